@@ -1,0 +1,46 @@
+# The plug-in and its shared code. The shared-code target (Quorvane91) is what the
+# Standalone and VST3 wrappers, the tests and the benchmarks all link.
+juce_add_plugin(Quorvane91
+    PRODUCT_NAME "Quorvane 91"
+    COMPANY_NAME "Quorvane"
+    BUNDLE_ID com.quorvane.quorvane91
+    PLUGIN_MANUFACTURER_CODE Qrvn
+    PLUGIN_CODE Qv91
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    FORMATS Standalone VST3)
+
+file(GLOB_RECURSE QRV_APP_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/processor/*.cpp
+    ${PROJECT_SOURCE_DIR}/ui/*.cpp
+    ${PROJECT_SOURCE_DIR}/ui3d/*.cpp)
+target_sources(Quorvane91 PRIVATE ${QRV_APP_SOURCES})
+target_include_directories(Quorvane91 PUBLIC ${PROJECT_SOURCE_DIR})
+
+target_compile_definitions(Quorvane91
+    PUBLIC
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_ALSA=1
+        JUCE_JACK=1
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(Quorvane91
+    PRIVATE
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        qrv_engine
+        juce::juce_audio_utils
+        juce::juce_audio_plugin_client
+        juce::juce_dsp)

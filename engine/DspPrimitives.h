@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cmath>
+
+// Small DSP building blocks shared by the effects and the output stage.
+namespace qrv::dsp
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// Keeps a decaying state out of the subnormal range, where it would cost hundreds of cycles a sample.
+inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-20f ? 0.0f : v; }
+
+// Coefficient of a one-pole smoother reaching 1 - 1/e of a step in timeSeconds.
+inline float onePoleCoefficient (double timeSeconds, double sampleRate) noexcept
+{
+    if (timeSeconds <= 0.0 || sampleRate <= 0.0) return 1.0f;
+    return (float) (1.0 - std::exp (-1.0 / (timeSeconds * sampleRate)));
+}
+
+// One-pole low-pass, also used as a parameter smoother: y += a * (x - y).
+struct OnePole
+{
+    float a = 1.0f;
+    float y = 0.0f;
+
+    void setCutoff (double hz, double sampleRate) noexcept
+    {
+        const double nyquistSafe = std::fmin (hz, 0.49 * sampleRate);
+        a = (float) (1.0 - std::exp (-kTwoPi * std::fmax (nyquistSafe, 0.0) / sampleRate));
+    }
+    void setTime (double seconds, double sampleRate) noexcept { a = onePoleCoefficient (seconds, sampleRate); }
+    void reset (float value = 0.0f) noexcept { y = value; }
+    float process (float x) noexcept { y = flushTiny (y + a * (x - y)); return y; }
+    float highPass (float x) noexcept { return x - process (x); }
+};
+
+// Trapezoidal (zero-delay-feedback) state-variable filter; one call gives all three outputs.
+struct Svf
+{
+    float g = 0.0f, k = 1.414f, a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float low = 0.0f, band = 0.0f, high = 0.0f;
+
+    void setup (double hz, double q, double sampleRate) noexcept
+    {
+        const double f = std::fmin (std::fmax (hz, 1.0), 0.49 * sampleRate);
+        g = (float) std::tan (kPi * f / sampleRate);
+        k = (float) (1.0 / std::fmax (q, 0.01));
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+    void reset() noexcept { ic1 = ic2 = low = band = high = 0.0f; }
+    void process (float x) noexcept
+    {
+        const float v3 = x - ic2;
+        const float v1 = a1 * ic1 + a2 * v3;
+        const float v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = flushTiny (2.0f * v1 - ic1);
+        ic2 = flushTiny (2.0f * v2 - ic2);
+        band = v1;
+        low = v2;
+        high = x - k * v1 - v2;
+    }
+};
+
+// Reads a circular buffer `delaySamples` behind writeIndex (the newest sample), linearly interpolated.
+inline float readLinear (const float* buffer, int size, int writeIndex, float delaySamples) noexcept
+{
+    const float pos = (float) writeIndex - delaySamples;
+    int i0 = (int) std::floor (pos);
+    const float frac = pos - (float) i0;
+    i0 %= size;
+    if (i0 < 0) i0 += size;
+    const int i1 = (i0 + 1) % size;
+    return buffer[i0] + frac * (buffer[i1] - buffer[i0]);
+}
+
+// Same, with a 4-point Hermite (Catmull-Rom) interpolator for modulated delays such as Doppler lines.
+inline float readHermite (const float* buffer, int size, int writeIndex, float delaySamples) noexcept
+{
+    const float pos = (float) writeIndex - delaySamples;
+    int i1 = (int) std::floor (pos);
+    const float t = pos - (float) i1;
+    i1 %= size;
+    if (i1 < 0) i1 += size;
+    const int i0 = (i1 - 1 + size) % size, i2 = (i1 + 1) % size, i3 = (i1 + 2) % size;
+    const float y0 = buffer[i0], y1 = buffer[i1], y2 = buffer[i2], y3 = buffer[i3];
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    return ((c3 * t + c2) * t + c1) * t + y1;
+}
+} // namespace qrv::dsp

@@ -1,0 +1,182 @@
+#include "support/SignalMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qrvtest
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double hann (int i, int n) { return 0.5 - 0.5 * std::cos (2.0 * kPi * i / (double) n); }
+
+// Magnitude of the Hann-windowed DFT at an arbitrary frequency, normalised so a full-scale sine reads 1.
+double windowedMagnitude (const float* x, int n, double sampleRate, double hz)
+{
+    const double w = 2.0 * kPi * hz / sampleRate;
+    // Rotate a phasor instead of calling sin/cos per sample; renormalise to stop drift.
+    double re = 0.0, im = 0.0, c = 1.0, s = 0.0;
+    const double cw = std::cos (w), sw = -std::sin (w);
+    double windowSum = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double win = hann (i, n);
+        windowSum += win;
+        re += x[i] * win * c;
+        im += x[i] * win * s;
+        const double nc = c * cw - s * sw;
+        s = c * sw + s * cw;
+        c = nc;
+        if ((i & 1023) == 1023)
+        {
+            const double m = std::sqrt (c * c + s * s);
+            c /= m;
+            s /= m;
+        }
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+}
+
+double goldenMax (const float* x, int n, double sr, double lo, double hi)
+{
+    const double g = 0.5 * (std::sqrt (5.0) - 1.0);
+    double a = lo, b = hi;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = windowedMagnitude (x, n, sr, c), fd = windowedMagnitude (x, n, sr, d);
+    for (int it = 0; it < 60 && (b - a) > 1e-7; ++it)
+    {
+        if (fc > fd) { b = d; d = c; fd = fc; c = b - g * (b - a); fc = windowedMagnitude (x, n, sr, c); }
+        else         { a = c; c = d; fc = fd; d = a + g * (b - a); fd = windowedMagnitude (x, n, sr, d); }
+    }
+    return 0.5 * (a + b);
+}
+
+// Coarse scan on a grid of half a DFT bin, then a refinement around the best point.
+double strongestFrequency (const float* x, int n, double sr, double lo, double hi)
+{
+    const double bin = sr / n;
+    const double step = bin * 0.25;
+    double best = lo, bestMag = -1.0;
+    for (double f = lo; f <= hi; f += step)
+    {
+        const double m = windowedMagnitude (x, n, sr, f);
+        if (m > bestMag) { bestMag = m; best = f; }
+    }
+    const double a = std::max (lo, best - step), b = std::min (hi, best + step);
+    return b > a ? goldenMax (x, n, sr, a, b) : best;
+}
+} // namespace
+
+double peakFrequency (const float* x, int n, double sampleRate, double minHz, double maxHz)
+{
+    if (n <= 0) return 0.0;
+    return strongestFrequency (x, n, sampleRate, minHz, maxHz);
+}
+
+double partialAmplitude (const float* x, int n, double sampleRate, double hz, double searchHz)
+{
+    if (n <= 0) return 0.0;
+    if (searchHz <= 0.0) return windowedMagnitude (x, n, sampleRate, hz);
+    const double f = strongestFrequency (x, n, sampleRate, std::max (1.0, hz - searchHz), hz + searchHz);
+    return windowedMagnitude (x, n, sampleRate, f);
+}
+
+double partialLevelDb (const float* x, int n, double sampleRate, double hz, double searchHz)
+{
+    return toDb (partialAmplitude (x, n, sampleRate, hz, searchHz));
+}
+
+double rms (const float* x, int n)
+{
+    if (n <= 0) return 0.0;
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += (double) x[i] * x[i];
+    return std::sqrt (s / n);
+}
+
+double rmsDb (const float* x, int n) { return toDb (rms (x, n)); }
+
+double peakAbs (const float* x, int n)
+{
+    double p = 0.0;
+    for (int i = 0; i < n; ++i) p = std::max (p, (double) std::abs (x[i]));
+    return p;
+}
+
+double dcOffset (const float* x, int n)
+{
+    if (n <= 0) return 0.0;
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += x[i];
+    return s / n;
+}
+
+std::vector<float> rmsEnvelope (const float* x, int n, int window, int hop)
+{
+    std::vector<float> env;
+    if (window <= 0 || hop <= 0) return env;
+    for (int start = 0; start + window <= n; start += hop)
+        env.push_back ((float) rms (x + start, window));
+    return env;
+}
+
+int firstIndexAbove (const std::vector<float>& v, float threshold, int from)
+{
+    for (int i = std::max (0, from); i < (int) v.size(); ++i)
+        if (v[(size_t) i] >= threshold) return i;
+    return -1;
+}
+
+int firstIndexBelow (const std::vector<float>& v, float threshold, int from)
+{
+    for (int i = std::max (0, from); i < (int) v.size(); ++i)
+        if (v[(size_t) i] <= threshold) return i;
+    return -1;
+}
+
+double bandEnergyDb (const float* x, int n, double sampleRate, double loHz, double hiHz)
+{
+    if (n <= 0) return toDb (0.0);
+    // Direct DFT over the band's bins: fine for the short windows tests use.
+    const double bin = sampleRate / n;
+    const int k0 = std::max (1, (int) std::ceil (loHz / bin));
+    const int k1 = std::min (n / 2, (int) std::floor (hiHz / bin));
+    double windowSumSq = 0.0;
+    for (int i = 0; i < n; ++i) { const double w = hann (i, n); windowSumSq += w * w; }
+    double energy = 0.0;
+    for (int k = k0; k <= k1; ++k)
+    {
+        double re = 0.0, im = 0.0;
+        const double w = 2.0 * kPi * k / n;
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = x[i] * hann (i, n);
+            re += v * std::cos (w * i);
+            im -= v * std::sin (w * i);
+        }
+        energy += re * re + im * im;
+    }
+    // Parseval: a full-scale sine puts n/4 * sum(w^2) into the positive-frequency bins, so it reads 0 dB.
+    const double sineEnergy = 0.25 * n * windowSumSq;
+    return 10.0 * std::log10 (std::max (energy / sineEnergy, 1e-24));
+}
+
+FiniteReport checkFinite (const float* x, int n)
+{
+    FiniteReport r;
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = x[i];
+        if (std::isnan (v)) ++r.nans;
+        else if (std::isinf (v)) ++r.infs;
+        else if (v != 0.0f && std::fpclassify (v) == FP_SUBNORMAL) ++r.subnormals;
+    }
+    return r;
+}
+
+double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1e-12)); }
+
+double centsBetween (double hz, double referenceHz) { return 1200.0 * std::log2 (hz / referenceHz); }
+} // namespace qrvtest

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+// Measurements that every sound test uses on offline renders.
+namespace qrvtest
+{
+// Frequency of the strongest spectral peak between minHz and maxHz: Hann-windowed DFT,
+// refined by a golden-section search on the continuous DFT magnitude (sub-millihertz on a second of audio).
+double peakFrequency (const float* x, int n, double sampleRate, double minHz, double maxHz);
+inline double peakFrequency (const std::vector<float>& x, double sr, double lo, double hi) { return peakFrequency (x.data(), (int) x.size(), sr, lo, hi); }
+
+// Amplitude of the sinusoid at hz (searched within +-searchHz), Hann-window corrected; a full-scale sine reads 1.
+double partialAmplitude (const float* x, int n, double sampleRate, double hz, double searchHz = 0.0);
+double partialLevelDb (const float* x, int n, double sampleRate, double hz, double searchHz = 0.0);
+inline double partialLevelDb (const std::vector<float>& x, double sr, double hz, double searchHz = 0.0) { return partialLevelDb (x.data(), (int) x.size(), sr, hz, searchHz); }
+
+double rms (const float* x, int n);
+double rmsDb (const float* x, int n);
+inline double rmsDb (const std::vector<float>& x) { return rmsDb (x.data(), (int) x.size()); }
+double peakAbs (const float* x, int n);
+double dcOffset (const float* x, int n);
+
+// Short-window RMS envelope: one value per hop, each over `window` samples starting at the hop.
+std::vector<float> rmsEnvelope (const float* x, int n, int window, int hop);
+
+// First index at or after `from` whose value is at or above (or, if falling, at or below) the threshold; -1 if none.
+int firstIndexAbove (const std::vector<float>& v, float threshold, int from = 0);
+int firstIndexBelow (const std::vector<float>& v, float threshold, int from = 0);
+
+// Energy between loHz and hiHz relative to a full-scale sine, in dB (sum of Hann-windowed DFT bins).
+double bandEnergyDb (const float* x, int n, double sampleRate, double loHz, double hiHz);
+
+struct FiniteReport
+{
+    int nans = 0, infs = 0, subnormals = 0;
+    bool clean() const { return nans == 0 && infs == 0 && subnormals == 0; }
+};
+FiniteReport checkFinite (const float* x, int n);
+inline FiniteReport checkFinite (const std::vector<float>& x) { return checkFinite (x.data(), (int) x.size()); }
+
+double toDb (double amplitude);
+double centsBetween (double hz, double referenceHz);
+} // namespace qrvtest
