@@ -5,3 +5,8 @@ if(QRV_PROCESSOR_TESTS)
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120)
 endif()
+
+# The standalone application starts without an audio device and quits cleanly (needs a display: run under xvfb-run).
+add_test(NAME StandaloneStartsAndQuits
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_smoke.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
+set_tests_properties(StandaloneStartsAndQuits PROPERTIES TIMEOUT 60)
