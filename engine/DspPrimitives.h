@@ -35,6 +35,58 @@ struct OnePole
     float highPass (float x) noexcept { return x - process (x); }
 };
 
+// One-pole DC blocker: h = x - xPrev + r * h, pole r = exp(-2 pi f / sampleRate).
+struct DcBlocker
+{
+    float r = 0.999f;
+    float xPrev = 0.0f;
+    float h = 0.0f;
+
+    void setCutoff (double hz, double sampleRate) noexcept
+    {
+        const double nyquistSafe = std::fmin (std::fmax (hz, 0.0), 0.49 * sampleRate);
+        r = (float) std::exp (-kTwoPi * nyquistSafe / sampleRate);
+    }
+    void reset() noexcept { xPrev = h = 0.0f; }
+    float process (float x) noexcept
+    {
+        h = flushTiny (x - xPrev + r * h);
+        xPrev = x;
+        return h;
+    }
+};
+
+// Linear parameter ramp that behaves like the host framework's linear smoothed value, so
+// JUCE-free stages ramp exactly as the processor's own smoothers: a new target restarts a ramp of
+// rampSamples steps from the current value; with a ramp length below 1 a new target is taken at once.
+struct LinearSmoother
+{
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    int countdown = 0;
+    int rampSamples = 0;
+
+    void setRampLength (int samples) noexcept { rampSamples = samples; setCurrentAndTarget (target); }
+    void setCurrentAndTarget (float v) noexcept { current = target = v; countdown = 0; }
+    void setTarget (float v) noexcept
+    {
+        if (v == target) return;
+        if (rampSamples <= 0) { setCurrentAndTarget (v); return; }
+        target = v;
+        countdown = rampSamples;
+        step = (target - current) / (float) countdown;
+    }
+    bool isSmoothing() const noexcept { return countdown > 0; }
+    float next() noexcept
+    {
+        if (countdown <= 0) return target;
+        --countdown;
+        current = countdown > 0 ? current + step : target;
+        return current;
+    }
+};
+
 // Trapezoidal (zero-delay-feedback) state-variable filter; one call gives all three outputs.
 struct Svf
 {
