@@ -180,8 +180,8 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
     toneLowPass.setCutoff (2800.0f + 9200.0f * tone * tone, sampleRate);
 
     const float glide = (float) (1.0 - std::exp (-(double) numSamples / (kEqGlideSeconds * sampleRate)));
-    bassEqDbSmoothed += (finiteOr (bassEqDb, 0.0f) - bassEqDbSmoothed) * glide;
-    trebleEqDbSmoothed += (finiteOr (trebleEqDb, 0.0f) - trebleEqDbSmoothed) * glide;
+    bassEqDbSmoothed = qrv::dsp::flushTiny (bassEqDbSmoothed + (finiteOr (bassEqDb, 0.0f) - bassEqDbSmoothed) * glide);
+    trebleEqDbSmoothed = qrv::dsp::flushTiny (trebleEqDbSmoothed + (finiteOr (trebleEqDb, 0.0f) - trebleEqDbSmoothed) * glide);
     const bool eqActive = std::abs (bassEqDbSmoothed) > kEqActiveDb || std::abs (trebleEqDbSmoothed) > kEqActiveDb;
     const float kBass = eqActive ? std::pow (10.0f, bassEqDbSmoothed / 20.0f) - 1.0f : 0.0f;
     const float kTreble = eqActive ? std::pow (10.0f, trebleEqDbSmoothed / 20.0f) - 1.0f : 0.0f;
@@ -191,21 +191,30 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
     const bool gateOpen = runLevel > 0.0f || motor.startHeld;
     const float keyEnergy = finiteOr (keyStrikeEnergy, 0.0f);
 
+    // The per-block constants and the key energy may have changed: recompute the cached gains at the first sample.
+    constexpr float kNone = -1.0f;
+    float cachedDrive = kNone, dp = 0.0f, strike = 0.0f, stageGain = 0.0f, norm = 0.0f;
+    float cachedPosition = kNone, fade = 1.0f, gainLow = 0.0f, gainMid = 0.0f, gainHigh = 0.0f;
+
     for (int i = 0; i < numSamples; ++i)
     {
         // Swell pedal: two lag stages, quicker the further the pedal is from where the linkage sits.
         const float g = clamp01 (masterGainSmoother.next());
         const float k = swellSlowStep + clamp01 (kPedalFastBlend * std::abs (g - swellStage2)) * (swellFastStep - swellSlowStep);
-        swellStage1 += (g - swellStage1) * k;
-        swellStage2 += (swellStage1 - swellStage2) * k;
+        swellStage1 = qrv::dsp::flushTiny (swellStage1 + (g - swellStage1) * k);
+        swellStage2 = qrv::dsp::flushTiny (swellStage2 + (swellStage1 - swellStage2) * k);
         const float pos = clamp01 ((swellStage2 - kPedalDeadTravel) / kPedalTravel);
 
-        // Drive, with extra drive while keys are being struck.
+        // Drive, with extra drive while keys are being struck; recomputed only while the drive ramps.
         const float d = clamp01 (driveSmoother.next());
-        const float dp = (0.65f * d + 0.35f) * d;
-        const float strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
-        const float stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
-        const float norm = 1.0f / (std::tanh (bias + stageGain) - biasTanh);
+        if (d != cachedDrive)
+        {
+            cachedDrive = d;
+            dp = (0.65f * d + 0.35f) * d;
+            strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
+            stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
+            norm = 1.0f / (std::tanh (bias + stageGain) - biasTanh);
+        }
 
         float x = ((dryBus != nullptr ? dryBus[i] : 0.0f) + ch0[i] + (percussionBus != nullptr ? percussionBus[i] : 0.0f)) * runLevel
                   + motorOffset;
@@ -242,18 +251,24 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         const float midBand = belowHigh - lowBand;
         const float highBand = h - belowHigh;
 
-        float fade = 1.0f;
-        if (noSwellFloor && pos < kFadeTravel)
+        // Band gains follow the pedal; once its lag has settled they are reused.
+        if (pos != cachedPosition)
         {
-            const float u = pos / kFadeTravel;
-            fade = u * u * (3.0f - 2.0f * u);
+            cachedPosition = pos;
+            fade = 1.0f;
+            if (noSwellFloor && pos < kFadeTravel)
+            {
+                const float u = pos / kFadeTravel;
+                fade = u * u * (3.0f - 2.0f * u);
+            }
+            const float s = 1.0f - pos;
+            const float p1 = 1.0f - std::pow (s, curveExpMidHigh);
+            const float p2 = 1.0f - std::pow (s, curveExpLow);
+            gainLow = floorLow * std::exp (p2 * logLowSpan);
+            gainMid = floorMid * std::exp (p1 * logMidSpan);
+            gainHigh = floorHigh * std::exp (p1 * logHighSpan);
         }
-        const float s = 1.0f - pos;
-        const float p1 = 1.0f - std::pow (s, curveExpMidHigh);
-        const float p2 = 1.0f - std::pow (s, curveExpLow);
-        const float w = fade * (floorLow * std::exp (p2 * logLowSpan) * lowBand
-                                + floorMid * std::exp (p1 * logMidSpan) * midBand
-                                + floorHigh * std::exp (p1 * logHighSpan) * highBand);
+        const float w = fade * (gainLow * lowBand + gainMid * midBand + gainHigh * highBand);
 
         const float treble = toneLowPass.process (w);
         const float toned = (w * (0.35f + 0.65f * tone) + treble * 0.65f * (1.0f - tone)) * (1.0f - 0.1f * dp);

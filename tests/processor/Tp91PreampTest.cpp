@@ -304,8 +304,7 @@ TEST (Tp91Preamp, OutputStaysFiniteAcrossControlSweepsAndSampleRates)
                 perc[(size_t) i] = (float) std::sin (4.0 * phase);
             }
             rig.block (ch0.data(), ch1.data(), dry.data(), perc.data(), slice);
-            const auto report = qrvtest::checkFinite (ch0);
-            ASSERT_EQ (report.nans + report.infs, 0) << "block " << b;
+            ASSERT_TRUE (qrvtest::checkFinite (ch0).clean()) << "block " << b;
             peak = std::max (peak, (float) qrvtest::peakAbs (ch0.data(), slice));
         }
         // Safety limit 3.4, the output filters' overshoot and +6 dB of equaliser: never more than about 8.
@@ -390,6 +389,25 @@ TEST (Tp91Preamp, NonFiniteInputsNeverReachTheOutput)
             EXPECT_GT (qrvtest::partialLevelDb (tail (ch0, (size_t) n / 2), sr, 440.0), -40.0);
         }
     }
+}
+
+// Long silences after the pedal and equaliser have moved to 0: no state may linger in the subnormal range.
+TEST (Tp91Preamp, DecayingStatesStayOutOfSubnormals)
+{
+    const double sr = 8000.0;
+    PreampRig rig (sr);
+    rig.bassEqDb = 6.0f;
+    rig.trebleEqDb = -6.0f;
+    rig.tubeAgeMode = 2;
+    const auto sound = rig.run (sine (200.0, 0.5, 1600, sr));
+    rig.masterGain = 0.0f;
+    rig.bassEqDb = rig.trebleEqDb = 0.0f;
+    const auto quiet = rig.run (std::vector<float> ((size_t) (60 * sr), 0.0f));
+    EXPECT_TRUE (qrvtest::checkFinite (quiet).clean());
+    for (const float state : { rig.preamp.swellStage1, rig.preamp.swellStage2, rig.preamp.preampEnvelope, rig.preamp.bassEqDbSmoothed,
+                               rig.preamp.trebleEqDbSmoothed })
+        EXPECT_NE (std::fpclassify (state), FP_SUBNORMAL);
+    EXPECT_EQ (rig.preamp.swellStage2, 0.0f);
 }
 
 TEST (Tp91Preamp, PerSliceCallsDoNotAllocate)
