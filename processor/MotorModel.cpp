@@ -37,7 +37,7 @@ constexpr float kSpringDamping = 14.7780514f;   // 2 * 0.28 * 2 pi 4.2
 constexpr float kPullInVelocityScale = 6.28f;
 constexpr float kSettleSpeedError = 0.0005f;
 constexpr float kSettleVelocity = 0.002f;
-// The explicit spring step diverges once a step exceeds about 1/13 s (a 1024-sample slice below
+// The explicit spring step diverges once a step exceeds about 0.057 s (a 1024-sample slice below
 // about 18 kHz); longer slices are integrated in equal sub-steps no longer than this. A 1024-sample
 // slice at 44.1 kHz and above stays one step, so the spring there is integrated exactly as one step per slice.
 constexpr float kMaxSpringStepSeconds = 0.025f;

@@ -239,6 +239,19 @@ TEST (MotorModel, CommandsForceTheStateForOneBlockWhateverTheSwitches)
     EXPECT_LT (rig.last.runLevel, 1.0f);
     EXPECT_GT (rig.last.runLevel, 0.9f);
 
+    // Forced running while the pull-in spring was mid-swing: it stays at rest at synchronous speed.
+    MotorRig swinging (false);
+    swinging.run (true);
+    swinging.motor.motorShaftSpeedState = 0.9f;
+    swinging.block();
+    ASSERT_NE (swinging.motor.motorLockVelocity, 0.0f);
+    swinging.motor.motorCommand = 2;
+    for (int i = 0; i < 20; ++i)
+    {
+        swinging.block();
+        EXPECT_EQ (swinging.speed(), 1.0f);
+    }
+
     MotorRig running (true);
     running.motor.requestForcedState (false);
     EXPECT_EQ (running.speed(), 0.0f); // published at once for the user interface
