@@ -88,6 +88,19 @@ double partialLevelDb (const float* x, int n, double sampleRate, double hz, doub
     return toDb (partialAmplitude (x, n, sampleRate, hz, searchHz));
 }
 
+double partialPhase (const float* x, int n, double sampleRate, double hz)
+{
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * kPi * hz / sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = x[i] * hann (i, n);
+        re += v * std::cos (w * i);
+        im -= v * std::sin (w * i);
+    }
+    return std::atan2 (im, re);
+}
+
 double rms (const float* x, int n)
 {
     if (n <= 0) return 0.0;
@@ -163,6 +176,58 @@ double bandEnergyDb (const float* x, int n, double sampleRate, double loHz, doub
     return 10.0 * std::log10 (std::max (energy / sineEnergy, 1e-24));
 }
 
+double decayTime60 (const float* x, int n, double sampleRate, double centreHz, double bandwidthOctaves, double rangeDb)
+{
+    if (n <= 0 || centreHz <= 0.0 || centreHz >= 0.5 * sampleRate) return -1.0;
+    // Constant-peak band-pass (unity gain at the centre), run twice for steeper skirts.
+    const double w0 = 2.0 * kPi * centreHz / sampleRate;
+    const double alpha = std::sin (w0) * std::sinh (0.5 * std::log (2.0) * bandwidthOctaves * w0 / std::sin (w0));
+    const double a0 = 1.0 + alpha;
+    const double b0 = alpha / a0, b2 = -alpha / a0, a1 = -2.0 * std::cos (w0) / a0, a2 = (1.0 - alpha) / a0;
+    std::vector<double> y ((size_t) n);
+    for (int i = 0; i < n; ++i) y[(size_t) i] = x[i];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (auto& v : y)
+        {
+            const double out = b0 * v + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = v; y2 = y1; y1 = out;
+            v = out;
+        }
+    }
+    // Energy remaining after each sample, in dB relative to the total.
+    double remaining = 0.0;
+    for (int i = n - 1; i >= 0; --i) { remaining += y[(size_t) i] * y[(size_t) i]; y[(size_t) i] = remaining; }
+    if (remaining <= 0.0) return -1.0;
+    const double total = remaining;
+    auto edcDb = [&] (int i) { return 10.0 * std::log10 (std::max (y[(size_t) i] / total, 1e-300)); };
+
+    int start = -1, end = -1;
+    for (int i = 0; i < n; ++i)
+    {
+        const double db = edcDb (i);
+        if (start < 0 && db <= -5.0) start = i;
+        if (db <= -5.0 - rangeDb) { end = i; break; }
+    }
+    if (start < 0 || end <= start) return -1.0;
+    // Least-squares slope of the curve between the two points, in dB per second.
+    const int count = end - start + 1;
+    double meanT = 0.0, meanDb = 0.0;
+    for (int i = start; i <= end; ++i) { meanT += (double) i / sampleRate; meanDb += edcDb (i); }
+    meanT /= count;
+    meanDb /= count;
+    double covariance = 0.0, variance = 0.0;
+    for (int i = start; i <= end; ++i)
+    {
+        const double dt = (double) i / sampleRate - meanT;
+        covariance += dt * (edcDb (i) - meanDb);
+        variance += dt * dt;
+    }
+    const double slope = covariance / variance;
+    return slope < 0.0 ? -60.0 / slope : -1.0;
+}
+
 FiniteReport checkFinite (const float* x, int n)
 {
     FiniteReport r;
@@ -174,6 +239,38 @@ FiniteReport checkFinite (const float* x, int n)
         else if (v != 0.0f && std::fpclassify (v) == FP_SUBNORMAL) ++r.subnormals;
     }
     return r;
+}
+
+std::vector<float> demodulatePhase (const float* x, int n, double sampleRate, double carrierHz, int hop)
+{
+    std::vector<float> phase;
+    const int period = std::max (1, (int) std::lround (sampleRate / carrierHz));
+    if (n < 2 * period || hop <= 0) return phase;
+
+    // Mixed-down components and their running sums, so each boxcar is a difference of two prefix sums.
+    std::vector<double> sumRe ((size_t) n + 1, 0.0), sumIm ((size_t) n + 1, 0.0);
+    const double w = 2.0 * kPi * carrierHz / sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        sumRe[(size_t) i + 1] = sumRe[(size_t) i] + x[i] * std::cos (w * i);
+        sumIm[(size_t) i + 1] = sumIm[(size_t) i] - x[i] * std::sin (w * i);
+    }
+    const auto box = [&] (const std::vector<double>& sum, int from) { return sum[(size_t) (from + period)] - sum[(size_t) from]; };
+
+    double previous = 0.0, unwrapped = 0.0;
+    bool first = true;
+    for (int start = 0; start + 2 * period <= n; start += hop)
+    {
+        // Second boxcar: average the first boxcar over one more period.
+        double re = 0.0, im = 0.0;
+        for (int k = 0; k < period; ++k) { re += box (sumRe, start + k); im += box (sumIm, start + k); }
+        const double p = std::atan2 (im, re);
+        if (first) { unwrapped = p; first = false; }
+        else unwrapped += std::remainder (p - previous, 2.0 * kPi);
+        previous = p;
+        phase.push_back ((float) unwrapped);
+    }
+    return phase;
 }
 
 double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1e-12)); }

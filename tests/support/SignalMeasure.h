@@ -15,6 +15,11 @@ double partialAmplitude (const float* x, int n, double sampleRate, double hz, do
 double partialLevelDb (const float* x, int n, double sampleRate, double hz, double searchHz = 0.0);
 inline double partialLevelDb (const std::vector<float>& x, double sr, double hz, double searchHz = 0.0) { return partialLevelDb (x.data(), (int) x.size(), sr, hz, searchHz); }
 
+// Phase in radians (-pi..pi) of the sinusoid at hz, as in cos(2 pi hz t + phase) with t = 0 at the first sample;
+// from the Hann-windowed DFT, so compare phases of signals measured over the same span.
+double partialPhase (const float* x, int n, double sampleRate, double hz);
+inline double partialPhase (const std::vector<float>& x, double sr, double hz) { return partialPhase (x.data(), (int) x.size(), sr, hz); }
+
 double rms (const float* x, int n);
 double rmsDb (const float* x, int n);
 inline double rmsDb (const std::vector<float>& x) { return rmsDb (x.data(), (int) x.size()); }
@@ -31,6 +36,12 @@ int firstIndexBelow (const std::vector<float>& v, float threshold, int from = 0)
 // Energy between loHz and hiHz relative to a full-scale sine, in dB (sum of Hann-windowed DFT bins).
 double bandEnergyDb (const float* x, int n, double sampleRate, double loHz, double hiHz);
 
+// Reverberation time in a band: x is band-passed around centreHz (two cascaded second-order band-passes
+// bandwidthOctaves wide), its energy decay curve is taken by backward (Schroeder) integration, and the slope
+// fitted between -5 dB and -(5 + rangeDb) dB is extrapolated to 60 dB. Returns -1 when the curve never falls that far.
+double decayTime60 (const float* x, int n, double sampleRate, double centreHz, double bandwidthOctaves = 1.0, double rangeDb = 30.0);
+inline double decayTime60 (const std::vector<float>& x, double sr, double centreHz) { return decayTime60 (x.data(), (int) x.size(), sr, centreHz); }
+
 struct FiniteReport
 {
     int nans = 0, infs = 0, subnormals = 0;
@@ -38,6 +49,11 @@ struct FiniteReport
 };
 FiniteReport checkFinite (const float* x, int n);
 inline FiniteReport checkFinite (const std::vector<float>& x) { return checkFinite (x.data(), (int) x.size()); }
+
+// Phase of the sinusoid near carrierHz relative to a steady carrier, in radians, unwrapped; one value per `hop`
+// input samples. Quadrature mixing, then two boxcars one carrier period long that null the image at twice the carrier.
+// Value k describes the input around sample k * hop + one carrier period. A phase lag of p radians is a delay of p / (2 pi carrierHz).
+std::vector<float> demodulatePhase (const float* x, int n, double sampleRate, double carrierHz, int hop);
 
 double toDb (double amplitude);
 double centsBetween (double hz, double referenceHz);
