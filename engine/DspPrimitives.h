@@ -18,6 +18,40 @@ inline float onePoleCoefficient (double timeSeconds, double sampleRate) noexcept
     return (float) (1.0 - std::exp (-1.0 / (timeSeconds * sampleRate)));
 }
 
+// Coefficient of a one-pole low-pass at hz, without a Nyquist limit: 1 - exp(-2 pi hz / fs) stays in 0..1
+// at any frequency, so the filter is stable and keeps its written response at low sample rates.
+inline float onePoleLowpassCoefficient (double hz, double sampleRate) noexcept
+{
+    if (sampleRate <= 0.0) return 1.0f;
+    return (float) -std::expm1 (-kTwoPi * std::fmax (hz, 0.0) / sampleRate);
+}
+
+// A state-variable filter's tan(pi f / fs) turns negative past Nyquist and the filter diverges;
+// corner frequencies are kept below this fraction of the sample rate.
+constexpr double kSvfMaxFraction = 0.45;
+inline double svfSafeFrequency (double hz, double sampleRate) noexcept { return std::fmin (hz, kSvfMaxFraction * sampleRate); }
+
+// tanh from a rational minimax fit on -7.9..7.9 (saturated beyond): within 4e-7 of std::tanh and several
+// times cheaper, for saturators that run every sample.
+inline float fastTanh (float x) noexcept
+{
+    constexpr float limit = 7.90531110763549805f;
+    const float xc = x < -limit ? -limit : (x > limit ? limit : x);
+    const float x2 = xc * xc;
+    float p = -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 - 8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    float q = 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+    return p * xc / q;
+}
+
 // One-pole low-pass, also used as a parameter smoother: y += a * (x - y).
 struct OnePole
 {

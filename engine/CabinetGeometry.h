@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cmath>
+
+// Per-block figures of the cabinet that follow from the drive, microphone spread and distance and the diffuser:
+// the amplifier's drive curve, the microphone geometry and the Doppler paths. Audio thread.
+namespace qrv
+{
+// A rotor path read from a delay line: its delay swings about `base` by up to `depth` samples.
+struct DopplerPath
+{
+    float base = 0.0f;
+    float depth = 0.0f;
+};
+
+struct CabinetGeometry
+{
+    float driveCurve = 0.0f;      // d'
+    float distance = 0.0f;        // d
+    float proximity = 0.0f;       // p: close microphones pick up more bass
+    float radius = 0.32f;         // r: rotor radius relative to the microphone distance
+    float directivity = 1.0f;     // v
+    float reflectionGain = 1.0f;  // cabinet-wall reflections grow with distance
+    float micAngle = 0.0f;        // k: left microphone at -k, right at +k (radians)
+    float spread = 0.0f;
+    float width = 0.35f;          // w: stereo width of the room
+    DopplerPath hornDirect, hornReflection1, hornReflection2, drumDirect, drumReflection;
+
+    void update (float drive, float micSpread, float micDistance, bool diffuser, double sampleRate) noexcept;
+
+    // Relative change of the distance from a microphone to a source turning on a circle of radius r,
+    // for the cosine c of its angle from the microphone axis: -1 when facing, +1 when facing away.
+    float geo (float c) const noexcept { return (std::sqrt (geoConstant - geoSlope * c) - 1.0f) * inverseRadius; }
+
+    float pathDelay (const DopplerPath& path, float c) const noexcept { return path.base + path.depth * geo (c); }
+
+private:
+    float geoConstant = 1.0f, geoSlope = 0.0f, inverseRadius = 1.0f;
+};
+} // namespace qrv

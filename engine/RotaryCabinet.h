@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/CabinetDrivers.h"
+#include "engine/CabinetGeometry.h"
+#include "engine/CabinetMicrophones.h"
+#include "engine/CabinetPowerAmp.h"
+#include "engine/CabinetRoom.h"
+#include "engine/CabinetTables.h"
+#include "engine/DspPrimitives.h"
+#include "engine/RotorModel.h"
+
+#include <array>
+
+// A rotary loudspeaker cabinet (RC-1, or RC-2 amplifier, or RC-3 rotors): valve power amplifier, crossover
+// into a rotating horn and a rotating drum, two microphones and a room, turning a mono sum into stereo.
+// The organ processor owns it by value, pushes the controls before each block and calls processBlock on
+// the audio thread; the editor and the 3D workbench read the published rotor speeds and angles.
+//
+// The controls are plain fields, written by the processor's parameter push on the audio thread and by
+// setters on the message thread, and read once per block. The published values are written only by
+// processBlock, once per block, and read by other threads as plain loads (a stale value lasts one tick).
+namespace qrv
+{
+class RotaryCabinet
+{
+public:
+    RotaryCabinet();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    void setAmpDrive (float drive) noexcept;
+    void setMicSpread (float spread) noexcept;
+    void setMicDistance (float distance) noexcept;
+    void setRoomAmount (float amount) noexcept;
+    void setRoomType (int type) noexcept;
+    void setCabinetPlacement (int placement) noexcept;
+
+    // In place; right may be null (mono). Replaces the buffers with the crossfade of dry and cabinet sound.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    bool enabled = false;
+    int speedMode = 1;        // 0 STOP (brake), 1 SLOW, 2 FAST
+    float ampDrive = 0.22f;
+    float micSpread = 0.8f;
+    float micDistance = 0.25f;
+    bool modelRc3 = false;
+    int micModel = 0;         // 0 "57+421", 1 "U67", 2 "R-121"
+    bool diffuser = true;
+    int pulley = 1;           // 0 "Slow (370 RPM)", 1 "Normal OEM (400 RPM)", 2 "Fast (430 RPM)"
+    bool modelRc2 = false;
+    int roomType = 1;         // 0 BOOTH, 1 STUDIO, 2 CLUB, 3 HALL
+    int cabinetPlacement = 0; // 0 FREE, 1 WALL, 2 CORNER
+    float roomAmount = 0.1f;
+
+    float hornSpeedHz = kHornInitialPublishedHz; // revolutions per second
+    float drumSpeedHz = kDrumInitialPublishedHz;
+    float hornPhase = (float) kHornInitialAngle; // turns, 0 <= p < 1
+    float drumPhase = (float) kDrumInitialAngle;
+    float enableMix = 0.0f; // crossfade of the cabinet against the dry signal; also a gain for the DI blend
+
+private:
+    void publish (bool running) noexcept;
+
+    double fs = 44100.0;
+    bool engaged = false;
+    float enableRate = 0.0f;
+
+    RotorModel rotors;
+    CabinetGeometry geometry;
+    CabinetPowerAmp amp;
+    CabinetDrivers drivers;
+    CabinetMicrophones microphones;
+    CabinetRoom room;
+
+    // Microphone colour and the output high-pass, per channel.
+    std::array<dsp::Svf, 2> colour, highPass;
+    int filterModel = -1;
+};
+} // namespace qrv
