@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// One parameter as the real-time path sees it: the tree's objects, resolved once at construction,
+// and the value waiting to be passed to the host by the message thread.
+struct RtParam
+{
+    const char* id = nullptr;                          // static ID string from the parameter table
+    juce::RangedAudioParameter* parameter = nullptr;   // owned by the processor; may be null
+    std::atomic<float>* rawValue = nullptr;            // the tree's raw value; may be null
+    std::atomic<float> pendingNormalized { -1.0f };    // written by any thread, taken by the message-thread timer; -1 = none
+    bool guiGestureActive = false;                     // message thread only
+};
+
+// Fixed table of RtParam records looked up by exact ID string; lookups never allocate or lock,
+// and every field but the pending value and the gesture flag is fixed after construction.
+class RtParamCache
+{
+public:
+    static constexpr int kCapacity = 80;
+
+    // Ignored once the table is full.
+    void add (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept;
+
+    // First record with this ID; null for an unknown or null ID.
+    RtParam* find (const char* id) noexcept;
+    // First record with this ID that has a parameter object.
+    RtParam* findWithParameter (const char* id) noexcept;
+
+    int size() const noexcept { return count; }
+    RtParam& operator[] (int index) noexcept { return records[(size_t) index]; }
+    const RtParam& operator[] (int index) const noexcept { return records[(size_t) index]; }
+
+private:
+    std::array<RtParam, kCapacity> records;
+    int count = 0;
+};
