@@ -1,17 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace qrv
 {
 // Solves the node equations of an LC ladder's companion network for a fixed matrix and a new right-hand side
 // every sub-step:  d[k] v[k] - e v[k-1] - e v[k+1] = r[k], k = 0..N-1, with no neighbours beyond the ends.
-// Gaussian elimination runs from both ends at once and meets at the middle node, so the chains of dependent
-// operations, which bound the cost of a ladder solved twice per sample, are half as long as in a one-way sweep.
+// A ladder solved twice per sample is bound by the chains of dependent operations in the elimination, so the
+// elimination runs from both ends at once towards the middle node, and every sweep steps two nodes at a time
+// with the node in between hanging off the chain: a chain a quarter as long as a plain one-way sweep's.
 template <int N>
 class LadderSolver
 {
-    static_assert (N >= 3, "the middle node needs a neighbour on each side");
+    static_assert (N >= 6, "each half needs room for a two-node step");
     static constexpr int kMeet = N / 2;
 
 public:
@@ -21,14 +23,14 @@ public:
         pivot[0] = diagonal[0];
         for (int k = 1; k < kMeet; ++k)
         {
-            multiplier[(size_t) k] = e / pivot[(size_t) k - 1];
-            pivot[(size_t) k] = diagonal[(size_t) k] - e * multiplier[(size_t) k];
+            multiplier[(std::size_t) k] = e / pivot[(std::size_t) k - 1];
+            pivot[(std::size_t) k] = diagonal[(std::size_t) k] - e * multiplier[(std::size_t) k];
         }
         pivot[N - 1] = diagonal[N - 1];
         for (int k = N - 2; k > kMeet; --k)
         {
-            multiplier[(size_t) k] = e / pivot[(size_t) k + 1];
-            pivot[(size_t) k] = diagonal[(size_t) k] - e * multiplier[(size_t) k];
+            multiplier[(std::size_t) k] = e / pivot[(std::size_t) k + 1];
+            pivot[(std::size_t) k] = diagonal[(std::size_t) k] - e * multiplier[(std::size_t) k];
         }
         meetFromBelow = e / pivot[kMeet - 1];
         meetFromAbove = e / pivot[kMeet + 1];
@@ -36,30 +38,78 @@ public:
 
         for (int k = 0; k < N; ++k)
         {
-            inversePivot[(size_t) k] = 1.0 / pivot[(size_t) k];
-            backMultiplier[(size_t) k] = e * inversePivot[(size_t) k];
+            inversePivot[(std::size_t) k] = 1.0 / pivot[(std::size_t) k];
+            backMultiplier[(std::size_t) k] = e * inversePivot[(std::size_t) k];
+        }
+
+        // Coefficients of the two-node steps. Below the middle a node's outer neighbour is k - 1, above it k + 1.
+        for (int k = 0; k < N; ++k)
+        {
+            if (k == kMeet) continue;
+            const int outer = k < kMeet ? k - 1 : k + 1;
+            const int inner = k < kMeet ? k + 1 : k - 1;
+            if (outer >= 0 && outer < N)
+                multiplier2[(std::size_t) k] = multiplier[(std::size_t) k] * multiplier[(std::size_t) outer];
+            backMultiplier2[(std::size_t) k] = backMultiplier[(std::size_t) k] * backMultiplier[(std::size_t) inner];
+            backPivot2[(std::size_t) k] = backMultiplier[(std::size_t) k] * inversePivot[(std::size_t) inner];
         }
     }
 
     void solve (const std::array<double, N>& r, std::array<double, N>& v) const noexcept
     {
-        std::array<double, N> y = r;
-        for (int k = 1; k < kMeet; ++k)
-            y[(size_t) k] += multiplier[(size_t) k] * y[(size_t) k - 1];
-        for (int k = N - 2; k > kMeet; --k)
-            y[(size_t) k] += multiplier[(size_t) k] * y[(size_t) k + 1];
+        // Forward elimination, y[k] = r[k] + multiplier[k] * y[outer], from both ends.
+        std::array<double, N> y;
+        y[0] = r[0];
+        int k = 2;
+        for (; k < kMeet; k += 2)
+        {
+            y[(std::size_t) k] = (r[(std::size_t) k] + multiplier[(std::size_t) k] * r[(std::size_t) k - 1]) + multiplier2[(std::size_t) k] * y[(std::size_t) k - 2];
+            y[(std::size_t) k - 1] = r[(std::size_t) k - 1] + multiplier[(std::size_t) k - 1] * y[(std::size_t) k - 2];
+        }
+        if (k - 1 == kMeet - 1)
+            y[kMeet - 1] = r[kMeet - 1] + multiplier[kMeet - 1] * y[kMeet - 2];
 
-        v[kMeet] = (y[kMeet] + meetFromBelow * y[kMeet - 1] + meetFromAbove * y[kMeet + 1]) * inversePivot[kMeet];
-        for (int k = kMeet - 1; k >= 0; --k)
-            v[(size_t) k] = y[(size_t) k] * inversePivot[(size_t) k] + backMultiplier[(size_t) k] * v[(size_t) k + 1];
-        for (int k = kMeet + 1; k < N; ++k)
-            v[(size_t) k] = y[(size_t) k] * inversePivot[(size_t) k] + backMultiplier[(size_t) k] * v[(size_t) k - 1];
+        y[N - 1] = r[N - 1];
+        k = N - 3;
+        for (; k > kMeet; k -= 2)
+        {
+            y[(std::size_t) k] = (r[(std::size_t) k] + multiplier[(std::size_t) k] * r[(std::size_t) k + 1]) + multiplier2[(std::size_t) k] * y[(std::size_t) k + 2];
+            y[(std::size_t) k + 1] = r[(std::size_t) k + 1] + multiplier[(std::size_t) k + 1] * y[(std::size_t) k + 2];
+        }
+        if (k + 1 == kMeet + 1)
+            y[kMeet + 1] = r[kMeet + 1] + multiplier[kMeet + 1] * y[kMeet + 2];
+
+        v[kMeet] = (r[kMeet] + meetFromBelow * y[kMeet - 1] + meetFromAbove * y[kMeet + 1]) * inversePivot[kMeet];
+
+        // Back substitution, v[k] = y[k] / pivot[k] + backMultiplier[k] * v[inner], outwards from the middle.
+        k = kMeet - 2;
+        for (; k >= 0; k -= 2)
+        {
+            v[(std::size_t) k] = (y[(std::size_t) k] * inversePivot[(std::size_t) k] + backPivot2[(std::size_t) k] * y[(std::size_t) k + 1])
+                          + backMultiplier2[(std::size_t) k] * v[(std::size_t) k + 2];
+            v[(std::size_t) k + 1] = y[(std::size_t) k + 1] * inversePivot[(std::size_t) k + 1] + backMultiplier[(std::size_t) k + 1] * v[(std::size_t) k + 2];
+        }
+        if (k + 1 == 0)
+            v[0] = y[0] * inversePivot[0] + backMultiplier[0] * v[1];
+
+        k = kMeet + 2;
+        for (; k < N; k += 2)
+        {
+            v[(std::size_t) k] = (y[(std::size_t) k] * inversePivot[(std::size_t) k] + backPivot2[(std::size_t) k] * y[(std::size_t) k - 1])
+                          + backMultiplier2[(std::size_t) k] * v[(std::size_t) k - 2];
+            v[(std::size_t) k - 1] = y[(std::size_t) k - 1] * inversePivot[(std::size_t) k - 1] + backMultiplier[(std::size_t) k - 1] * v[(std::size_t) k - 2];
+        }
+        if (k - 1 == N - 1)
+            v[N - 1] = y[N - 1] * inversePivot[N - 1] + backMultiplier[N - 1] * v[N - 2];
     }
 
 private:
-    std::array<double, N> multiplier {};      // elimination factor of each node's outer neighbour
+    std::array<double, N> multiplier {};       // elimination factor of a node's outer neighbour
+    std::array<double, N> multiplier2 {};      // the same across two nodes
     std::array<double, N> inversePivot {};
-    std::array<double, N> backMultiplier {};  // weight of the inner neighbour in back substitution
+    std::array<double, N> backMultiplier {};   // weight of a node's inner neighbour in back substitution
+    std::array<double, N> backMultiplier2 {};  // the same across two nodes
+    std::array<double, N> backPivot2 {};       // weight of the inner neighbour's eliminated source
     double meetFromBelow = 0.0;
     double meetFromAbove = 0.0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace qrv
@@ -316,15 +317,15 @@ void ScannerVibrato::processBlock (float* io, float* out, int numSamples)
             solveLine ((double) x, chorus);
             previousInput = x;
 
-            // Scanner: a blend of cubic B-spline (rounds the turning points) and Catmull-Rom weights over four positions.
+            // Scanner: 0.35 x cubic B-spline (rounds the turning points) + 0.65 x Catmull-Rom weights over four
+            // positions, each pair expanded into one cubic in u.
             const double s = (double) kScannerPositions * position;
             const int si = (int) std::floor (s);
             const float u = (float) (s - (double) si);
-            const float u2 = u * u, u3 = u2 * u;
-            const float wm1 = 0.35f * ((1.0f - u) * (1.0f - u) * (1.0f - u) / 6.0f) + 0.65f * ((2.0f * u2 - u3 - u) / 2.0f);
-            const float w0 = 0.35f * ((3.0f * u3 - 6.0f * u2 + 4.0f) / 6.0f) + 0.65f * ((3.0f * u3 - 5.0f * u2 + 2.0f) / 2.0f);
-            const float w1 = 0.35f * ((-3.0f * u3 + 3.0f * u2 + 3.0f * u + 1.0f) / 6.0f) + 0.65f * ((-3.0f * u3 + 4.0f * u2 + u) / 2.0f);
-            const float w2 = 0.35f * (u3 / 6.0f) + 0.65f * ((u3 - u2) / 2.0f);
+            const float wm1 = ((-0.38333333f * u + 0.825f) * u - 0.5f) * u + 0.058333333f;
+            const float w0 = (1.15f * u - 1.975f) * u * u + 0.88333333f;
+            const float w1 = ((-1.15f * u + 1.475f) * u + 0.5f) * u + 0.058333333f;
+            const float w2 = (0.38333333f * u - 0.325f) * u * u;
             const float tapPosition = wm1 * positionTap[(size_t) ((si - 1) & (kScannerPositions - 1))]
                                     + w0 * positionTap[(size_t) (si & (kScannerPositions - 1))]
                                     + w1 * positionTap[(size_t) ((si + 1) & (kScannerPositions - 1))]

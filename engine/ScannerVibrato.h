@@ -36,6 +36,7 @@ public:
 private:
     friend struct ScannerVibratoTestProbe;
 
+    // Pick-up level of each line tap at the scanner.
     static constexpr std::array<float, kLineTaps> tapGains {
         68.0f / 95.0f, 75.0f / 103.0f, 50.0f / 63.0f, 60.0f / 71.0f, 10.0f / 11.0f, 12.0f / 13.0f, 15.0f / 16.0f,
         1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f

@@ -1,3 +1,4 @@
+#include "engine/LadderSolver.h"
 #include "engine/ScannerVibrato.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalMeasure.h"
@@ -87,6 +88,53 @@ Sweep measureSweep (int mode, int era, float motorSpeedRatio, double seconds)
     return s;
 }
 } // namespace
+
+namespace
+{
+// Largest residual of the node equations, relative to the right-hand side, for a random ladder of N nodes.
+template <int N>
+double ladderResidual (std::mt19937& rng, double couplingShare)
+{
+    std::uniform_real_distribution<double> spread (0.5, 2.0), source (-1.0, 1.0);
+    const double e = 1.0e-4 * spread (rng);
+    std::array<double, N> diagonal {}, r {}, v {};
+    for (int k = 0; k < N; ++k)
+    {
+        diagonal[(size_t) k] = 2.0 * e / couplingShare * spread (rng);
+        r[(size_t) k] = e * source (rng);
+    }
+    qrv::LadderSolver<N> solver;
+    solver.factorise (diagonal, e);
+    solver.solve (r, v);
+    double worst = 0.0;
+    for (int k = 0; k < N; ++k)
+    {
+        const double below = k > 0 ? v[(size_t) k - 1] : 0.0;
+        const double above = k + 1 < N ? v[(size_t) k + 1] : 0.0;
+        worst = std::max (worst, std::abs (diagonal[(size_t) k] * v[(size_t) k] - e * (below + above) - r[(size_t) k]) / e);
+    }
+    return worst;
+}
+} // namespace
+
+// Both halves of the sweep, every parity of their two-node steps, and couplings from weak (high sample rates)
+// to strong (low ones).
+TEST (LadderSolver, SolvesTheNodeEquationsForEveryLength)
+{
+    std::mt19937 rng (7);
+    for (double couplingShare : { 0.02, 0.5, 0.95 })
+    {
+        SCOPED_TRACE (couplingShare);
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            EXPECT_LT (ladderResidual<6> (rng, couplingShare), 1e-12);
+            EXPECT_LT (ladderResidual<7> (rng, couplingShare), 1e-12);
+            EXPECT_LT (ladderResidual<8> (rng, couplingShare), 1e-12);
+            EXPECT_LT (ladderResidual<9> (rng, couplingShare), 1e-12);
+            EXPECT_LT (ladderResidual<qrv::kLineNodes> (rng, couplingShare), 1e-12);
+        }
+    }
+}
 
 TEST (PhaseDemodulation, RecoversAKnownPhaseModulation)
 {
