@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/DspPrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The last tone shaping of one manual's summed wheels before the buses: the console's warmth
+// (a soft low-frequency saturation and bass lift) and the output transformer's low-pass.
+namespace qrv
+{
+// Highest corner any generator filter may take, as a fraction of the sample rate: the state-variable
+// filter's prewarp tan(pi f / fs) runs away towards Nyquist, so every corner stays safely below it.
+constexpr double kMaxCornerFraction = 0.44;
+
+// clamp(hz, lo, kMaxCornerFraction fs), where the Nyquist side wins when the sample rate is so low that
+// lo itself would lie above it (below about 12.7 kHz for the 5.6 kHz floor of the tone filters).
+inline double safeCornerHz (double hz, double lo, double sampleRate) noexcept
+{
+    const double hi = kMaxCornerFraction * sampleRate;
+    return std::fmin (std::fmax (hz, std::fmin (lo, hi)), hi);
+}
+
+// Coefficient of the one-pole low-pass y += a (x - y) with its corner at hz: stable at any rate.
+inline float onePoleCoefficientAt (double hz, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-dsp::kTwoPi * std::fmax (hz, 0.0) / sampleRate));
+}
+
+// tanh by its [7/6] Pade approximant: within 1e-4 of tanh everywhere and 1e-7 below |x| = 2,
+// at a fraction of the library's cost in a per-sample path.
+inline float tanhApprox (float x) noexcept
+{
+    x = std::max (-5.0f, std::min (5.0f, x));
+    const float x2 = x * x;
+    const float y = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2))) / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2)));
+    return std::max (-1.0f, std::min (1.0f, y));
+}
+
+// Topology-preserving (trapezoidal) one-pole low-pass.
+struct TptOnePole
+{
+    float g = 0.0f;
+    float s = 0.0f;
+
+    void setCutoff (double hz, double sampleRate) noexcept
+    {
+        const double t = std::tan (dsp::kPi * safeCornerHz (hz, 0.0, sampleRate) / sampleRate);
+        g = (float) (t / (1.0 + t));
+    }
+    void reset() noexcept { s = 0.0f; }
+    float process (float x) noexcept
+    {
+        const float v = (x - s) * g;
+        const float y = v + s;
+        s = dsp::flushTiny (y + v);
+        return y;
+    }
+};
+
+// Warmth depends only on the warmth setting; computed once per slice.
+struct WarmthShape
+{
+    float saturationDrive = 0.25f; // z = drive * LP180(u)
+    float compression = 0.0f;      // u / sqrt(1 + compression z^2)
+    float bassLift = 0.14f;        // + bassLift * LP360(u)
+    float oddGrit = 0.0f;          // + oddGrit (z - tanh z)
+
+    static WarmthShape forWarmth (float w) noexcept
+    {
+        return { 0.25f + 1.15f * w, 0.08f * w, 0.14f + 0.08f * w, 0.25f * w * (0.14f + 0.16f * w) };
+    }
+};
+
+struct ManualToneStage
+{
+    dsp::OnePole lowpass180;
+    dsp::OnePole lowpass360;
+    dsp::Svf toneFilter;
+    float bandMix = 0.0f;
+
+    void prepare (double sampleRate) noexcept
+    {
+        lowpass180.a = onePoleCoefficientAt (180.0, sampleRate);
+        lowpass360.a = onePoleCoefficientAt (360.0, sampleRate);
+    }
+    void setTone (double cutoffHz, double damping, float mix, double sampleRate) noexcept
+    {
+        toneFilter.setup (cutoffHz, 1.0 / damping, sampleRate);
+        bandMix = mix;
+    }
+    void reset() noexcept
+    {
+        lowpass180.reset();
+        lowpass360.reset();
+        toneFilter.reset();
+    }
+    float process (float u, const WarmthShape& w) noexcept
+    {
+        const float t1 = lowpass180.process (u);
+        const float t2 = lowpass360.process (u);
+        const float z = w.saturationDrive * t1;
+        const float warm = u / std::sqrt (1.0f + w.compression * z * z) + w.bassLift * t2 + w.oddGrit * (z - tanhApprox (z));
+        toneFilter.process (warm);
+        return toneFilter.low + bandMix * toneFilter.band;
+    }
+};
+} // namespace qrv

@@ -1,0 +1,403 @@
+#pragma once
+
+#include "engine/ManualToneStage.h"
+#include "engine/OrganConstants.h"
+#include "engine/WheelOscillator.h"
+#include "engine/Xorshift32.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace qrv
+{
+// Model of a 91-wheel tonewheel generator with two 61-key manuals (85 key positions each), a pedalboard,
+// nine busbar contacts under every manual key, percussion, key click and crosstalk leakage.
+// Owned by value by the organ processor; rendered and keyed on the audio thread only. Members are plain
+// values: parameter mirrors are pushed by the processor, calibration is written by the message thread,
+// telemetry is written by the audio thread; each is read and written whole without a lock.
+class TonewheelEngine
+{
+public:
+    enum class Manual : int
+    {
+        upper = 0, // swell
+        lower = 1, // great
+        pedal = 2,
+    };
+
+    struct ManualKeyState
+    {
+        bool keyDown = false;
+        bool sustained = false;
+        float velocity = 0.8f;
+        std::array<std::uint8_t, kNumManualContacts> contactState {};
+        std::array<int, kNumManualContacts> contactCountdown {};
+        std::array<float, kNumManualContacts> contactLevel {};
+        std::array<std::uint8_t, kNumManualContacts> extraBounces {};
+        std::array<std::uint8_t, kNumManualContacts> bounceCount {};
+    };
+
+    // States of a busbar contact.
+    enum ContactState : std::uint8_t
+    {
+        contactOpen = 0,
+        contactPending = 1,
+        contactFirstTouch = 2,
+        contactBounceOpen = 3,
+        contactReclose = 4,
+        contactSettle = 5,
+        contactScrub = 6,
+        contactMade = 7,
+        contactReleasePending = 8,
+        contactBreaking = 9,
+    };
+
+    // Per-sub-block constants of the contact state machine.
+    struct ContactStepConsts
+    {
+        float attack = 0.0f;
+        float bounce = 0.0f;
+        float release = 0.0f;
+        double timeScale = 1.0;
+        float releaseNoise = 1.0f;
+        int settleSamples = 1;
+        double sampleRate = 44100.0;
+    };
+
+    struct SoloClickEvent
+    {
+        int midiNote = 0;
+        float level = 0.0f;
+        bool press = false;
+    };
+
+    TonewheelEngine();
+
+    void prepare (double newSampleRate);
+
+    // Wheel accessors for the calibration views (message thread); out-of-range wheels give neutral values.
+    double getWheelFrequencyHz (int wheel) const;
+    int getWheelTeethCount (int wheel) const;
+    float getWheelFactoryMvRms (int wheel) const;
+    float getWheelBaseLevel (int wheel) const;
+    float getWheelCurrentActivity (int wheel) const;
+    int getWheelBakeliteTerminal (int wheel) const;
+    int getWheelBakeliteStrip (int wheel) const;
+    int getWheelAtBakeliteTerminal (int terminal) const;
+
+    // Keys and registration (audio thread).
+    void noteOn (int midiNote, int velocity, Manual manual);
+    void noteOff (int midiNote, Manual manual);
+    void setSustainPedal (bool down);
+    void setDrawbarStep (int drawbar, int step);
+    void setLowerDrawbarStep (int drawbar, int step);
+    void setPedalDrawbarSteps (int step16, int step8);
+    void resetKeys (bool hard);
+
+    // Message thread.
+    void setLowerFoldbackEnabled (bool on);
+    void triggerSoloClickAudition (int midiNote, float level, bool press);
+
+    static int getUpperManualTaperingOhms (int key, int drawbar);
+
+    // Rendering (audio thread). Any output may be null; outputs are overwritten, not accumulated.
+    void renderBlock (float* vibratoOut, float* dryOut, float* percussionOut, int numSamples, bool testTone);
+    void renderSubBlock (float* vibratoOut, float* dryOut, float* percussionOut, int n, bool testTone);
+
+    void rebuildKeyToWheelMatrix();
+    void triggerKeyContactAttack (ManualKeyState& key, int k, int velocity, Manual manual);
+    void triggerKeyContactRelease (ManualKeyState& key, int k);
+    float stepSingleContactSample (ManualKeyState& key, int k, int j, float& noise, const ContactStepConsts& c, float hardness, float spread);
+
+    // Percussion settings that need coefficient updates.
+    void setPercussionFastDecay (bool fast);
+    void setPercCutoffDecay (float scale);
+
+    // Per-wheel calibration and voicing presets (message thread).
+    void setWheelUserTrimDb (int wheel, float dB);
+    float getWheelUserTrimDb (int wheel) const;
+    void setWheelUserHarmonicScales (int wheel, float h2, float h3);
+    void setWheelUserH2Scale (int wheel, float h2);
+    void setWheelUserH3Scale (int wheel, float h3);
+    float getWheelUserH2Scale (int wheel) const;
+    float getWheelUserH3Scale (int wheel) const;
+    void applyLuthierVoicingPreset (int preset);
+
+    double sampleRate = 44100.0;
+
+    // Wheels.
+    std::array<double, kNumWheels> wheelFrequencies {};
+    std::array<int, kNumWheels> wheelTeethCount {};
+    std::array<double, kNumWheels> wheelToothPhase {};
+    std::array<double, kNumWheels> wheelPhaseIncrement {};
+    std::array<double, kNumWheels> wheelShaftPhase {};
+    std::array<double, kNumWheels> wheelShaftIncrement {};
+    std::array<float, kNumWheels> wheelBaseLevel {};
+    std::array<float, kNumWheels> wheelLevelTolerance {};
+    std::array<float, kNumWheels> wheelEccentricityDepth {};
+    std::array<float, kNumWheels> wheelH2Skew {};
+    std::array<float, kNumWheels> wheelUserTrimDb {};
+    std::array<float, kNumWheels> wheelUserTrimGain {};
+    std::array<float, kNumWheels> wheelUserH2Scale {};
+    std::array<float, kNumWheels> wheelUserH3Scale {};
+
+    // Twelve slow shaft modulators, one per gear-ratio class: the pitch wander of the gear train.
+    std::array<double, 12> shaftModulatorPhase {};
+    std::array<double, 12> shaftModulatorIncrement {};
+
+    // Contact closing offsets in ms before scaling, per key and contact (factory scatter).
+    std::array<std::array<float, kNumManualContacts>, kNumEngineKeys> contactTimingOffsets {};
+    Xorshift32 rngState { 324508639u };
+
+    // Settings (parameter mirrors; the processor pushes them every block).
+    std::atomic<bool> lowerFoldbackEnabled { true };
+    std::atomic<bool> keyMatrixDirty { false };
+    bool sustainPedalDown = false;
+    bool upperVibratoEnabled = true;
+    bool lowerVibratoEnabled = false;
+    bool factoryTolerance = true;
+    int luthierVoicingPreset = 0;
+    float keyClickLevel = 0.26f;
+    float clickColor = 0.43f;
+    float clickScrub = 0.5f;
+    float clickRelease = 0.55f;
+    float velToClick = 0.65f;
+    float leakageLevel = 0.45f;
+    float leakageTone = 0.47f;
+    float leakageFloor = 0.58f;
+    float leakageSpread = 0.5f;
+    float masterTuneHz = 440.0f;
+    double tuningRatio = 1.0;
+    float warmth = 0.7f;
+    bool percussionEnabled = true;
+    bool percussionThird = true;
+    bool percussionFast = true;
+    bool percussionSoft = false;
+    float percussionNormalVolume = 1.0f;
+    float percussionSoftVolume = 0.5f;
+    float percCutoffDecay = 1.0f;
+    bool percNoDropMod = false;
+    bool percKeep9thMod = false;
+    bool pedalDryMod = false;
+    float motorSpeedRatio = 1.0f;
+    bool waterfallAssistEnabled = true;
+
+    // Registration.
+    std::array<int, kNumDrawbars> upperRegistrationSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
+    std::array<int, kNumDrawbars> lowerRegistrationSteps { 8, 3, 8, 0, 0, 0, 0, 0, 0 };
+    std::array<int, kNumPedalDrawbars> pedalRegistrationSteps { 6, 4 };
+    std::array<float, kNumDrawbars> upperRegistrationGains {};
+    std::array<float, kNumDrawbars> lowerRegistrationGains {};
+    std::array<float, kNumPedalDrawbars> pedalRegistrationGains {};
+
+    // Keys.
+    std::array<ManualKeyState, kNumEngineKeys> upperKeys {};
+    std::array<ManualKeyState, kNumEngineKeys> lowerKeys {};
+    std::array<ManualKeyState, kNumEngineKeys> pedalKeys {};
+    std::array<ManualKeyState, kNumEngineKeys> auditionKeys {};
+
+    // Key-to-wheel matrix (wheel index per key and contact) and tapering gains.
+    std::array<std::array<int, kNumManualContacts>, kNumEngineKeys> keyToWheelUpper {};
+    std::array<std::array<int, kNumManualContacts>, kNumEngineKeys> keyToWheelLower {};
+    std::array<std::array<float, kNumManualContacts>, kNumEngineKeys> keyTaperGainUpper {};
+    std::array<std::array<float, kNumManualContacts>, kNumEngineKeys> keyTaperGainLower {};
+
+    // Glissando tracking; index 0 = upper manual and audition, 1 = lower manual.
+    std::array<int, 2> lastAttackKey { -1, -1 };
+    std::array<int, 2> samplesSinceAttack { 44100, 44100 };
+    std::array<int, 2> lastAttackVelocity { 0, 0 };
+    std::array<int, 2> repeatedVelocityRun { 0, 0 };
+    bool velocityUnreliable = false;
+
+    // Solo key-click audition ring: the message thread fills a slot, then publishes the write index.
+    std::array<SoloClickEvent, 32> soloClickQueue {};
+    std::atomic<int> soloClickWriteIndex { 0 };
+    std::atomic<int> soloClickReadIndex { 0 };
+    bool soloAuditionActive = false;
+
+    // Test tone: it holds upper key 45 apart from the player, so neither releases the other's hold.
+    bool testToneActive = false;
+    bool playerHoldsTestToneKey = false;
+
+    // Per-wheel drives and smoothed amplitudes.
+    std::array<float, kNumWheels> upperWheelTarget {};
+    std::array<float, kNumWheels> lowerWheelTarget {};
+    std::array<float, kNumPedalWheels> pedalWheelTarget {};
+    std::array<float, kNumWheels> percussionWheelTarget {};
+    std::array<float, kNumWheels> upperWheelAmplitude {};
+    std::array<float, kNumWheels> lowerWheelAmplitude {};
+    std::array<float, kNumPedalWheels> pedalWheelAmplitude {};
+    std::array<float, kNumWheels> percussionWheelAmplitude {};
+    std::array<float, kNumWheels> wheelLevel {};
+    std::array<float, kNumWheels> wheelSteadySum {};
+
+    // Smoothing coefficients (set by prepare).
+    float contactCoef = 0.0f;
+    float crossfadeCoef = 0.0f;
+    float amplitudeCoef = 0.0f;
+
+    // Final mix.
+    float vibratoGainUpper = 1.0f;
+    float vibratoGainLower = 0.0f;
+    float percussionDrop = 1.0f;
+
+    // Percussion.
+    float percussionCharge = 1.0f;
+    float percussionKick = 0.0f;
+    float percussionDecayCoef = 0.9995f;
+    float percussionRechargeCoef = 0.9994f;
+    int percussionKeyCount = 0;
+
+    // Telemetry (audio thread writes, message thread reads).
+    int lastKeyIndex = 24;
+    float lastKeyVelocity = 0.8f;
+    bool anyKeyActive = false;
+    std::uint64_t activeKeyMask = 0;
+    float keyClickPeakLevel = 0.0f;
+    int activeKeyCount = 0;
+    int activeWheelCount = 0;
+    float keyStrikeEnergy = 0.0f;
+
+    static constexpr int kTestToneKey = 45; // MIDI 69, A 440 Hz
+    static constexpr int kMaxMovingKeys = 2 * kNumEngineKeys;
+    static constexpr int kMovingChunk = 128; // moving contacts render in chunks so the wheel waves stay in cache
+
+private:
+    // What a render pass learns about the keys and the registration before it synthesises.
+    struct SliceState
+    {
+        int upperActiveKeys = 0;      // upper keys with any contact not open
+        int lowerActiveKeys = 0;
+        int soundingPedalKeys = 0;
+        int upperHeldKeys = 0;        // held or sustained, plus one while the test tone runs
+        int upperOneFootMadeKeys = 0; // 1' contact beyond pending with level above 0.25
+        bool pedalsDry = false;       // pedals to the dry bus instead of the lower manual
+        bool testTone = false;
+        bool upperOneFootCounts = true;
+        std::array<float, kNumDrawbars> upperGains {}; // registration as it sounds (1' removed under percussion)
+        std::array<float, kNumDrawbars> upperEffective {};
+        std::array<float, kNumDrawbars> lowerEffective {};
+        float upperLoudness = 0.0f;   // sum of weighted squared gains, S_U
+        float lowerLoudness = 0.0f;
+    };
+
+    struct MovingKey
+    {
+        std::uint8_t manual = 0; // 0 upper, 1 lower, 2 audition
+        std::uint8_t key = 0;
+    };
+
+    // One moving contact's constants for a slice.
+    struct MovingContact
+    {
+        ManualKeyState* key = nullptr;
+        std::uint8_t keyIndex = 0;
+        std::uint8_t contact = 0;
+        std::uint8_t manual = 0;
+        std::uint8_t wheel = 0;
+        float toneGain = 0.0f;
+        float percussionGain = 0.0f;
+        float hardness = 0.0f;
+        float spread = 0.0f;
+        float clickGain = 0.0f;
+        float clickThump = 0.0f;
+    };
+
+    // (1 - coefficient)^k of the three contact coefficients, k = 0..kMovingChunk.
+    struct ContactDecayTables
+    {
+        std::array<float, kMovingChunk + 1> attack {}, bounce {}, release {};
+    };
+
+    // What a contact does over a run of samples that repeat its state's rule.
+    struct ContactRun
+    {
+        float target = 0.0f;
+        const float* decay = nullptr; // null: the level holds at target
+        float noise = 0.0f;           // click noise amplitude; negative: depends on the countdown and level
+    };
+
+    struct ContactClickSetup
+    {
+        float gain = 0.0f;  // G of the contact for this slice; 0 = no click
+        float thump = 0.0f; // P
+    };
+
+    void setSampleRateConstants (double rate);
+    void buildWheels();
+    void buildFactoryTolerances();
+    ManualKeyState* keyArray (Manual manual);
+    bool anyUpperKeyHeldOrSustained() const;
+    void setTestTone (bool on);
+    float hardStrike (float strength) const;
+
+    // Render phases.
+    void drainAuditionQueue();
+    void scanKeys (bool testTone);
+    void computeRegistration();
+    void collectSteadyContacts (bool testTone);
+    void drivePedals (int n);
+    void collectAuditionKeys();
+    void computeWheelLevels();
+    void applyWheelLoading();
+    void advanceShaftModulators (int n);
+    void renderWheels (float* dryOut, float* percussionOut, int n);
+    void renderMovingContacts (float* percussionOut, int n);
+    int contactRun (const ManualKeyState& key, int j, int available, const ContactDecayTables& t, ContactRun& run) const;
+    void renderContactChunk (MovingContact& mc, const ContactStepConsts& c, const ContactDecayTables& t, const float* wave,
+                             float* tone, float* percussion, float* click, int len);
+    void renderFinalMix (float* vibratoOut, float* dryOut, int n);
+    WheelHarmonics wheelHarmonics (int wheel, float q) const;
+
+    // Percussion (TonewheelPercussion.cpp).
+    void updatePercussionCoefficients();
+    void armPercussionStrike();
+    void updatePercussionWheelTargets();
+    float movingTapPercussionGain (const ManualKeyState& key, int k, int wheel, float taperGain) const;
+    void processPercussionBus (float* percussionOut, int n);
+    void resetPercussion();
+
+    // Key click and leakage (TonewheelClickLeakage.cpp).
+    void applyLeakageAndHum (int activeKeys);
+    ContactClickSetup contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const;
+    float contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave);
+    void colourClickBus (int manual, float* clickBus, int n);
+    void updateKeyClickMeter (int n);
+    void resetClickState();
+
+    static constexpr float kContactSilent = 0.0001f;
+
+    SliceState slice;
+    std::array<MovingKey, kMaxMovingKeys> movingKeys {};
+    int numMovingKeys = 0;
+    std::array<MovingContact, kMaxMovingKeys * kNumManualContacts> movingContacts {};
+    int numMovingContacts = 0;
+    std::array<bool, kNumWheels> wheelReleasing {};
+    std::array<bool, kNumWheels> wheelCounted {};
+    int countedWheels = 0;
+
+    // Each wheel's phase, increment and harmonics at the start of the slice, for the moving contacts.
+    std::array<double, kNumWheels> wheelSliceStartPhase {};
+    std::array<double, kNumWheels> wheelSliceIncrement {};
+    std::array<float, 12> shaftModulation {};
+    float wheelWarmthHarmonics = 1.0f;
+
+    // decay[i] = (1 - amplitudeCoef)^(i + 1): closed form of the per-sample amplitude smoothing.
+    std::array<float, kMaxEngineSubBlock> amplitudeDecay {};
+
+    std::array<float, kMaxEngineSubBlock> upperToneBus {};
+    std::array<float, kMaxEngineSubBlock> lowerToneBus {};
+    std::array<float, kMaxEngineSubBlock> upperClickBus {};
+    std::array<float, kMaxEngineSubBlock> lowerClickBus {};
+    std::array<float, kMaxEngineSubBlock> waveScratch {};
+    std::array<std::array<float, kMovingChunk>, kNumWheels> movingWave {};
+    bool pedalSounded = false;
+
+    ManualToneStage upperToneStage;
+    ManualToneStage lowerToneStage;
+    TptOnePole percussionDropFilter;
+    dsp::OnePole pedalLowpass360;
+    dsp::OnePole pedalLowpass6200;
+};
+} // namespace qrv

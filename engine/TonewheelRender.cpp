@@ -1,0 +1,489 @@
+#include "engine/TonewheelEngine.h"
+
+#include "engine/WheelTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrv
+{
+namespace
+{
+// Loudness weight of each drawbar (16' .. 1') when the registration is normalised.
+constexpr std::array<float, kNumDrawbars> kDrawbarLoudnessWeights { 1.08f, 0.91f, 0.93f, 0.92f, 0.93f, 1.02f, 1.02f, 0.97f, 0.8f };
+
+constexpr int kOneFootContact = 8;
+constexpr int kMaxSamplesSinceAttack = 441000;
+constexpr float kPedalSilent = 0.00001f;
+constexpr float kAmplitudeSilent = 0.000001f;
+constexpr float kChargeEmpty = 0.00001f;
+constexpr float kActiveAmplitude = 0.00001f;
+constexpr int kPlayingKeyBits = kNumPlayingKeys;
+
+float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
+
+bool anyContactNotOpen (const TonewheelEngine::ManualKeyState& key)
+{
+    return std::any_of (key.contactState.begin(), key.contactState.end(), [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen; });
+}
+
+bool anyContactMoving (const TonewheelEngine::ManualKeyState& key)
+{
+    return std::any_of (key.contactState.begin(), key.contactState.end(),
+                        [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen && s != TonewheelEngine::contactMade; });
+}
+
+// Bit of the 61-key keyboard that shows engine key k (folded by octaves into MIDI 36..96).
+std::uint64_t keyboardBit (int k)
+{
+    int note = k + kLowestEngineNote;
+    while (note < kFirstPlayingNote) note += 12;
+    while (note > kFirstPlayingNote + kPlayingKeyBits - 1) note -= 12;
+    return std::uint64_t { 1 } << (note - kFirstPlayingNote);
+}
+
+double wrapPhase (double phase)
+{
+    phase -= dsp::kTwoPi * std::floor (phase * (1.0 / dsp::kTwoPi));
+    return phase >= dsp::kTwoPi ? phase - dsp::kTwoPi : phase;
+}
+} // namespace
+
+void TonewheelEngine::renderBlock (float* vibratoOut, float* dryOut, float* percussionOut, int numSamples, bool testTone)
+{
+    if (numSamples <= 0) return;
+    if (keyMatrixDirty.exchange (false)) rebuildKeyToWheelMatrix();
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (kMaxEngineSubBlock, numSamples - done);
+        renderSubBlock (vibratoOut != nullptr ? vibratoOut + done : nullptr,
+                        dryOut != nullptr ? dryOut + done : nullptr,
+                        percussionOut != nullptr ? percussionOut + done : nullptr,
+                        n, testTone);
+        done += n;
+    }
+}
+
+void TonewheelEngine::renderSubBlock (float* vibratoOut, float* dryOut, float* percussionOut, int n, bool testTone)
+{
+    n = std::min (n, kMaxEngineSubBlock);
+    if (n <= 0) return;
+
+    drainAuditionQueue();
+
+    for (auto& s : samplesSinceAttack) s = std::min (s + n, kMaxSamplesSinceAttack);
+    keyStrikeEnergy = dsp::flushTiny (keyStrikeEnergy * (float) std::exp (-n / (0.038 * sampleRate)));
+    for (float* out : { vibratoOut, dryOut, percussionOut })
+        if (out != nullptr) std::fill (out, out + n, 0.0f);
+    for (auto* bus : { &upperToneBus, &lowerToneBus, &upperClickBus, &lowerClickBus })
+        std::fill (bus->begin(), bus->begin() + n, 0.0f);
+    setTestTone (testTone);
+    upperWheelTarget.fill (0.0f);
+    lowerWheelTarget.fill (0.0f);
+    pedalWheelTarget.fill (0.0f);
+    percussionWheelTarget.fill (0.0f);
+
+    slice.pedalsDry = dryOut != nullptr && lowerVibratoEnabled && pedalDryMod;
+    scanKeys (testToneActive);
+    computeRegistration();
+    collectSteadyContacts (testToneActive);
+    drivePedals (n);
+    collectAuditionKeys();
+    applyLeakageAndHum (slice.upperActiveKeys + slice.lowerActiveKeys + slice.soundingPedalKeys);
+    computeWheelLevels();
+    updatePercussionWheelTargets();
+    applyWheelLoading();
+    advanceShaftModulators (n);
+    renderWheels (dryOut, percussionOut, n);
+    renderMovingContacts (percussionOut, n);
+
+    activeKeyCount = slice.upperActiveKeys + slice.lowerActiveKeys + slice.soundingPedalKeys;
+    activeWheelCount = std::min (kNumWheels, countedWheels);
+
+    processPercussionBus (percussionOut, n);
+    if (vibratoOut != nullptr) renderFinalMix (vibratoOut, dryOut, n);
+    updateKeyClickMeter (n);
+}
+
+void TonewheelEngine::scanKeys (bool testTone)
+{
+    const int tapContact = percussionThird ? 4 : 3;
+    SliceState s;
+    s.pedalsDry = slice.pedalsDry;
+    s.testTone = testTone;
+    std::uint64_t mask = 0;
+    int upperHeld = 0;
+
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        const auto key = (size_t) k;
+        const ManualKeyState& upper = upperKeys[key];
+        const ManualKeyState& lower = lowerKeys[key];
+        const ManualKeyState& pedal = pedalKeys[key];
+        const bool upperHeldNow = upper.keyDown || upper.sustained;
+        if (upperHeldNow || lower.keyDown || lower.sustained || auditionKeys[key].keyDown) mask |= keyboardBit (k);
+        if (anyContactNotOpen (upper)) ++s.upperActiveKeys;
+        if (anyContactNotOpen (lower)) ++s.lowerActiveKeys;
+        if (pedal.keyDown || pedal.sustained || pedal.contactLevel[0] > kContactSilent || pedal.contactLevel[1] > kContactSilent)
+            ++s.soundingPedalKeys;
+        if (upperHeldNow) ++upperHeld;
+        if (upper.contactState[kOneFootContact] > contactPending && upper.contactLevel[kOneFootContact] > 0.25f) ++s.upperOneFootMadeKeys;
+    }
+    s.upperHeldKeys = upperHeld + (testTone ? 1 : 0);
+
+    percussionKeyCount = 0;
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        const ManualKeyState& upper = upperKeys[(size_t) k];
+        if ((upper.keyDown || upper.sustained || (testTone && k == kTestToneKey)) && upper.contactState[(size_t) tapContact] > contactPending)
+            ++percussionKeyCount;
+    }
+
+    activeKeyMask = mask;
+    anyKeyActive = s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive;
+    slice = s;
+}
+
+void TonewheelEngine::computeRegistration()
+{
+    // With percussion on, the upper 1' busbar feeds the percussion keyer instead of the tone.
+    slice.upperOneFootCounts = ! percussionEnabled || percKeep9thMod;
+    slice.upperGains = upperRegistrationGains;
+    if (! slice.upperOneFootCounts) slice.upperGains[kOneFootContact] = 0.0f;
+    const auto& g = slice.upperGains;
+    const auto& l = lowerRegistrationGains;
+    const auto& p = pedalRegistrationGains;
+
+    float sU = 0.0f, sL = 0.0f;
+    for (int j = 0; j < kNumDrawbars; ++j)
+    {
+        const auto jj = (size_t) j;
+        sU += kDrawbarLoudnessWeights[jj] * g[jj] * g[jj];
+        sL += kDrawbarLoudnessWeights[jj] * l[jj] * l[jj];
+    }
+    if (slice.soundingPedalKeys > 0 && ! slice.pedalsDry) sL += 0.35f * (p[0] * p[0] + p[1] * p[1]);
+    const float hU = g[4] + g[5] + g[6] + g[7] + g[8];
+    const float hL = l[4] + l[5] + l[6] + l[7] + l[8];
+    slice.upperLoudness = sU;
+    slice.lowerLoudness = sL;
+
+    // More keys and fuller registrations draw more current from the generator and sound relatively softer;
+    // many high drawbars load the busbars further; a bright registration gets a little bass emphasis.
+    const auto effective = [] (const std::array<float, kNumDrawbars>& gains, int activeKeys, float loudness, float high) {
+        std::array<float, kNumDrawbars> e {};
+        const float keys = (float) std::max (activeKeys, 1);
+        const float norm = 1.0f / std::sqrt (1.0f + 0.11f * (keys - 1.0f)) / std::sqrt (1.0f + 0.16f * std::max (loudness - 2.65f, 0.0f));
+        const float loading = 1.0f / (1.0f + 0.032f * std::max (high - 1.5f, 0.0f));
+        for (int j = 0; j < kNumDrawbars; ++j)
+            e[(size_t) j] = norm * (j >= 5 ? loading : 1.0f) * kDrawbarLoudnessWeights[(size_t) j] * gains[(size_t) j];
+        if (high > 0.01f)
+        {
+            const float b = std::min (0.048f * high, 0.14f) * norm;
+            e[0] += 0.85f * b * gains[0];
+            e[1] += 0.65f * b * gains[1];
+            e[2] += 0.65f * b * gains[2];
+            e[3] += 0.95f * b * gains[3];
+        }
+        return e;
+    };
+    slice.upperEffective = effective (g, slice.upperActiveKeys, sU, hU);
+    slice.lowerEffective = effective (l, slice.lowerActiveKeys, sL, hL);
+}
+
+void TonewheelEngine::collectSteadyContacts (bool testTone)
+{
+    const int tapContact = percussionThird ? 4 : 3;
+    numMovingKeys = 0;
+    wheelReleasing.fill (false);
+
+    for (int manual = 0; manual < 2; ++manual)
+    {
+        const bool lower = manual == 1;
+        auto& keys = lower ? lowerKeys : upperKeys;
+        auto& target = lower ? lowerWheelTarget : upperWheelTarget;
+        const auto& wheels = lower ? keyToWheelLower : keyToWheelUpper;
+        const auto& tapers = lower ? keyTaperGainLower : keyTaperGainUpper;
+        const auto& effective = lower ? slice.lowerEffective : slice.upperEffective;
+
+        for (int k = 0; k < kNumEngineKeys; ++k)
+        {
+            const auto key = (size_t) k;
+            const ManualKeyState& state = keys[key];
+            const bool percussionHeld = ! lower && percussionEnabled && (state.keyDown || state.sustained || (testTone && k == kTestToneKey));
+            bool moving = false;
+            for (int j = 0; j < kNumManualContacts; ++j)
+            {
+                const auto jj = (size_t) j;
+                const auto s = state.contactState[jj];
+                if (s == contactOpen) continue;
+                const auto w = (size_t) wheels[key][jj];
+                if (s == contactMade)
+                {
+                    target[w] += tapers[key][jj] * effective[jj];
+                    if (percussionHeld && j == tapContact) percussionWheelTarget[w] += tapers[key][jj];
+                    continue;
+                }
+                if (s >= contactReleasePending) wheelReleasing[w] = true;
+                moving = true;
+            }
+            if (moving && numMovingKeys < kMaxMovingKeys)
+                movingKeys[(size_t) numMovingKeys++] = { (std::uint8_t) manual, (std::uint8_t) k };
+        }
+    }
+}
+
+void TonewheelEngine::drivePedals (int n)
+{
+    const float heldKeep = std::pow (1.0f - contactCoef, (float) n);
+    const float releasedKeep = std::pow (1.0f - crossfadeCoef, (float) n);
+    float* target = slice.pedalsDry ? pedalWheelTarget.data() : lowerWheelTarget.data();
+
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        ManualKeyState& key = pedalKeys[(size_t) k];
+        float& env16 = key.contactLevel[0];
+        float& env8 = key.contactLevel[1];
+        if (key.keyDown || key.sustained)
+        {
+            env16 = 1.0f - (1.0f - env16) * heldKeep;
+            env8 = 1.0f - (1.0f - env8) * heldKeep;
+        }
+        else
+        {
+            env16 *= releasedKeep;
+            env8 *= releasedKeep;
+            if (env16 <= kPedalSilent) env16 = 0.0f;
+            if (env8 <= kPedalSilent) env8 = 0.0f;
+        }
+        if (env16 <= 0.0f && env8 <= 0.0f) continue;
+
+        // The pedal's own 25-note compass, MIDI 36..60.
+        int note = k + kLowestEngineNote;
+        while (note < 36) note += 12;
+        while (note > 60) note -= 12;
+        const int p = note - 36;
+        const float d16 = env16 * pedalRegistrationGains[0];
+        const float d8 = env8 * pedalRegistrationGains[1];
+        // Each pedal drawbar is a blend of wheels, not a single busbar: a 16' with its fifth and octaves,
+        // an 8' with a fading series of upper partials.
+        target[p] += d16 * 1.12f;
+        target[p + 19] += d16 * 0.48f / (1.0f + 0.048f * (float) p);
+        target[p + 12] += d16 * 0.34f + d8 * 0.98f;
+        target[p + 24] += d16 * 0.13f + d8 * 0.44f;
+        target[p + 31] += d8 * 0.24f;
+        target[p + 36] += d8 * 0.15f;
+        target[p + 40] += d8 * 0.09f;
+        target[p + 43] += d8 * 0.06f;
+    }
+}
+
+void TonewheelEngine::collectAuditionKeys()
+{
+    bool heldOrMoving = false;
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        const ManualKeyState& key = auditionKeys[(size_t) k];
+        const bool moving = anyContactMoving (key);
+        if (moving && numMovingKeys < kMaxMovingKeys) movingKeys[(size_t) numMovingKeys++] = { 2, (std::uint8_t) k };
+        heldOrMoving = heldOrMoving || moving || key.keyDown;
+    }
+    if (! heldOrMoving) soloAuditionActive = false;
+}
+
+void TonewheelEngine::computeWheelLevels()
+{
+    for (size_t i = 0; i < (size_t) kNumWheels; ++i)
+        wheelLevel[i] = (factoryTolerance ? wheelLevelTolerance[i] : 1.0f) * wheelBaseLevel[i] * wheelUserTrimGain[i] * 0.14f;
+}
+
+void TonewheelEngine::applyWheelLoading()
+{
+    wheelCounted.fill (false);
+    countedWheels = 0;
+    const bool percussionCounts = percussionCharge > kChargeEmpty;
+    for (int i = 0; i < kNumWheels; ++i)
+    {
+        const auto w = (size_t) i;
+        const bool hasPedal = i < kNumPedalWheels;
+        const float pedal = hasPedal ? pedalWheelTarget[w] : 0.0f;
+        const float sum = upperWheelTarget[w] + lowerWheelTarget[w] + pedal;
+        wheelSteadySum[w] = sum;
+        if (sum > 0.0f)
+        {
+            const float f = wheelLevel[w] / (1.0f + wheelLoadingDepth (i) * sum);
+            upperWheelTarget[w] *= f;
+            lowerWheelTarget[w] *= f;
+            if (hasPedal) pedalWheelTarget[w] *= f;
+        }
+        const bool active = sum > 0.0f || upperWheelAmplitude[w] > kActiveAmplitude || lowerWheelAmplitude[w] > kActiveAmplitude
+                            || (hasPedal && pedalWheelAmplitude[w] > kActiveAmplitude)
+                            || (percussionCounts && (percussionWheelTarget[w] > 0.0f || percussionWheelAmplitude[w] > kActiveAmplitude));
+        if (active)
+        {
+            wheelCounted[w] = true;
+            ++countedWheels;
+        }
+    }
+}
+
+void TonewheelEngine::advanceShaftModulators (int n)
+{
+    const double depth = 0.00018 + 0.00028 * warmth;
+    for (size_t k = 0; k < shaftModulatorPhase.size(); ++k)
+    {
+        shaftModulation[k] = (float) (std::sin (shaftModulatorPhase[k]) * depth);
+        shaftModulatorPhase[k] = wrapPhase (shaftModulatorPhase[k] + n * shaftModulatorIncrement[k]);
+    }
+}
+
+WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
+{
+    // Harmonics fade out over the top 18 % below 0.44 fs instead of aliasing.
+    const double top = 0.44 * sampleRate, knee = 0.82 * top;
+    const double f = wheelFrequencies[(size_t) wheel] * tuningRatio;
+    const auto fade = [&] (int h) {
+        const double hf = h * f;
+        if (hf < knee) return 1.0f;
+        if (hf >= top) return 0.0f;
+        return (float) (0.5 * (1.0 + std::cos (dsp::kPi * (hf - knee) / (0.18 * top))));
+    };
+    const auto w = (size_t) wheel;
+    if (wheel < 12)
+        return { 0.12f * wheelUserH2Scale[w] * fade (2), 0.24f * wheelUserH3Scale[w] * fade (3), 0.07f * fade (5) };
+    return { wheelH2Skew[w] * (float) kMeasuredHarmonicGains[0][w] * q * wheelUserH2Scale[w] * fade (2),
+             (float) kMeasuredHarmonicGains[1][w] * q * wheelUserH3Scale[w] * fade (3),
+             (float) kMeasuredHarmonicGains[2][w] * q * fade (5) };
+}
+
+void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
+{
+    const float m = motorSpeedRatio;
+    const float w = warmth;
+    wheelWarmthHarmonics = w <= 0.7f ? 0.2f + 0.8f * w / 0.7f : 1.0f + 0.45f * (w - 0.7f) / 0.3f;
+    const float eccentricityScale = 0.55f + 0.45f * w;
+    const double wanderScale = 0.00018 + 0.00024 * w;
+    const bool percussionAudible = percussionCharge > kChargeEmpty;
+    const bool percussionRendered = percussionOut != nullptr && percussionAudible;
+    const float* decay = amplitudeDecay.data();
+    float* wave = waveScratch.data();
+    pedalSounded = false;
+
+    for (int i = 0; i < kNumWheels; ++i)
+    {
+        const auto wi = (size_t) i;
+        const double shaft = wheelShaftPhase[wi];
+        double a, b;
+        sinCos (shaft, a, b);
+        wheelShaftPhase[wi] = wrapPhase (shaft + n * wheelShaftIncrement[wi]);
+
+        // An off-centre wheel swings its gap once a revolution: level and pitch wobble at the shaft rate,
+        // plus the slow wander of its gear train.
+        const float eccentricity = (float) a * wheelEccentricityDepth[wi] * eccentricityScale;
+        const int octave = std::min (wheelOctave (i), 6);
+        const double wobble = (0.7 + 30.0 * wheelEccentricityDepth[wi]) * wanderScale * b / (double) (1 << octave);
+        const double dp = wheelPhaseIncrement[wi] * tuningRatio * m * (1.0 + wobble + shaftModulation[(size_t) wheelNoteClass (i)]);
+        const double phase = wheelToothPhase[wi];
+        wheelSliceStartPhase[wi] = phase;
+        wheelSliceIncrement[wi] = dp;
+        wheelToothPhase[wi] = wrapPhase (phase + n * dp);
+
+        const float swing = 1.0f + eccentricity;
+        const bool hasPedal = i < kNumPedalWheels;
+        const float tu = upperWheelTarget[wi] * swing;
+        const float tl = lowerWheelTarget[wi] * swing;
+        const float tp = hasPedal ? pedalWheelTarget[wi] * swing : 0.0f;
+        const float tq = percussionWheelTarget[wi] * swing;
+        float& au = upperWheelAmplitude[wi];
+        float& al = lowerWheelAmplitude[wi];
+        float& aq = percussionWheelAmplitude[wi];
+        float dummyPedal = 0.0f;
+        float& ap = hasPedal ? pedalWheelAmplitude[wi] : dummyPedal;
+
+        // A releasing contact carries its own fade; the steady amplitude must not hold the old level under it.
+        if (wheelReleasing[wi])
+        {
+            au = std::min (au, tu);
+            al = std::min (al, tl);
+            aq = std::min (aq, tq);
+        }
+
+        const bool percussionQuiet = ! percussionAudible || (tq <= 0.0f && aq <= kAmplitudeSilent);
+        if (tu <= 0.0f && tl <= 0.0f && tp <= 0.0f && au <= kAmplitudeSilent && al <= kAmplitudeSilent && ap <= kAmplitudeSilent && percussionQuiet)
+        {
+            au = al = aq = ap = 0.0f;
+            continue;
+        }
+
+        renderWheelWave (wave, n, phase, dp, wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics), m);
+        if (tu > 0.0f || au > 0.0f) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
+        if (tl > 0.0f || al > 0.0f) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
+        if (hasPedal && (tp > 0.0f || ap > 0.0f))
+        {
+            if (dryOut != nullptr)
+            {
+                accumulateSmoothed (dryOut, wave, n, ap, tp, decay);
+                pedalSounded = true;
+            }
+            else
+            {
+                advanceSmoothed (n, ap, tp, decay);
+            }
+        }
+        if (tq > 0.0f || aq > 0.0f)
+        {
+            if (percussionRendered) accumulateSmoothed (percussionOut, wave, n, aq, tq, decay);
+            else advanceSmoothed (n, aq, tq, decay);
+        }
+    }
+}
+
+void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
+{
+    colourClickBus (0, upperClickBus.data(), n);
+    colourClickBus (1, lowerClickBus.data(), n);
+
+    const float w = warmth;
+    const float fullU = clamp01 ((slice.upperLoudness - 1.4f) / 3.8f);
+    const float fullL = clamp01 ((slice.lowerLoudness - 1.4f) / 3.8f);
+    const float mix = 0.1f + 0.08f * w;
+    upperToneStage.setTone (safeCornerHz (7200.0 - 180.0 * fullU - 420.0 * w, 5600.0, sampleRate), 1.08 + 0.14 * fullU, mix * (1.0f - 0.15f * fullU), sampleRate);
+    lowerToneStage.setTone (safeCornerHz (7300.0 - 160.0 * fullL - 420.0 * w, 5600.0, sampleRate), 1.1 + 0.12 * fullL, mix * (1.0f - 0.15f * fullL), sampleRate);
+    const WarmthShape shape = WarmthShape::forWarmth (w);
+
+    // The worn voicing runs its upper output a little lower and its percussion drop a little darker.
+    const bool roadWorn = luthierVoicingPreset == 2;
+    const float upperTrim = roadWorn ? 0.96f : 1.0f;
+    percussionDropFilter.setCutoff (roadWorn ? 378.0 : 415.7, sampleRate);
+    const float dropLowShelf = roadWorn ? -0.189f : -0.157f;
+    const float dropTarget = percussionEnabled && ! percussionSoft && ! percNoDropMod ? 1.0f : 0.0f;
+
+    const float upperTarget = dryOut == nullptr || upperVibratoEnabled ? 1.0f : 0.0f;
+    const float lowerTarget = dryOut == nullptr || lowerVibratoEnabled ? 1.0f : 0.0f;
+    const bool pedalFilter = dryOut != nullptr && slice.pedalsDry
+                             && (pedalSounded || std::abs (pedalLowpass360.y) > 1.0e-7f || std::abs (pedalLowpass6200.y) > 1.0e-7f);
+    const float pedalLift = 0.14f + 0.08f * w;
+    const float fade = crossfadeCoef;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float yU = upperToneStage.process (upperToneBus[(size_t) i] + upperClickBus[(size_t) i], shape) * upperTrim;
+        const float low = percussionDropFilter.process (yU);
+        percussionDrop = dsp::flushTiny (percussionDrop + fade * (dropTarget - percussionDrop));
+        yU += percussionDrop * (0.847f * yU + dropLowShelf * low - yU);
+        const float yL = lowerToneStage.process (lowerToneBus[(size_t) i] + lowerClickBus[(size_t) i], shape);
+
+        vibratoGainUpper = dsp::flushTiny (vibratoGainUpper + fade * (upperTarget - vibratoGainUpper));
+        vibratoGainLower = dsp::flushTiny (vibratoGainLower + fade * (lowerTarget - vibratoGainLower));
+        vibratoOut[i] = vibratoGainUpper * yU + vibratoGainLower * yL;
+        if (dryOut == nullptr) continue;
+
+        float pedal = 0.0f;
+        if (pedalFilter)
+        {
+            const float p = dryOut[i];
+            pedal = pedalLowpass6200.process (p + pedalLift * pedalLowpass360.process (p));
+        }
+        dryOut[i] = (1.0f - vibratoGainUpper) * yU + (1.0f - vibratoGainLower) * yL + pedal;
+    }
+}
+} // namespace qrv

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cmath>
+
+// The tonewheel's waveform and the per-sample amplitude smoothing used to mix it, shared by the steady
+// wheel loop and the moving contacts so that a contact handing over to the steady sum keeps the same wave.
+namespace qrv
+{
+// sin and cos of x, accurate to about 1e-11: quadrant reduction and Taylor polynomials on [-pi/4, pi/4].
+// A few times cheaper than the library's, which the per-slice set-up of 91 wheels would otherwise be dominated by.
+inline void sinCos (double x, double& sine, double& cosine) noexcept
+{
+    constexpr double halfPi = 1.57079632679489661923, inverseHalfPi = 0.63661977236758134308;
+    const double quadrant = std::nearbyint (x * inverseHalfPi);
+    const double r = x - quadrant * halfPi;
+    const double r2 = r * r;
+    const double s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
+    const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0 + r2 * (-1.0 / 3628800.0 + r2 / 479001600.0)))));
+    switch ((long long) quadrant & 3)
+    {
+        case 0: sine = s; cosine = c; break;
+        case 1: sine = c; cosine = -s; break;
+        case 2: sine = -s; cosine = -c; break;
+        default: sine = -c; cosine = s; break;
+    }
+}
+
+// Amounts of the wheel's harmonics: cos 2 theta, sin 3 theta and sin 5 theta relative to sin theta.
+struct WheelHarmonics
+{
+    float h2 = 0.0f;
+    float h3 = 0.0f;
+    float h5 = 0.0f;
+};
+
+constexpr int kWaveLanes = 8;
+
+// Writes gain * wave(phase + i dp) for i = 0..n-1. Eight phasors a sample apart each rotate by 8 dp, so the
+// recurrences are independent and vectorise; they restart from the exact phase on every call.
+inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
+{
+    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
+    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
+    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
+    const float a0 = gain * h.h2;
+    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
+    const float a2 = gain * -2.0f * h.h2;
+    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
+    const float a5 = gain * 16.0f * h.h5;
+    const auto wave = [=] (float x) {
+        const float x2 = x * x;
+        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
+    };
+
+    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp,
+    // and each rotates by 8 dp per step.
+    double c1, s1, c0, s0;
+    sinCos (dp, s1, c1);
+    sinCos (phase, s0, c0);
+    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * s1 * c1;
+    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * s2 * c2;
+    double lcd[kWaveLanes], lsd[kWaveLanes];
+    lcd[0] = c0;
+    lsd[0] = s0;
+    const auto rotate = [&] (int to, int from, double c, double s) {
+        lcd[to] = lcd[from] * c - lsd[from] * s;
+        lsd[to] = lsd[from] * c + lcd[from] * s;
+    };
+    rotate (1, 0, c1, s1);
+    rotate (2, 0, c2, s2);
+    rotate (3, 1, c2, s2);
+    for (int l = 4; l < kWaveLanes; ++l) rotate (l, l - 4, c4, s4);
+    float lc[kWaveLanes], ls[kWaveLanes];
+    for (int l = 0; l < kWaveLanes; ++l)
+    {
+        lc[l] = (float) lcd[l];
+        ls[l] = (float) lsd[l];
+    }
+    const float rc = (float) (c4 * c4 - s4 * s4), rs = (float) (2.0 * s4 * c4);
+
+    int i = 0;
+    for (; i + kWaveLanes <= n; i += kWaveLanes)
+    {
+        for (int l = 0; l < kWaveLanes; ++l) out[i + l] = ls[l];
+        float nc[kWaveLanes], ns[kWaveLanes];
+        for (int l = 0; l < kWaveLanes; ++l)
+        {
+            nc[l] = lc[l] * rc - ls[l] * rs;
+            ns[l] = ls[l] * rc + lc[l] * rs;
+        }
+        for (int l = 0; l < kWaveLanes; ++l)
+        {
+            lc[l] = nc[l];
+            ls[l] = ns[l];
+        }
+    }
+    for (int l = 0; i < n; ++i, ++l) out[i] = ls[l];
+    for (int j = 0; j < n; ++j) out[j] = wave (out[j]);
+}
+
+// Below this an amplitude's distance to its target is taken as reached (and never lingers as a subnormal).
+constexpr float kAmplitudeSettled = 1.0e-9f;
+
+// out[i] += wave[i] * a_i, where a moves toward target by a fixed coefficient every sample before it is used:
+// a_i = target + (a - target) decay[i], with decay[i] = (1 - coefficient)^(i + 1). Leaves a at its value after n samples.
+inline void accumulateSmoothed (float* out, const float* wave, int n, float& amplitude, float target, const float* decay) noexcept
+{
+    const float d = amplitude - target;
+    if (std::abs (d) <= kAmplitudeSettled)
+    {
+        for (int i = 0; i < n; ++i) out[i] += wave[i] * target;
+        amplitude = target;
+        return;
+    }
+    for (int i = 0; i < n; ++i) out[i] += wave[i] * (target + d * decay[i]);
+    const float rest = d * decay[n - 1];
+    amplitude = std::abs (rest) <= kAmplitudeSettled ? target : target + rest;
+}
+
+// The same smoothing without output, for an amplitude whose bus is not rendered this slice.
+inline void advanceSmoothed (int n, float& amplitude, float target, const float* decay) noexcept
+{
+    const float rest = (amplitude - target) * decay[n - 1];
+    amplitude = std::abs (rest) <= kAmplitudeSettled ? target : target + rest;
+}
+} // namespace qrv
