@@ -10,7 +10,7 @@ namespace qrv
 namespace
 {
 constexpr double kDefaultSampleRate = 44100.0;
-constexpr double kMaxMotorSpeedRatio = 1.3;
+constexpr float kMaxMotorSpeedRatio = 1.3f;
 constexpr float kFadeBypassLevel = 0.00001f;
 constexpr double kFadeSeconds = 0.004;
 
@@ -29,6 +29,7 @@ inline double flushTinyLine (double v) noexcept { return std::abs (v) < 1.0e-20 
 
 // Clamps that also turn a NaN from a corrupted control into the lower bound.
 inline double clampControl (double v, double lo, double hi) noexcept { return std::fmin (std::fmax (v, lo), hi); }
+inline float clampControl (float v, float lo, float hi) noexcept { return std::fmin (std::fmax (v, lo), hi); }
 
 const std::array<int, kStatorPoles>& statorTable (int mode) noexcept
 {
@@ -269,7 +270,7 @@ void ScannerVibrato::processBlock (float* io, float* out, int numSamples)
 
     const bool on = enabled;
     // Outside its range the ratio would run the scanner backwards or skip whole turns.
-    const double ratio = clampControl ((double) motorSpeedRatio, 0.0, kMaxMotorSpeedRatio);
+    const double ratio = clampControl (motorSpeedRatio, 0.0f, kMaxMotorSpeedRatio);
     const double step = ratio * increment;
 
     if (! on && fadeGain <= kFadeBypassLevel)

@@ -87,20 +87,18 @@ Sweep measureSweep (int mode, int era, float motorSpeedRatio, double seconds)
     s.rateHz = qrvtest::peakFrequency (phase, sr / hop, 1.0, 30.0);
     return s;
 }
-} // namespace
 
-namespace
-{
-// Largest residual of the node equations, relative to the right-hand side, for a random ladder of N nodes.
+// Largest residual of the node equations, in units of the sources, for a random ladder of N nodes whose
+// neighbours account for about couplingShare of each diagonal.
 template <int N>
 double ladderResidual (std::mt19937& rng, double couplingShare)
 {
-    std::uniform_real_distribution<double> spread (0.5, 2.0), source (-1.0, 1.0);
-    const double e = 1.0e-4 * spread (rng);
+    std::uniform_real_distribution<double> unit (0.0, 1.0), source (-1.0, 1.0);
+    const double e = 1.0e-4 * (0.5 + unit (rng));
     std::array<double, N> diagonal {}, r {}, v {};
     for (int k = 0; k < N; ++k)
     {
-        diagonal[(size_t) k] = 2.0 * e / couplingShare * spread (rng);
+        diagonal[(size_t) k] = 2.0 * e / couplingShare * (1.0 + 0.2 * unit (rng));
         r[(size_t) k] = e * source (rng);
     }
     qrv::LadderSolver<N> solver;
@@ -117,12 +115,12 @@ double ladderResidual (std::mt19937& rng, double couplingShare)
 }
 } // namespace
 
-// Both halves of the sweep, every parity of their two-node steps, and couplings from weak (high sample rates)
-// to strong (low ones).
+// Both halves of the sweep, every parity of their two-node steps, and couplings from weak (the line at 192 kHz,
+// about 0.002) past the line at 11 kHz (about 0.6) to nearly singular.
 TEST (LadderSolver, SolvesTheNodeEquationsForEveryLength)
 {
     std::mt19937 rng (7);
-    for (double couplingShare : { 0.02, 0.5, 0.95 })
+    for (double couplingShare : { 0.002, 0.03, 0.6, 0.95 })
     {
         SCOPED_TRACE (couplingShare);
         for (int trial = 0; trial < 20; ++trial)
@@ -474,5 +472,47 @@ TEST (ScannerVibrato, InvalidSampleRateBehavesAs44100)
         render (v, x);
         EXPECT_EQ (x, expected);
         EXPECT_EQ (v.scannerPhase, reference.scannerPhase);
+    }
+}
+
+// Controls written from other threads or restored from a damaged state act as their nearest valid value; a NaN
+// acts as the bottom of its range. Nothing may index outside the tables or run the scanner off its turn.
+TEST (ScannerVibrato, OutOfRangeControlsActAsTheirClampedValues)
+{
+    struct Case
+    {
+        const char* name;
+        void (*wild) (ScannerVibrato&);
+        void (*clamped) (ScannerVibrato&);
+    };
+    const Case kCases[] {
+        { "ratio NaN", [] (ScannerVibrato& v) { v.motorSpeedRatio = std::numeric_limits<float>::quiet_NaN(); },
+          [] (ScannerVibrato& v) { v.motorSpeedRatio = 0.0f; } },
+        { "ratio -3", [] (ScannerVibrato& v) { v.motorSpeedRatio = -3.0f; }, [] (ScannerVibrato& v) { v.motorSpeedRatio = 0.0f; } },
+        { "ratio 1e6", [] (ScannerVibrato& v) { v.motorSpeedRatio = 1.0e6f; }, [] (ScannerVibrato& v) { v.motorSpeedRatio = 1.3f; } },
+        { "mix NaN", [] (ScannerVibrato& v) { v.chorusMix = std::numeric_limits<float>::quiet_NaN(); },
+          [] (ScannerVibrato& v) { v.chorusMix = 0.0f; } },
+        { "mix 7", [] (ScannerVibrato& v) { v.chorusMix = 7.0f; }, [] (ScannerVibrato& v) { v.chorusMix = 1.0f; } },
+        { "mode 9", [] (ScannerVibrato& v) { v.mode = 9; }, [] (ScannerVibrato& v) { v.mode = 5; } },
+        { "mode -4", [] (ScannerVibrato& v) { v.mode = -4; }, [] (ScannerVibrato& v) { v.mode = 0; } },
+        { "era -2", [] (ScannerVibrato& v) { v.capacitorEra = -2; }, [] (ScannerVibrato& v) { v.capacitorEra = 0; } },
+        { "era 17", [] (ScannerVibrato& v) { v.capacitorEra = 17; }, [] (ScannerVibrato& v) { v.capacitorEra = 3; } },
+    };
+    const auto source = sine (900.0, 0.5, 0.2, 48000.0);
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE (c.name);
+        ScannerVibrato wild, clamped;
+        wild.prepare (48000.0);
+        clamped.prepare (48000.0);
+        c.wild (wild);
+        c.clamped (clamped);
+        auto a = source, b = source;
+        render (wild, a);
+        render (clamped, b);
+        EXPECT_EQ (a, b);
+        EXPECT_EQ (wild.scannerPhase, clamped.scannerPhase);
+        EXPECT_GE (wild.scannerPhase, 0.0f);
+        EXPECT_LT (wild.scannerPhase, 1.0f);
     }
 }
