@@ -94,7 +94,7 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
             ls[l] = ns[l];
         }
     }
-    for (int l = 0; i < n; ++i, ++l) out[i] = ls[l];
+    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = ls[l];
     for (int j = 0; j < n; ++j) out[j] = wave (out[j]);
 }
 
