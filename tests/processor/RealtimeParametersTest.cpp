@@ -1,0 +1,277 @@
+#include "ProcessorHarness.h"
+#include "support/AllocationGuard.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// What the host sees: every notification and gesture, with the thread it came from.
+struct HostEvent
+{
+    enum Type { begin, change, end } type;
+    int index;
+    float value;
+    bool onMessageThread;
+};
+
+class HostRecorder : public juce::AudioProcessorListener
+{
+public:
+    explicit HostRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostRecorder() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { record (HostEvent::change, index, value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { record (HostEvent::begin, index, 0.0f); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { record (HostEvent::end, index, 0.0f); }
+
+    std::vector<HostEvent> take() { auto e = std::move (events); events.clear(); return e; }
+
+private:
+    void record (HostEvent::Type type, int index, float value)
+    {
+        events.push_back ({ type, index, value, juce::MessageManager::existsAndIsCurrentThread() });
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<HostEvent> events;
+};
+
+// Runs a call on a thread of its own, as the audio thread would.
+template <typename Fn>
+void onAudioThread (Fn&& fn)
+{
+    std::thread audio (std::forward<Fn> (fn));
+    audio.join();
+}
+
+int hostIndex (NewProjectAudioProcessor& p, const char* id)
+{
+    return p.apvts.getParameter (id)->getParameterIndex();
+}
+
+float raw (NewProjectAudioProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+float savedValue (const juce::ValueTree& state, const char* id)
+{
+    return (float) state.getChildWithProperty ("id", juce::String (id)).getProperty ("value");
+}
+
+void expectBracket (const std::vector<HostEvent>& events, int index, float value)
+{
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[0].type, HostEvent::begin);
+    EXPECT_EQ (events[1].type, HostEvent::change);
+    EXPECT_NEAR (events[1].value, value, 1.0e-6f);
+    EXPECT_EQ (events[2].type, HostEvent::end);
+    for (const auto& e : events)
+    {
+        EXPECT_EQ (e.index, index);
+        EXPECT_TRUE (e.onMessageThread);
+    }
+}
+} // namespace
+
+TEST (RealtimeParameters, MessageThreadChangeIsClampedStoredAndBracketedAtOnce)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+
+    p.setParamNormalizedRT ("masterGain", 1.5f);
+
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), 1.0f);
+    expectBracket (host.take(), hostIndex (p, "masterGain"), 1.0f);
+    p.timerCallback();
+    EXPECT_TRUE (host.take().empty()) << "nothing was left pending";
+}
+
+TEST (RealtimeParameters, AudioThreadChangeIsStoredAtOnceAndReachesTheHostFromTheTimer)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+    EXPECT_TRUE (p.isTimerRunning());
+    EXPECT_EQ (p.getTimerInterval(), 1000 / 60);
+
+    onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 1.5f); });
+
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), 1.0f) << "the audio thread sees it in its next block";
+    EXPECT_TRUE (host.take().empty()) << "the host is never told from the audio thread";
+    p.timerCallback();
+    expectBracket (host.take(), hostIndex (p, "masterGain"), 1.0f);
+}
+
+TEST (RealtimeParameters, ControllerSweepReachesTheHostAsItsLastValueInOneBracket)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+
+    onAudioThread ([&] {
+        for (int v = 0; v <= 127; ++v)
+            p.setParamNormalizedRT ("drive", (float) v / 127.0f);
+        for (int step = 0; step <= 8; ++step)
+            p.setParamSteppedRT ("drawbar4", (float) step);
+        p.setParamSteppedRT ("drawbar4", 5.0f);
+    });
+
+    p.timerCallback();
+    const auto events = host.take();
+    ASSERT_EQ (events.size(), 6u);
+    // The timer walks the cache in order: "drawbar4" (position 3) before "drive" (position 45).
+    expectBracket ({ events.begin(), events.begin() + 3 }, hostIndex (p, "drawbar4"), 5.0f / 8.0f);
+    expectBracket ({ events.begin() + 3, events.end() }, hostIndex (p, "drive"), 1.0f);
+    EXPECT_FLOAT_EQ (raw (p, "drawbar4"), 5.0f);
+
+    p.timerCallback();
+    EXPECT_TRUE (host.take().empty());
+}
+
+TEST (RealtimeParameters, GuiGestureSuppressesBracketsUntilItEnds)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+    const int drawbar = hostIndex (p, "drawbar8");
+
+    p.beginGuiGesture ("drawbar8");
+    p.beginGuiGesture ("drawbar8");  // a second begin on an open gesture does nothing
+    onAudioThread ([&] { p.setParamSteppedRT ("drawbar8", 3.0f); });
+    p.timerCallback();
+    p.setParamSteppedRT ("drawbar8", 4.0f);
+    p.endGuiGesture ("drawbar8");
+    p.endGuiGesture ("drawbar8");  // an end without a begin does nothing
+
+    auto events = host.take();
+    ASSERT_EQ (events.size(), 4u);
+    EXPECT_EQ (events[0].type, HostEvent::begin);
+    EXPECT_EQ (events[1].type, HostEvent::change);
+    EXPECT_NEAR (events[1].value, 3.0f / 8.0f, 1.0e-6f);
+    EXPECT_EQ (events[2].type, HostEvent::change);
+    EXPECT_NEAR (events[2].value, 4.0f / 8.0f, 1.0e-6f);
+    EXPECT_EQ (events[3].type, HostEvent::end);
+    for (const auto& e : events)
+        EXPECT_EQ (e.index, drawbar);
+
+    onAudioThread ([&] { p.setParamSteppedRT ("drawbar8", 6.0f); });
+    p.timerCallback();
+    expectBracket (host.take(), drawbar, 6.0f / 8.0f);
+}
+
+TEST (RealtimeParameters, UnknownIdsAndNonFiniteValuesChangeNothing)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+    const float gainBefore = raw (p, "masterGain");
+    const float tuneBefore = raw (p, "masterTune");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    p.setParamNormalizedRT ("noSuchParameter", 0.5f);
+    p.setParamNormalizedRT (nullptr, 0.5f);
+    p.setParamSteppedRT ("noSuchParameter", 3.0f);
+    p.setParamSteppedRT (nullptr, 3.0f);
+    p.beginGuiGesture ("noSuchParameter");
+    p.endGuiGesture (nullptr);
+    p.setParamNormalizedRT ("MasterGain", 0.1f);  // IDs compare exactly
+    for (float bad : { nan, inf, -inf })
+    {
+        p.setParamNormalizedRT ("masterGain", bad);
+        p.setParamSteppedRT ("masterTune", bad);
+        onAudioThread ([&] {
+            p.setParamNormalizedRT ("masterGain", bad);
+            p.setParamSteppedRT ("masterTune", bad);
+        });
+    }
+    p.timerCallback();
+
+    EXPECT_EQ (raw (p, "masterGain"), gainBefore);
+    EXPECT_EQ (raw (p, "masterTune"), tuneBefore);
+    EXPECT_TRUE (host.take().empty());
+}
+
+TEST (RealtimeParameters, SteppedValuesAreInTheParametersOwnUnits)
+{
+    NewProjectAudioProcessor p;
+    HostRecorder host (p);
+
+    p.setParamSteppedRT ("masterTune", 445.0f);
+    EXPECT_FLOAT_EQ (raw (p, "masterTune"), 445.0f);
+    expectBracket (host.take(), hostIndex (p, "masterTune"), 0.75f);
+
+    p.setParamSteppedRT ("vibratoMode", 2.0f);
+    EXPECT_FLOAT_EQ (raw (p, "vibratoMode"), 2.0f);
+    p.setParamSteppedRT ("drawbar16", 12.0f);
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
+}
+
+TEST (RealtimeParameters, AudioThreadSetterNeitherAllocatesNorLocks)
+{
+    NewProjectAudioProcessor p;
+    int allocations = -1, heapCalls = -1, locks = -1;
+
+    onAudioThread ([&] {
+        p.setParamNormalizedRT ("drive", 0.1f);  // first call on a fresh thread: any lazy set-up happens here
+        qrvtest::AllocationGuard allocationGuard;
+        qrvtest::RealtimeGuard realtimeGuard;
+        for (int v = 0; v <= 127; ++v)
+        {
+            p.setParamNormalizedRT ("drive", (float) v / 127.0f);
+            p.setParamNormalizedRT ("masterGain", (float) v / 127.0f);
+            p.setParamSteppedRT ("drawbar1", (float) (v % 9));
+            p.setParamSteppedRT ("masterTune", 430.0f + (float) v / 10.0f);
+        }
+        allocations = allocationGuard.allocations();
+        heapCalls = realtimeGuard.heapCalls();
+        locks = realtimeGuard.locks();
+    });
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (heapCalls, 0);
+    EXPECT_EQ (locks, 0);
+}
+
+// The cache writes the raw value before the host is told; after its first change a parameter's tree
+// adapter then sees no change, and a state saved after the second change would keep the first value
+// unless the processor writes it there itself.
+TEST (RealtimeParameters, ValueSetTwiceReachesTheSavedStateFromEitherThread)
+{
+    struct Case { const char* id; float first, second; bool fromAudioThread; };
+    const Case cases[] = {
+        { "masterGain", 0.3f, 0.6f, false }, { "masterGain", 0.3f, 0.6f, true },
+        { "drawbar8", 0.25f, 0.5f, false }, { "drawbar8", 0.25f, 0.5f, true },
+        { "reverbEnabled", 0.0f, 1.0f, false }, { "reverbEnabled", 0.0f, 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + (c.fromAudioThread ? " from the audio thread" : " from the message thread"));
+        NewProjectAudioProcessor p;
+        auto* parameter = p.apvts.getParameter (c.id);
+        const auto setAndSave = [&] (float normalised) {
+            if (c.fromAudioThread)
+            {
+                onAudioThread ([&] { p.setParamNormalizedRT (c.id, normalised); });
+                p.timerCallback();
+            }
+            else
+            {
+                p.setParamNormalizedRT (c.id, normalised);
+            }
+            return savedValue (p.apvts.copyState(), c.id);
+        };
+
+        EXPECT_FLOAT_EQ (setAndSave (c.first), parameter->convertFrom0to1 (c.first));
+        const float expected = parameter->convertFrom0to1 (c.second);
+        EXPECT_FLOAT_EQ (setAndSave (c.second), expected);
+
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        NewProjectAudioProcessor restored;
+        restored.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (raw (restored, c.id), expected);
+    }
+}
