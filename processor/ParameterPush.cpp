@@ -8,6 +8,7 @@ constexpr int kUpperDrawbarsFirst = ParameterSet::indexOf ("drawbar16");
 constexpr int kLowerDrawbarsFirst = ParameterSet::indexOf ("lowerDrawbar16");
 constexpr int kPedal16Index = ParameterSet::indexOf ("pedal16");
 constexpr int kPedal8Index = ParameterSet::indexOf ("pedal8");
+static_assert (kUpperDrawbarsFirst >= 0 && kLowerDrawbarsFirst >= 0 && kPedal16Index >= 0 && kPedal8Index >= 0);
 
 constexpr bool drawbarsAreConsecutive()
 {

@@ -7,6 +7,7 @@
 
 namespace
 {
+// Meters for the console lights: a percussion strike fills its meter, which falls back like a lamp.
 constexpr float kPercussionMeterDecaySeconds = 0.09f;
 constexpr float kKeyClickFlashDecaySeconds = 0.055f;
 constexpr float kPercussionMeterGain = 3.2f;
@@ -14,6 +15,7 @@ constexpr float kPercussionMeterGain = 3.2f;
 constexpr int kConsoleOutputModeIndex = ParameterSet::indexOf ("consoleOutputMode");
 constexpr int kReverbEnabledIndex = ParameterSet::indexOf ("reverbEnabled");
 constexpr int kReverbDecayIndex = ParameterSet::indexOf ("reverbDecay");
+static_assert (kConsoleOutputModeIndex >= 0 && kReverbEnabledIndex >= 0 && kReverbDecayIndex >= 0);
 
 // The standalone wrapper registers the application factory; a plug-in host does not.
 bool runsAsStandaloneApplication()
