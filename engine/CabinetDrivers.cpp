@@ -4,6 +4,10 @@
 
 namespace qrv
 {
+// The microphones and the room read a chunk only after it has been written: the longest path plus a chunk
+// must still fit in the line, or its oldest samples would already be overwritten.
+static_assert (worstLineMargin (kRotorLineLength, kLongestRotorPath) > kCabinetChunk + 4);
+
 namespace
 {
 constexpr double kSqrt2 = 1.4142135623730951;
@@ -64,5 +68,71 @@ void CabinetDrivers::setControls (float driveCurve, int micModel, int placement)
     const PlacementSpec& place = kPlacementSpecs[(size_t) placement];
     placementTarget = place.boundaryBassGain;
     boundary.a = dsp::onePoleLowpassCoefficient (place.boundaryLowpassHz, fs);
+}
+
+// Three passes over the chunk (crossover, horn, drum), each on local copies of its filters so their states
+// stay in registers instead of being reloaded after every store into the lines.
+void CabinetDrivers::render (const float* y, int n) noexcept
+{
+    {
+        dsp::Svf a = crossoverA, b = crossoverB, c = crossoverC;
+        for (int i = 0; i < n; ++i)
+        {
+            a.process (y[i]);
+            b.process (a.low);
+            c.process (a.high);
+            drumBand[(size_t) i] = b.low;
+            hornBand[(size_t) i] = c.high;
+        }
+        crossoverA = a;
+        crossoverB = b;
+        crossoverC = c;
+    }
+    {
+        dsp::Svf resonance = hornResonance, corner = hornCorner;
+        dsp::OnePole bright = hornBright, dull = hornDull;
+        const float drive = hornDrive, norm = hornNorm, boost = resonanceBoost;
+        CabinetLine& direct = lines[hornLine];
+        CabinetLine& side = lines[hornBrightLine];
+        CabinetLine& walls = lines[hornDullLine];
+        for (int i = 0; i < n; ++i)
+        {
+            const float xh = dsp::fastTanh (drive * hornBand[(size_t) i]) * norm;
+            resonance.process (xh);
+            corner.process (xh + boost * resonance.band);
+            const float out = corner.low + 0.4148f * corner.band;
+            const float b = bright.process (out);
+            const int w = index (i);
+            direct.write (w, out);
+            side.write (w, b);
+            walls.write (w, dull.process (b));
+        }
+        hornResonance = resonance;
+        hornCorner = corner;
+        hornBright = bright;
+        hornDull = dull;
+    }
+    {
+        dsp::Svf resonance = drumResonance;
+        dsp::OnePole bass = boundary, dull = drumDull;
+        const float drive = drumDrive, norm = drumNorm, target = placementTarget, rate = placementRate;
+        float gain = placementGain;
+        CabinetLine& direct = lines[drumLine];
+        CabinetLine& walls = lines[drumDullLine];
+        for (int i = 0; i < n; ++i)
+        {
+            const float band = drumBand[(size_t) i];
+            resonance.process (band);
+            const float xd = dsp::fastTanh (drive * (band + 0.24f * resonance.band)) * norm;
+            gain = dsp::flushTiny (gain + (target - gain) * rate);
+            const int w = index (i);
+            direct.write (w, xd + gain * bass.process (xd));
+            walls.write (w, dull.process (xd));
+        }
+        drumResonance = resonance;
+        boundary = bass;
+        drumDull = dull;
+        placementGain = gain;
+    }
 }
 } // namespace qrv

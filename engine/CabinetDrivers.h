@@ -5,7 +5,6 @@
 #include "engine/DspPrimitives.h"
 
 #include <array>
-#include <cmath>
 
 // The crossover and the two driver channels (compression horn driver, bass woofer in its drum), written into
 // the five rotor delay lines that the microphones and the room read with Doppler delays.
@@ -30,12 +29,24 @@ public:
     // Once per block.
     void setControls (float driveCurve, int micModel, int placement) noexcept;
 
-    // Writes one sample of the amplifier output into every rotor line at the current index.
-    inline void process (float y) noexcept;
-    void advance() noexcept { if (++writeIndex >= lineLength) writeIndex = 0; }
+    // Writes n samples of the amplifier output (at most kCabinetChunk) into every rotor line, from the
+    // current index on; the index moves on only with advance(), once the chunk has been read.
+    void render (const float* y, int n) noexcept;
+    void advance (int n) noexcept
+    {
+        writeIndex += n;
+        if (writeIndex >= lineLength) writeIndex -= lineLength;
+    }
 
     const CabinetLine& line (RotorLine which) const noexcept { return lines[(size_t) which]; }
-    int index() const noexcept { return writeIndex; }
+    int length() const noexcept { return lineLength; }
+
+    // Write index of sample i of the current chunk.
+    int index (int i) const noexcept
+    {
+        const int w = writeIndex + i;
+        return w >= lineLength ? w - lineLength : w;
+    }
 
 private:
     double fs = 44100.0;
@@ -53,29 +64,8 @@ private:
     float resonanceBoost = 0.36f;
     float placementGain = 0.0f, placementTarget = 0.0f, placementRate = 0.0f;
     int cornerModel = -1;
+
+    std::array<float, kCabinetChunk> hornBand {}, drumBand {};
 };
 
-inline void CabinetDrivers::process (float y) noexcept
-{
-    crossoverA.process (y);
-    crossoverB.process (crossoverA.low);
-    crossoverC.process (crossoverA.high);
-    const float drumBand = crossoverB.low;
-    const float hornBand = crossoverC.high;
-
-    const float xh = dsp::fastTanh (hornDrive * hornBand) * hornNorm;
-    hornResonance.process (xh);
-    hornCorner.process (xh + resonanceBoost * hornResonance.band);
-    const float hornOut = hornCorner.low + 0.4148f * hornCorner.band;
-    const float bright = hornBright.process (hornOut);
-    lines[hornLine].write (writeIndex, hornOut);
-    lines[hornBrightLine].write (writeIndex, bright);
-    lines[hornDullLine].write (writeIndex, hornDull.process (bright));
-
-    drumResonance.process (drumBand);
-    const float xd = dsp::fastTanh (drumDrive * (drumBand + 0.24f * drumResonance.band)) * drumNorm;
-    placementGain = dsp::flushTiny (placementGain + (placementTarget - placementGain) * placementRate);
-    lines[drumLine].write (writeIndex, xd + placementGain * boundary.process (xd));
-    lines[drumDullLine].write (writeIndex, drumDull.process (xd));
-}
 } // namespace qrv

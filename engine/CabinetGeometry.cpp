@@ -1,5 +1,7 @@
 #include "engine/CabinetGeometry.h"
 
+#include "engine/CabinetTables.h"
+
 #include <algorithm>
 
 namespace qrv
@@ -7,7 +9,6 @@ namespace qrv
 void CabinetGeometry::update (float drive, float micSpread, float micDistance, bool diffuser, double sampleRate) noexcept
 {
     const float d = std::clamp (micDistance, 0.0f, 1.0f);
-    const float fs = (float) sampleRate;
 
     driveCurve = (0.6f * drive + 0.4f) * drive;
     distance = d;
@@ -23,12 +24,14 @@ void CabinetGeometry::update (float drive, float micSpread, float micDistance, b
     geoSlope = 2.0f * radius;
     inverseRadius = 1.0f / radius;
 
-    // Sound travels from the rotor to the microphone in 0.8 ms close up, 2.2 ms at full distance.
-    const float micDelay = 0.0014f * d + 0.0008f;
-    hornDirect = { micDelay * fs, 0.0004f * fs * (diffuser ? 1.0f : 0.8f) };
-    hornReflection1 = { (micDelay + 0.00153f) * fs, 0.00028f * fs };
-    hornReflection2 = { (micDelay + 0.0031f) * fs, 0.00022f * fs };
-    drumDirect = { micDelay * fs, 0.0003f * fs };
-    drumReflection = { (micDelay + 0.00195f) * fs, 0.00018f * fs };
+    const double micDelay = kMicDelayPerDistance * d + kMicDelayNear;
+    const auto path = [sampleRate] (double seconds, double depth)
+    { return DopplerPath { (float) (seconds * sampleRate), (float) (depth * sampleRate) }; };
+    // Without the diffuser the bare horn mouth swings a little less path.
+    hornDirect = path (micDelay, kHornDirectDepth * (diffuser ? 1.0 : 0.8));
+    hornReflection1 = path (micDelay + kHornReflection1Lag, kHornReflection1Depth);
+    hornReflection2 = path (micDelay + kHornReflection2Lag, kHornReflection2Depth);
+    drumDirect = path (micDelay, kDrumDirectDepth);
+    drumReflection = path (micDelay + kDrumReflectionLag, kDrumReflectionDepth);
 }
 } // namespace qrv

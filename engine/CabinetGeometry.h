@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <cmath>
 
 // Per-block figures of the cabinet that follow from the drive, microphone spread and distance and the diffuser:
@@ -33,6 +35,17 @@ struct CabinetGeometry
     float geo (float c) const noexcept { return (std::sqrt (geoConstant - geoSlope * c) - 1.0f) * inverseRadius; }
 
     float pathDelay (const DopplerPath& path, float c) const noexcept { return path.base + path.depth * geo (c); }
+
+    // pathDelay for n cosines at once, in passes that vectorise.
+    void pathDelays (const DopplerPath& path, const float* cosines, int n, float* delays) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            delays[i] = geoConstant - geoSlope * cosines[i];
+        dsp::squareRoots (delays, n);
+        const float scale = path.depth * inverseRadius;
+        for (int i = 0; i < n; ++i)
+            delays[i] = path.base + scale * (delays[i] - 1.0f);
+    }
 
 private:
     float geoConstant = 1.0f, geoSlope = 0.0f, inverseRadius = 1.0f;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/CabinetTables.h"
+
 #include <algorithm>
+#include <array>
 #include <vector>
 
 // A delay line of the rotary cabinet with Catmull-Rom taps. Every sample is stored twice, at i and
@@ -14,6 +17,14 @@ struct LineTap
 {
     int offset = 2; // samples from the newest sample back to the oldest of the four neighbours
     float w2 = 0.0f, w1 = 0.0f, w0 = 1.0f, wm = 0.0f;
+};
+
+// Taps for every sample of a chunk, one delay per sample: where each reads (index of its oldest neighbour
+// in the doubled storage) and its four weights. Laid out by field so that working them out vectorises.
+struct ChunkTaps
+{
+    std::array<int, kCabinetChunk> position {};
+    std::array<float, kCabinetChunk> w2 {}, w1 {}, w0 {}, wm {};
 };
 
 class CabinetLine
@@ -61,6 +72,54 @@ public:
     {
         if (size < 5) return 0.0f;
         return read (writeIndex, tapAt (delay));
+    }
+
+    // Taps of the n samples of a chunk whose first sample was written at firstIndex; sample i was written
+    // i places later (wrapping) and reads delays[i] behind itself.
+    void tapChunk (int firstIndex, const float* delays, int n, ChunkTaps& taps) const noexcept
+    {
+        const int length = size; // a local: the int taps could otherwise alias it
+        const float longest = (float) (length - 4);
+        for (int i = 0; i < n; ++i)
+        {
+            float d = delays[i];
+            d = d < 1.5f ? 1.5f : d;
+            d = d > longest ? longest : d;
+            const int whole = (int) d;
+            const float t = d - (float) whole, t2 = t * t, t3 = t2 * t;
+            // Past the end of the first copy the second copy holds the same samples.
+            int position = firstIndex + i - whole - 2 + length;
+            position -= length * (position >= length);
+            taps.position[(size_t) i] = position;
+            taps.wm[(size_t) i] = 0.5f * (2.0f * t2 - t - t3);
+            taps.w0[(size_t) i] = 1.0f - 2.5f * t2 + 1.5f * t3;
+            taps.w1[(size_t) i] = 0.5f * t + 2.0f * t2 - 1.5f * t3;
+            taps.w2[(size_t) i] = 0.5f * (t3 - t2);
+        }
+    }
+
+    // n consecutive samples, from the one written at firstIndex on, each read through the same fixed tap:
+    // the reads walk the storage in order.
+    void readRun (int firstIndex, const LineTap& tap, int n, float* out) const noexcept
+    {
+        int start = firstIndex - tap.offset;
+        start += start < 0 ? size : 0;
+        const float* p = data.data() + start;
+        const float w2 = tap.w2, w1 = tap.w1, w0 = tap.w0, wm = tap.wm;
+        for (int i = 0; i < n; ++i)
+            out[i] = w2 * p[i] + w1 * p[i + 1] + w0 * p[i + 2] + wm * p[i + 3];
+    }
+
+    // Reads the chunk's taps; any line of the same length can use them.
+    void readChunk (const ChunkTaps& taps, int n, float* out) const noexcept
+    {
+        const float* base = data.data();
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t k = (size_t) i;
+            const float* p = base + taps.position[k];
+            out[i] = taps.w2[k] * p[0] + taps.w1[k] * p[1] + taps.w0[k] * p[2] + taps.wm[k] * p[3];
+        }
     }
 
 private:

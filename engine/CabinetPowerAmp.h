@@ -42,7 +42,10 @@ inline float CabinetPowerAmp::process (float a) noexcept
     u *= g;
     if (rc2) u += 0.16f * d * std::abs (u) * u;
 
-    const float y = dsp::fastTanh (u) / dsp::fastTanh (g) * (0.94f + 0.06f / (1.0f + (0.12f * d + 0.015f) * envelope));
+    // tanh(u) / tanh(g) * (0.94 + 0.06 / sag), in one division.
+    const dsp::TanhParts tu = dsp::fastTanhParts (u), tg = dsp::fastTanhParts (g);
+    const float sag = 1.0f + (0.12f * d + 0.015f) * envelope;
+    const float y = (tu.numerator * tg.denominator * (0.94f * sag + 0.06f)) / (tu.denominator * tg.numerator * sag);
     return rc2 ? 0.92f * y + 0.22f * d * s0 : y + 0.26f * d * s0;
 }
 } // namespace qrv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // Fixed figures of the rotary cabinet: rotor speeds and inertia, microphone models, placements and rooms.
 namespace qrv
@@ -43,6 +44,10 @@ constexpr double kDrumInitialAngle = 0.25;
 constexpr float kHornInitialPublishedHz = 0.78f;
 constexpr float kDrumInitialPublishedHz = 0.68f;
 
+// The cabinet renders in chunks of up to this many samples, one stage after the other, so that the work of
+// neighbouring samples can overlap; the line lengths and delays below leave room for a whole chunk.
+constexpr int kCabinetChunk = 64;
+
 // Delay line lengths: seconds at the sample rate, and a floor for very low rates.
 struct LineLength
 {
@@ -54,6 +59,17 @@ constexpr LineLength kEarlyLineLength { 0.08, 1024 };
 constexpr LineLength kLateLineLength { 0.145, 2048 };
 constexpr int kNumRotorLines = 5;
 constexpr int kNumRoomLines = 4;
+
+// Sound paths from the rotors to the microphones, in seconds: 0.8 ms close up, 2.2 ms at full distance, the
+// cabinet-wall reflections later still; each path's delay swings by its depth as the rotor turns.
+constexpr double kMicDelayNear = 0.0008;
+constexpr double kMicDelayPerDistance = 0.0014;
+constexpr double kHornDirectDepth = 0.0004;
+constexpr double kHornReflection1Lag = 0.00153, kHornReflection1Depth = 0.00028;
+constexpr double kHornReflection2Lag = 0.0031, kHornReflection2Depth = 0.00022;
+constexpr double kDrumDirectDepth = 0.0003;
+constexpr double kDrumReflectionLag = 0.00195, kDrumReflectionDepth = 0.00018;
+constexpr double kLongestRotorPath = kMicDelayNear + kMicDelayPerDistance + kHornReflection2Lag + kHornReflection2Depth;
 
 // Microphone models: 0 "57+421", 1 "U67", 2 "R-121".
 struct MicModelSpec
@@ -118,6 +134,52 @@ constexpr std::array<RoomSpec, kNumRoomTypes> kRoomSpecs { {
     { 1.2f, 3500.0f, 3700.0f, { 0.0295f, 0.0412f, 0.0468f, 0.0542f }, 1.58f, 0.21f, 0.16f },
 } };
 
-// Late network line lengths in seconds at room size 1.
+// Late network line lengths in seconds at room size 1, and their slow modulation.
 constexpr std::array<float, kNumRoomLines> kLateDelaySeconds { 0.0293f, 0.0379f, 0.0471f, 0.0593f };
+constexpr double kLateModulationHz = 0.41;
+constexpr double kLateModulationSeconds = 0.00026;
+
+// The right microphone hears each early reflection later by these times the stereo width; the corner's
+// extra reflection travels the first two paths plus this.
+constexpr std::array<float, kNumRoomLines> kEarlyRightLagSeconds { 0.00113f, 0.0018f, 0.0018f, 0.00147f };
+constexpr float kCornerExtraSeconds = 0.0029f;
+
+// Longest early reflection over every room and placement, right microphone at full width included.
+constexpr double longestEarlyReflection() noexcept
+{
+    double longest = 0.0;
+    for (const RoomSpec& room : kRoomSpecs)
+        for (const PlacementSpec& place : kPlacementSpecs)
+        {
+            for (std::size_t j = 0; j < kNumRoomLines; ++j)
+            {
+                const double factor = j < 3 ? place.earlyDelayFactors[j] : 1.0;
+                const double t = room.earlyDelaySeconds[j] * factor + kEarlyRightLagSeconds[j];
+                longest = t > longest ? t : longest;
+            }
+            const double corner = room.earlyDelaySeconds[0] * place.earlyDelayFactors[0]
+                                + room.earlyDelaySeconds[1] * place.earlyDelayFactors[1] + kCornerExtraSeconds;
+            longest = corner > longest ? corner : longest;
+        }
+    return longest;
+}
+
+// Shortest late-network read over every room, modulation included.
+constexpr double shortestLateRead() noexcept
+{
+    double shortest = 1.0;
+    for (const RoomSpec& room : kRoomSpecs)
+    {
+        const double t = room.lateSize * kLateDelaySeconds[0] - kLateModulationSeconds;
+        shortest = t < shortest ? t : shortest;
+    }
+    return shortest;
+}
+
+// Samples left between a line's end and a path of `seconds`, at the worst rate: the one where the line
+// stops growing with the rate (below it the line keeps its minimum length while the path shrinks).
+constexpr double worstLineMargin (const LineLength& line, double seconds) noexcept
+{
+    return line.minimum * (1.0 - seconds / line.seconds);
+}
 } // namespace qrv

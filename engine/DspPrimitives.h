@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Small DSP building blocks shared by the effects and the output stage.
 namespace qrv::dsp
@@ -32,8 +35,13 @@ constexpr double kSvfMaxFraction = 0.45;
 inline double svfSafeFrequency (double hz, double sampleRate) noexcept { return std::fmin (hz, kSvfMaxFraction * sampleRate); }
 
 // tanh from a rational minimax fit on -7.9..7.9 (saturated beyond): within 4e-7 of std::tanh and several
-// times cheaper, for saturators that run every sample.
-inline float fastTanh (float x) noexcept
+// times cheaper, for saturators that run every sample. The parts let a caller fold several divisions into one.
+struct TanhParts
+{
+    float numerator, denominator;
+};
+
+inline TanhParts fastTanhParts (float x) noexcept
 {
     constexpr float limit = 7.90531110763549805f;
     const float xc = x < -limit ? -limit : (x > limit ? limit : x);
@@ -49,7 +57,42 @@ inline float fastTanh (float x) noexcept
     q = q * x2 + 1.18534705686654e-04f;
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
-    return p * xc / q;
+    return { p * xc, q };
+}
+
+inline float fastTanh (float x) noexcept
+{
+    const TanhParts t = fastTanhParts (x);
+    return t.numerator / t.denominator;
+}
+
+// sin and cos of 2 pi turns: nearest quarter turn, then short Taylor series on the eighth of a turn left
+// (error below 4e-7 for |turns| up to a few thousand). For per-sample rotations where libm is too slow.
+inline void sinCosTurns (float turns, float& s, float& c) noexcept
+{
+    const float quarters = 4.0f * turns;
+    const int q = (int) (quarters + (quarters >= 0.0f ? 0.5f : -0.5f));
+    const float a = (quarters - (float) q) * 1.5707963f;
+    const float a2 = a * a;
+    const float sa = a * (1.0f + a2 * (-1.0f / 6.0f + a2 * (1.0f / 120.0f + a2 * (-1.0f / 5040.0f))));
+    const float ca = 1.0f + a2 * (-0.5f + a2 * (1.0f / 24.0f + a2 * (-1.0f / 720.0f + a2 * (1.0f / 40320.0f))));
+    const bool swap = (q & 1) != 0;
+    const float sv = swap ? ca : sa, cv = swap ? sa : ca;
+    s = (q & 2) != 0 ? -sv : sv;
+    c = ((q + 1) & 2) != 0 ? -cv : cv;
+}
+
+// Square roots of n non-negative values in place. Where libm may set errno, compilers keep sqrt out of vector
+// loops; on SSE the packed instruction does four at a time (elsewhere the plain loop vectorises by itself).
+inline void squareRoots (float* x, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_sqrt_ps (_mm_loadu_ps (x + i)));
+#endif
+    for (; i < n; ++i)
+        x[i] = std::sqrt (x[i]);
 }
 
 // One-pole low-pass, also used as a parameter smoother: y += a * (x - y).

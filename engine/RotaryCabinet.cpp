@@ -84,7 +84,7 @@ void RotaryCabinet::processBlock (float* left, float* right, int numSamples) noe
     const int roomIndex = std::clamp (roomType, 0, kNumRoomTypes - 1);
     const bool rc2 = modelRc2;
     const bool hornDiffuser = diffuser;
-    const float spread = std::clamp (micSpread, 0.0f, 1.0f);
+    spread = std::clamp (micSpread, 0.0f, 1.0f);
 
     rotors.setControls (speedMode, pulley, modelRc3);
     geometry.update (std::clamp (ampDrive, 0.0f, 1.0f), spread, micDistance, hornDiffuser, fs);
@@ -103,53 +103,69 @@ void RotaryCabinet::processBlock (float* left, float* right, int numSamples) noe
         }
         filterModel = model;
     }
-    const float colourBand = mic.colourBand * (1.0f - mic.colourBandProximityShare
-                                               + mic.colourBandProximityShare * geometry.proximity);
-    const float colourHigh = mic.colourHigh;
-    const float saturation = mic.colourSaturation;
-    const float outputGain = mic.outputGain;
-    const float ampInputGain = rc2 ? 1.48f : 1.0f; // the RC-2 amplifier's input stage runs hotter
+    colourBand = mic.colourBand * (1.0f - mic.colourBandProximityShare + mic.colourBandProximityShare * geometry.proximity);
+    colourHigh = mic.colourHigh;
+    saturation = mic.colourSaturation;
+    outputGain = mic.outputGain;
+    ampInputGain = rc2 ? 1.48f : 1.0f; // the RC-2 amplifier's input stage runs hotter
+    enableTarget = on ? 1.0f : 0.0f;
 
-    const float enableTarget = on ? 1.0f : 0.0f;
-    float mix = enableMix;
+    for (int start = 0; start < numSamples; start += kCabinetChunk)
+        renderChunk (left + start, right != nullptr ? right + start : nullptr, std::min (kCabinetChunk, numSamples - start));
 
-    for (int i = 0; i < numSamples; ++i)
+    publish (on);
+}
+
+// The signal path of one chunk, stage by stage: each stage finishes the whole chunk before the next starts.
+// Nothing flows backwards between stages, so this is the same as running them sample by sample, but the work
+// of neighbouring samples no longer waits on one long chain of dependencies. Filters run on local copies so
+// that their states stay in registers rather than being reloaded after every store into a buffer.
+void RotaryCabinet::renderChunk (float* left, float* right, int n) noexcept
+{
+    rotors.render (frames, n);
+
+    CabinetPowerAmp amplifier = amp;
+    for (int i = 0; i < n; ++i)
     {
-        rotors.step();
-
         const float inL = left[i];
         const float inR = right != nullptr ? right[i] : inL;
         const float m = 0.5f * (inL + inR);
+        mono[(size_t) i] = m;
+        amplified[(size_t) i] = amplifier.process (ampInputGain * m);
+    }
+    amp = amplifier;
 
-        drivers.process (amp.process (ampInputGain * m));
-        const MicPair mics = microphones.process (drivers, rotors);
-        const RoomOutput roomOut = room.process (drivers, rotors);
+    drivers.render (amplified.data(), n);
+    microphones.render (drivers, frames, n, micLeft.data(), micRight.data());
+    room.render (drivers, frames, n, roomLeft.data(), roomRight.data(), roomNorm.data());
+    drivers.advance (n);
 
-        std::array<float, 2> wet { (mics.left) * roomOut.norm + roomOut.left,
-                                   (mics.right) * roomOut.norm + roomOut.right };
+    std::array<dsp::Svf, 2> colours = colour, highPasses = highPass;
+    const float band = colourBand, high = colourHigh, sat = saturation, gain = outputGain;
+    const float target = enableTarget, rate = enableRate, width = spread;
+    float mix = enableMix;
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t k = (size_t) i;
+        std::array<float, 2> wet { micLeft[k] * roomNorm[k] + roomLeft[k], micRight[k] * roomNorm[k] + roomRight[k] };
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            dsp::Svf& c = colour[ch];
+            dsp::Svf& c = colours[ch];
             c.process (wet[ch]);
-            float y = wet[ch] + colourBand * c.band + colourHigh * c.high;
-            y += saturation * y * std::abs (y);
-            highPass[ch].process (y);
-            wet[ch] = highPass[ch].high * outputGain;
+            float y = wet[ch] + band * c.band + high * c.high;
+            y += sat * y * std::abs (y); // the condenser's valve preamp
+            highPasses[ch].process (y);
+            wet[ch] = highPasses[ch].high * gain;
         }
 
-        mix += (enableTarget - mix) * enableRate;
-        const float dryL = m + (inL - m) * spread;
-        left[i] = dryL * (1.0f - mix) + wet[0] * mix;
+        mix += (target - mix) * rate;
+        const float m = mono[k];
+        left[i] = (m + (left[i] - m) * width) * (1.0f - mix) + wet[0] * mix;
         if (right != nullptr)
-        {
-            const float dryR = m + (inR - m) * spread;
-            right[i] = dryR * (1.0f - mix) + wet[1] * mix;
-        }
-
-        drivers.advance();
+            right[i] = (m + (right[i] - m) * width) * (1.0f - mix) + wet[1] * mix;
     }
-
+    colour = colours;
+    highPass = highPasses;
     enableMix = mix;
-    publish (on);
 }
 } // namespace qrv

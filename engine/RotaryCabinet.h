@@ -60,7 +60,10 @@ public:
     float enableMix = 0.0f; // crossfade of the cabinet against the dry signal; also a gain for the DI blend
 
 private:
+    using Chunk = std::array<float, kCabinetChunk>;
+
     void publish (bool running) noexcept;
+    void renderChunk (float* left, float* right, int n) noexcept;
 
     double fs = 44100.0;
     bool engaged = false;
@@ -76,5 +79,13 @@ private:
     // Microphone colour and the output high-pass, per channel.
     std::array<dsp::Svf, 2> colour, highPass;
     int filterModel = -1;
+
+    // Controls of the current block.
+    float spread = 0.8f, ampInputGain = 1.0f, enableTarget = 0.0f;
+    float colourBand = 0.0f, colourHigh = 0.0f, saturation = 0.0f, outputGain = 1.0f;
+
+    // The chunk in flight, one stage at a time.
+    RotorFrames frames;
+    Chunk mono {}, amplified {}, micLeft {}, micRight {}, roomLeft {}, roomRight {}, roomNorm {};
 };
 } // namespace qrv

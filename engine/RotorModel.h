@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/CabinetTables.h"
+#include "engine/DspPrimitives.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // The cabinet's two rotors: belt-driven horn and drum that follow STOP, SLOW and FAST through two lags
@@ -13,17 +15,32 @@
 // speed stalls short of its target, and a float angle would lose precision over hours of play.
 namespace qrv
 {
+// The rotor angles of each sample of a chunk, as the microphones and the room need them.
+struct RotorFrames
+{
+    std::array<float, kCabinetChunk> hornSin {}, hornCos {}, drumSin {}, drumCos {};
+    std::array<float, kCabinetChunk> hornTurns {}, brake {};
+    bool braking = false; // some sample of the chunk has the horn brake on
+};
+
 class RotorModel
 {
 public:
     RotorModel() noexcept;
 
-    void prepare (double sampleRate) noexcept { fs = sampleRate; }
+    void prepare (double sampleRate) noexcept
+    {
+        fs = sampleRate;
+        invFs = 1.0 / sampleRate;
+    }
 
     // Once per block: targets and lag coefficients from the controls.
     void setControls (int speedMode, int pulley, bool modelRc3) noexcept;
 
     inline void step() noexcept;
+
+    // Steps n samples (at most kCabinetChunk), recording each one's angles.
+    inline void render (RotorFrames& frames, int n) noexcept;
 
     double hornSpeed() const noexcept { return horn.speed; }
     double drumSpeed() const noexcept { return drum.speed; }
@@ -56,13 +73,16 @@ private:
     };
 
     void updateTrig() noexcept;
+    static void rotate (float& s, float& c, float turns) noexcept;
 
-    double fs = 44100.0;
+    double fs = 44100.0, invFs = 1.0 / 44100.0;
     Rotor horn, drum;
     double wobblePhase = 0.0;
     bool stopping = false;
     float brakeAmount = 0.0f;
     float hornSinValue = 0.0f, hornCosValue = 1.0f, drumSinValue = 0.0f, drumCosValue = 1.0f;
+    float wobbleSinValue = 0.0f, wobbleCosValue = 1.0f;
+    int stepsSinceSync = 0;
 };
 
 inline void RotorModel::Rotor::follow() noexcept
@@ -87,33 +107,73 @@ inline void RotorModel::step() noexcept
     horn.follow();
     drum.follow();
 
-    wobblePhase += (0.29 * horn.speed + 0.11) / fs;
+    // Increments in turns. Worked out in float (the cached sines are float and the increments tiny) and
+    // summed in double; the sines follow the angles by small rotations, which keeps the chain from one
+    // sample's angle to the next short.
+    const float wobbleStep = (float) ((0.29 * horn.speed + 0.11) * invFs);
+    wobblePhase += wobbleStep;
     if (wobblePhase >= 1.0) wobblePhase -= 1.0;
-    const double wobble = std::sin (6.2831853f * (float) wobblePhase);
+    rotate (wobbleSinValue, wobbleCosValue, wobbleStep);
 
     // The cached sines are those of the angles before this step.
-    horn.angle += (1.0 + 0.011 * wobble + 0.007 * hornSinValue) * horn.speed / fs;
+    const float hornStep = (1.0f + 0.011f * wobbleSinValue + 0.007f * hornSinValue) * (float) (horn.speed * invFs);
+    const float drumStep = (1.0f - 0.009f * wobbleSinValue + 0.006f * drumCosValue) * (float) (drum.speed * invFs);
+    horn.angle += hornStep;
     if (horn.angle >= 1.0) horn.angle -= 1.0;
-    drum.angle -= (1.0 - 0.009 * wobble + 0.006 * drumCosValue) * drum.speed / fs;
+    drum.angle -= drumStep;
     if (drum.angle < 0.0) drum.angle += 1.0;
 
-    if (stopping && horn.speed < 0.35)
+    const bool parking = stopping && horn.speed < 0.35;
+    if (parking)
     {
         horn.park();
         drum.park();
     }
     brakeAmount = stopping ? std::clamp ((float) (1.0 - 2.5 * horn.speed), 0.0f, 1.0f) : 0.0f;
-    updateTrig();
+
+    if (parking || ++stepsSinceSync >= kCabinetChunk)
+        updateTrig();
+    else
+    {
+        rotate (hornSinValue, hornCosValue, hornStep);
+        rotate (drumSinValue, drumCosValue, -drumStep);
+    }
+}
+
+inline void RotorModel::rotate (float& s, float& c, float turns) noexcept
+{
+    // A step is at most a few thousandths of a turn, where three terms of each series are exact in float.
+    const float a = 6.2831853f * turns, a2 = a * a;
+    const float sa = a * (1.0f - a2 * (1.0f / 6.0f));
+    const float ca = 1.0f - a2 * (0.5f - a2 * (1.0f / 24.0f));
+    const float sNext = s * ca + c * sa;
+    c = c * ca - s * sa;
+    s = sNext;
 }
 
 inline void RotorModel::updateTrig() noexcept
 {
-    constexpr float twoPi = 6.2831853f;
-    const float h = twoPi * (float) horn.angle;
-    const float d = twoPi * (float) drum.angle;
-    hornSinValue = std::sin (h);
-    hornCosValue = std::cos (h);
-    drumSinValue = std::sin (d);
-    drumCosValue = std::cos (d);
+    // Rotating the cached values step by step gathers rounding error: recompute them from the angles now and then.
+    dsp::sinCosTurns ((float) horn.angle, hornSinValue, hornCosValue);
+    dsp::sinCosTurns ((float) drum.angle, drumSinValue, drumCosValue);
+    dsp::sinCosTurns ((float) wobblePhase, wobbleSinValue, wobbleCosValue);
+    stepsSinceSync = 0;
+}
+
+inline void RotorModel::render (RotorFrames& frames, int n) noexcept
+{
+    bool anyBrake = false;
+    for (int i = 0; i < n; ++i)
+    {
+        step();
+        anyBrake = anyBrake || brakeAmount > 0.0f;
+        frames.hornSin[(size_t) i] = hornSinValue;
+        frames.hornCos[(size_t) i] = hornCosValue;
+        frames.drumSin[(size_t) i] = drumSinValue;
+        frames.drumCos[(size_t) i] = drumCosValue;
+        frames.hornTurns[(size_t) i] = (float) horn.angle;
+        frames.brake[(size_t) i] = brakeAmount;
+    }
+    frames.braking = anyBrake;
 }
 } // namespace qrv
