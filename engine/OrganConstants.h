@@ -22,4 +22,7 @@ constexpr int kMaxDrawbarStep = 8;
 
 // Linear gain of drawbar step 0..8.
 constexpr std::array<float, kMaxDrawbarStep + 1> kTapGains { 0.0f, 0.09375f, 0.125f, 0.171875f, 0.25f, 0.34375f, 0.5f, 0.703125f, 1.0f };
+
+// Loudness weight of each drawbar (16' .. 1') when the registration is normalised or summed.
+constexpr std::array<float, kNumDrawbars> kDrawbarLoudnessWeights { 1.08f, 0.91f, 0.93f, 0.92f, 0.93f, 1.02f, 1.02f, 0.97f, 0.8f };
 } // namespace qrv

@@ -1,30 +1,158 @@
 #include "engine/TonewheelEngine.h"
 
+#include "engine/KeyClickTables.h"
+#include "engine/LeakageTables.h"
+#include "engine/WheelLeakage.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace qrv
 {
-void TonewheelEngine::applyLeakageAndHum (int) {}
-
-TonewheelEngine::ContactClickSetup TonewheelEngine::contactClickSetup (int, int, float, float) const
+namespace
 {
-    return {};
+constexpr float kClickGainSilent = 0.000001f;
+constexpr float kClickNoiseSilent = 0.00001f;
+constexpr float kClickLevelOff = 0.001f;
+constexpr float kMotorStopped = 0.001f;
+constexpr float kLeakageOff = 0.001f;
+constexpr float kMeterFloor = 0.0001f;
+constexpr double kMeterFallSeconds = 0.065;
+constexpr float kClickFilterRest = 1.0e-9f;
+
+float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+} // namespace
+
+void TonewheelEngine::applyLeakageAndHum (int activeKeys)
+{
+    if (leakageLevel <= kLeakageOff) return;
+
+    if (activeKeys > 0)
+    {
+        const LeakageCoupling coupling = leakageCoupling (leakageLevel, leakageTone, leakageFloor, leakageSpread, activeKeys);
+        WheelDrives leakedUpper {};
+        WheelDrives leakedLower {};
+        accumulateCrosstalk (upperWheelTarget, leakedUpper, coupling);
+        accumulateCrosstalk (lowerWheelTarget, leakedLower, coupling);
+        for (size_t i = 0; i < (size_t) kNumWheels; ++i)
+        {
+            upperWheelTarget[i] += leakedUpper[i];
+            lowerWheelTarget[i] += leakedLower[i];
+        }
+        return;
+    }
+
+    // No key down: the turning generator hums into the bass wheels through whatever drawbars are out.
+    float upperSum = 0.0f, lowerSum = 0.0f;
+    for (size_t j = 0; j < (size_t) kNumDrawbars; ++j)
+    {
+        upperSum += kDrawbarLoudnessWeights[j] * slice.upperGains[j];
+        lowerSum += kDrawbarLoudnessWeights[j] * lowerRegistrationGains[j];
+    }
+    const float total = upperSum + lowerSum + pedalRegistrationGains[0] + pedalRegistrationGains[1];
+    const float amount = idleHumAmount (leakageLevel, leakageFloor, total, motorSpeedRatio);
+    if (amount <= 0.0f) return;
+    const float upperShare = clamp01 (upperSum / total);
+    for (size_t h = 0; h < kIdleHumWeights.size(); ++h)
+    {
+        const size_t i = (size_t) kFirstHumWheel + h;
+        upperWheelTarget[i] += amount * kIdleHumWeights[h] * upperShare;
+        lowerWheelTarget[i] += amount * kIdleHumWeights[h] * (1.0f - upperShare);
+    }
 }
 
-float TonewheelEngine::contactClickSample (const ContactClickSetup&, int, float, float, float, float)
+TonewheelEngine::ContactClickSetup TonewheelEngine::contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const
 {
-    return 0.0f;
+    if (effectiveGain <= 0.0f) return {};
+    const auto w = (size_t) wheel;
+    ContactClickSetup setup;
+    setup.gain = wheelLevel[w] * taperGain * effectiveGain * 1.08f * clickBrightness (wheel) * kBusbarWoodyClickWeight[(size_t) contact];
+    // The thump of the closing spring depends on where the wheel's tooth stands as the contact lands.
+    const int thumpSamples = std::max (16, (int) (0.0036 * sampleRate));
+    setup.thump = (0.55f + 0.45f * (float) std::sin (0.42 * contact + wheelSliceStartPhase[w])) * 0.76f / (float) thumpSamples;
+    return setup;
 }
 
-void TonewheelEngine::colourClickBus (int, float* clickBus, int n)
+float TonewheelEngine::contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave)
 {
-    std::fill (clickBus, clickBus + n, 0.0f);
+    const float motor = clamp01 (motorSpeedRatio);
+    if (setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent || keyClickLevel <= kClickLevelOff || motor <= kMotorStopped) return 0.0f;
+
+    const std::uint32_t draw = rngState.next();
+    const float r = ((float) (draw & 0xFFFFu) / 32768.0f - 1.0f + (float) (draw >> 16) / 32768.0f - 1.0f) * 0.5f;
+    const float colour = 0.65f + 0.7f * clickScrub;
+    const float releaseFactor = std::clamp (clickRelease / 0.55f, 0.0f, 2.0f);
+    float delta = newLevel - oldLevel;
+    float sign = 1.0f;
+    if (state == contactBreaking || state == contactOpen)
+    {
+        sign = -0.78f * releaseFactor;
+        delta = std::abs (delta) * releaseFactor;
+    }
+    const float v = wave * motor;
+    const float cr = colour * r;
+    const float click = (sign * setup.thump * noise * motor + ((0.54f * cr + 0.12f * v) * noise + (0.45f * v + 0.55f * cr) * 0.24f * delta) * motor) * setup.gain;
+    clickRawPeak = std::max (clickRawPeak, 2.5f * std::abs (click));
+    return click;
 }
 
-void TonewheelEngine::updateKeyClickMeter (int)
+void TonewheelEngine::prepareClickColouring (double rate)
 {
-    keyClickPeakLevel = 0.0f;
+    for (auto& f : clickColourFilters)
+    {
+        f.lowpass195.a = onePoleCoefficientAt (195.0, rate);
+        f.lowpass52.a = onePoleCoefficientAt (52.0, rate);
+    }
 }
 
-void TonewheelEngine::resetClickState() {}
+void TonewheelEngine::colourClickBus (int manual, float* clickBus, int n)
+{
+    ClickColourFilters& f = clickColourFilters[(size_t) manual];
+    const bool busSilent = std::all_of (clickBus, clickBus + n, [] (float x) { return x == 0.0f; });
+    if (busSilent && f.atRest (kClickFilterRest))
+    {
+        f.reset();
+        return;
+    }
+
+    const float colourCoefficient = onePoleCoefficientAt (1340.0 + 1350.0 * clickColor, sampleRate);
+    f.colourLow.a = colourCoefficient;
+    f.colourLow2.a = colourCoefficient;
+    const float thumpGain = 4.5f * (1.45f - 0.75f * clickColor);
+    const float tickGain = 10.6f * (0.5f + 0.8f * clickColor);
+    const float outGain = 0.38f * keyClickLevel * (2.0f * keyClickLevel + 0.94f);
+    float peak = clickColouredPeak;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = clickBus[i];
+        const float s1 = f.lowpass195.process (x);
+        const float hp = x - s1;
+        const float s2 = f.lowpass52.process (s1);
+        const float s4 = f.colourLow2.process (f.colourLow.process (hp));
+        const float click = tanhApprox (1.15f * ((s1 - s2) * thumpGain + s4 * tickGain)) * outGain;
+        peak = std::max (peak, 3.5f * std::abs (click));
+        clickBus[i] = click;
+    }
+    clickColouredPeak = peak;
+}
+
+void TonewheelEngine::updateKeyClickMeter (int n)
+{
+    const float p = std::max (clickRawPeak, clickColouredPeak);
+    clickRawPeak = 0.0f;
+    clickColouredPeak = 0.0f;
+    if (p > clickMeterEnvelope)
+        clickMeterEnvelope = clamp01 (p);
+    else
+        clickMeterEnvelope *= (float) std::exp (-n / (double) std::max (1, (int) (kMeterFallSeconds * sampleRate)));
+    if (clickMeterEnvelope < kMeterFloor) clickMeterEnvelope = 0.0f;
+    keyClickPeakLevel = clickMeterEnvelope;
+}
+
+void TonewheelEngine::resetClickState()
+{
+    for (auto& f : clickColourFilters) f.reset();
+    clickRawPeak = 0.0f;
+    clickColouredPeak = 0.0f;
+}
 } // namespace qrv

@@ -119,6 +119,8 @@ void TonewheelEngine::setSampleRateConstants (double rate)
     percussionDropFilter.setCutoff (415.7, rate);
     pedalLowpass360.a = onePoleCoefficientAt (360.0, rate);
     pedalLowpass6200.a = onePoleCoefficientAt (std::fmin (6200.0, kMaxCornerFraction * rate), rate);
+    preparePercussionShaping (rate);
+    prepareClickColouring (rate);
 }
 
 void TonewheelEngine::prepare (double newSampleRate)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace qrv
@@ -352,7 +353,9 @@ private:
 
     // Percussion (TonewheelPercussion.cpp).
     void updatePercussionCoefficients();
+    void preparePercussionShaping (double rate);
     void armPercussionStrike();
+    float percussionTapLevel (int wheel, float taperSum) const;
     void updatePercussionWheelTargets();
     float movingTapPercussionGain (const ManualKeyState& key, int k, int wheel, float taperGain) const;
     void processPercussionBus (float* percussionOut, int n);
@@ -362,6 +365,7 @@ private:
     void applyLeakageAndHum (int activeKeys);
     ContactClickSetup contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const;
     float contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave);
+    void prepareClickColouring (double rate);
     void colourClickBus (int manual, float* clickBus, int n);
     void updateKeyClickMeter (int n);
     void resetClickState();
@@ -399,5 +403,38 @@ private:
     TptOnePole percussionDropFilter;
     dsp::OnePole pedalLowpass360;
     dsp::OnePole pedalLowpass6200;
+
+    // Percussion keyer: the strike's thump, the tap's high-pass, the body resonance and the output filter.
+    dsp::OnePole percussionKickLowpass;
+    dsp::OnePole percussionInputLowpass;
+    dsp::OnePole percussionBodyLowpass;
+    dsp::Svf percussionToneFilter;
+    float percussionKickDecay = 0.0f;
+
+    // Click colouring of one manual: a woody 52..195 Hz band and the contact noise above it, low-passed at the colour.
+    struct ClickColourFilters
+    {
+        dsp::OnePole lowpass195;
+        dsp::OnePole lowpass52;
+        dsp::OnePole colourLow;
+        dsp::OnePole colourLow2;
+
+        bool atRest (float threshold) const noexcept
+        {
+            return std::abs (lowpass195.y) < threshold && std::abs (lowpass52.y) < threshold
+                   && std::abs (colourLow.y) < threshold && std::abs (colourLow2.y) < threshold;
+        }
+        void reset() noexcept
+        {
+            lowpass195.reset();
+            lowpass52.reset();
+            colourLow.reset();
+            colourLow2.reset();
+        }
+    };
+    std::array<ClickColourFilters, 2> clickColourFilters {}; // upper (and audition), lower
+    float clickRawPeak = 0.0f;      // largest contact click of the slice, before colouring
+    float clickColouredPeak = 0.0f; // largest coloured click of the slice
+    float clickMeterEnvelope = 0.0f;
 };
 } // namespace qrv

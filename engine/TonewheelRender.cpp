@@ -1,5 +1,6 @@
 #include "engine/TonewheelEngine.h"
 
+#include "engine/VoicingPresets.h"
 #include "engine/WheelTables.h"
 
 #include <algorithm>
@@ -9,9 +10,6 @@ namespace qrv
 {
 namespace
 {
-// Loudness weight of each drawbar (16' .. 1') when the registration is normalised.
-constexpr std::array<float, kNumDrawbars> kDrawbarLoudnessWeights { 1.08f, 0.91f, 0.93f, 0.92f, 0.93f, 1.02f, 1.02f, 0.97f, 0.8f };
-
 constexpr int kOneFootContact = 8;
 constexpr int kMaxSamplesSinceAttack = 441000;
 constexpr float kPedalSilent = 0.00001f;
@@ -451,7 +449,7 @@ void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
     const WarmthShape shape = WarmthShape::forWarmth (w);
 
     // The worn voicing runs its upper output a little lower and its percussion drop a little darker.
-    const bool roadWorn = luthierVoicingPreset == 2;
+    const bool roadWorn = luthierVoicingPreset == kRoadWornVoicingPreset;
     const float upperTrim = roadWorn ? 0.96f : 1.0f;
     percussionDropFilter.setCutoff (roadWorn ? 378.0 : 415.7, sampleRate);
     const float dropLowShelf = roadWorn ? -0.189f : -0.157f;

@@ -273,6 +273,24 @@ std::vector<float> demodulatePhase (const float* x, int n, double sampleRate, do
     return phase;
 }
 
+double decaySlopeDbPerSecond (const float* x, int n, double sampleRate, double fromSeconds, double toSeconds, double windowSeconds)
+{
+    const int window = std::max (1, (int) std::lround (windowSeconds * sampleRate));
+    const int hop = std::max (1, window / 4);
+    double st = 0.0, sy = 0.0, stt = 0.0, sty = 0.0;
+    int count = 0;
+    for (int start = 0; start + window <= n; start += hop)
+    {
+        const double t = (start + 0.5 * window) / sampleRate;
+        if (t < fromSeconds || t > toSeconds) continue;
+        const double y = 20.0 * std::log10 (std::max (rms (x + start, window), 1e-30));
+        st += t; sy += y; stt += t * t; sty += t * y;
+        ++count;
+    }
+    const double denominator = count * stt - st * st;
+    return count >= 2 && denominator > 0.0 ? (count * sty - st * sy) / denominator : 0.0;
+}
+
 double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1e-12)); }
 
 double centsBetween (double hz, double referenceHz) { return 1200.0 * std::log2 (hz / referenceHz); }

@@ -36,6 +36,11 @@ int firstIndexBelow (const std::vector<float>& v, float threshold, int from = 0)
 // Energy between loHz and hiHz relative to a full-scale sine, in dB (sum of Hann-windowed DFT bins).
 double bandEnergyDb (const float* x, int n, double sampleRate, double loHz, double hiHz);
 
+// Least-squares slope in dB per second of the short-window RMS envelope between fromSeconds and toSeconds
+// (window centres): the decay rate of an exponentially fading sound.
+double decaySlopeDbPerSecond (const float* x, int n, double sampleRate, double fromSeconds, double toSeconds, double windowSeconds = 0.02);
+inline double decaySlopeDbPerSecond (const std::vector<float>& x, double sr, double from, double to) { return decaySlopeDbPerSecond (x.data(), (int) x.size(), sr, from, to); }
+
 // Reverberation time in a band: x is band-passed around centreHz (two cascaded second-order band-passes
 // bandwidthOctaves wide), its energy decay curve is taken by backward (Schroeder) integration, and the slope
 // fitted between -5 dB and -(5 + rangeDb) dB is extrapolated to 60 dB. Returns -1 when the curve never falls that far.
