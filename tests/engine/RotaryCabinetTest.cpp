@@ -143,6 +143,42 @@ TEST (RotaryCabinet, LowSampleRatesRunAsAt44100)
     }
 }
 
+// The cabinet works through a block in short chunks; how the host cuts the stream into blocks must not
+// change the sound. FAST into STOP, so the horn brakes along the way, with the room on.
+TEST (RotaryCabinet, BlockSizeDoesNotChangeTheSound)
+{
+    const double sr = 48000.0;
+    const auto in = cab::noise (2.0, sr, 0.5f);
+    const auto run = [&] (int blockSize)
+    {
+        qrv::RotaryCabinet c;
+        switchOn (c, sr, kFast);
+        c.setRoomType (3);
+        c.setCabinetPlacement (2);
+        c.setRoomAmount (0.8f);
+        cab::Stereo out { in, in };
+        for (int start = 0; start < (int) in.size(); start += blockSize)
+        {
+            // Controls change only at whole seconds, which every block size here divides.
+            c.speedMode = start < (int) sr ? kFast : kStop;
+            const int n = std::min (blockSize, (int) in.size() - start);
+            c.processBlock (out.left.data() + start, out.right.data() + start, n);
+        }
+        return out;
+    };
+    const auto reference = run (480);
+    for (int blockSize : { 1, 40, 64, 1000 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto out = run (blockSize);
+        double worst = 0.0;
+        for (size_t i = 0; i < in.size(); ++i)
+            worst = std::max ({ worst, (double) std::abs (out.left[i] - reference.left[i]),
+                                (double) std::abs (out.right[i] - reference.right[i]) });
+        EXPECT_LT (worst, 1e-5);
+    }
+}
+
 // Setters clamp to their ranges.
 TEST (RotaryCabinet, SettersClamp)
 {
