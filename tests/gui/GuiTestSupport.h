@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// Shared tools of the GUI tests: synthetic mouse input from the framework's main mouse source,
+// headless rendering of a component into an image, colour searches in image areas, and a recorder
+// of what a host sees from a processor. The test binary's JUCE initialiser lives in the .cpp.
+namespace qrvtest
+{
+// The background that renders sit on: pure magenta, a colour no console widget paints.
+inline const juce::Colour kTestBackground { 0xffff00ff };
+
+// The component painted as the framework would paint it, over an opaque background.
+juce::Image render (juce::Component& component, juce::Colour background = kTestBackground);
+
+// Pixels inside area whose red, green and blue each lie within tolerance of colour.
+int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 6);
+
+inline bool hasColourIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 6)
+{
+    return countPixelsNear (image, area, colour, tolerance) > 0;
+}
+
+// Mean colour of an area (opaque images).
+juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area);
+
+// Mouse events for one component, all from the main mouse source, as a user's hand makes them.
+class MouseDriver
+{
+public:
+    explicit MouseDriver (juce::Component& target) : component (target) {}
+
+    static juce::ModifierKeys left() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
+    static juce::ModifierKeys right() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
+    static juce::ModifierKeys ctrlLeft()
+    {
+        return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    }
+    static juce::ModifierKeys shiftLeft()
+    {
+        return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left(), int clicks = 1);
+    void drag (juce::Point<float> to);
+    void release (juce::Point<float> at);
+    // A click: press and release at one point.
+    void click (juce::Point<float> at, juce::ModifierKeys mods = left());
+    // Two clicks in the order JUCE 7 delivers them: press, release, press, release, then the double-click.
+    void doubleClick (juce::Point<float> at);
+    void wheel (float deltaY, juce::Point<float> at = {});
+
+    // An event at a point of the target, as the framework builds it.
+    juce::MouseEvent eventAt (juce::Point<float> at, juce::ModifierKeys mods, int clicks, bool dragged) const;
+
+private:
+    juce::Component& component;
+    juce::Point<float> downAt;
+    juce::ModifierKeys downMods;
+    int downClicks = 1;
+    juce::Time downTime;
+};
+
+// Every parameter notification and gesture that the host would receive.
+struct HostEvent
+{
+    enum Type { begin, change, end } type;
+    int index;
+    float value;
+};
+
+class HostRecorder : public juce::AudioProcessorListener
+{
+public:
+    explicit HostRecorder (juce::AudioProcessor& p);
+    ~HostRecorder() override;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+
+    int count (HostEvent::Type type, int index) const;
+    // Begins minus ends for a parameter: how many gestures are open on it.
+    int openGestures (int index) const { return count (HostEvent::begin, index) - count (HostEvent::end, index); }
+    void clear() { events.clear(); }
+
+    std::vector<HostEvent> events;
+
+private:
+    juce::AudioProcessor& processor;
+};
+
+// The host index of a parameter by ID, from the processor's parameter list.
+int parameterIndex (juce::AudioProcessor& processor, const juce::String& id);
+} // namespace qrvtest
