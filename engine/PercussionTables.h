@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OrganConstants.h"
+
 #include <array>
 #include <cstddef>
 
@@ -19,7 +21,7 @@ constexpr std::array<PercussionKnot, 11> kKnots { {
 } };
 
 // Linear between knots, held flat below the first and above the last.
-inline float percussionKnotGain (int wheel) noexcept
+constexpr float percussionKnotGain (int wheel) noexcept
 {
     if (wheel <= kKnots.front().wheel) return kKnots.front().gain;
     for (std::size_t i = 1; i < kKnots.size(); ++i)
@@ -34,4 +36,14 @@ inline float percussionKnotGain (int wheel) noexcept
     }
     return kKnots.back().gain;
 }
+
+// The knot gain of every wheel, worked out once at compile time.
+constexpr std::array<float, kNumWheels> makePercussionWheelGains() noexcept
+{
+    std::array<float, kNumWheels> gains {};
+    for (int i = 0; i < kNumWheels; ++i)
+        gains[(std::size_t) i] = percussionKnotGain (i);
+    return gains;
+}
+constexpr std::array<float, kNumWheels> kPercussionWheelGains = makePercussionWheelGains();
 } // namespace qrv

@@ -11,8 +11,6 @@ namespace qrv
 {
 namespace
 {
-constexpr float kClickGainSilent = 0.000001f;
-constexpr float kClickNoiseSilent = 0.00001f;
 constexpr float kClickLevelOff = 0.001f;
 constexpr float kMotorStopped = 0.001f;
 constexpr float kLeakageOff = 0.001f;
@@ -73,27 +71,13 @@ TonewheelEngine::ContactClickSetup TonewheelEngine::contactClickSetup (int wheel
     return setup;
 }
 
-float TonewheelEngine::contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave)
+void TonewheelEngine::prepareClickSlice()
 {
-    const float motor = clamp01 (motorSpeedRatio);
-    if (setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent || keyClickLevel <= kClickLevelOff || motor <= kMotorStopped) return 0.0f;
-
-    const std::uint32_t draw = rngState.next();
-    const float r = ((float) (draw & 0xFFFFu) / 32768.0f - 1.0f + (float) (draw >> 16) / 32768.0f - 1.0f) * 0.5f;
-    const float colour = 0.65f + 0.7f * clickScrub;
-    const float releaseFactor = std::clamp (clickRelease / 0.55f, 0.0f, 2.0f);
-    float delta = newLevel - oldLevel;
-    float sign = 1.0f;
-    if (state == contactBreaking || state == contactOpen)
-    {
-        sign = -0.78f * releaseFactor;
-        delta = std::abs (delta) * releaseFactor;
-    }
-    const float v = wave * motor;
-    const float cr = colour * r;
-    const float click = (sign * setup.thump * noise * motor + ((0.54f * cr + 0.12f * v) * noise + (0.45f * v + 0.55f * cr) * 0.24f * delta) * motor) * setup.gain;
-    clickRawPeak = std::max (clickRawPeak, 2.5f * std::abs (click));
-    return click;
+    clickSlice.motor = clamp01 (motorSpeedRatio);
+    clickSlice.active = keyClickLevel > kClickLevelOff && clickSlice.motor > kMotorStopped;
+    clickSlice.colour = 0.65f + 0.7f * clickScrub;
+    clickSlice.releaseFactor = std::clamp (clickRelease / 0.55f, 0.0f, 2.0f);
+    clickSlice.breakSign = -0.78f * clickSlice.releaseFactor;
 }
 
 void TonewheelEngine::prepareClickColouring (double rate)

@@ -5,6 +5,7 @@
 #include "engine/WheelOscillator.h"
 #include "engine/Xorshift32.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -355,6 +356,7 @@ private:
     void updatePercussionCoefficients();
     void preparePercussionShaping (double rate);
     void armPercussionStrike();
+    float percussionTapScale() const;
     float percussionTapLevel (int wheel, float taperSum) const;
     void updatePercussionWheelTargets();
     float movingTapPercussionGain (const ManualKeyState& key, int k, int wheel, float taperGain) const;
@@ -364,6 +366,7 @@ private:
     // Key click and leakage (TonewheelClickLeakage.cpp).
     void applyLeakageAndHum (int activeKeys);
     ContactClickSetup contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const;
+    void prepareClickSlice();
     float contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave);
     void prepareClickColouring (double rate);
     void colourClickBus (int manual, float* clickBus, int n);
@@ -371,6 +374,8 @@ private:
     void resetClickState();
 
     static constexpr float kContactSilent = 0.0001f;
+    static constexpr float kClickGainSilent = 0.000001f;
+    static constexpr float kClickNoiseSilent = 0.00001f;
 
     SliceState slice;
     std::array<MovingKey, kMaxMovingKeys> movingKeys {};
@@ -436,5 +441,39 @@ private:
     float clickRawPeak = 0.0f;      // largest contact click of the slice, before colouring
     float clickColouredPeak = 0.0f; // largest coloured click of the slice
     float clickMeterEnvelope = 0.0f;
+
+    // Click settings of one slice, fixed before the contacts move.
+    struct ClickSliceConstants
+    {
+        bool active = false;      // click on and the generator turning
+        float motor = 0.0f;       // motor speed, capped at synchronous
+        float colour = 0.0f;      // noise share of the contact scrub
+        float releaseFactor = 0.0f;
+        float breakSign = 0.0f;   // a breaking contact kicks the other way
+    };
+    ClickSliceConstants clickSlice;
 };
+
+// Click of one moving contact for one sample. Inline: the contact loop calls it for every sample of every
+// moving contact. Each call that clicks consumes one draw of the run-time noise generator.
+inline float TonewheelEngine::contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave)
+{
+    if (! clickSlice.active || setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent) return 0.0f;
+
+    const std::uint32_t draw = rngState.next();
+    const float r = (float) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f; // triangular, -1..1
+    float delta = newLevel - oldLevel;
+    float sign = 1.0f;
+    if (state == contactBreaking || state == contactOpen)
+    {
+        sign = clickSlice.breakSign;
+        delta = std::abs (delta) * clickSlice.releaseFactor;
+    }
+    const float m = clickSlice.motor;
+    const float v = wave * m;
+    const float scrub = clickSlice.colour * r;
+    const float click = (sign * setup.thump * noise * m + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * m) * setup.gain;
+    clickRawPeak = std::max (clickRawPeak, 2.5f * std::abs (click));
+    return click;
+}
 } // namespace qrv

@@ -26,7 +26,7 @@ constexpr float kLingeringTapCharge = 0.02f;
 float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 
 // Percussion level of a tap: undoes the tapering gain 72 / (R + 48) to the tapering resistance R, then takes the
-// keyer's own divider 36 / (R + 12), normalised to the 24-ohm tap.
+// keyer's own divider 36 / (R + 12), scaled by 20/27.
 float tapGain (float taperSum) noexcept
 {
     if (taperSum <= 0.000001f) return 0.0f;
@@ -71,19 +71,31 @@ void TonewheelEngine::armPercussionStrike()
     percussionKick = (percussionSoft ? kSoftStrike : kNormalStrike) * percussionCharge * clamp01 (motorSpeedRatio);
 }
 
+float TonewheelEngine::percussionTapScale() const
+{
+    const float volume = (percussionFast ? 1.54f : 1.0f) * (percussionSoft ? 2.78f * percussionSoftVolume : 3.62f * percussionNormalVolume);
+    // Every further key on the keyer's bus loads it a little.
+    const float crowd = 1.0f / (1.0f + 0.06f * (float) (std::max (percussionKeyCount, 1) - 1));
+    return volume * crowd;
+}
+
 float TonewheelEngine::percussionTapLevel (int wheel, float taperSum) const
 {
-    const float scale = (percussionFast ? 1.54f : 1.0f) * (percussionSoft ? 2.78f * percussionSoftVolume : 3.62f * percussionNormalVolume);
-    const float crowd = 1.0f / (1.0f + 0.06f * (float) (std::max (percussionKeyCount, 1) - 1));
-    return wheelLevel[(size_t) wheel] * tapGain (taperSum) * crowd * scale * percussionKnotGain (wheel);
+    return wheelLevel[(size_t) wheel] * tapGain (taperSum) * percussionTapScale() * kPercussionWheelGains[(size_t) wheel];
 }
 
 void TonewheelEngine::updatePercussionWheelTargets()
 {
-    for (int i = 0; i < kNumWheels; ++i)
+    if (! percussionEnabled)
     {
-        float& target = percussionWheelTarget[(size_t) i];
-        target = percussionEnabled ? percussionTapLevel (i, target) : 0.0f;
+        percussionWheelTarget.fill (0.0f);
+        return;
+    }
+    const float scale = percussionTapScale();
+    for (size_t i = 0; i < (size_t) kNumWheels; ++i)
+    {
+        float& target = percussionWheelTarget[i];
+        if (target > 0.0f) target = wheelLevel[i] * tapGain (target) * scale * kPercussionWheelGains[i];
     }
 }
 
@@ -130,7 +142,9 @@ void TonewheelEngine::processPercussionBus (float* percussionOut, int n)
         return;
     }
 
-    percussionToneFilter.setup (std::clamp (4100.0 - 450.0 * warmth, 3200.0, 0.42 * sampleRate), 1.0 / 1.32, sampleRate);
+    // The Nyquist side wins at very low rates, where 0.42 fs falls below the 3.2 kHz floor.
+    const double toneHz = std::min (std::max (4100.0 - 450.0 * warmth, 3200.0), 0.42 * sampleRate);
+    percussionToneFilter.setup (toneHz, 1.0 / 1.32, sampleRate);
     for (int i = 0; i < n; ++i)
     {
         const float x = percussionOut[i];

@@ -93,6 +93,7 @@ void TonewheelEngine::renderSubBlock (float* vibratoOut, float* dryOut, float* p
     applyWheelLoading();
     advanceShaftModulators (n);
     renderWheels (dryOut, percussionOut, n);
+    prepareClickSlice();
     renderMovingContacts (percussionOut, n);
 
     activeKeyCount = slice.upperActiveKeys + slice.lowerActiveKeys + slice.soundingPedalKeys;

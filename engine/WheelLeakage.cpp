@@ -28,10 +28,10 @@ int neighbourWheel (int terminal, int offset) noexcept
     return (int) kBakeliteStripOrder[(size_t) t] - 1;
 }
 
-void addRelated (WheelDrives& leaked, int target, float amount, float toneSlope) noexcept
+void addRelated (WheelDrives& leaked, int target, float amount, const WheelDrives& attenuation) noexcept
 {
     if (isWheel (target))
-        leaked[(size_t) target] += amount * leakageAttenuation (target, toneSlope);
+        leaked[(size_t) target] += amount * attenuation[(size_t) target];
 }
 } // namespace
 
@@ -44,6 +44,8 @@ LeakageCoupling leakageCoupling (float level, float tone, float floor, float spr
     c.spread = c.octave * 2.0f * spread;
     c.floor = floor / kDefaultFloor * (0.00105f + 0.008f * shaped) * crowd;
     c.toneSlope = std::max (0.12f, 1.35f - tone);
+    for (int j = 0; j < kNumWheels; ++j)
+        c.attenuation[(size_t) j] = leakageAttenuation (j, c.toneSlope);
     return c;
 }
 
@@ -63,7 +65,7 @@ void accumulateCrosstalk (const WheelDrives& drive, WheelDrives& leaked, const L
         if (a <= 0.0f) continue;
 
         for (const auto& r : kOctaveLeakage)
-            addRelated (leaked, source + r.offset, c.octave * a * r.weight, c.toneSlope);
+            addRelated (leaked, source + r.offset, c.octave * a * r.weight, c.attenuation);
 
         if (source >= kBassFloorFirstSource)
         {
@@ -76,12 +78,12 @@ void accumulateCrosstalk (const WheelDrives& drive, WheelDrives& leaked, const L
         }
 
         for (const auto& r : kFifthLeakage)
-            addRelated (leaked, source + r.offset, c.spread * a * r.weight, c.toneSlope);
+            addRelated (leaked, source + r.offset, c.spread * a * r.weight, c.attenuation);
 
         for (const auto& r : kStripNeighbourLeakage)
         {
             const int neighbour = neighbourWheel (t, r.offset);
-            if (neighbour >= 0) addRelated (leaked, neighbour, c.spread * a * r.weight, c.toneSlope);
+            if (neighbour >= 0) addRelated (leaked, neighbour, c.spread * a * r.weight, c.attenuation);
         }
 
         if (source + 1 >= kStripSecondNeighbourMinWheelNumber)
@@ -91,7 +93,7 @@ void accumulateCrosstalk (const WheelDrives& drive, WheelDrives& leaked, const L
                 const int between = neighbourWheel (t, r.offset / 2);
                 const int neighbour = neighbourWheel (t, r.offset);
                 if (between >= 0 && between < kNumBassWheels && neighbour >= 0)
-                    addRelated (leaked, neighbour, c.spread * a * r.weight, c.toneSlope);
+                    addRelated (leaked, neighbour, c.spread * a * r.weight, c.attenuation);
             }
         }
     }

@@ -18,13 +18,15 @@ struct LeakageCoupling
     float spread = 0.0f;    // fifths and strip neighbours
     float floor = 0.0f;     // the bass floor of the note class
     float toneSlope = 1.0f; // how fast high target wheels lose crosstalk
+    WheelDrives attenuation {}; // leakageAttenuation of every target wheel at this tone slope
 };
+
+// Share of its crosstalk that wheel index `wheel` receives: the high wheels' filters pass less of it.
+float leakageAttenuation (int wheel, float toneSlope) noexcept;
 
 // level, tone, floor and spread are the 0..1 leakage controls; activeKeys >= 1.
 LeakageCoupling leakageCoupling (float level, float tone, float floor, float spread, int activeKeys) noexcept;
 
-// Share of its crosstalk that wheel index `wheel` receives: the high wheels' filters pass less of it.
-float leakageAttenuation (int wheel, float toneSlope) noexcept;
 
 // Adds the crosstalk of every driven wheel of `drive` into `leaked`.
 void accumulateCrosstalk (const WheelDrives& drive, WheelDrives& leaked, const LeakageCoupling& coupling) noexcept;

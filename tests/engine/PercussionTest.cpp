@@ -57,6 +57,8 @@ TEST (Percussion, DecaySlopeFollowsSpeedAndScale)
 }
 
 // After a long note has spent the charge, the next strike's level depends on how long the manual rested.
+// The rest counts from the moment the keyer sees the manual idle: the released key's 1' contact holds it
+// for about 4.3 ms after key-up, and the charge only starts to recover once that contact has opened.
 TEST (Percussion, RestrikeRecoversWithTheRestAfterAllKeysAreUp)
 {
     struct Case

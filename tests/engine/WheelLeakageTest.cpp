@@ -27,11 +27,10 @@ struct CrosstalkCase
 // Unit amounts, so each leaked drive reads as the relation's weight.
 qrv::LeakageCoupling unitCoupling()
 {
-    qrv::LeakageCoupling c;
+    auto c = qrv::leakageCoupling (1.0f, 0.75f, 0.45f, 0.5f, 1);
     c.octave = 1.0f;
     c.spread = 1.0f;
     c.floor = 1.0f;
-    c.toneSlope = 0.6f;
     return c;
 }
 
