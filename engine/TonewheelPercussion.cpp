@@ -44,6 +44,7 @@ void TonewheelEngine::setPercussionFastDecay (bool fast)
 
 void TonewheelEngine::setPercCutoffDecay (float scale)
 {
+    if (! std::isfinite (scale)) return; // a NaN scale would turn the keyer's decay, and with it the bus, into NaNs
     const float s = std::clamp (scale, kMinDecayScale, kMaxDecayScale);
     if (std::abs (s - percCutoffDecay) <= 0.0001f) return;
     percCutoffDecay = s;

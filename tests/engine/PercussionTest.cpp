@@ -230,6 +230,9 @@ TEST (Percussion, DecaySettersClampAndIgnoreNegligibleChanges)
     engine->setPercCutoffDecay (1.00005f);
     EXPECT_EQ (engine->percCutoffDecay, 1.0f);
     EXPECT_EQ (engine->percussionDecayCoef, coefficient);
+    engine->setPercCutoffDecay (std::nanf (""));
+    EXPECT_EQ (engine->percCutoffDecay, 1.0f);
+    EXPECT_EQ (engine->percussionDecayCoef, coefficient);
 
     engine->setPercussionFastDecay (false);
     EXPECT_FLOAT_EQ (engine->percussionDecayCoef, (float) std::exp (-1.0 / (0.1235 * kRate)));
