@@ -1,6 +1,7 @@
 #include "support/SignalMeasure.h"
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <limits>
 
@@ -53,15 +54,53 @@ double goldenMax (const float* x, int n, double sr, double lo, double hi)
     return 0.5 * (a + b);
 }
 
-// Coarse scan on a grid of half a DFT bin, then a refinement around the best point.
+// In-place radix-2 FFT (size a power of two).
+void fft (std::vector<std::complex<double>>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap (a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const double ang = -2.0 * kPi / (double) len;
+        const std::complex<double> wl (std::cos (ang), std::sin (ang));
+        for (size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w (1.0, 0.0);
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+// Coarse scan on a grid of a quarter DFT bin (a zero-padded FFT), then a refinement around the best point.
 double strongestFrequency (const float* x, int n, double sr, double lo, double hi)
 {
-    const double bin = sr / n;
-    const double step = bin * 0.25;
+    size_t size = 1;
+    while (size < (size_t) n * 4) size <<= 1;
+    std::vector<std::complex<double>> spectrum (size);
+    for (int i = 0; i < n; ++i)
+        spectrum[(size_t) i] = x[i] * hann (i, n);
+    fft (spectrum);
+    const double step = sr / (double) size;
+    const size_t k0 = (size_t) std::max (0.0, std::floor (lo / step));
+    const size_t k1 = std::min (size / 2, (size_t) std::ceil (hi / step));
     double best = lo, bestMag = -1.0;
-    for (double f = lo; f <= hi; f += step)
+    for (size_t k = k0; k <= k1; ++k)
     {
-        const double m = windowedMagnitude (x, n, sr, f);
+        const double f = (double) k * step;
+        if (f < lo || f > hi) continue;
+        const double m = std::abs (spectrum[k]);
         if (m > bestMag) { bestMag = m; best = f; }
     }
     const double a = std::max (lo, best - step), b = std::min (hi, best + step);
