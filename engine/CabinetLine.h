@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 // A delay line of the rotary cabinet with Catmull-Rom taps. Every sample is stored twice, at i and
 // i + size, so a tap's four neighbours are always contiguous and a read needs no wrapping.
@@ -114,7 +117,26 @@ public:
     void readChunk (const ChunkTaps& taps, int n, float* out) const noexcept
     {
         const float* base = data.data();
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        // Four samples at a time: each sample's four neighbours are one load, and once the four loads are
+        // transposed the weights apply lane by lane (the same sums, in the same order, as below).
+        for (; i + 4 <= n; i += 4)
+        {
+            const size_t k = (size_t) i;
+            __m128 p2 = _mm_loadu_ps (base + taps.position[k]);
+            __m128 p1 = _mm_loadu_ps (base + taps.position[k + 1]);
+            __m128 p0 = _mm_loadu_ps (base + taps.position[k + 2]);
+            __m128 pm = _mm_loadu_ps (base + taps.position[k + 3]);
+            _MM_TRANSPOSE4_PS (p2, p1, p0, pm);
+            __m128 y = _mm_mul_ps (_mm_loadu_ps (taps.w2.data() + k), p2);
+            y = _mm_add_ps (y, _mm_mul_ps (_mm_loadu_ps (taps.w1.data() + k), p1));
+            y = _mm_add_ps (y, _mm_mul_ps (_mm_loadu_ps (taps.w0.data() + k), p0));
+            y = _mm_add_ps (y, _mm_mul_ps (_mm_loadu_ps (taps.wm.data() + k), pm));
+            _mm_storeu_ps (out + i, y);
+        }
+#endif
+        for (; i < n; ++i)
         {
             const size_t k = (size_t) i;
             const float* p = base + taps.position[k];

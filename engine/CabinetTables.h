@@ -159,7 +159,7 @@ constexpr double longestEarlyReflection() noexcept
             }
             const double corner = room.earlyDelaySeconds[0] * place.earlyDelayFactors[0]
                                 + room.earlyDelaySeconds[1] * place.earlyDelayFactors[1] + kCornerExtraSeconds;
-            longest = corner > longest ? corner : longest;
+            longest = place.cornerReflection && corner > longest ? corner : longest;
         }
     return longest;
 }
