@@ -1,0 +1,569 @@
+#include "processor/CalibrationFiles.h"
+
+#include "engine/OrganConstants.h"
+#include "engine/TonewheelEngine.h"
+#include "engine/VoicingPresets.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace qrv
+{
+namespace
+{
+const char* const kTableTitleLine = "# QUORVANE 91 - 91-Tonewheel Calibration Profile";
+const char* const kTableColumnsLine = "# Wheel(1..91),Terminal,TrimDb,H2Scale,H3Scale";
+const char* const kTableExtensions = "txt;csv";
+const char* const kJsonFormatName = "QUORVANE_91_Calibration";
+constexpr int kJsonFormatVersion = 1;
+const char* const kInvalidJson = "Invalid JSON calibration structure.";
+const char* const kNoTableRows = "No valid tonewheel rows found in file.";
+
+// A profile is a few kilobytes; a much larger file is not one, and reading it whole would stall the message thread.
+constexpr juce::int64 kMaxFileBytes = 1 << 20;
+
+// Table values keep the three decimals a luthier reads, and more only where the float needs them to read back.
+constexpr int kMinTableDecimals = 3;
+// Fixed-point decimals that pin down even the smallest subnormal float.
+constexpr int kMaxFixedDecimals = 60;
+
+constexpr double kHarmonicScaleMin = 0.0;   // a negative scale would invert the harmonic
+
+// Measured generator output (mV RMS at the terminals) converted into a trim against the wheel's own level.
+constexpr double kSilentWheelMv = 0.05;            // at or below this the meter reads noise, not the wheel
+constexpr double kPeakToPeakToRms = 0.35355338;    // 1 / (2 sqrt 2), peak-to-peak to RMS of a sine
+constexpr int kNumBassWheels = 12;                 // the two-tooth wheels, unfiltered and hotter
+constexpr double kBassWheelMvPerLevel = 12.2;      // mV RMS a bass wheel of level 1 delivers
+constexpr double kWheelMvPerLevel = 4.74;          // mV RMS any other wheel of level 1 delivers
+constexpr double kMinBaseLevel = 0.0001;           // keeps the ratio finite for a silent wheel
+
+// Token 1 of a row holding one of these is a terminal or note label ("T90", "C#3"), and the value follows it.
+const char* const kLabelCharacters = "TABCDEFGtabcdefg#";
+
+// What one wheel of a file asks for; values are already clamped to the engine's ranges.
+struct WheelEdit
+{
+    bool named = false;
+    std::optional<float> trimDb;
+    std::optional<float> h2Scale;
+    std::optional<float> h3Scale;
+};
+
+// Everything a file asks for, gathered before the engine is touched so that a fault found late
+// cannot leave the organ half loaded.
+struct CalibrationPlan
+{
+    std::array<WheelEdit, kNumWheels> wheels {};
+    int wheelCount = 0;
+    int clampedValues = 0;
+    bool factoryTolerance = false;
+
+    float clampCounted (double value, double low, double high)
+    {
+        if (value < low || value > high)
+            ++clampedValues;
+        return (float) std::clamp (value, low, high);
+    }
+
+    float trim (double dB) { return clampCounted (dB, kWheelTrimMinDb, kWheelTrimMaxDb); }
+    float scale (double factor) { return clampCounted (factor, kHarmonicScaleMin, kWheelHarmonicScaleMax); }
+};
+
+bool isTextControl (juce::juce_wchar c) noexcept
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+}
+
+// The file's bytes as text: UTF-16 when they start with its byte-order mark, UTF-8 otherwise. Nothing when
+// they are not text (a NUL or another control character, or bytes that are not UTF-8), so that a binary file
+// is refused instead of being read as a table of garbage.
+std::optional<juce::String> decodeText (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto size = data.getSize();
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    {
+        if (size % 2 != 0)
+            return {};
+
+        const bool bigEndian = juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes);
+        for (size_t i = 2; i < size; i += 2)
+        {
+            const auto unit = bigEndian ? (juce::juce_wchar) ((bytes[i] << 8) | bytes[i + 1])
+                                        : (juce::juce_wchar) ((bytes[i + 1] << 8) | bytes[i]);
+            if (isTextControl (unit))
+                return {};
+        }
+        return juce::String::createStringFromData (bytes, (int) size);
+    }
+
+    const size_t start = (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes)) ? 3 : 0;
+    for (size_t i = start; i < size; ++i)
+        if (isTextControl (bytes[i]))
+            return {};
+
+    const auto* utf8 = reinterpret_cast<const char*> (bytes + start);
+    const auto length = (int) (size - start);
+    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+    return juce::String::fromUTF8 (utf8, length);
+}
+
+// The leading number of a token after white space ("0.5dB" gives 0.5); nothing when the token does not begin
+// with one. Read exactly and without regard to the locale, however many digits it has; "inf" and "nan" are read
+// as what they say so that the caller can refuse them.
+std::optional<double> leadingNumber (const juce::String& token)
+{
+    const auto text = token.trimStart().toStdString();
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    if (last - first > 1 && first[0] == '+' && first[1] != '-')
+        ++first;   // the parser takes only a minus sign
+
+    double value = 0.0;
+    const auto parsed = std::from_chars (first, last, value);
+    if (parsed.ec == std::errc::result_out_of_range)
+    {
+        // Beyond the range of a double: the magnitude decides between infinity and zero.
+        auto p = juce::CharPointer_UTF8 (first);
+        return juce::CharacterFunctions::readDoubleValue (p);
+    }
+    if (parsed.ec != std::errc())
+        return {};
+    return value;
+}
+
+// The leading whole number of a token ("12.7" gives 12); nothing when the token does not begin with a digit.
+std::optional<juce::int64> leadingInteger (const juce::String& token)
+{
+    auto p = token.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (! p.isDigit())
+        return {};
+
+    constexpr juce::int64 saturation = 1000000000;   // far beyond any wheel number, far below overflow
+    juce::int64 value = 0;
+    while (p.isDigit())
+        value = std::min (value * 10 + (p.getAndAdvance() - '0'), saturation);
+    return negative ? -value : value;
+}
+
+// The text a table cell is written as: fixed-point with at least three decimals, with as many more as the
+// value needs to read back as the same float through the reader's own number path.
+juce::String formatTableValue (float value)
+{
+    std::array<char, 160> buffer {};
+    juce::String text;
+    for (int decimals = kMinTableDecimals; decimals <= kMaxFixedDecimals; ++decimals)
+    {
+        const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed, decimals);
+        if (written.ec != std::errc())
+            break;
+        text = juce::String (buffer.data(), (size_t) (written.ptr - buffer.data()));
+        const auto readBack = leadingNumber (text);
+        if (readBack && (float) *readBack == value)
+            break;
+    }
+    return text;
+}
+
+juce::String buildTable (const TonewheelEngine& engine)
+{
+    juce::String text;
+    text << kTableTitleLine << "\n" << kTableColumnsLine << "\n";
+    for (int w = 0; w < kNumWheels; ++w)
+        text << (w + 1) << ",T" << engine.getWheelBakeliteTerminal (w)
+             << "," << formatTableValue (engine.getWheelUserTrimDb (w))
+             << "," << formatTableValue (engine.getWheelUserH2Scale (w))
+             << "," << formatTableValue (engine.getWheelUserH3Scale (w)) << "\n";
+    return text;
+}
+
+juce::String buildJson (const TonewheelEngine& engine)
+{
+    juce::Array<juce::var> wheels;
+    for (int w = 0; w < kNumWheels; ++w)
+    {
+        auto* wheel = new juce::DynamicObject();
+        wheel->setProperty ("wheel", w + 1);
+        wheel->setProperty ("terminal", "T" + juce::String (engine.getWheelBakeliteTerminal (w)));
+        wheel->setProperty ("trimDb", (double) engine.getWheelUserTrimDb (w));
+        wheel->setProperty ("h2Scale", (double) engine.getWheelUserH2Scale (w));
+        wheel->setProperty ("h3Scale", (double) engine.getWheelUserH3Scale (w));
+        wheels.add (juce::var (wheel));
+    }
+
+    auto* root = new juce::DynamicObject();
+    const juce::var document (root);
+    root->setProperty ("format", kJsonFormatName);
+    root->setProperty ("version", kJsonFormatVersion);
+    root->setProperty ("voicingPreset", engine.luthierVoicingPreset);
+    root->setProperty ("factoryTolerance", engine.factoryTolerance);
+    root->setProperty ("wheels", wheels);
+    return juce::JSON::toString (document, false, kMaxFixedDecimals);
+}
+
+// Writes through a temporary file and checks every step: a failed write must never report success nor
+// leave a half-written profile in place of the old one.
+bool writeText (const juce::File& file, const juce::String& text)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+float trimFromMeasuredMv (const TonewheelEngine& engine, int wheel, double mvRms, CalibrationPlan& plan)
+{
+    if (mvRms <= kSilentWheelMv)
+        return (float) kWheelTrimMinDb;
+    const double mvPerLevel = wheel < kNumBassWheels ? kBassWheelMvPerLevel : kWheelMvPerLevel;
+    const double level = std::max ((double) engine.getWheelBaseLevel (wheel), kMinBaseLevel);
+    return plan.trim (20.0 * std::log10 (mvRms / (level * mvPerLevel)));
+}
+
+juce::Result incompleteProfile (int wheelCount)
+{
+    return juce::Result::fail ("Calibration profile is incomplete: it holds " + juce::String (wheelCount)
+                               + " of the " + juce::String (kNumWheels) + " wheels.");
+}
+
+bool isJsonNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+// One numeric member of a JSON wheel element; absent leaves `out` empty.
+juce::Result readJsonNumber (const juce::DynamicObject& element, const juce::Identifier& key, int wheelNumber,
+                             std::optional<double>& out)
+{
+    if (! element.hasProperty (key))
+        return juce::Result::ok();
+
+    const auto& v = element.getProperty (key);
+    const auto where = "Wheel " + juce::String (wheelNumber) + ": \"" + key.toString() + "\" ";
+    if (! isJsonNumber (v))
+        return juce::Result::fail (where + "is not a number.");
+    const auto value = (double) v;
+    if (! std::isfinite (value))
+        return juce::Result::fail (where + "is not a finite number.");
+    out = value;
+    return juce::Result::ok();
+}
+
+juce::Result readJsonWheel (const TonewheelEngine& engine, const juce::var& entry, int position, CalibrationPlan& plan)
+{
+    const auto structureFault = [position] (const juce::String& what)
+    {
+        return juce::Result::fail ("Invalid JSON calibration structure: entry " + juce::String (position)
+                                   + " of \"wheels\" " + what);
+    };
+
+    const auto* element = entry.getDynamicObject();
+    if (element == nullptr)
+        return structureFault ("is not an object.");
+
+    const auto& wheelVar = element->getProperty ("wheel");
+    if (! isJsonNumber (wheelVar) || (double) wheelVar != std::floor ((double) wheelVar))
+        return structureFault ("has no whole \"wheel\" number.");
+    const auto wheelNumber = (double) wheelVar;
+    if (wheelNumber < 1 || wheelNumber > kNumWheels)
+        return structureFault ("names wheel " + wheelVar.toString() + "; wheels are numbered 1 to "
+                               + juce::String (kNumWheels) + ".");
+
+    const int w = (int) wheelNumber - 1;
+    auto& edit = plan.wheels[(size_t) w];
+    if (edit.named)
+        return structureFault ("names wheel " + juce::String (w + 1) + " a second time.");
+
+    std::optional<double> trimDb, mvRms, mvrms, mvPp, mvpp, h2, h3;
+    const std::array<std::pair<const char*, std::optional<double>*>, 7> members { {
+        { "trimDb", &trimDb }, { "mVrms", &mvRms }, { "mvrms", &mvrms }, { "mVpp", &mvPp }, { "mvpp", &mvpp },
+        { "h2Scale", &h2 }, { "h3Scale", &h3 } } };
+    for (const auto& [key, target] : members)
+    {
+        const auto read = readJsonNumber (*element, key, w + 1, *target);
+        if (read.failed())
+            return read;
+    }
+
+    if (trimDb)
+        edit.trimDb = plan.trim (*trimDb);
+    else if (mvPp || mvpp)
+        edit.trimDb = trimFromMeasuredMv (engine, w, (mvPp ? *mvPp : *mvpp) * kPeakToPeakToRms, plan);
+    else if (mvRms || mvrms)
+        edit.trimDb = trimFromMeasuredMv (engine, w, mvRms ? *mvRms : *mvrms, plan);
+
+    if (h2)
+        edit.h2Scale = plan.scale (*h2);
+    if (h3)
+        edit.h3Scale = plan.scale (*h3);
+
+    edit.named = true;
+    ++plan.wheelCount;
+    return juce::Result::ok();
+}
+
+juce::Result readJson (const TonewheelEngine& engine, const juce::String& text, CalibrationPlan& plan)
+{
+    juce::var document;
+    const auto parsed = juce::JSON::parse (text, document);
+    if (parsed.failed())
+        return juce::Result::fail ("Calibration file is not valid JSON (" + parsed.getErrorMessage() + ").");
+
+    const auto* root = document.getDynamicObject();
+    if (root == nullptr)
+        return juce::Result::fail (kInvalidJson);
+    const auto* wheels = root->getProperty ("wheels").getArray();
+    if (wheels == nullptr || wheels->isEmpty())
+        return juce::Result::fail (kInvalidJson);
+
+    for (int i = 0; i < wheels->size(); ++i)
+    {
+        const auto read = readJsonWheel (engine, wheels->getReference (i), i + 1, plan);
+        if (read.failed())
+            return read;
+    }
+
+    if (root->hasProperty ("factoryTolerance"))
+    {
+        const auto& tolerance = root->getProperty ("factoryTolerance");
+        if (! tolerance.isBool())
+            return juce::Result::fail ("Invalid JSON calibration structure: \"factoryTolerance\" is not true or false.");
+        plan.factoryTolerance = (bool) tolerance;
+    }
+
+    // A profile in this organ's own format always carries every wheel; fewer means it was cut short.
+    if (root->getProperty ("format").toString() == kJsonFormatName && plan.wheelCount != kNumWheels)
+        return incompleteProfile (plan.wheelCount);
+    return juce::Result::ok();
+}
+
+// Commas are decimal commas in a row whose fields are separated by semicolons, tabs or spaces and whose every
+// comma stands between two digits ("3;T1;0,500;1,250"), as spreadsheets write them in much of Europe.
+bool commasAreDecimal (const juce::String& line)
+{
+    if (! line.containsChar (',') || ! line.containsAnyOf (";\t "))
+        return false;
+    const int length = line.length();
+    for (int i = 0; i < length; ++i)
+        if (line[i] == ',' && ! (i > 0 && i + 1 < length && juce::CharacterFunctions::isDigit (line[i - 1])
+                                   && juce::CharacterFunctions::isDigit (line[i + 1])))
+            return false;
+    return true;
+}
+
+// A table cell as a number can be read from it: quotes removed, and a lone comma between digits (a decimal
+// comma, either in a quoted cell or in a row whose fields are not comma-separated) turned into a point.
+juce::String cellText (juce::String token)
+{
+    if (token.length() >= 2 && token.startsWithChar ('"') && token.endsWithChar ('"'))
+        token = token.substring (1, token.length() - 1);
+
+    const int comma = token.indexOfChar (',');
+    if (comma > 0 && comma + 1 < token.length() && token.indexOfChar (comma + 1, ',') < 0 && ! token.containsChar ('.')
+        && juce::CharacterFunctions::isDigit (token[comma - 1]) && juce::CharacterFunctions::isDigit (token[comma + 1]))
+        token = token.replaceSection (comma, 1, ".");
+    return token;
+}
+
+juce::Result readCell (const juce::String& cell, int lineNumber, double& value)
+{
+    const auto number = leadingNumber (cell);
+    const auto where = "Line " + juce::String (lineNumber) + ": \"" + cell + "\" ";
+    if (! number)
+        return juce::Result::fail (where + "is not a number.");
+    if (! std::isfinite (*number))
+        return juce::Result::fail (where + "is not a finite number.");
+    value = *number;
+    return juce::Result::ok();
+}
+
+bool isModeLine (const juce::String& line) { return line.containsIgnoreCase ("mV") || line.containsIgnoreCase ("millivolt"); }
+
+bool isPeakToPeakModeLine (const juce::String& line)
+{
+    for (auto* marker : { "mVpp", "vpp", "p-p", "peak-to-peak", "pico a pico" })
+        if (line.containsIgnoreCase (marker))
+            return true;
+    return false;
+}
+
+juce::Result readTable (const TonewheelEngine& engine, const juce::String& text, CalibrationPlan& plan)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    bool measured = false;
+    bool peakToPeak = false;
+    bool ownProfile = false;
+    bool firstLine = true;
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto line = lines[i].trim();
+        const int lineNumber = i + 1;
+        if (line.isEmpty())
+            continue;
+        if (std::exchange (firstLine, false))
+            ownProfile = line == kTableTitleLine;
+
+        if (isModeLine (line))
+        {
+            measured = true;
+            peakToPeak = peakToPeak || isPeakToPeakModeLine (line);
+            continue;
+        }
+        if (line.startsWithChar ('#') || line.startsWithIgnoreCase ("Wheel") || line.startsWithIgnoreCase ("Index"))
+            continue;
+
+        const bool decimalCommas = commasAreDecimal (line);
+        juce::StringArray tokens;
+        tokens.addTokens (line, decimalCommas ? ";\t " : ",;\t ", "\"");
+        tokens.removeEmptyStrings (false);
+        if (tokens.isEmpty())
+            continue;
+
+        int w = plan.wheelCount;
+        int valueIndex = 0;
+        if (tokens.size() == 1)
+        {
+            if (w >= kNumWheels)
+                return juce::Result::fail ("Line " + juce::String (lineNumber) + ": more than "
+                                           + juce::String (kNumWheels) + " wheels in sequence.");
+        }
+        else
+        {
+            const auto wheelNumber = leadingInteger (tokens[0]);
+            if (! wheelNumber)
+                continue;   // a label row, not a wheel
+            if (*wheelNumber < 1 || *wheelNumber > kNumWheels)
+                return juce::Result::fail ("Line " + juce::String (lineNumber) + ": wheel " + juce::String (*wheelNumber)
+                                           + " does not exist; wheels are numbered 1 to " + juce::String (kNumWheels) + ".");
+            w = (int) *wheelNumber - 1;
+            valueIndex = (tokens.size() >= 3 && tokens[1].containsAnyOf (kLabelCharacters)) ? 2 : 1;
+
+            // More cells than a row holds: most often a comma-separated row whose numbers carry decimal commas.
+            if (tokens.size() > valueIndex + 3)
+            {
+                auto fault = "Line " + juce::String (lineNumber) + " has " + juce::String (tokens.size())
+                             + " fields, more than a calibration row holds.";
+                if (! decimalCommas && line.containsChar (','))
+                    fault << " Numbers with decimal commas need semicolons or tabs between the fields.";
+                return juce::Result::fail (fault);
+            }
+        }
+
+        auto& edit = plan.wheels[(size_t) w];
+        if (edit.named)
+            return juce::Result::fail ("Line " + juce::String (lineNumber) + ": wheel " + juce::String (w + 1)
+                                       + " appears a second time.");
+
+        std::array<double, 3> values {};
+        const int numValues = std::min (3, tokens.size() - valueIndex);
+        for (int v = 0; v < numValues; ++v)
+        {
+            const auto read = readCell (cellText (tokens[valueIndex + v]), lineNumber, values[(size_t) v]);
+            if (read.failed())
+                return read;
+        }
+
+        edit.trimDb = measured ? trimFromMeasuredMv (engine, w, peakToPeak ? values[0] * kPeakToPeakToRms : values[0], plan)
+                               : plan.trim (values[0]);
+        if (numValues > 1)
+            edit.h2Scale = plan.scale (values[1]);
+        if (numValues > 2)
+            edit.h3Scale = plan.scale (values[2]);
+        edit.named = true;
+        ++plan.wheelCount;
+    }
+
+    if (plan.wheelCount == 0)
+        return juce::Result::fail (kNoTableRows);
+    // The table this organ writes always carries every wheel; fewer means it was cut short.
+    if (ownProfile && plan.wheelCount != kNumWheels)
+        return incompleteProfile (plan.wheelCount);
+    return juce::Result::ok();
+}
+
+juce::Result readFile (const TonewheelEngine& engine, const juce::File& file, CalibrationPlan& plan, bool& isJson)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("File not found.");
+    if (file.getSize() > kMaxFileBytes)
+        return juce::Result::fail ("File is too large to be a calibration profile.");
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return juce::Result::fail ("Calibration file could not be read.");
+    const auto text = decodeText (data);
+    if (! text)
+        return juce::Result::fail ("Calibration file is not text (it holds binary data).");
+
+    const auto trimmed = text->trim();
+    if (trimmed.isEmpty())
+        return juce::Result::fail ("Calibration file is empty.");
+
+    isJson = trimmed.startsWithChar ('{');
+    return isJson ? readJson (engine, trimmed, plan) : readTable (engine, trimmed, plan);
+}
+
+void applyPlan (TonewheelEngine& engine, const CalibrationPlan& plan)
+{
+    for (int w = 0; w < kNumWheels; ++w)
+    {
+        const auto& edit = plan.wheels[(size_t) w];
+        if (edit.trimDb)
+            engine.setWheelUserTrimDb (w, *edit.trimDb);
+        if (edit.h2Scale && edit.h3Scale)
+            engine.setWheelUserHarmonicScales (w, *edit.h2Scale, *edit.h3Scale);
+        else if (edit.h2Scale)
+            engine.setWheelUserH2Scale (w, *edit.h2Scale);
+        else if (edit.h3Scale)
+            engine.setWheelUserH3Scale (w, *edit.h3Scale);
+    }
+    engine.luthierVoicingPreset = kCustomVoicingPreset;
+    engine.factoryTolerance = plan.factoryTolerance;
+}
+} // namespace
+
+bool saveWheelCalibrationToFile (const TonewheelEngine& engine, const juce::File& file)
+{
+    return writeText (file, file.hasFileExtension (kTableExtensions) ? buildTable (engine) : buildJson (engine));
+}
+
+bool loadWheelCalibrationFromFile (TonewheelEngine& engine, const juce::File& file, juce::String& message)
+{
+    CalibrationPlan plan;
+    bool isJson = false;
+    const auto result = readFile (engine, file, plan, isJson);
+    if (result.failed())
+    {
+        message = result.getErrorMessage();
+        return false;
+    }
+
+    applyPlan (engine, plan);
+    message = isJson ? "Loaded " + juce::String (plan.wheelCount) + "-wheel JSON calibration: " + file.getFileName()
+                     : "Loaded " + juce::String (plan.wheelCount) + " wheels from " + file.getFileName();
+    if (plan.clampedValues > 0)
+        message << "; " << plan.clampedValues << (plan.clampedValues == 1 ? " value" : " values")
+                << " out of range clamped";
+    return true;
+}
+} // namespace qrv
