@@ -39,7 +39,6 @@ public:
     }
 
     const CabinetLine& line (RotorLine which) const noexcept { return lines[(size_t) which]; }
-    int length() const noexcept { return lineLength; }
 
     // Write index of sample i of the current chunk.
     int index (int i) const noexcept
@@ -67,5 +66,4 @@ private:
 
     std::array<float, kCabinetChunk> hornBand {}, drumBand {};
 };
-
 } // namespace qrv

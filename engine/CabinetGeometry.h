@@ -2,8 +2,6 @@
 
 #include "engine/DspPrimitives.h"
 
-#include <cmath>
-
 // Per-block figures of the cabinet that follow from the drive, microphone spread and distance and the diffuser:
 // the amplifier's drive curve, the microphone geometry and the Doppler paths. Audio thread.
 namespace qrv
@@ -30,13 +28,9 @@ struct CabinetGeometry
 
     void update (float drive, float micSpread, float micDistance, bool diffuser, double sampleRate) noexcept;
 
-    // Relative change of the distance from a microphone to a source turning on a circle of radius r,
-    // for the cosine c of its angle from the microphone axis: -1 when facing, +1 when facing away.
-    float geo (float c) const noexcept { return (std::sqrt (geoConstant - geoSlope * c) - 1.0f) * inverseRadius; }
-
-    float pathDelay (const DopplerPath& path, float c) const noexcept { return path.base + path.depth * geo (c); }
-
-    // pathDelay for n cosines at once, in passes that vectorise.
+    // Delays of a path for n cosines c of the rotor's angle from the microphone axis (passes that vectorise):
+    // base + depth * geo(c), where geo(c) = (sqrt(1 + r^2 - 2 r c) - 1) / r is the relative change of the
+    // distance to a source turning on a circle of radius r: -1 facing the microphone, +1 facing away.
     void pathDelays (const DopplerPath& path, const float* cosines, int n, float* delays) const noexcept
     {
         for (int i = 0; i < n; ++i)

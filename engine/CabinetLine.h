@@ -40,7 +40,6 @@ public:
     }
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
-    int length() const noexcept { return size; }
 
     void write (int index, float x) noexcept
     {

@@ -29,8 +29,6 @@ public:
     void render (const CabinetDrivers& drivers, const RotorFrames& frames, int n,
                  float* left, float* right, float* norm) noexcept;
 
-    float level() const noexcept { return roomLevel; }
-
 private:
     using Chunk = std::array<float, kCabinetChunk>;
 

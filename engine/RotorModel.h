@@ -52,12 +52,6 @@ public:
     // Horn microphone brake term: the stopping horn leaves the microphones a fixed, dull view of its mouth.
     float brake() const noexcept { return brakeAmount; }
 
-    // sin and cos of 2 pi times each angle, kept up to date by step().
-    float hornSin() const noexcept { return hornSinValue; }
-    float hornCos() const noexcept { return hornCosValue; }
-    float drumSin() const noexcept { return drumSinValue; }
-    float drumCos() const noexcept { return drumCosValue; }
-
     // Angle in turns as published to other threads: a float strictly below 1, as readers expect.
     static float publishedPhase (double turns) noexcept;
 
@@ -80,6 +74,7 @@ private:
     double wobblePhase = 0.0;
     bool stopping = false;
     float brakeAmount = 0.0f;
+    // sin and cos of 2 pi times each angle and the wobble phase, kept up to date by step().
     float hornSinValue = 0.0f, hornCosValue = 1.0f, drumSinValue = 0.0f, drumCosValue = 1.0f;
     float wobbleSinValue = 0.0f, wobbleCosValue = 1.0f;
     int stepsSinceSync = 0;
@@ -142,7 +137,8 @@ inline void RotorModel::step() noexcept
 
 inline void RotorModel::rotate (float& s, float& c, float turns) noexcept
 {
-    // A step is at most a few thousandths of a turn, where three terms of each series are exact in float.
+    // A step is at most a few thousandths of a turn, where two terms of the sine series and three of the
+    // cosine series are exact in float.
     const float a = 6.2831853f * turns, a2 = a * a;
     const float sa = a * (1.0f - a2 * (1.0f / 6.0f));
     const float ca = 1.0f - a2 * (0.5f - a2 * (1.0f / 24.0f));
