@@ -1,0 +1,128 @@
+#include "ui/editor/TopBarLookAndFeel.h"
+
+#include "ui/controls/ConsoleFonts.h"
+
+#include <algorithm>
+
+namespace
+{
+bool isPanicKey (const juce::Button& button)
+{
+    return button.getButtonText() == "PANIC";
+}
+
+bool isToggleKey (const juce::Button& button)
+{
+    return button.getClickingTogglesState();
+}
+
+constexpr float kCorner = 3.5f;
+constexpr float kLampInset = 5.8f;
+constexpr int kLampIndent = 12;
+
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
+{
+    g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
+}
+
+void ringCircle (juce::Graphics& g, juce::Point<float> centre, float diameter, float thickness)
+{
+    g.drawEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter, thickness);
+}
+} // namespace
+
+float QvHardwareBarLookAndFeel::textHeightFor (float buttonHeight, const juce::String& text) noexcept
+{
+    if (text.containsChar ('\n'))
+        return std::clamp (0.28f * buttonHeight, 10.5f, 14.5f);
+    if (buttonHeight <= 32.0f)
+        return 11.2f;
+    return std::clamp (0.36f * buttonHeight, 11.2f, 15.5f);
+}
+
+void QvHardwareBarLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                     bool highlighted, bool down)
+{
+    auto bounds = button.getLocalBounds().toFloat();
+    const juce::Rectangle<float> r (bounds.getX() + 0.8f, bounds.getY() + 0.8f, std::max (bounds.getWidth() - 1.6f, 0.0f),
+                                    std::max (bounds.getHeight() - 1.6f, 0.0f));
+
+    const bool panic = isPanicKey (button);
+    const bool toggle = isToggleKey (button);
+    const bool litToggle = ! panic && toggle && button.getToggleState();
+
+    juce::uint32 top, bottom, outline;
+    float thickness;
+    if (panic)
+    {
+        top = down ? 0xff9e2a1e : 0xff6e2018;
+        bottom = down ? 0xff5c140e : 0xff3d0f0b;
+        outline = highlighted ? 0xffd96b5b : 0xff9e4238;
+        thickness = 1.0f;
+    }
+    else if (litToggle)
+    {
+        top = 0xff784618;
+        bottom = 0xff45250a;
+        outline = 0xffdda14b;
+        thickness = 1.2f;
+    }
+    else
+    {
+        top = down ? 0xff3d291a : (highlighted ? 0xff2e1f14 : 0xff20150d);
+        bottom = 0xff120c07;
+        outline = highlighted ? 0xff7c5532 : 0xff4a331f;
+        thickness = 0.9f;
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (top), r.getX(), r.getY(), juce::Colour (bottom), r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, kCorner);
+    g.setColour (juce::Colour (outline));
+    g.drawRoundedRectangle (r, kCorner, thickness);
+
+    if (panic || ! toggle)
+        return;
+
+    const juce::Point<float> lamp (r.getX() + kLampInset, r.getCentreY());
+    if (litToggle)
+    {
+        g.setColour (juce::Colour (0x55ffa834));
+        fillCircle (g, lamp, 7.4f);
+        g.setColour (juce::Colour (0xffffb84d));
+        fillCircle (g, lamp, 5.0f);
+        g.setColour (juce::Colour (0xff9c6d3e));
+        ringCircle (g, lamp, 5.0f, 0.7f);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xff291d14));
+        fillCircle (g, lamp, 4.6f);
+        g.setColour (juce::Colour (0xff523b29));
+        ringCircle (g, lamp, 4.6f, 0.7f);
+    }
+}
+
+void QvHardwareBarLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto text = button.getButtonText();
+    const bool panic = isPanicKey (button);
+    const bool toggle = isToggleKey (button);
+    const bool multiLine = text.containsChar ('\n');
+
+    juce::uint32 colour = 0xfff2e4ca;
+    if (panic)
+        colour = 0xffffefe0;
+    else if (toggle)
+        colour = button.getToggleState() ? 0xfffff2cf : 0xffc2b09b;
+
+    auto box = button.getLocalBounds();
+    box = { box.getX() + 2, box.getY() + 1, std::max (box.getWidth() - 4, 0), std::max (box.getHeight() - 2, 0) };
+    if (toggle)
+        box.removeFromLeft (std::min (kLampIndent, box.getWidth()));
+    if (box.isEmpty())
+        return;
+
+    g.setColour (juce::Colour (colour));
+    g.setFont (ConsoleFonts::bold (textHeightFor (static_cast<float> (button.getHeight()), text)));
+    g.drawFittedText (text, box, juce::Justification::centred, multiLine ? 2 : 1, 0.82f);
+}
