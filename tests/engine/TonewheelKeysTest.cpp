@@ -300,6 +300,7 @@ TEST (TonewheelContacts, WithoutKeyClickContactsCloseStraightAndNeverBounce)
 TEST (TonewheelContacts, ReleasingAKeyBeforeItsContactsTouchCutsTheirTravelShort)
 {
     auto engine = qrvtest::makePreparedEngine (kRate);
+    engine->leakageLevel = 0.0f; // no idle hum: released keys must leave true silence
     engine->clickScrub = 1.0f; // slowest closing
     qrvtest::setUpperDrawbars (*engine, kAllOut);
     engine->noteOn (60, 20, Manual::upper);
@@ -380,6 +381,7 @@ TEST (TonewheelKeys, SustainHoldsReleasedKeysUntilThePedalLifts)
 TEST (TonewheelKeys, SoftResetReleasesEveryKeyThroughItsNormalRelease)
 {
     auto engine = qrvtest::makePreparedEngine (kRate);
+    engine->leakageLevel = 0.0f; // no idle hum: released keys must leave true silence
     qrvtest::renderEngine (*engine, 4800, { qrvtest::noteOnAt (0, 60), qrvtest::noteOnAt (0, 64), qrvtest::noteOnAt (0, 48, 100, Manual::lower) });
     engine->setSustainPedal (true);
     engine->noteOff (64, Manual::upper);
@@ -445,6 +447,7 @@ TEST (TonewheelAudition, TheRingHoldsThirtyOneEventsAndDropsTheRest)
 TEST (TonewheelAudition, AuditionedKeysMoveTheirContactsButFeedNoTone)
 {
     auto engine = qrvtest::makePreparedEngine (kRate);
+    engine->leakageLevel = 0.0f; // no idle hum: released keys must leave true silence
     engine->keyClickLevel = 0.0f; // no click either: the buses stay exactly silent
     engine->triggerSoloClickAudition (60, 0.1f, true); // a soft press still strikes its contacts
     auto buses = qrvtest::renderEngine (*engine, 480);
