@@ -116,6 +116,31 @@ void MouseDriver::wheel (float deltaY, juce::Point<float> at)
     component.mouseWheelMove (eventAt (at, juce::ModifierKeys(), 0, false), details);
 }
 
+MenuCatcher::MenuCatcher()
+{
+    host.setSize (800, 600);
+    look.host = &host;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+}
+
+MenuCatcher::~MenuCatcher()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    host.removeAllChildren();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+int MenuCatcher::takeShownMenus()
+{
+    int shown = 0;
+    for (auto* child : host.getChildren())
+        if (child->isVisible())
+            ++shown;
+    juce::PopupMenu::dismissAllActiveMenus();
+    host.removeAllChildren();
+    return shown;
+}
+
 HostRecorder::HostRecorder (juce::AudioProcessor& p) : processor (p)
 {
     processor.addListener (this);

@@ -64,6 +64,30 @@ private:
     juce::Time downTime;
 };
 
+// While it lives, popup menus open as children of a plain component instead of desktop windows,
+// which a bare X server without a window manager cannot show; counts the menus that opened.
+class MenuCatcher
+{
+public:
+    MenuCatcher();
+    ~MenuCatcher();
+    MenuCatcher (const MenuCatcher&) = delete;
+    MenuCatcher& operator= (const MenuCatcher&) = delete;
+
+    // Menus shown since the last call; they are dismissed.
+    int takeShownMenus();
+
+private:
+    struct HostingLook : juce::LookAndFeel_V4
+    {
+        juce::Component* host = nullptr;
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return host; }
+    };
+
+    juce::Component host;
+    HostingLook look;
+};
+
 // Every parameter notification and gesture that the host would receive.
 struct HostEvent
 {
