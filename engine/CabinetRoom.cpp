@@ -99,14 +99,6 @@ void CabinetRoom::setControls (const CabinetGeometry& geometry, int roomType, in
     earlyLevel = room.earlyLevel;
     lateLevel = room.lateLevel;
     distanceGain = 0.62f + 0.68f * geometry.distance;
-
-    // Renormalise the modulation phasor against rounding drift.
-    const float m = std::sqrt (modCos * modCos + modSin * modSin);
-    if (m > 0.0f)
-    {
-        modCos /= m;
-        modSin /= m;
-    }
 }
 
 int CabinetRoom::advanceLevel (int n) noexcept
@@ -237,6 +229,10 @@ void CabinetRoom::runLate (int n, float* left, float* right, float* norm) noexce
         modulationSin[(size_t) i] = modSin * modDepth;
         modulationCos[(size_t) i] = modCos * modDepth;
     }
+    // Renormalise the phasor against rounding drift.
+    const float magnitude = std::sqrt (modCos * modCos + modSin * modSin);
+    modCos /= magnitude;
+    modSin /= magnitude;
     // Lines 1 to 4 swing by +sin, +cos, -sin, -cos.
     for (size_t j = 0; j < kNumRoomLines; ++j)
     {

@@ -11,6 +11,9 @@ constexpr double kLowestSampleRate = 8000.0; // at or below, the cabinet runs as
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kEnableFadeSeconds = 0.012;
 constexpr float kSilentMix = 0.00001f;
+
+// 0..1, with NaN taken as 0: a NaN control would otherwise reach the filters and stay in them.
+float clampUnit (float v) noexcept { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 } // namespace
 
 RotaryCabinet::RotaryCabinet() { prepare (kFallbackSampleRate); }
@@ -24,7 +27,7 @@ void RotaryCabinet::prepare (double sampleRate)
     drivers.prepare (fs);
     microphones.prepare (fs);
     room.prepare (fs);
-    filterModel = -1;
+    applied = {};
     reset();
 }
 
@@ -33,17 +36,17 @@ void RotaryCabinet::reset() noexcept
     amp.reset();
     drivers.reset (cabinetPlacement);
     microphones.reset();
-    room.reset (roomAmount);
+    room.reset (clampUnit (roomAmount));
     for (auto& svf : colour)
         svf.reset();
     for (auto& svf : highPass)
         svf.reset();
 }
 
-void RotaryCabinet::setAmpDrive (float drive) noexcept { ampDrive = std::clamp (drive, 0.0f, 1.0f); }
-void RotaryCabinet::setMicSpread (float spread) noexcept { micSpread = std::clamp (spread, 0.0f, 1.0f); }
-void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance = std::clamp (distance, 0.0f, 1.0f); }
-void RotaryCabinet::setRoomAmount (float amount) noexcept { roomAmount = std::clamp (amount, 0.0f, 1.0f); }
+void RotaryCabinet::setAmpDrive (float drive) noexcept { ampDrive = clampUnit (drive); }
+void RotaryCabinet::setMicSpread (float spread) noexcept { micSpread = clampUnit (spread); }
+void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance = clampUnit (distance); }
+void RotaryCabinet::setRoomAmount (float amount) noexcept { roomAmount = clampUnit (amount); }
 void RotaryCabinet::setRoomType (int type) noexcept { roomType = std::clamp (type, 0, kNumRoomTypes - 1); }
 void RotaryCabinet::setCabinetPlacement (int placement) noexcept { cabinetPlacement = std::clamp (placement, 0, kNumPlacements - 1); }
 
@@ -79,41 +82,53 @@ void RotaryCabinet::processBlock (float* left, float* right, int numSamples) noe
         engaged = true;
     }
 
-    const int model = std::clamp (micModel, 0, kNumMicModels - 1);
-    const int placement = std::clamp (cabinetPlacement, 0, kNumPlacements - 1);
-    const int roomIndex = std::clamp (roomType, 0, kNumRoomTypes - 1);
-    const bool rc2 = modelRc2;
-    const bool hornDiffuser = diffuser;
-    spread = std::clamp (micSpread, 0.0f, 1.0f);
+    AppliedControls controls;
+    controls.micModel = std::clamp (micModel, 0, kNumMicModels - 1);
+    controls.placement = std::clamp (cabinetPlacement, 0, kNumPlacements - 1);
+    controls.roomType = std::clamp (roomType, 0, kNumRoomTypes - 1);
+    controls.modelRc2 = modelRc2;
+    controls.diffuser = diffuser;
+    controls.drive = clampUnit (ampDrive);
+    controls.spread = clampUnit (micSpread);
+    controls.distance = clampUnit (micDistance);
+    controls.roomAmount = clampUnit (roomAmount);
+    if (! (controls == applied))
+        applyControls (controls);
 
     rotors.setControls (speedMode, pulley, modelRc3);
-    geometry.update (std::clamp (ampDrive, 0.0f, 1.0f), spread, micDistance, hornDiffuser, fs);
-    amp.setDrive (geometry.driveCurve, rc2);
-    drivers.setControls (geometry.driveCurve, model, placement);
-    microphones.setControls (geometry, model, hornDiffuser);
-    room.setControls (geometry, roomIndex, placement, model, roomAmount, hornDiffuser);
-
-    const MicModelSpec& mic = kMicModelSpecs[(size_t) model];
-    if (model != filterModel)
-    {
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            colour[ch].setup (dsp::svfSafeFrequency (mic.colourHz, fs), 1.0 / mic.colourK, fs);
-            highPass[ch].setup (dsp::svfSafeFrequency (mic.outputHighPassHz, fs), 1.0 / 1.4142135623730951, fs);
-        }
-        filterModel = model;
-    }
-    colourBand = mic.colourBand * (1.0f - mic.colourBandProximityShare + mic.colourBandProximityShare * geometry.proximity);
-    colourHigh = mic.colourHigh;
-    saturation = mic.colourSaturation;
-    outputGain = mic.outputGain;
-    ampInputGain = rc2 ? 1.48f : 1.0f; // the RC-2 amplifier's input stage runs hotter
     enableTarget = on ? 1.0f : 0.0f;
 
     for (int start = 0; start < numSamples; start += kCabinetChunk)
         renderChunk (left + start, right != nullptr ? right + start : nullptr, std::min (kCabinetChunk, numSamples - start));
 
     publish (on);
+}
+
+void RotaryCabinet::applyControls (const AppliedControls& controls) noexcept
+{
+    const int model = controls.micModel;
+    spread = controls.spread;
+    geometry.update (controls.drive, controls.spread, controls.distance, controls.diffuser, fs);
+    amp.setDrive (geometry.driveCurve, controls.modelRc2);
+    drivers.setControls (geometry.driveCurve, model, controls.placement);
+    microphones.setControls (geometry, model, controls.diffuser);
+    room.setControls (geometry, controls.roomType, controls.placement, model, controls.roomAmount, controls.diffuser);
+
+    const MicModelSpec& mic = kMicModelSpecs[(size_t) model];
+    if (model != applied.micModel)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            colour[ch].setup (dsp::svfSafeFrequency (mic.colourHz, fs), 1.0 / mic.colourK, fs);
+            highPass[ch].setup (dsp::svfSafeFrequency (mic.outputHighPassHz, fs), 1.0 / 1.4142135623730951, fs);
+        }
+    }
+    colourBand = mic.colourBand * (1.0f - mic.colourBandProximityShare + mic.colourBandProximityShare * geometry.proximity);
+    colourHigh = mic.colourHigh;
+    saturation = mic.colourSaturation;
+    outputGain = mic.outputGain;
+    ampInputGain = controls.modelRc2 ? 1.48f : 1.0f; // the RC-2 amplifier's input stage runs hotter
+    applied = controls;
 }
 
 // The signal path of one chunk, stage by stage: each stage finishes the whole chunk before the next starts.

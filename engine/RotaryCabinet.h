@@ -78,7 +78,24 @@ private:
 
     // Microphone colour and the output high-pass, per channel.
     std::array<dsp::Svf, 2> colour, highPass;
-    int filterModel = -1;
+
+    // The controls behind the per-block coefficients, as last applied: unchanged controls (the usual case,
+    // and every short slice between MIDI events) skip the trigonometry and exponentials of the set-up.
+    struct AppliedControls
+    {
+        int micModel = -1, placement = -1, roomType = -1;
+        bool modelRc2 = false, diffuser = false;
+        float drive = -1.0f, spread = -1.0f, distance = -1.0f, roomAmount = -1.0f;
+
+        bool operator== (const AppliedControls& o) const noexcept
+        {
+            return micModel == o.micModel && placement == o.placement && roomType == o.roomType && modelRc2 == o.modelRc2
+                && diffuser == o.diffuser && drive == o.drive && spread == o.spread && distance == o.distance
+                && roomAmount == o.roomAmount;
+        }
+    };
+    void applyControls (const AppliedControls& controls) noexcept;
+    AppliedControls applied;
 
     // Controls of the current block.
     float spread = 0.8f, ampInputGain = 1.0f, enableTarget = 0.0f;

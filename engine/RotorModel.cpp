@@ -11,11 +11,32 @@ double lagRate (double seconds, double sampleRate) noexcept { return -std::expm1
 
 RotorModel::RotorModel() noexcept
 {
+    prepare (fs);
     horn.stage1 = horn.speed = horn.target = kHornSlowHz;
     drum.stage1 = drum.speed = drum.target = kDrumSlowHz;
     horn.angle = kHornInitialAngle;
     drum.angle = kDrumInitialAngle;
     updateTrig();
+}
+
+void RotorModel::prepare (double sampleRate) noexcept
+{
+    fs = sampleRate;
+    invFs = 1.0 / sampleRate;
+    for (int rc3 = 0; rc3 < 2; ++rc3)
+    {
+        const RotorInertia& inertia = rc3 != 0 ? kRc3Rotors : kStandardRotors;
+        for (int isDrum = 0; isDrum < 2; ++isDrum)
+        {
+            const RotorTimeConstants& t = isDrum != 0 ? inertia.drum : inertia.horn;
+            auto& rates = lagRates[(size_t) rc3][(size_t) isDrum];
+            rates[0] = { lagRate (t.accelerate1, fs), lagRate (t.accelerate2, fs) };
+            rates[1] = { lagRate (t.decelerate1, fs), lagRate (t.decelerate2, fs) };
+        }
+    }
+    // The parking pull, in turns per second per turn of distance from rest.
+    horn.parkRate = 2.2 / fs;
+    drum.parkRate = 1.4 / fs;
 }
 
 void RotorModel::setControls (int speedMode, int pulley, bool modelRc3) noexcept
@@ -35,19 +56,15 @@ void RotorModel::setControls (int speedMode, int pulley, bool modelRc3) noexcept
         drum.target = kDrumSlowHz;
     }
 
-    const RotorInertia& inertia = modelRc3 ? kRc3Rotors : kStandardRotors;
-    const auto setLags = [this] (Rotor& rotor, const RotorTimeConstants& times)
+    // A rotor accelerates while its target lies above its speed, else it decelerates.
+    const auto setLags = [this, modelRc3] (Rotor& rotor, int isDrum)
     {
-        const bool accelerating = rotor.target > rotor.speed;
-        rotor.rate1 = lagRate (accelerating ? times.accelerate1 : times.decelerate1, fs);
-        rotor.rate2 = lagRate (accelerating ? times.accelerate2 : times.decelerate2, fs);
+        const auto& rates = lagRates[modelRc3 ? 1 : 0][(size_t) isDrum][rotor.target > rotor.speed ? 0 : 1];
+        rotor.rate1 = rates[0];
+        rotor.rate2 = rates[1];
     };
-    setLags (horn, inertia.horn);
-    setLags (drum, inertia.drum);
-
-    // The parking pull, in turns per second per turn of distance from rest.
-    horn.parkRate = 2.2 / fs;
-    drum.parkRate = 1.4 / fs;
+    setLags (horn, 0);
+    setLags (drum, 1);
 }
 
 float RotorModel::publishedPhase (double turns) noexcept

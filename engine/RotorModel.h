@@ -28,11 +28,7 @@ class RotorModel
 public:
     RotorModel() noexcept;
 
-    void prepare (double sampleRate) noexcept
-    {
-        fs = sampleRate;
-        invFs = 1.0 / sampleRate;
-    }
+    void prepare (double sampleRate) noexcept;
 
     // Once per block: targets and lag coefficients from the controls.
     void setControls (int speedMode, int pulley, bool modelRc3) noexcept;
@@ -66,10 +62,14 @@ private:
         void park() noexcept;
     };
 
+    // 1 - c of each lag at the current rate: [RC-3][drum][decelerating][second stage].
+    using LagRates = std::array<std::array<std::array<std::array<double, 2>, 2>, 2>, 2>;
+
     void updateTrig() noexcept;
     static void rotate (float& s, float& c, float turns) noexcept;
 
     double fs = 44100.0, invFs = 1.0 / 44100.0;
+    LagRates lagRates {};
     Rotor horn, drum;
     double wobblePhase = 0.0;
     bool stopping = false;

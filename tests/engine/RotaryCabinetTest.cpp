@@ -195,6 +195,29 @@ TEST (RotaryCabinet, SettersClamp)
     EXPECT_EQ (c.roomAmount, 0.0f);
     EXPECT_EQ (c.roomType, 3);
     EXPECT_EQ (c.cabinetPlacement, 0);
+    c.setAmpDrive (NAN);
+    EXPECT_EQ (c.ampDrive, 0.0f);
+}
+
+// Controls written directly (not through the setters) out of range or not a number act as their clamped
+// values; a NaN let into the filters would stay there for good.
+TEST (RotaryCabinet, WildControlsStillGiveFiniteSound)
+{
+    const double sr = 48000.0;
+    qrv::RotaryCabinet c;
+    switchOn (c, sr, 7);
+    c.micModel = -3;
+    c.pulley = 12;
+    c.roomType = 99;
+    c.cabinetPlacement = -1;
+    c.ampDrive = NAN;
+    c.micSpread = 4.0f;
+    c.micDistance = NAN;
+    c.roomAmount = NAN;
+    const auto out = cab::render (c, cab::noise (0.3, sr, 0.5f));
+    EXPECT_TRUE (qrvtest::checkFinite (out.left).clean());
+    EXPECT_TRUE (qrvtest::checkFinite (out.right).clean());
+    EXPECT_GT (qrvtest::rmsDb (out.left), -40.0);
 }
 
 // The tremolo heard in the output turns at the published rotor speed: the horn on a 3 kHz tone, the drum on
