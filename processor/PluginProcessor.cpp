@@ -326,12 +326,6 @@ juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-int NewProjectAudioProcessor::getNumPrograms() { return 1; }
-int NewProjectAudioProcessor::getCurrentProgram() { return 0; }
-void NewProjectAudioProcessor::setCurrentProgram (int) {}
-const juce::String NewProjectAudioProcessor::getProgramName (int) { return {}; }
-void NewProjectAudioProcessor::changeProgramName (int, const juce::String&) {}
-
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())

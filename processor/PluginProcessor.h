@@ -14,11 +14,15 @@
 #include "engine/SpringReverb.h"
 #include "engine/TonewheelEngine.h"
 #include "processor/BlockMidi.h"
+#include "processor/ClassicRegistrations.h"
+#include "processor/ControllerProfiles.h"
 #include "processor/MotorModel.h"
 #include "processor/ParameterSet.h"
+#include "processor/PresetDrawbarSets.h"
 #include "processor/RtParamCache.h"
 #include "processor/ScreenKeyboardQueue.h"
 #include "processor/Tp91Preamp.h"
+#include "processor/TributeSnapshot.h"
 
 // The organ's plug-in processor: owns the parameter tree, the tonewheel engine and the effects,
 // cuts every host block into slices at MIDI events and runs the signal chain per slice.
@@ -149,7 +153,160 @@ public:
     // The parameter's raw value, by declaration position; null for a missing parameter.
     std::atomic<float>* rawParam (int index) const noexcept;
 
+    // Typed controls (ControlSurface.cpp): setters clamp and write through the real-time path,
+    // ignoring values that are not finite; getters read the raw values. Message thread, except the
+    // rotary speed and vibrato mode setters, which the MIDI code also calls on the audio thread.
+    void setVibratoEnabled (bool on);
+    bool isVibratoEnabled() const;
+    void setVibratoLowerEnabled (bool on);
+    bool isVibratoLowerEnabled() const;
+    void setVibratoModeIndex (int mode) noexcept;
+    int getVibratoModeIndex() const noexcept;
+    void setCapacitorEra (int era);
+    int getCapacitorEra() const;
+    void setPercussionEnabled (bool on);
+    bool isPercussionEnabled() const;
+    void setPercussionSoft (bool on);
+    bool isPercussionSoft() const;
+    void setPercussionFast (bool on);
+    bool isPercussionFast() const;
+    void setPercussionThirdHarmonic (bool on);
+    bool isPercussionThirdHarmonic() const;
+    void setPercNoDropMod (bool on);
+    bool isPercNoDropMod() const;
+    void setPercKeep9thMod (bool on);
+    bool isPercKeep9thMod() const;
+    void setPercNormalVolume (float volume);
+    float getPercNormalVolume() const;
+    void setPercSoftVolume (float volume);
+    float getPercSoftVolume() const;
+    void setPercCutoff (float scale);
+    float getPercCutoff() const;
+    void setKeyClickLevel (float level);
+    float getKeyClickLevel() const;
+    void setClickScrub (float scrub);
+    float getClickScrub() const;
+    void setClickColor (float color);
+    float getClickColor() const;
+    void setClickRelease (float release);
+    float getClickRelease() const;
+    void setVelToClick (float amount);
+    float getVelToClick() const;
+    void setLeakageLevel (float level);
+    float getLeakageLevel() const;
+    void setLeakageTone (float tone);
+    float getLeakageTone() const;
+    void setMasterTuneHz (float hz);
+    float getMasterTuneHz() const;
+    void setPreampDrive (float drive);
+    float getPreampDrive() const;
+    void setPreampWarmth (float warmth);
+    float getPreampWarmth() const;
+    void setPreampTone (float tone);
+    float getPreampTone() const;
+    void setPedalDryMod (bool on);
+    bool isPedalDryMod() const;
+    void setSwellMin (float floor);
+    float getSwellMin() const;
+    void setSwellCurve (float curve);
+    float getSwellCurve() const;
+    void setSwellPedalLevel (float level);
+    void setReverbEnabled (bool on);
+    bool isReverbEnabled() const;
+    void setReverbMix (float mix);
+    float getReverbMix() const;
+    void setReverbDecay (float decay);
+    float getReverbDecay() const;
+    void setReverbStationaryAux (bool on);
+    bool isReverbStationaryAux() const;
+    void setRotaryEnabled (bool on);
+    bool isRotaryEnabled() const;
+    void setRotarySpeedIndex (int speed) noexcept;
+    int getRotarySpeedIndex() const noexcept;
+    void setRotaryDrive (float drive);
+    float getRotaryDrive() const;
+    void setRotarySpread (float spread);
+    float getRotarySpread() const;
+    void setRotaryDiffuser (bool on);
+    bool isRotaryDiffuser() const;
+    void setRotaryPulley (int pulley);
+    int getRotaryPulley() const;
+    void setRotaryModelRc2 (bool on);
+    bool isRotaryModelRc2() const;
+    void setRotaryRoomType (int type);
+    int getRotaryRoomType() const;
+    void setRotaryPlacement (int placement);
+    int getRotaryPlacement() const;
+    void setRotaryRoomAmount (float amount);
+    float getRotaryRoomAmount() const;
+    void setConsoleOutputMode (int mode);
+    int getConsoleOutputMode() const;
+    void setPreampTubeAgeMode (int mode);
+    void setTestToneEnabled (bool on);
+    void triggerKeyClickSoloAudition (int key, float level, bool press);
+    void triggerSpringReverbPluck (int spring, float position, float strength);
+
+    // Preset keys and banks (Registrations.cpp). Key selection and the preset-set rule also run on
+    // the audio thread, from MIDI notes, program changes and drawbar controllers.
+    void selectUpperPresetKey (int key) noexcept;
+    void selectLowerPresetKey (int key) noexcept;
+    int getUpperASharpDrawbarStep (int drawbar) const noexcept;
+    int getLowerASharpDrawbarStep (int drawbar) const noexcept;
+    int getUpperBDrawbarStep (int drawbar) const noexcept;
+    int getLowerBDrawbarStep (int drawbar) const noexcept;
+    void setUpperASharpDrawbarStep (int drawbar, int step) noexcept;
+    void setLowerASharpDrawbarStep (int drawbar, int step) noexcept;
+    void setUpperBDrawbarStep (int drawbar, int step) noexcept;
+    void setLowerBDrawbarStep (int drawbar, int step) noexcept;
+    // A drawbar step from a controller: into the set of the manual's live A# or B key, moving the
+    // live drawbar with it; on a fixed key into the B set only.
+    void applyDrawbarStepToPresetSet (bool lowerManual, int drawbar, int step) noexcept;
+    RegistrationSteps getCurrentRegistrationSteps() const noexcept;
+    // Message thread: every parameter to its default, the banks and keys to factory, the console
+    // settings and MIDI options to their starting values, and every held note released.
+    void resetToFactoryDefaults();
+
+    // Preset keys: 0..11, 11 (B) at construction; written by both threads.
+    std::atomic<int> upperPresetKey { kPresetKeyB };
+    std::atomic<int> lowerPresetKey { kPresetKeyB };
+    PresetDrawbarSets presetSteps;
+    std::atomic<int> currentProgram { 0 };
+
+    // Tribute console (TributeMode.cpp). Message thread, except the percussion trim, which a
+    // controller profile also sets on the audio thread.
+    void setKestroTributeMode (bool enable, bool applyPreset);
+    void setKestroRc3RotaryMode (bool on);
+    void setKestroPercVolumeTrim (float trim) noexcept;
+    float getKestroPercVolumeTrim() const noexcept;
+    void setChorusMixDepth (float depth);
+    // Forgets the console saved when the tribute registration was loaded; for a state restore.
+    void discardTributeSnapshot() noexcept { tributeSnapshot.valid = false; }
+
+    static constexpr float kDefaultChorusMixDepth = 0.5f;
+    std::atomic<bool> kestroTributeMode { false };
+    std::atomic<float> chorusMixDepth { kDefaultChorusMixDepth };
+
+    // Controller profiles (ControllerProfiles.cpp).
+    static const char* getMidiProfileName (int profile);
+    void setMidiControllerProfile (int profile, bool manual);
+    // Audio thread: a controller that neither a learned mapping nor a global controller claimed.
+    void applyMidiProfileControl (int controller, int value, int channel) noexcept;
+
+    // Written by the message thread (hardware detection, menu, state), read per controller message.
+    std::atomic<int> midiProfile { 0 };
+    std::atomic<bool> midiProfileManual { false };
+
 private:
+    void selectPresetKey (bool lowerManual, int key) noexcept;
+    int presetKeyOf (bool lowerManual) const noexcept;
+    int liveDrawbarStep (bool lowerManual, int drawbar) const noexcept;
+    int getBankStep (bool lowerManual, bool bBank, int drawbar) const noexcept;
+    void setBankStep (bool lowerManual, bool bBank, int drawbar, int step) noexcept;
+    void captureTributeSnapshot();
+    void restoreTributeSnapshot();
+
+    TributeSnapshot tributeSnapshot;  // message thread only
+
     void updateSmootherTargets() noexcept;
     void applyMotorSpeedRatio() noexcept;
     void renderSlice (float* ch0, float* ch1, int pos, int sliceLength) noexcept;
