@@ -14,7 +14,7 @@ const auto& liveDrawbarIds (bool lowerManual) noexcept
 
 bool isDrawbar (int drawbar) noexcept { return drawbar >= 0 && drawbar < qrv::kNumDrawbars; }
 
-constexpr float kFactoryMicDistance = 0.25f;
+constexpr float kFactoryMicDistance = 0.25f;  // the cabinet microphones' distance as delivered
 
 // Each manual's drawbars are declared in drawbar order, one after the other.
 constexpr int kUpperDrawbarsFirst = ParameterSet::indexOf ("drawbar16");
@@ -193,6 +193,7 @@ void NewProjectAudioProcessor::resetToFactoryDefaults()
     preampTubeAgeMode.store (0);
     cabinet.micModel = 0;
     cabinet.setMicDistance (kFactoryMicDistance);
+    monoOutputMode.store (false);
     setChorusMixDepth (kDefaultChorusMixDepth);
     kestroBassEqDb.store (0.0f);
     kestroTrebleEqDb.store (0.0f);

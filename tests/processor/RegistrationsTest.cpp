@@ -398,6 +398,7 @@ TEST (FactoryReset, RestoresEveryParameterEveryBankAndTheConsoleSettings)
     p.setPreampTubeAgeMode (2);
     p.cabinet.micModel = 2;
     p.cabinet.setMicDistance (0.8f);
+    p.monoOutputMode = true;
     p.setChorusMixDepth (0.9f);
     p.kestroBassEqDb = -4.0f;
     p.engine.applyLuthierVoicingPreset (2);
@@ -436,6 +437,7 @@ TEST (FactoryReset, RestoresEveryParameterEveryBankAndTheConsoleSettings)
     EXPECT_EQ (p.preampTubeAgeMode.load(), 0);
     EXPECT_EQ (p.cabinet.micModel, 0);
     EXPECT_FLOAT_EQ (p.cabinet.micDistance, 0.25f);
+    EXPECT_FALSE (p.monoOutputMode.load());
     EXPECT_FLOAT_EQ (p.chorusMixDepth.load(), 0.5f);
     EXPECT_FLOAT_EQ (p.vibrato.chorusMix, 0.5f);
     EXPECT_EQ (p.kestroBassEqDb.load(), 0.0f);
