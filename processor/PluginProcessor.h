@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "processor/BlockMidi.h"
 #include "processor/ClassicRegistrations.h"
 #include "processor/ControllerProfiles.h"
+#include "processor/MidiLearn.h"
 #include "processor/MotorModel.h"
+#include "processor/NoteRouting.h"
 #include "processor/ParameterSet.h"
 #include "processor/PresetDrawbarSets.h"
 #include "processor/RtParamCache.h"
@@ -295,6 +298,60 @@ public:
     // Written by the message thread (hardware detection, menu, state), read per controller message.
     std::atomic<int> midiProfile { 0 };
     std::atomic<bool> midiProfileManual { false };
+
+    // Keyboard split and octave shift, message thread: a change releases every note at the next block.
+    void setSplitEnabled (bool enabled);
+    void setSplitPointMidiNote (int note);  // 36..84
+    void setSplitLowerOctaveUp (bool up);
+    void setOctaveShift (int shift);        // -3..3
+
+    // Message thread: the on-screen manuals play on channels 15 (upper) and 16 (lower).
+    void triggerManualNoteOn (bool lowerManual, int note, int velocity);
+    void triggerManualNoteOff (bool lowerManual, int note);
+    static juce::String getMidiNoteName (int note);  // 60 gives "C4"
+
+    // Audio thread: controller 64 as sustain pedal or rotary switch; the clock is passed in so the
+    // hold that brakes the rotors is measured from the message's own time.
+    void handleSustainController (int value, std::uint32_t nowMs);
+
+    // MIDI options, written by the message thread (menus, state) and read per message.
+    std::atomic<bool> midiPresetKeys { true };  // notes 24..35 select preset keys
+    std::atomic<bool> sustainControlsRotary { false };
+    std::atomic<bool> pitchBendRotary { true };
+    std::atomic<bool> invertDrawbarCCs { false };
+
+    // Audio thread: the sustain pedal as rotary switch.
+    std::uint32_t sustainRotaryDownMs = 0;
+    int savedRotarySpeed = 1;
+
+    // MIDI learn (MidiLearn*.cpp): which controller drives which learnable parameter.
+    MidiLearnTable midiLearn;
+    void startMidiLearnForParam (const juce::String& paramId);                     // message thread
+    void setLearnedCC (const juce::String& paramId, int controller, int channel);  // message thread
+    void clearAllMidiLearnMappings();                                              // message thread
+    // Audio thread: applies every mapping of this controller (128 = pitch wheel); true when one matched.
+    bool applyLearnedMidiControl (int controller, int value, int channel);
+    // Audio thread: a 7-bit value as drawbar step into the preset set of the manual's current key.
+    void setDrawbarStepFromCC (bool lowerManual, int drawbarIndex, int value);
+    // Message thread: the right-click learn menu of a console control; nothing for an unlearnable ID.
+    void showMidiLearnPopupMenu (const juce::String& paramId, const juce::String& displayName, bool isButton);
+    juce::PopupMenu createMidiLearnPopupMenu (const juce::String& paramId, const juce::String& displayName, bool isButton);
+    // The menu's answer; dropped once the processor is gone.
+    std::function<void (int)> createMidiLearnMenuCallback (const juce::String& paramId);
+
+private:
+    // MIDI handling (MidiHandling.cpp, MidiControllers.cpp, MidiLearnControl.cpp).
+    NoteRouting::Settings routingSnapshot() const noexcept;
+    float rawValueOr (int parameterIndex, float fallback) const noexcept;
+    void handleNoteOn (int channel, int note, int velocity, const NoteRouting::Settings& routing);
+    void handleNoteOff (int channel, int note, const NoteRouting::Settings& routing);
+    bool releaseActiveNote (ActiveNote& entry) noexcept;  // true when the engine key was released
+    void handlePitchWheel (int channel, int wheelValue);
+    void handleController (int channel, int controller, int value);
+    void handleModulationWheel (int value);
+    int currentRotarySpeed() const noexcept;
+    void toggleLearnedParameter (int learnIndex);
+    void selectPresetKeyFromMidi (int channel, int presetKey) noexcept;
 
 private:
     void selectPresetKey (bool lowerManual, int key) noexcept;
