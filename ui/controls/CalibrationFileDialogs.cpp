@@ -1,0 +1,58 @@
+#include "ui/controls/CalibrationFileDialogs.h"
+
+namespace CalibrationFileDialogs
+{
+namespace
+{
+juce::File documentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+} // namespace
+
+std::shared_ptr<juce::FileChooser> makeLoadChooser()
+{
+    return std::make_shared<juce::FileChooser> (kLoadTitle, documentsFolder(), kFilePatterns);
+}
+
+std::shared_ptr<juce::FileChooser> makeSaveChooser()
+{
+    return std::make_shared<juce::FileChooser> (kSaveTitle, documentsFolder().getChildFile (kDefaultFileName), kFilePatterns);
+}
+
+juce::File withCalibrationExtension (const juce::File& chosen)
+{
+    if (chosen.hasFileExtension ("qrvcal;json;csv;txt"))
+        return chosen;
+    return chosen.withFileExtension (".qrvcal");
+}
+
+juce::String loadStatus (bool loaded, const juce::String& message, const juce::File& file)
+{
+    return loaded ? message + " (" + file.getFileName() + ")" : "Error: " + message;
+}
+
+juce::String saveStatus (bool saved, const juce::File& file)
+{
+    return saved ? "Saved: " + file.getFileName() : juce::String ("Save failed");
+}
+
+DialogHost DialogHost::native()
+{
+    DialogHost host;
+    host.runChooser = [] (juce::FileChooser& chooser, int flags, std::function<void (const juce::File&)> onResult)
+    {
+        chooser.launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& done) { onResult (done.getResult()); });
+    };
+    host.confirmReplace = [] (const juce::File& existing, std::function<void (bool)> onAnswer)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, TRANS ("File already exists"),
+                                            TRANS ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName())
+                                                + "\n\n" + TRANS ("Are you sure you want to overwrite it?"),
+                                            TRANS ("Overwrite"), TRANS ("Cancel"), nullptr,
+                                            juce::ModalCallbackFunction::create ([onAnswer = std::move (onAnswer)] (int result)
+                                                                                 { onAnswer (result != 0); }));
+    };
+    return host;
+}
+} // namespace CalibrationFileDialogs
