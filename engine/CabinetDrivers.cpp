@@ -70,8 +70,8 @@ void CabinetDrivers::setControls (float driveCurve, int micModel, int placement)
     boundary.a = dsp::onePoleLowpassCoefficient (place.boundaryLowpassHz, fs);
 }
 
-// Three passes over the chunk (crossover, horn, drum), each on local copies of its filters so their states
-// stay in registers instead of being reloaded after every store into the lines.
+// Passes over the chunk (crossover, horn, drum), each on local copies of its filters so their states stay in
+// registers instead of being reloaded after every store into the lines.
 void CabinetDrivers::render (const float* y, int n) noexcept
 {
     {
@@ -88,16 +88,20 @@ void CabinetDrivers::render (const float* y, int n) noexcept
         crossoverB = b;
         crossoverC = c;
     }
+    // The drivers' own saturation holds no state: a loop of its own vectorises.
+    const float hornGain = hornDrive, hornScale = hornNorm;
+    for (int i = 0; i < n; ++i)
+        hornBand[(size_t) i] = dsp::fastTanh (hornGain * hornBand[(size_t) i]) * hornScale;
     {
         dsp::Svf resonance = hornResonance, corner = hornCorner;
         dsp::OnePole bright = hornBright, dull = hornDull;
-        const float drive = hornDrive, norm = hornNorm, boost = resonanceBoost;
+        const float boost = resonanceBoost;
         CabinetLine& direct = lines[hornLine];
         CabinetLine& side = lines[hornBrightLine];
         CabinetLine& walls = lines[hornDullLine];
         for (int i = 0; i < n; ++i)
         {
-            const float xh = dsp::fastTanh (drive * hornBand[(size_t) i]) * norm;
+            const float xh = hornBand[(size_t) i];
             resonance.process (xh);
             corner.process (xh + boost * resonance.band);
             const float out = corner.low + 0.4148f * corner.band;
@@ -114,22 +118,31 @@ void CabinetDrivers::render (const float* y, int n) noexcept
     }
     {
         dsp::Svf resonance = drumResonance;
+        for (int i = 0; i < n; ++i)
+        {
+            const float band = drumBand[(size_t) i];
+            resonance.process (band);
+            drumBand[(size_t) i] = band + 0.24f * resonance.band;
+        }
+        drumResonance = resonance;
+    }
+    const float drumGain = drumDrive, drumScale = drumNorm;
+    for (int i = 0; i < n; ++i)
+        drumBand[(size_t) i] = dsp::fastTanh (drumGain * drumBand[(size_t) i]) * drumScale;
+    {
         dsp::OnePole bass = boundary, dull = drumDull;
-        const float drive = drumDrive, norm = drumNorm, target = placementTarget, rate = placementRate;
+        const float target = placementTarget, rate = placementRate;
         float gain = placementGain;
         CabinetLine& direct = lines[drumLine];
         CabinetLine& walls = lines[drumDullLine];
         for (int i = 0; i < n; ++i)
         {
-            const float band = drumBand[(size_t) i];
-            resonance.process (band);
-            const float xd = dsp::fastTanh (drive * (band + 0.24f * resonance.band)) * norm;
+            const float xd = drumBand[(size_t) i];
             gain = dsp::flushTiny (gain + (target - gain) * rate);
             const int w = index (i);
             direct.write (w, xd + gain * bass.process (xd));
             walls.write (w, dull.process (xd));
         }
-        drumResonance = resonance;
         boundary = bass;
         drumDull = dull;
         placementGain = gain;

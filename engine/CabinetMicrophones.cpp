@@ -120,29 +120,43 @@ void CabinetMicrophones::readLines (const Side& side, Reads& r, const CabinetDri
     readPath (drumDullLine, geo.drumReflection, r.drumReflCos, r.drumRefl);
 }
 
-// Both sides together: their tone filters are independent chains that can run side by side.
+// Both sides together: their tone filters are independent chains that can run side by side. What needs no
+// filter state (reflections, gains, the tone coefficient) is worked out first in loops that vectorise.
 void CabinetMicrophones::mix (int n, float* left, float* right) noexcept
 {
+    const float reflection1 = reflGain * 0.065f, reflection2 = reflGain * 0.045f, low = drumLow, high = drumHigh;
+    const float coeffBase = a3800, coeffSpan = facingSpan;
+    for (Reads& r : reads)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t k = (size_t) i;
+            const float c = r.drumCos[k];
+            // The horn sounds brighter as its mouth faces the microphone.
+            r.toneCoeff[k] = coeffBase + coeffSpan * (1.0f + r.facing[k]);
+            r.drumLowGain[k] = (1.08f + 0.14f * c) * low;
+            r.drumHighGain[k] = (1.18f + 0.34f * c) * high;
+            r.rest[k] = (0.8f + 0.25f * r.hornRefl1Cos[k]) * reflection1 * r.hornRefl1[k]
+                      + (0.8f + 0.2f * r.hornRefl2Cos[k]) * reflection2 * r.hornRefl2[k]
+                      + (0.85f + 0.2f * r.drumReflCos[k]) * 0.055f * r.drumRefl[k];
+        }
+    }
+
     std::array<float, 2> hornTone { sides[0].hornTone, sides[1].hornTone };
     std::array<float, 2> drumTone { sides[0].drumTone, sides[1].drumTone };
     const std::array<float*, 2> out { left, right };
+    const float drumCoeff = a260;
     for (int i = 0; i < n; ++i)
     {
         const size_t k = (size_t) i;
         for (size_t s = 0; s < 2; ++s)
         {
             const Reads& r = reads[s];
-            // The horn sounds brighter as its mouth faces the microphone.
-            const float t = r.horn[k];
-            hornTone[s] = dsp::flushTiny (hornTone[s] + (t - hornTone[s]) * (a3800 + facingSpan * (1.0f + r.facing[k])));
-            const float d = r.drum[k];
-            drumTone[s] = dsp::flushTiny (drumTone[s] + (d - drumTone[s]) * a260);
-            const float c = r.drumCos[k];
-            const float hornReflections = (0.8f + 0.25f * r.hornRefl1Cos[k]) * reflGain * 0.065f * r.hornRefl1[k]
-                                        + (0.8f + 0.2f * r.hornRefl2Cos[k]) * reflGain * 0.045f * r.hornRefl2[k];
-            out[s][i] = hornTone[s] * r.hornGain[k] + hornReflections
-                      + (1.08f + 0.14f * c) * drumLow * drumTone[s] + (1.18f + 0.34f * c) * drumHigh * (d - drumTone[s])
-                      + (0.85f + 0.2f * r.drumReflCos[k]) * 0.055f * r.drumRefl[k];
+            const float t = r.horn[k], d = r.drum[k];
+            hornTone[s] = dsp::flushTiny (hornTone[s] + (t - hornTone[s]) * r.toneCoeff[k]);
+            drumTone[s] = dsp::flushTiny (drumTone[s] + (d - drumTone[s]) * drumCoeff);
+            out[s][i] = hornTone[s] * r.hornGain[k] + r.drumLowGain[k] * drumTone[s] + r.drumHighGain[k] * (d - drumTone[s])
+                      + r.rest[k];
         }
     }
     for (size_t s = 0; s < 2; ++s)

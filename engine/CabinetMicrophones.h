@@ -44,6 +44,7 @@ private:
         Chunk facing, hornGain, hornRefl1Cos, hornRefl2Cos, drumCos, drumReflCos;
         Chunk delays;
         Chunk horn, hornRefl1, hornRefl2, drum, drumRefl;
+        Chunk toneCoeff, drumLowGain, drumHighGain, rest;
         ChunkTaps taps;
     };
 

@@ -244,9 +244,9 @@ void CabinetRoom::runLate (int n, float* left, float* right, float* norm) noexce
         late[j].readChunk (chunkTaps, n, lateReads[j].data());
     }
 
+    // The feedback network proper, sample by sample.
     std::array<dsp::OnePole, kNumRoomLines> damping = lateDamping, rumble = lateRumble;
     const std::array<float, kNumRoomLines> gains = feedback;
-    const float width = geo.width;
     for (int i = 0; i < n; ++i)
     {
         const size_t k = (size_t) i;
@@ -264,14 +264,22 @@ void CabinetRoom::runLate (int n, float* left, float* right, float* norm) noexce
         late[1].write (w, h - o[1] - 0.38f * b2 * e2);
         late[2].write (w, h - o[2] + 0.38f * b3 * e3);
         late[3].write (w, h - o[3] - 0.19f * 0.34f * q * e4);
+        lateMid[k] = 0.52f * o[0] + 0.28f * (o[1] + o[2]) - 0.38f * q * o[3];
+        lateSide[k] = 0.54f * (o[1] - o[2]);
+    }
+    lateDamping = damping;
+    lateRumble = rumble;
 
+    // Early and late sound into the stereo pair, narrowed to the microphones' width (no state: vectorises).
+    const float width = geo.width;
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t k = (size_t) i;
         const float c = cornerReads[k];
         const float eL = b1 * earlyL[0][k] + b2 * earlyL[1][k] + k54 * b3 * earlyL[2][k] + 0.34f * q * earlyL[3][k] + 0.34f * 0.85f * c;
         const float eR = b1 * earlyR[0][k] + k54 * b2 * earlyR[1][k] + b3 * earlyR[2][k] + 0.34f * q * earlyR[3][k] + 0.34f * 0.55f * c;
-        const float x = 0.52f * o[0] + 0.28f * (o[1] + o[2]) - 0.38f * q * o[3];
-        const float y = 0.54f * (o[1] - o[2]);
-        const float pairL = earlyLevel * eL + lateLevel * (x + y);
-        const float pairR = earlyLevel * eR + lateLevel * (x - y);
+        const float pairL = earlyLevel * eL + lateLevel * (lateMid[k] + lateSide[k]);
+        const float pairR = earlyLevel * eR + lateLevel * (lateMid[k] - lateSide[k]);
         const float mid = 0.5f * (pairL + pairR);
         const float level = levels[k];
         const float rG = level * (0.55f + 0.45f * level) * distanceGain;
@@ -279,9 +287,6 @@ void CabinetRoom::runLate (int n, float* left, float* right, float* norm) noexce
         right[i] = (mid + (pairR - mid) * width) * rG;
         norm[i] = 1.0f + 0.32f * rG * rG;
     }
-    lateDamping = damping;
-    lateRumble = rumble;
-
     dsp::squareRoots (norm, n);
     for (int i = 0; i < n; ++i)
         norm[i] = 1.0f / norm[i];

@@ -67,7 +67,7 @@ private:
     Chunk levels {};
     std::array<Chunk, kNumRoomLines> taps {}, earlyL {}, earlyR {}, lateReads {};
     Chunk cornerReads {}, hornCosines {}, drumCosines {}, delays {}, hornReads {}, brightReads {}, drumReads {};
-    Chunk modulationSin {}, modulationCos {};
+    Chunk modulationSin {}, modulationCos {}, lateMid {}, lateSide {};
     ChunkTaps chunkTaps;
 };
 } // namespace qrv

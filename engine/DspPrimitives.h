@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -43,8 +45,16 @@ struct TanhParts
 
 inline TanhParts fastTanhParts (float x) noexcept
 {
+    // |x| limited on its bit pattern (ordered like the magnitude): a float compare-and-select here would keep
+    // loops around this from vectorising. NaN lands on the limit.
     constexpr float limit = 7.90531110763549805f;
-    const float xc = x < -limit ? -limit : (x > limit ? limit : x);
+    std::int32_t bits, limitBits;
+    std::memcpy (&bits, &x, sizeof bits);
+    std::memcpy (&limitBits, &limit, sizeof limitBits);
+    const std::int32_t magnitude = bits & 0x7fffffff;
+    const std::int32_t clamped = (bits & ~0x7fffffff) | (magnitude > limitBits ? limitBits : magnitude);
+    float xc;
+    std::memcpy (&xc, &clamped, sizeof xc);
     const float x2 = xc * xc;
     float p = -2.76076847742355e-16f;
     p = p * x2 + 2.00018790482477e-13f;

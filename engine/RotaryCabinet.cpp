@@ -139,16 +139,9 @@ void RotaryCabinet::renderChunk (float* left, float* right, int n) noexcept
 {
     rotors.render (frames, n);
 
-    CabinetPowerAmp amplifier = amp;
     for (int i = 0; i < n; ++i)
-    {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-        const float m = 0.5f * (inL + inR);
-        mono[(size_t) i] = m;
-        amplified[(size_t) i] = amplifier.process (ampInputGain * m);
-    }
-    amp = amplifier;
+        mono[(size_t) i] = 0.5f * (left[i] + (right != nullptr ? right[i] : left[i]));
+    amp.render (mono.data(), ampInputGain, n, amplified.data());
 
     drivers.render (amplified.data(), n);
     microphones.render (drivers, frames, n, micLeft.data(), micRight.data());
