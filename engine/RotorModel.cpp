@@ -1,6 +1,7 @@
 #include "engine/RotorModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qrv
 {
@@ -56,6 +57,9 @@ void RotorModel::setControls (int speedMode, int pulley, bool modelRc3) noexcept
         drum.target = kDrumSlowHz;
     }
 
+    horn.settle();
+    drum.settle();
+
     // A rotor accelerates while its target lies above its speed, else it decelerates.
     const auto setLags = [this, modelRc3] (Rotor& rotor, int isDrum)
     {
@@ -65,6 +69,14 @@ void RotorModel::setControls (int speedMode, int pulley, bool modelRc3) noexcept
     };
     setLags (horn, 0);
     setLags (drum, 1);
+}
+
+void RotorModel::Rotor::settle() noexcept
+{
+    // Land exactly on the target instead of creeping towards it (and, on the way to 0, into subnormals).
+    if (std::abs (stage1 - target) < 1.0e-12) stage1 = target;
+    if (std::abs (speed - stage1) < 1.0e-12) speed = stage1;
+    settled = stage1 == target && speed == target;
 }
 
 float RotorModel::publishedPhase (double turns) noexcept

@@ -57,8 +57,10 @@ private:
         double stage1 = 0.0, speed = 0.0, angle = 0.0, target = 0.0;
         double rate1 = 0.0, rate2 = 0.0; // 1 - c of each lag
         double parkRate = 0.0;
+        bool settled = false; // both stages on the target: nothing to follow
 
         void follow() noexcept;
+        void settle() noexcept;
         void park() noexcept;
     };
 
@@ -82,11 +84,9 @@ private:
 
 inline void RotorModel::Rotor::follow() noexcept
 {
+    if (settled) return;
     stage1 += (target - stage1) * rate1;
     speed += (stage1 - speed) * rate2;
-    // Settle exactly instead of creeping towards the target (and into subnormals on the way to 0).
-    if (std::abs (stage1 - target) < 1.0e-12) stage1 = target;
-    if (std::abs (speed - stage1) < 1.0e-12) speed = stage1;
 }
 
 inline void RotorModel::Rotor::park() noexcept
