@@ -93,6 +93,7 @@ struct MicModelSpec
     float outputGain;
 };
 
+// One row per model, in the field order above.
 constexpr std::array<MicModelSpec, kNumMicModels> kMicModelSpecs { {
     { 7600.0f, 0.25f, 0.36f, 5250.0f, 1.14f, 0.38f, 0.06f, 1.0f,  1.0f, 0.08f, 0.66f, 1.0f, 0.0f,   0.45f, 0.398f, 3150.0f, 0.95f, 0.1f, 0.0f, 0.0f, 0.0f, 38.0f, 0.84f },
     { 9600.0f, 0.0f, 0.28f, 6800.0f, 1.16f, 0.28f, 0.03f, 1.04f, 1.06f, 0.0f, 0.0f,   1.0f, 0.0f,   0.54f, 0.68f, 4750.0f, 1.0f, 0.18f, 0.0f, 0.08f, 0.035f, 30.0f, 0.8148f },
