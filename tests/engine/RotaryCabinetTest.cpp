@@ -24,27 +24,6 @@ void switchOn (qrv::RotaryCabinet& c, double sampleRate, int speedMode)
     c.setRoomAmount (0.0f);
     c.reset();
 }
-
-// Amplitude-modulation rate of a steady tone: RMS envelope over whole carrier periods, strongest peak.
-double modulationRate (const std::vector<float>& x, double sampleRate, double carrierHz, double lowHz, double highHz)
-{
-    const int period = (int) std::lround (sampleRate / carrierHz);
-    const int hop = (int) (sampleRate / 1000.0);
-    auto env = qrvtest::rmsEnvelope (x.data(), (int) x.size(), 4 * period, hop);
-    const double mean = qrvtest::dcOffset (env.data(), (int) env.size());
-    for (auto& v : env)
-        v -= (float) mean;
-    return qrvtest::peakFrequency (env, sampleRate / hop, lowHz, highHz);
-}
-
-// Phase of the envelope's fundamental at the rotor speed, radians.
-double modulationPhase (const std::vector<float>& x, double sampleRate, double carrierHz, double rotorHz)
-{
-    const int period = (int) std::lround (sampleRate / carrierHz);
-    const int hop = (int) (sampleRate / 1000.0);
-    auto env = qrvtest::rmsEnvelope (x.data(), (int) x.size(), 4 * period, hop);
-    return qrvtest::partialPhase (env, sampleRate / hop, rotorHz);
-}
 } // namespace
 
 // A fresh cabinet is bypassed until enabled: the buffers pass bit for bit, the rotors stand still and the
@@ -241,8 +220,8 @@ TEST (RotaryCabinet, AmplitudeModulationTurnsAtThePublishedSpeeds)
         const double carrier = row.horn ? 3000.0 : 200.0;
         const auto out = cab::render (c, cab::sine (carrier, 0.3, row.settleSeconds + row.measureSeconds, sr));
         const double published = row.horn ? c.hornSpeedHz : c.drumSpeedHz;
-        const double measured = modulationRate (cab::tail (out.left, row.measureSeconds, sr), sr, carrier,
-                                                0.6 * published, 1.5 * published);
+        const double measured = qrvtest::envelopeModulationRate (cab::tail (out.left, row.measureSeconds, sr), sr, carrier,
+                                                                 0.6 * published, 1.5 * published);
         EXPECT_NEAR (measured / published, 1.0, 0.02) << "measured " << measured << " Hz, published " << published;
     }
 }
@@ -255,17 +234,7 @@ TEST (RotaryCabinet, HornDopplerSwingsAboutOnePointFivePercentAtFast)
     qrv::RotaryCabinet c;
     switchOn (c, sr, kFast);
     const auto out = cab::tail (cab::render (c, cab::sine (carrier, 0.3, 4.0, sr)).left, 1.0, sr);
-
-    const int hop = 8;
-    const auto phase = qrvtest::demodulatePhase (out.data(), (int) out.size(), sr, carrier, hop);
-    ASSERT_GT (phase.size(), 100u);
-    std::vector<double> deviation;
-    for (size_t k = 1; k < phase.size(); ++k)
-        deviation.push_back ((phase[k] - phase[k - 1]) / (2.0 * M_PI * hop / sr) / carrier);
-    std::sort (deviation.begin(), deviation.end());
-    const double high = deviation[deviation.size() * 99 / 100], low = deviation[deviation.size() / 100];
-    const double swing = 0.5 * (high - low);
-    EXPECT_NEAR (swing, 0.015, 0.002) << "rises " << high << ", falls " << low;
+    EXPECT_NEAR (qrvtest::relativeFrequencySwing (out, sr, carrier), 0.015, 0.002);
 }
 
 // Each microphone hears the rotor loudest when it faces it: the left microphone sits at -k, the right at +k,
@@ -284,8 +253,8 @@ TEST (RotaryCabinet, MicrophoneSpreadSetsTheLeftRightTremoloPhase)
             const double carrier = horn ? 3000.0 : 200.0;
             const auto out = cab::render (c, cab::sine (carrier, 0.3, horn ? 5.0 : 14.0, sr));
             const double rotorHz = horn ? c.hornSpeedHz : c.drumSpeedHz;
-            const double lead = std::remainder (modulationPhase (cab::tail (out.left, 2.0, sr), sr, carrier, rotorHz)
-                                                    - modulationPhase (cab::tail (out.right, 2.0, sr), sr, carrier, rotorHz),
+            const double lead = std::remainder (qrvtest::envelopeModulationPhase (cab::tail (out.left, 2.0, sr), sr, carrier, rotorHz)
+                                                    - qrvtest::envelopeModulationPhase (cab::tail (out.right, 2.0, sr), sr, carrier, rotorHz),
                                                 2.0 * M_PI);
             const double k = (0.2 * spread + 1.32) * spread;
             const double expected = horn ? 2.0 * k : -2.0 * k;

@@ -330,6 +330,45 @@ double decaySlopeDbPerSecond (const float* x, int n, double sampleRate, double f
     return count >= 2 && denominator > 0.0 ? (count * sty - st * sy) / denominator : 0.0;
 }
 
+namespace
+{
+std::vector<float> toneEnvelope (const float* x, int n, double sampleRate, double carrierHz, int& hop)
+{
+    const int period = std::max (1, (int) std::lround (sampleRate / carrierHz));
+    hop = std::max (1, (int) std::lround (0.001 * sampleRate));
+    return rmsEnvelope (x, n, 4 * period, hop);
+}
+} // namespace
+
+double envelopeModulationRate (const float* x, int n, double sampleRate, double carrierHz, double lowHz, double highHz)
+{
+    int hop = 1;
+    auto env = toneEnvelope (x, n, sampleRate, carrierHz, hop);
+    if (env.size() < 2) return 0.0;
+    const double mean = dcOffset (env.data(), (int) env.size());
+    for (auto& v : env) v = (float) (v - mean);
+    return peakFrequency (env.data(), (int) env.size(), sampleRate / hop, lowHz, highHz);
+}
+
+double envelopeModulationPhase (const float* x, int n, double sampleRate, double carrierHz, double modHz)
+{
+    int hop = 1;
+    const auto env = toneEnvelope (x, n, sampleRate, carrierHz, hop);
+    return partialPhase (env.data(), (int) env.size(), sampleRate / hop, modHz);
+}
+
+double relativeFrequencySwing (const float* x, int n, double sampleRate, double carrierHz)
+{
+    constexpr int hop = 8;
+    const auto phase = demodulatePhase (x, n, sampleRate, carrierHz, hop);
+    if (phase.size() < 3) return 0.0;
+    std::vector<double> deviation;
+    for (size_t k = 1; k < phase.size(); ++k)
+        deviation.push_back ((phase[k] - phase[k - 1]) / (2.0 * kPi * hop / sampleRate) / carrierHz);
+    std::sort (deviation.begin(), deviation.end());
+    return 0.5 * (deviation[deviation.size() * 99 / 100] - deviation[deviation.size() / 100]);
+}
+
 double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1e-12)); }
 
 double centsBetween (double hz, double referenceHz) { return 1200.0 * std::log2 (hz / referenceHz); }

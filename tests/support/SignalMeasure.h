@@ -60,6 +60,22 @@ inline FiniteReport checkFinite (const std::vector<float>& x) { return checkFini
 // Value k describes the input around sample k * hop + one carrier period. A phase lag of p radians is a delay of p / (2 pi carrierHz).
 std::vector<float> demodulatePhase (const float* x, int n, double sampleRate, double carrierHz, int hop);
 
+// Rate of the strongest amplitude modulation of a steady tone at carrierHz, between lowHz and highHz: the peak
+// of its RMS envelope (windows of four carrier periods, 1 ms apart) with the mean removed.
+double envelopeModulationRate (const float* x, int n, double sampleRate, double carrierHz, double lowHz, double highHz);
+inline double envelopeModulationRate (const std::vector<float>& x, double sr, double carrierHz, double lowHz, double highHz) { return envelopeModulationRate (x.data(), (int) x.size(), sr, carrierHz, lowHz, highHz); }
+
+// Phase in radians of the component at modHz of that same envelope (see partialPhase): two channels measured
+// over the same span show which one's level peaks first.
+double envelopeModulationPhase (const float* x, int n, double sampleRate, double carrierHz, double modHz);
+inline double envelopeModulationPhase (const std::vector<float>& x, double sr, double carrierHz, double modHz) { return envelopeModulationPhase (x.data(), (int) x.size(), sr, carrierHz, modHz); }
+
+// Half the spread of the instantaneous frequency of a tone at carrierHz, relative to the carrier (0.015 for a
+// Doppler swing of +-1.5 %): from demodulatePhase every 8 samples, between its 1st and 99th percentiles so
+// that a stray glitch does not count.
+double relativeFrequencySwing (const float* x, int n, double sampleRate, double carrierHz);
+inline double relativeFrequencySwing (const std::vector<float>& x, double sr, double carrierHz) { return relativeFrequencySwing (x.data(), (int) x.size(), sr, carrierHz); }
+
 double toDb (double amplitude);
 double centsBetween (double hz, double referenceHz);
 } // namespace qrvtest
