@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr float kTravel = 4.7f;         // radians from end to end
-constexpr float kHalfTravel = 2.35f;
 constexpr float kDragSpanPixels = 90.0f;  // 90 px upwards cover the whole travel
 constexpr float kPivotDeadZone = 6.0f;
 constexpr float kDoubleClickReverb = 0.703f;
@@ -115,7 +113,7 @@ void QvConsoleReverbKnobComponent::mouseDown (const juce::MouseEvent& e)
     const float dy = e.position.y - (static_cast<float> (getHeight()) * 0.5f - 2.0f);
     if (std::hypot (dx, dy) > kPivotDeadZone)
     {
-        const float p = (std::atan2 (dx, -dy) + kHalfTravel) / kTravel;
+        const float p = (std::atan2 (dx, -dy) + DialGeometry::kKnobHalfTravel) / DialGeometry::kKnobTravel;
         applyNormalizedPosition (p);
         positionAtPress = std::clamp (p, 0.0f, 1.0f);
     }
@@ -169,7 +167,7 @@ void QvConsoleReverbKnobComponent::paint (juce::Graphics& g)
 
     const juce::Point<float> k (panel.getCentreX(), panel.getCentreY() - 5.0f * s);
     const float R = 11.5f * s;
-    const float a = kTravel * p - kHalfTravel;
+    const float a = DialGeometry::knobAngle (p);
     juce::String text;
 
     if (tribute)

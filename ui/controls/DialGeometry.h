@@ -8,6 +8,16 @@
 // clockwise, as the engravings of the console read.
 namespace DialGeometry
 {
+// The console knobs turn through 4.7 rad, symmetric about straight up.
+constexpr float kKnobTravel = 4.7f;
+constexpr float kKnobHalfTravel = 0.5f * kKnobTravel;
+
+// The pointer angle of a knob at position p (0..1).
+constexpr float knobAngle (float p) noexcept
+{
+    return kKnobTravel * p - kKnobHalfTravel;
+}
+
 inline juce::Point<float> pointOnDial (juce::Point<float> centre, float radius, float angle) noexcept
 {
     return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };

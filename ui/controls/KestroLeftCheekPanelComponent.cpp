@@ -24,11 +24,6 @@ float normalisedToDb (float v) noexcept
 {
     return std::clamp (2.0f * kEqRangeDb * v - kEqRangeDb, -kEqRangeDb, kEqRangeDb);
 }
-
-float dialAngle (float v) noexcept
-{
-    return 4.7f * v - 2.35f;
-}
 } // namespace
 
 QvKestroLeftCheekPanelComponent::QvKestroLeftCheekPanelComponent (NewProjectAudioProcessor& p) : processor (p) {}
@@ -169,7 +164,7 @@ void QvKestroLeftCheekPanelComponent::paintKnob (juce::Graphics& g, juce::Point<
 
     g.setColour (juce::Colour (0xff121418));
     const float reach = grid ? radius - 2.2f : 9.0f;
-    g.drawLine (juce::Line<float> (centre, DialGeometry::pointOnDial (centre, reach, dialAngle (v))), grid ? 2.5f : 2.0f);
+    g.drawLine (juce::Line<float> (centre, DialGeometry::pointOnDial (centre, reach, DialGeometry::knobAngle (v))), grid ? 2.5f : 2.0f);
 }
 
 void QvKestroLeftCheekPanelComponent::paint (juce::Graphics& g)
@@ -215,7 +210,7 @@ void QvKestroLeftCheekPanelComponent::paint (juce::Graphics& g)
             {
                 const bool middle = tick == 5;
                 const bool longTick = middle || tick == 0 || tick == 10;
-                const float angle = dialAngle (static_cast<float> (tick) / 10.0f);
+                const float angle = DialGeometry::knobAngle (static_cast<float> (tick) / 10.0f);
                 g.setColour (juce::Colour (middle ? 0xffffb84d : 0x88b0bac8));
                 g.drawLine (juce::Line<float> (DialGeometry::pointOnDial (centre, radius + 3.0f, angle),
                                                DialGeometry::pointOnDial (centre, radius + (longTick ? 6.2f : 4.6f), angle)),

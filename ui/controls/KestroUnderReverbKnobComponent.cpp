@@ -131,7 +131,7 @@ void QvKestroUnderReverbKnobComponent::paint (juce::Graphics& g)
     g.fillEllipse (knob);
     g.setColour (juce::Colour (on ? 0xffd4a359 : 0xff5c4838));
     g.drawEllipse (knob, 0.85f);
-    const float angle = 4.7f * shownPosition() - 2.35f;
+    const float angle = DialGeometry::knobAngle (shownPosition());
     g.setColour (juce::Colour (on ? 0xffffedc4 : 0xff8a7e72));
     g.drawLine (juce::Line<float> (k, DialGeometry::pointOnDial (k, 7.0f, angle)), 1.7f);
 
