@@ -80,15 +80,12 @@ static_assert (allDeclared ({ kVibratoEnabled, kVibratoLowerEnabled, kVibratoMod
                               kRotaryPlacement, kRotaryRoomAmount, kConsoleOutputMode }),
                "every typed setter names a declared parameter");
 
-constexpr float kPluckRunLevelFloor = 0.01f;   // below this the generator has run down and the tank is silent
+constexpr float kPluckRunLevelFloor = 0.01f;   // below this the motor has run down and the output is gated off
 constexpr float kPluckMixFloor = 0.05f;        // a mix this low would hide the pluck
 constexpr float kPluckAudibleMix = 0.16f;
-} // namespace
 
 // The family rule: a setter clamps to the parameter's range and writes through the real-time path;
 // a value that is not finite is dropped, so it reaches neither a parameter nor a mirrored member.
-namespace
-{
 using Processor = NewProjectAudioProcessor;
 
 float rawOrDefault (const Processor& p, Param param) noexcept

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/DspPrimitives.h"
+#include "ui/editor/PluginEditor.h"
 
 namespace
 {
@@ -12,10 +13,9 @@ constexpr float kPercussionMeterDecaySeconds = 0.09f;
 constexpr float kKeyClickFlashDecaySeconds = 0.055f;
 constexpr float kPercussionMeterGain = 3.2f;
 
-constexpr int kConsoleOutputModeIndex = ParameterSet::indexOf ("consoleOutputMode");
 constexpr int kReverbEnabledIndex = ParameterSet::indexOf ("reverbEnabled");
 constexpr int kReverbDecayIndex = ParameterSet::indexOf ("reverbDecay");
-static_assert (kConsoleOutputModeIndex >= 0 && kReverbEnabledIndex >= 0 && kReverbDecayIndex >= 0);
+static_assert (kReverbEnabledIndex >= 0 && kReverbDecayIndex >= 0);
 
 // The standalone wrapper registers the application factory; a plug-in host does not.
 bool runsAsStandaloneApplication()
@@ -55,6 +55,11 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
     preampSources.swellCurve = apvts.getRawParameterValue ("swellCurve");
     preampSources.preampTone = apvts.getRawParameterValue ("preampTone");
     preamp.bindParameters (preampSources);
+
+    OutputStage::ParameterSources outputSources;
+    outputSources.consoleOutputMode = apvts.getRawParameterValue ("consoleOutputMode");
+    outputSources.reverbStationaryAux = apvts.getRawParameterValue ("reverbStationaryAux");
+    outputStage.bindParameters (outputSources);
 
     keyboardState.addListener (&screenKeyboardNotes);
     screenKeyboardMidi.ensureSize (ScreenKeyboardQueue::kBufferBytes);
@@ -98,30 +103,9 @@ void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
 
     dryBusBuffer.assign ((size_t) qrv::kMaxSliceSamples, 0.0f);
     percussionBusBuffer.assign ((size_t) qrv::kMaxSliceSamples, 0.0f);
-    reverbSendBuffer.assign ((size_t) qrv::kMaxSliceSamples, 0.0f);
-    diDelayLine.assign ((size_t) kOutputDelaySamples, 0.0f);
-    stationaryDelayLeft.assign ((size_t) kOutputDelaySamples, 0.0f);
-    stationaryDelayRight.assign ((size_t) kOutputDelaySamples, 0.0f);
-    diWriteIndex = 0;
-    stationaryWriteIndex = 0;
 
     // The output paths start at their levels for the current routing instead of fading in.
-    stationaryGain = 0.0f;
-    rotaryGain = 1.0f;
-    if (auto* mode = rawParam (kConsoleOutputModeIndex))
-    {
-        const long routing = std::lround (mode->load());
-        if (routing <= 0)
-        {
-            stationaryGain = 1.0f;
-            rotaryGain = 0.0f;
-        }
-        else if (routing == 1)
-        {
-            stationaryGain = 0.5f;
-            rotaryGain = 0.56f;
-        }
-    }
+    outputStage.prepare (currentSampleRate, kestroDirectDiBlend.load());
 
     engine.prepare (currentSampleRate);
     vibrato.prepare (currentSampleRate);
@@ -153,6 +137,7 @@ void NewProjectAudioProcessor::releaseResources()
     screenKeyboardNotes.discard();
     clearActiveMidiNotes();
     preamp.releaseResources();
+    outputStage.releaseResources();
     keyClickFlash = 0.0f;
     percussionEnvelope = 0.0f;
     percussionBusLevel = 0.0f;
@@ -162,6 +147,7 @@ void NewProjectAudioProcessor::releaseResources()
 void NewProjectAudioProcessor::updateSmootherTargets() noexcept
 {
     preamp.updateSmootherTargets();
+    outputStage.updateSmootherTargets (kestroDirectDiBlend.load (std::memory_order_relaxed));
 }
 
 // The generator's wheels and the scanner's rotor share the motor's shaft.
@@ -174,6 +160,7 @@ void NewProjectAudioProcessor::applyMotorSpeedRatio() noexcept
 void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const BlockThreadScope blockThread (blockThreadId);
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -268,6 +255,7 @@ void NewProjectAudioProcessor::renderSlice (float* ch0, float* ch1, int pos, int
 void NewProjectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const BlockThreadScope blockThread (blockThreadId);
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -323,20 +311,7 @@ bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    return new NewProjectAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

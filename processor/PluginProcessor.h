@@ -20,6 +20,7 @@
 #include "processor/MidiLearn.h"
 #include "processor/MotorModel.h"
 #include "processor/NoteRouting.h"
+#include "processor/OutputStage.h"
 #include "processor/ParameterSet.h"
 #include "processor/PresetDrawbarSets.h"
 #include "processor/RtParamCache.h"
@@ -63,6 +64,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Per-wheel calibration files, message thread (PluginState.cpp forwards to CalibrationFiles.h).
+    bool saveWheelCalibrationToFile (const juce::File& file) const;
+    bool loadWheelCalibrationFromFile (const juce::File& file, juce::String& message);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Passes parameter changes made off the message thread to the host, 60 times a second.
@@ -101,7 +106,9 @@ public:
     qrv::SpringReverb reverb;
     qrv::RotaryCabinet cabinet;
     MotorModel motor;   // start/run motor: switches, forced states and published speed live in it
+    bool motorStateRestored = false;  // message thread: standalone, the first state restore has stopped the motor
     Tp91Preamp preamp;  // preamp and swell, with the master-gain and drive smoothers
+    OutputStage outputStage;  // reverb routing, half-moon paths, DI blend, soft clip and motor gate; audio thread
 
     struct ActiveNote
     {
@@ -319,6 +326,8 @@ public:
     std::atomic<bool> sustainControlsRotary { false };
     std::atomic<bool> pitchBendRotary { true };
     std::atomic<bool> invertDrawbarCCs { false };
+    // Both cabinet microphones at one position, for a single-microphone mono output.
+    std::atomic<bool> monoOutputMode { false };
 
     // Audio thread: the sustain pedal as rotary switch.
     std::uint32_t sustainRotaryDownMs = 0;
@@ -375,15 +384,8 @@ private:
     void notifyHost (RtParam& record, float normalised);
     void storeInSavedState (const RtParam& record);
 
-    static constexpr int kOutputDelaySamples = 8192;
-
-    // Render buses and delay lines: sized in prepareToPlay, never on the audio thread.
-    std::vector<float> dryBusBuffer, percussionBusBuffer, reverbSendBuffer;
-    std::vector<float> diDelayLine, stationaryDelayLeft, stationaryDelayRight;
-    int diWriteIndex = 0;
-    int stationaryWriteIndex = 0;
-    float stationaryGain = 0.0f;
-    float rotaryGain = 1.0f;
+    // Render buses: sized in prepareToPlay, never on the audio thread.
+    std::vector<float> dryBusBuffer, percussionBusBuffer;
 
     // The on-screen manuals' notes reach the audio thread through this queue, not through the
     // keyboard state, whose lock the audio thread must not take.
@@ -396,6 +398,19 @@ private:
 
     // Thread that runs the timer and the GUI; compared without the message manager's lock.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+    // Thread inside processBlock right now: a host may render on its message thread, and changes
+    // made from MIDI there must still wait for the timer instead of notifying the host in the block.
+    std::atomic<juce::Thread::ThreadID> blockThreadId { nullptr };
+
+    struct BlockThreadScope
+    {
+        explicit BlockThreadScope (std::atomic<juce::Thread::ThreadID>& slot) noexcept : owner (slot)
+        {
+            owner.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        }
+        ~BlockThreadScope() { owner.store (nullptr, std::memory_order_relaxed); }
+        std::atomic<juce::Thread::ThreadID>& owner;
+    };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessor)
 };

@@ -6,7 +6,9 @@ bool NewProjectAudioProcessor::onMessageThread() const noexcept
 {
     // juce::MessageManager::isThisTheMessageThread takes a mutex, which the audio thread must not.
     const auto messageThread = messageThreadId.load (std::memory_order_relaxed);
-    return messageThread != nullptr && messageThread == juce::Thread::getCurrentThreadId();
+    const auto current = juce::Thread::getCurrentThreadId();
+    return messageThread != nullptr && messageThread == current
+        && blockThreadId.load (std::memory_order_relaxed) != current;
 }
 
 void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float normalised)

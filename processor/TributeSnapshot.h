@@ -9,21 +9,22 @@
 // returns unchanged. Message thread only.
 struct TributeSnapshot
 {
-    static constexpr int kNumParams = 2 * qrv::kNumDrawbars + 17;
+    // Every parameter the house registration writes, besides the live drawbars.
+    static constexpr std::array kRegistrationParamIds {
+        "pedal16", "pedal8", "vibratoEnabled", "vibratoLowerEnabled", "vibratoMode", "percEnabled",
+        "percSoft", "percFast", "percThird", "percKeep9thMod", "percNormVol", "percSoftVol",
+        "reverbEnabled", "reverbMix", "reverbDecay", "rotaryEnabled", "rotarySpeed"
+    };
+    static constexpr int kNumParams = 2 * qrv::kNumDrawbars + (int) kRegistrationParamIds.size();
 
-    // The live drawbars and every parameter the house registration writes.
+    // The live drawbars of both manuals, then the registration's parameters.
     static constexpr std::array<const char*, kNumParams> kParamIds = []
     {
-        constexpr std::array<const char*, kNumParams - 2 * qrv::kNumDrawbars> others {
-            "pedal16", "pedal8", "vibratoEnabled", "vibratoLowerEnabled", "vibratoMode", "percEnabled",
-            "percSoft", "percFast", "percThird", "percKeep9thMod", "percNormVol", "percSoftVol",
-            "reverbEnabled", "reverbMix", "reverbDecay", "rotaryEnabled", "rotarySpeed"
-        };
         std::array<const char*, kNumParams> ids {};
         size_t n = 0;
         for (auto* id : ParameterSet::kDrawbarParamIds) ids[n++] = id;
         for (auto* id : ParameterSet::kLowerDrawbarParamIds) ids[n++] = id;
-        for (auto* id : others) ids[n++] = id;
+        for (auto* id : kRegistrationParamIds) ids[n++] = id;
         return ids;
     }();
 

@@ -41,7 +41,7 @@ juce::ModifierKeys withButton (int extraModifiers)
 // A folder of its own for the files a test writes, removed afterwards.
 struct ScratchFolder
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrv-luthier-deck", "", false);
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrv-luthier-deck-" + juce::String::toHexString (juce::Random().nextInt64()), "", false);
 
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }

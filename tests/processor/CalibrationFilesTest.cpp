@@ -52,7 +52,7 @@ class CalibrationFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrv-calfiles", "", false);
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrv-calfiles-" + juce::String::toHexString (juce::Random().nextInt64()), "", false);
         ASSERT_TRUE (dir.createDirectory());
         engine = std::make_unique<qrv::TonewheelEngine>();
     }

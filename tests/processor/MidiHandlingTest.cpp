@@ -227,6 +227,21 @@ TEST (MidiHandling, SplitSendsTheLowKeysToTheLowerManualThroughTheBlock)
     h.render (512);
     EXPECT_EQ (heldKeys (p), 0) << "changing the split releases every note";
     EXPECT_EQ (countedNotes (p), 0);
+
+    // Split learn inside a block: the learning note sets the point, the notes after it are split there.
+    p.setSplitLowerOctaveUp (false);
+    p.setOctaveShift (0);
+    p.learnSplitPointPending = true;
+    h.render (512, { noteOn (0, 3, 45), noteOn (20, 1, 66), noteOn (40, 1, 64), noteOn (60, 1, 120), noteOn (80, 1, 110) });
+    EXPECT_TRUE (p.splitEnabled.load());
+    EXPECT_EQ (p.splitPointMidiNote.load(), 66);
+    EXPECT_TRUE (isDown (p, Manual::pedal, 45)) << "the pedal note played and did not learn";
+    EXPECT_FALSE (isDown (p, Manual::upper, 66)) << "the learning note is not played";
+    EXPECT_TRUE (isDown (p, Manual::lower, 64));
+    EXPECT_TRUE (isDown (p, Manual::upper, 96)) << "120 folds to the top key";
+    EXPECT_TRUE (isDown (p, Manual::upper, 86)) << "110 folds to 86";
+    h.render (512, { noteOff (0, 3, 45), noteOff (0, 1, 64), noteOff (0, 1, 120), noteOff (0, 1, 110) });
+    EXPECT_EQ (heldKeys (p), 0);
 }
 
 TEST (MidiHandling, RandomSequencesLeaveNoStuckNotes)

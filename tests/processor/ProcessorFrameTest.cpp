@@ -230,6 +230,7 @@ TEST (ProcessorFrame, NoteResetRequestSilencesHeldKeysAtTheNextBlock)
 {
     ProcessorHarness h (kRate, 512);
     auto& p = h.processor();
+    h.setParameter ("reverbEnabled", 0.0f);  // the spring tank's tail is not a held key
     const auto before = h.render (8192, { noteOn (0, 1, 60), noteOn (0, 1, 67) });
     ASSERT_GT (p.telemetryActiveKeys.load(), 0);
 

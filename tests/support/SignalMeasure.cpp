@@ -330,6 +330,21 @@ double decaySlopeDbPerSecond (const float* x, int n, double sampleRate, double f
     return count >= 2 && denominator > 0.0 ? (count * sty - st * sy) / denominator : 0.0;
 }
 
+double amplitudeModulationDepth (const float* x, int n, double sampleRate, double modHz, double searchHz)
+{
+    // Ten milliseconds hold ten periods of a tone above 1 kHz, so the envelope barely ripples, and pass a
+    // modulation of a few hertz almost unchanged.
+    const int window = std::max (1, (int) std::lround (0.01 * sampleRate));
+    const int hop = std::max (1, (int) std::lround (0.002 * sampleRate));
+    std::vector<float> env = rmsEnvelope (x, n, window, hop);
+    if (env.size() < 2) return 0.0;
+    const double mean = dcOffset (env.data(), (int) env.size());
+    if (mean <= 0.0) return 0.0;
+    for (auto& v : env) v = (float) (v - mean);
+    const double envelopeRate = sampleRate / hop;
+    return partialAmplitude (env.data(), (int) env.size(), envelopeRate, modHz, searchHz) / mean;
+}
+
 namespace
 {
 std::vector<float> toneEnvelope (const float* x, int n, double sampleRate, double carrierHz, int& hop)

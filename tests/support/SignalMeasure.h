@@ -60,6 +60,12 @@ inline FiniteReport checkFinite (const std::vector<float>& x) { return checkFini
 // Value k describes the input around sample k * hop + one carrier period. A phase lag of p radians is a delay of p / (2 pi carrierHz).
 std::vector<float> demodulatePhase (const float* x, int n, double sampleRate, double carrierHz, int hop);
 
+// Depth of the amplitude modulation at modHz (a rotor's turning rate), searched within +-searchHz: the component
+// of the 10 ms RMS envelope at that rate over the envelope's mean. A steady tone reads near 0; a tone whose level
+// swings sinusoidally between (1 - d) and (1 + d) times its mean reads d.
+double amplitudeModulationDepth (const float* x, int n, double sampleRate, double modHz, double searchHz = 0.0);
+inline double amplitudeModulationDepth (const std::vector<float>& x, double sr, double modHz, double searchHz = 0.0) { return amplitudeModulationDepth (x.data(), (int) x.size(), sr, modHz, searchHz); }
+
 // Rate of the strongest amplitude modulation of a steady tone at carrierHz, between lowHz and highHz: the peak
 // of its RMS envelope (windows of four carrier periods, 1 ms apart) with the mean removed.
 double envelopeModulationRate (const float* x, int n, double sampleRate, double carrierHz, double lowHz, double highHz);

@@ -1,0 +1,556 @@
+#include "processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/CabinetTables.h"
+#include "engine/VoicingPresets.h"
+#include "processor/CalibrationFiles.h"
+
+namespace
+{
+constexpr int kStateVersion = 3;
+
+constexpr float kDefaultMicDistance = 0.25f;
+constexpr float kTributeEqLimitDb = 6.0f;  // the cheek panel's bass and treble pots span +-6 dB
+constexpr int kMaxTubeAgeMode = 2;
+constexpr int kWheelTrimDecimals = 2;
+constexpr int kWheelScaleDecimals = 3;
+
+const juce::Identifier kParamIdAttribute ("id");
+const juce::Identifier kParamValueAttribute ("value");
+
+// The preset-set keys, in the order of PresetDrawbarSets::Set.
+constexpr std::array<const char*, PresetDrawbarSets::kNumSets> kPresetSetPrefixes { "uAS_", "uB_", "lAS_", "lB_" };
+
+constexpr const char* kLearnCcPrefix = "learnCC_";
+constexpr const char* kLearnChannelPrefix = "learnCh_";
+constexpr const char* kLearnInvertPrefix = "learnInv_";
+constexpr const char* kLearnTogglePrefix = "learnTog_";
+constexpr int kMaxMidiChannel = 16;
+
+// The standalone wrapper registers the application factory; a plug-in host does not.
+bool runsAsStandaloneApplication()
+{
+    return juce::JUCEApplicationBase::createInstance != nullptr;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+const ParameterSet::Entry& entryOf (const char* id)
+{
+    const int index = ParameterSet::indexOf (id);
+    jassert (index >= 0);
+    return ParameterSet::kTable[(size_t) index];
+}
+
+// A parameter's current value in its own units, clamped to its range; its default when it is missing.
+float parameterValue (const NewProjectAudioProcessor& p, int index)
+{
+    const auto& entry = ParameterSet::kTable[(size_t) index];
+    auto* raw = p.rawParam (index);
+    const float value = raw != nullptr ? finiteOr (raw->load(), entry.defaultValue) : entry.defaultValue;
+    return std::clamp (value, entry.minValue, entry.maxValue);
+}
+
+// Console parameters that the document also carries as root attributes: bools as 0 and 1,
+// stepped kinds as whole numbers, reals as doubles.
+void writeParameterAttribute (const NewProjectAudioProcessor& p, juce::XmlElement& xml, const char* id)
+{
+    const int index = ParameterSet::indexOf (id);
+    const auto& entry = ParameterSet::kTable[(size_t) index];
+    const float value = parameterValue (p, index);
+    switch (entry.kind)
+    {
+        case ParameterSet::Kind::boolean:  xml.setAttribute (id, value >= 0.5f ? 1 : 0); break;
+        case ParameterSet::Kind::integer:
+        case ParameterSet::Kind::choice:   xml.setAttribute (id, (int) std::lround (value)); break;
+        case ParameterSet::Kind::decimal:  xml.setAttribute (id, (double) value); break;
+    }
+}
+
+std::optional<float> readParameterAttribute (const juce::XmlElement& xml, const char* id)
+{
+    if (! xml.hasAttribute (id))
+        return std::nullopt;
+
+    const auto& entry = entryOf (id);
+    switch (entry.kind)
+    {
+        case ParameterSet::Kind::boolean:
+            return xml.getBoolAttribute (id) ? 1.0f : 0.0f;
+        case ParameterSet::Kind::integer:
+        case ParameterSet::Kind::choice:
+            return (float) std::clamp (xml.getIntAttribute (id), (int) entry.minValue, (int) entry.maxValue);
+        case ParameterSet::Kind::decimal:
+            break;
+    }
+    const double value = xml.getDoubleAttribute (id);
+    if (! std::isfinite (value))
+        return std::nullopt;
+    return std::clamp ((float) value, entry.minValue, entry.maxValue);
+}
+
+bool readBool (const juce::XmlElement& xml, const char* name, bool fallback)
+{
+    return xml.hasAttribute (name) ? xml.getBoolAttribute (name) : fallback;
+}
+
+int readInt (const juce::XmlElement& xml, const char* name, int fallback, int lo, int hi)
+{
+    return std::clamp (xml.getIntAttribute (name, fallback), lo, hi);
+}
+
+float readReal (const juce::XmlElement& xml, const char* name, float fallback, float lo, float hi)
+{
+    if (! xml.hasAttribute (name))
+        return fallback;
+    const double value = xml.getDoubleAttribute (name);
+    return std::isfinite (value) ? std::clamp ((float) value, lo, hi) : fallback;
+}
+
+template <typename Getter>
+juce::String joinWheelValues (int decimals, Getter&& valueOfWheel)
+{
+    juce::StringArray values;
+    for (int k = 0; k < qrv::kNumWheels; ++k)
+        values.add (juce::String (valueOfWheel (k), decimals));
+    return values.joinIntoString (",");
+}
+
+// One per-wheel list of the document: NaN marks a wheel the list leaves at voicing preset 0,
+// which is every wheel past the list's end and every value that is not finite.
+using WheelValues = std::array<float, qrv::kNumWheels>;
+
+WheelValues readWheelValues (const juce::XmlElement& xml, const char* name)
+{
+    WheelValues values;
+    values.fill (std::numeric_limits<float>::quiet_NaN());
+    if (! xml.hasAttribute (name))
+        return values;
+
+    juce::StringArray tokens;
+    tokens.addTokens (xml.getStringAttribute (name), ",", "");
+    const int count = std::min (tokens.size(), qrv::kNumWheels);
+    for (int k = 0; k < count; ++k)
+        values[(size_t) k] = (float) tokens[k].getDoubleValue();  // a token that is no number reads as 0
+    return values;
+}
+
+struct LearnEntry
+{
+    int controller = MidiLearnTable::kUnmapped;
+    int channel = MidiLearnTable::kAnyChannel;
+    bool inverted = false;
+    bool toggle = false;
+};
+
+// Everything a state document sets, read and checked in full before the first value reaches the organ,
+// so a document that cannot be read leaves the organ untouched and one that can is applied whole.
+struct StateDocument
+{
+    std::array<float, ParameterSet::kNumParameters> parameters {};
+
+    int midiProfile = 0;
+    bool midiProfileManual = false;
+    bool invertDrawbarCCs = false;
+    bool sustainControlsRotary = false;
+    bool pitchBendRotary = true;
+    bool waterfallAssist = true;
+    bool midiPresetKeys = true;
+    bool monoOutputMode = false;
+
+    bool splitEnabled = false;
+    int splitPointMidiNote = 60;
+    bool splitLowerOctaveUp = false;
+    int octaveShift = 0;
+
+    bool lowerFoldback = true;
+    int upperPresetKey = kPresetKeyB;
+    int lowerPresetKey = kPresetKeyB;
+
+    bool tributeMode = false;
+    bool rc3RotaryMode = false;
+    int micModel = 0;
+    float micDistance = kDefaultMicDistance;
+
+    // Applied only when the document carries them, over the parameter values above.
+    std::optional<float> rotaryDiffuser, rotaryPulley, rotaryModelRc2, rotaryRoomType, rotaryPlacement,
+                         rotaryRoomAmount, pedalDryMod, reverbStationaryAux, consoleOutputMode, capacitorEra, preampTone;
+
+    bool motorRunEnabled = true;
+    int tubeAgeMode = 0;
+    float chorusMixDepth = NewProjectAudioProcessor::kDefaultChorusMixDepth;
+    float bassEqDb = 0.0f;
+    float trebleEqDb = 0.0f;
+    float directDiBlend = 0.0f;
+
+    std::array<DrawbarSteps, PresetDrawbarSets::kNumSets> presetSets = PresetDrawbarSets::kFactorySets;
+
+    WheelValues trimsDb {}, h2Scales {}, h3Scales {};
+    std::optional<int> voicingPreset;
+    std::optional<bool> factoryTolerance;
+
+    std::array<LearnEntry, MidiLearnTable::kNumLearnable> learn {};
+};
+
+// Every parameter the document names takes its value; one it does not name, or names with a value
+// that is not finite, takes its default.
+void readParameters (const juce::XmlElement& xml, StateDocument& doc)
+{
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
+        const auto& entry = ParameterSet::kTable[(size_t) i];
+        float value = entry.defaultValue;
+        if (auto* child = xml.getChildByAttribute (kParamIdAttribute, entry.id))
+        {
+            const double saved = child->getDoubleAttribute (kParamValueAttribute, (double) entry.defaultValue);
+            if (std::isfinite (saved))
+                value = std::clamp ((float) saved, entry.minValue, entry.maxValue);
+        }
+        doc.parameters[(size_t) i] = value;
+    }
+}
+
+void readLearnMappings (const juce::XmlElement& xml, StateDocument& doc)
+{
+    for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
+    {
+        const juce::String id (ParameterSet::kLearnableParamIds[(size_t) i]);
+        const int controller = xml.getIntAttribute (kLearnCcPrefix + id, MidiLearnTable::kUnmapped);
+        // Nothing sends a controller above the pitch wheel's 128; such an entry is damage, not a mapping.
+        if (controller < 0 || controller > MidiLearnTable::kPitchWheel)
+            continue;
+
+        auto& entry = doc.learn[(size_t) i];
+        entry.controller = controller;
+        const int channel = xml.getIntAttribute (kLearnChannelPrefix + id, MidiLearnTable::kAnyChannel);
+        entry.channel = channel >= 0 && channel <= kMaxMidiChannel ? channel : MidiLearnTable::kAnyChannel;
+        entry.inverted = readBool (xml, (kLearnInvertPrefix + id).toRawUTF8(), false);
+        entry.toggle = readBool (xml, (kLearnTogglePrefix + id).toRawUTF8(), false);
+    }
+}
+
+StateDocument readStateDocument (const juce::XmlElement& xml)
+{
+    StateDocument doc;
+    readParameters (xml, doc);
+
+    doc.midiProfile = readInt (xml, "midiProfile", 0, 0, kNumMidiProfiles - 1);
+    doc.midiProfileManual = readBool (xml, "midiProfileManual", doc.midiProfile != 0) && doc.midiProfile > 0;
+    doc.invertDrawbarCCs = readBool (xml, "invertDrawbarCCs", false);
+    doc.sustainControlsRotary = readBool (xml, "sustainControlsRotary", false);
+    doc.pitchBendRotary = readBool (xml, "pitchBendRotary", true);
+    doc.waterfallAssist = readBool (xml, "waterfallAssist", true);
+    doc.midiPresetKeys = readBool (xml, "midiPresetKeys", true);
+    doc.monoOutputMode = readBool (xml, "monoOutputMode", false);
+
+    doc.splitEnabled = readBool (xml, "splitEnabled", false);
+    doc.splitPointMidiNote = readInt (xml, "splitPointMidiNote", NoteRouting::Settings {}.splitPoint,
+                                      NoteRouting::kMinSplitPoint, NoteRouting::kMaxSplitPoint);
+    doc.splitLowerOctaveUp = readBool (xml, "splitLowerOctaveUp", false);
+    doc.octaveShift = readInt (xml, "octaveShift", 0, NoteRouting::kMinOctaveShift, NoteRouting::kMaxOctaveShift);
+
+    doc.lowerFoldback = readBool (xml, "lowerFoldback", true);
+    doc.upperPresetKey = readInt (xml, "upperPresetKey", kPresetKeyB, 0, kNumPresetKeys - 1);
+    doc.lowerPresetKey = readInt (xml, "lowerPresetKey", kPresetKeyB, 0, kNumPresetKeys - 1);
+
+    doc.tributeMode = readBool (xml, "kestroTributeMode", false);
+    doc.rc3RotaryMode = readBool (xml, "kestroRc3RotaryMode", doc.tributeMode);
+    doc.micModel = readInt (xml, "rotaryMicModel", 0, 0, qrv::kNumMicModels - 1);
+    doc.micDistance = readReal (xml, "rotaryMicDistance", kDefaultMicDistance, 0.0f, 1.0f);
+
+    doc.rotaryDiffuser = readParameterAttribute (xml, "rotaryDiffuser");
+    doc.rotaryPulley = readParameterAttribute (xml, "rotaryPulley");
+    doc.rotaryModelRc2 = readParameterAttribute (xml, "rotaryModelRc2");
+    doc.rotaryRoomType = readParameterAttribute (xml, "rotaryRoomType");
+    doc.rotaryPlacement = readParameterAttribute (xml, "rotaryPlacement");
+    doc.rotaryRoomAmount = readParameterAttribute (xml, "rotaryRoomAmount");
+    doc.pedalDryMod = readParameterAttribute (xml, "pedalDryMod");
+    doc.reverbStationaryAux = readParameterAttribute (xml, "reverbStationaryAux");
+    doc.consoleOutputMode = readParameterAttribute (xml, "consoleOutputMode");
+    doc.capacitorEra = readParameterAttribute (xml, "capacitorEra");
+    doc.preampTone = readParameterAttribute (xml, "preampTone");
+
+    doc.motorRunEnabled = readBool (xml, "motorRunEnabled", true);
+    doc.tubeAgeMode = readInt (xml, "preampTubeAgeMode", 0, 0, kMaxTubeAgeMode);
+    doc.chorusMixDepth = readReal (xml, "chorusMixDepth", NewProjectAudioProcessor::kDefaultChorusMixDepth, 0.0f, 1.0f);
+    doc.bassEqDb = readReal (xml, "kestroBassEqDb", 0.0f, -kTributeEqLimitDb, kTributeEqLimitDb);
+    doc.trebleEqDb = readReal (xml, "kestroTrebleEqDb", 0.0f, -kTributeEqLimitDb, kTributeEqLimitDb);
+    doc.directDiBlend = readReal (xml, "kestroDirectDiBlend", 0.0f, 0.0f, 1.0f);
+
+    for (size_t s = 0; s < kPresetSetPrefixes.size(); ++s)
+        for (int i = 0; i < qrv::kNumDrawbars; ++i)
+        {
+            auto& step = doc.presetSets[s][(size_t) i];
+            step = readInt (xml, (kPresetSetPrefixes[s] + juce::String (i)).toRawUTF8(), step, 0, qrv::kMaxDrawbarStep);
+        }
+
+    doc.trimsDb = readWheelValues (xml, "wheelLevelTrimsDb");
+    doc.h2Scales = readWheelValues (xml, "wheelH2Scales");
+    doc.h3Scales = readWheelValues (xml, "wheelH3Scales");
+    if (xml.hasAttribute ("luthierVoicingPreset"))
+        doc.voicingPreset = readInt (xml, "luthierVoicingPreset", 0, qrv::kCustomVoicingPreset, qrv::kNumVoicingPresets - 1);
+    if (xml.hasAttribute ("factoryTolerance"))
+        doc.factoryTolerance = xml.getBoolAttribute ("factoryTolerance");
+
+    readLearnMappings (xml, doc);
+    return doc;
+}
+} // namespace
+
+void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = apvts.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    // The raw values are what the organ plays: a change made on the audio thread reaches the tree
+    // only when the timer passes it to the host, and the state must not miss it.
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
+        auto* raw = rawParam (i);
+        if (raw == nullptr)
+            continue;
+        const char* id = ParameterSet::kTable[(size_t) i].id;
+        auto* child = xml->getChildByAttribute (kParamIdAttribute, id);
+        if (child == nullptr)
+        {
+            child = xml->createNewChildElement ("PARAM");
+            child->setAttribute (kParamIdAttribute, id);
+        }
+        child->setAttribute (kParamValueAttribute, (double) raw->load());
+    }
+
+    // A fresh set of attributes, so their order is always the same and no unmapped learn entry lingers.
+    xml->removeAllAttributes();
+
+    auto& x = *xml;
+    x.setAttribute ("stateVersion", kStateVersion);
+    x.setAttribute ("midiProfile", midiProfile.load());
+    x.setAttribute ("midiProfileManual", midiProfileManual.load() ? 1 : 0);
+    x.setAttribute ("invertDrawbarCCs", invertDrawbarCCs.load() ? 1 : 0);
+    x.setAttribute ("sustainControlsRotary", sustainControlsRotary.load() ? 1 : 0);
+    x.setAttribute ("pitchBendRotary", pitchBendRotary.load() ? 1 : 0);
+    x.setAttribute ("waterfallAssist", engine.waterfallAssistEnabled ? 1 : 0);
+    x.setAttribute ("midiPresetKeys", midiPresetKeys.load() ? 1 : 0);
+    x.setAttribute ("monoOutputMode", monoOutputMode.load() ? 1 : 0);
+    x.setAttribute ("splitEnabled", splitEnabled.load() ? 1 : 0);
+    x.setAttribute ("splitPointMidiNote", splitPointMidiNote.load());
+    x.setAttribute ("splitLowerOctaveUp", splitLowerOctaveUp.load() ? 1 : 0);
+    x.setAttribute ("octaveShift", octaveShift.load());
+    x.setAttribute ("lowerFoldback", engine.lowerFoldbackEnabled.load() ? 1 : 0);
+    x.setAttribute ("upperPresetKey", upperPresetKey.load());
+    x.setAttribute ("lowerPresetKey", lowerPresetKey.load());
+    x.setAttribute ("kestroTributeMode", kestroTributeMode.load() ? 1 : 0);
+    x.setAttribute ("kestroRc3RotaryMode", cabinet.modelRc3 ? 1 : 0);
+    x.setAttribute ("rotaryMicModel", cabinet.micModel);
+    x.setAttribute ("rotaryMicDistance", (double) finiteOr (cabinet.micDistance, kDefaultMicDistance));
+
+    // From the parameters, not from the cabinet's copies: those follow only at the next block, and a
+    // state saved before it would carry the old values and restore them over the parameters.
+    writeParameterAttribute (*this, x, "rotaryDiffuser");
+    writeParameterAttribute (*this, x, "rotaryPulley");
+    writeParameterAttribute (*this, x, "rotaryModelRc2");
+    writeParameterAttribute (*this, x, "rotaryRoomType");
+    writeParameterAttribute (*this, x, "rotaryPlacement");
+    writeParameterAttribute (*this, x, "rotaryRoomAmount");
+    writeParameterAttribute (*this, x, "pedalDryMod");
+    writeParameterAttribute (*this, x, "reverbStationaryAux");
+    writeParameterAttribute (*this, x, "consoleOutputMode");
+    writeParameterAttribute (*this, x, "capacitorEra");
+    writeParameterAttribute (*this, x, "preampTone");
+
+    x.setAttribute ("motorRunEnabled", motor.motorRunEnabled.load() ? 1 : 0);
+    x.setAttribute ("preampTubeAgeMode", preampTubeAgeMode.load());
+    x.setAttribute ("chorusMixDepth", (double) finiteOr (chorusMixDepth.load(), kDefaultChorusMixDepth));
+    x.setAttribute ("kestroBassEqDb", (double) finiteOr (kestroBassEqDb.load(), 0.0f));
+    x.setAttribute ("kestroTrebleEqDb", (double) finiteOr (kestroTrebleEqDb.load(), 0.0f));
+    x.setAttribute ("kestroDirectDiBlend", (double) finiteOr (kestroDirectDiBlend.load(), 0.0f));
+    x.setAttribute ("luthierVoicingPreset", engine.luthierVoicingPreset);
+    x.setAttribute ("factoryTolerance", engine.factoryTolerance ? 1 : 0);
+
+    for (int i = 0; i < qrv::kNumDrawbars; ++i)
+        for (int s = 0; s < PresetDrawbarSets::kNumSets; ++s)
+            x.setAttribute (kPresetSetPrefixes[(size_t) s] + juce::String (i), presetSteps.get (s, i));
+
+    x.setAttribute ("wheelLevelTrimsDb", joinWheelValues (kWheelTrimDecimals, [this] (int k) { return engine.getWheelUserTrimDb (k); }));
+    x.setAttribute ("wheelH2Scales", joinWheelValues (kWheelScaleDecimals, [this] (int k) { return engine.getWheelUserH2Scale (k); }));
+    x.setAttribute ("wheelH3Scales", joinWheelValues (kWheelScaleDecimals, [this] (int k) { return engine.getWheelUserH3Scale (k); }));
+
+    for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
+    {
+        const int controller = midiLearn.learnCC[(size_t) i].load();
+        if (controller < 0)
+            continue;
+        const juce::String id (ParameterSet::kLearnableParamIds[(size_t) i]);
+        x.setAttribute (kLearnCcPrefix + id, controller);
+        x.setAttribute (kLearnChannelPrefix + id, midiLearn.learnCh[(size_t) i].load());
+        x.setAttribute (kLearnInvertPrefix + id, midiLearn.learnInv[(size_t) i].load() ? 1 : 0);
+        x.setAttribute (kLearnTogglePrefix + id, midiLearn.learnTog[(size_t) i].load() ? 1 : 0);
+    }
+
+    copyXmlToBinary (x, destData);
+}
+
+void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+        return;
+
+    const StateDocument doc = readStateDocument (*xml);
+
+    // A change the audio thread left for the host would otherwise reach it at the next tick,
+    // after the restore, and put the old value back.
+    const bool messageThread = onMessageThread();
+    for (int i = 0; i < rtParams.size(); ++i)
+    {
+        auto& record = rtParams[i];
+        const float pending = record.pendingNormalized.exchange (-1.0f);
+        if (pending >= 0.0f && record.parameter != nullptr && messageThread)
+            notifyHost (record, std::min (pending, 1.0f));
+    }
+
+    // A copy of the tree as the framework laid it out, with every value taken from the document.
+    auto tree = apvts.copyState();
+    tree.removeAllProperties (nullptr);
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
+        const char* id = ParameterSet::kTable[(size_t) i].id;
+        auto child = tree.getChildWithProperty (kParamIdAttribute, id);
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty (kParamIdAttribute, id, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        child.setProperty (kParamValueAttribute, doc.parameters[(size_t) i], nullptr);
+    }
+    apvts.replaceState (tree);
+
+    setMidiControllerProfile (doc.midiProfile, doc.midiProfileManual);
+    invertDrawbarCCs.store (doc.invertDrawbarCCs);
+    sustainControlsRotary.store (doc.sustainControlsRotary);
+    pitchBendRotary.store (doc.pitchBendRotary);
+    engine.waterfallAssistEnabled = doc.waterfallAssist;
+    midiPresetKeys.store (doc.midiPresetKeys);
+    monoOutputMode.store (doc.monoOutputMode);
+
+    bool routingChanged = splitEnabled.exchange (doc.splitEnabled) != doc.splitEnabled;
+    routingChanged |= splitPointMidiNote.exchange (doc.splitPointMidiNote) != doc.splitPointMidiNote;
+    routingChanged |= splitLowerOctaveUp.exchange (doc.splitLowerOctaveUp) != doc.splitLowerOctaveUp;
+    routingChanged |= octaveShift.exchange (doc.octaveShift) != doc.octaveShift;
+    // Held notes were routed by the old settings; their note-offs would miss them under the new ones.
+    if (routingChanged)
+        resetNotesPending.store (true);
+
+    engine.setLowerFoldbackEnabled (doc.lowerFoldback);
+    upperPresetKey.store (doc.upperPresetKey);
+    lowerPresetKey.store (doc.lowerPresetKey);
+
+    // The console kept for switching the tribute mode off belongs to the settings being replaced.
+    discardTributeSnapshot();
+    kestroTributeMode.store (doc.tributeMode);
+    cabinet.modelRc3 = doc.rc3RotaryMode;
+    cabinet.micModel = doc.micModel;
+    cabinet.setMicDistance (doc.micDistance);
+
+    const auto restoreStepped = [this] (const char* id, const std::optional<float>& value, auto&& copyIntoEffect)
+    {
+        if (! value.has_value())
+            return;
+        setParamSteppedRT (id, *value);
+        copyIntoEffect (*value);
+    };
+    restoreStepped ("rotaryDiffuser", doc.rotaryDiffuser, [this] (float v) { cabinet.diffuser = v >= 0.5f; });
+    restoreStepped ("rotaryPulley", doc.rotaryPulley, [this] (float v) { cabinet.pulley = (int) v; });
+    restoreStepped ("rotaryModelRc2", doc.rotaryModelRc2, [this] (float v) { cabinet.modelRc2 = v >= 0.5f; });
+    restoreStepped ("rotaryRoomType", doc.rotaryRoomType, [this] (float v) { cabinet.setRoomType ((int) v); });
+    restoreStepped ("rotaryPlacement", doc.rotaryPlacement, [this] (float v) { cabinet.setCabinetPlacement ((int) v); });
+    if (doc.rotaryRoomAmount.has_value())
+    {
+        setParamNormalizedRT ("rotaryRoomAmount", *doc.rotaryRoomAmount);
+        cabinet.setRoomAmount (*doc.rotaryRoomAmount);
+    }
+    restoreStepped ("pedalDryMod", doc.pedalDryMod, [this] (float v) { engine.pedalDryMod = v >= 0.5f; });
+    restoreStepped ("reverbStationaryAux", doc.reverbStationaryAux, [this] (float v) { reverb.stationaryAux.store (v >= 0.5f); });
+    restoreStepped ("consoleOutputMode", doc.consoleOutputMode, [] (float) {});
+    restoreStepped ("capacitorEra", doc.capacitorEra, [this] (float v) { vibrato.capacitorEra = (int) v; });
+    if (doc.preampTone.has_value())
+        setParamNormalizedRT ("preampTone", *doc.preampTone);
+
+    setPreampTubeAgeMode (doc.tubeAgeMode);
+
+    if (! runsAsStandaloneApplication())
+    {
+        motor.motorRunEnabled.store (doc.motorRunEnabled);
+        motor.requestForcedState (doc.motorRunEnabled);
+        engine.motorSpeedRatio = vibrato.motorSpeedRatio = doc.motorRunEnabled ? 1.0f : 0.0f;
+    }
+    else if (! motorStateRestored)
+    {
+        // The standalone organ always starts with its motor stopped, whatever was saved.
+        motorStateRestored = true;
+        motor.motorStartHeld.store (false);
+        motor.motorRunEnabled.store (false);
+        motor.requestForcedState (false);
+        engine.motorSpeedRatio = vibrato.motorSpeedRatio = 0.0f;
+    }
+
+    setChorusMixDepth (doc.chorusMixDepth);
+    kestroBassEqDb.store (doc.bassEqDb);
+    kestroTrebleEqDb.store (doc.trebleEqDb);
+    kestroDirectDiBlend.store (doc.directDiBlend);
+
+    for (int s = 0; s < PresetDrawbarSets::kNumSets; ++s)
+        presetSteps.assign (s, doc.presetSets[(size_t) s]);
+
+    engine.applyLuthierVoicingPreset (0);
+    for (int k = 0; k < qrv::kNumWheels; ++k)
+    {
+        const float trimDb = doc.trimsDb[(size_t) k];
+        if (std::isfinite (trimDb))
+            engine.setWheelUserTrimDb (k, trimDb);
+        const float h2 = doc.h2Scales[(size_t) k];
+        if (std::isfinite (h2))
+            engine.setWheelUserHarmonicScales (k, h2, engine.getWheelUserH3Scale (k));
+        const float h3 = doc.h3Scales[(size_t) k];
+        if (std::isfinite (h3))
+            engine.setWheelUserHarmonicScales (k, engine.getWheelUserH2Scale (k), h3);
+    }
+    if (doc.voicingPreset.has_value())
+        engine.luthierVoicingPreset = *doc.voicingPreset;
+    engine.factoryTolerance = doc.factoryTolerance.value_or (engine.luthierVoicingPreset != qrv::kFlatLabVoicingPreset);
+
+    midiLearn.clearAll();
+    for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
+    {
+        const auto& entry = doc.learn[(size_t) i];
+        if (entry.controller < 0)
+            continue;
+        // The controller last: the audio thread matches on it, so the rest of the entry is in place first.
+        midiLearn.learnCh[(size_t) i].store (entry.channel);
+        midiLearn.learnInv[(size_t) i].store (entry.inverted);
+        midiLearn.learnTog[(size_t) i].store (entry.toggle);
+        midiLearn.learnCC[(size_t) i].store (entry.controller);
+    }
+}
+
+bool NewProjectAudioProcessor::saveWheelCalibrationToFile (const juce::File& file) const
+{
+    return qrv::saveWheelCalibrationToFile (engine, file);
+}
+
+bool NewProjectAudioProcessor::loadWheelCalibrationFromFile (const juce::File& file, juce::String& message)
+{
+    return qrv::loadWheelCalibrationFromFile (engine, file, message);
+}

@@ -1,0 +1,6 @@
+#include "ui/editor/PluginEditor.h"
+
+void NewProjectAudioProcessorEditor::openAudioMidiPanel()
+{
+    midiProfileCombo.showPopup();
+}

@@ -1,0 +1,5 @@
+#include "ui/editor/PluginEditor.h"
+
+void NewProjectAudioProcessorEditor::timerCallback()
+{
+}
