@@ -34,13 +34,16 @@ target_compile_definitions(Quorvane91
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# The modules are linked privately so that their sources compile once, into this library; targets
+# that link it (tests, benchmarks) get only the module headers and the JUCE definitions it exports.
 target_link_libraries(Quorvane91
     PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_plugin_client
+        juce::juce_dsp
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags
     PUBLIC
-        qrv_engine
-        juce::juce_audio_utils
-        juce::juce_audio_plugin_client
-        juce::juce_dsp)
+        qrv_engine)
+target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
