@@ -12,14 +12,22 @@ using qrv::TonewheelEngine;
 using Manual = TonewheelEngine::Manual;
 
 constexpr double kRate = 48000.0;
+// The foundation's ten keys per manual and two pedals.
 constexpr int kChord[] { 48, 52, 55, 60, 64, 67, 72, 76, 79, 84 };
+constexpr int kLowerChord[] { 41, 45, 48, 53, 57, 60, 65, 69, 72, 77 };
+constexpr int kPedals[] { 36, 43 };
 
 // Percussion on (slow, so it sounds through the whole measurement), full click with release click, full crosstalk.
 std::unique_ptr<TonewheelEngine> fullyVoiced()
 {
     auto engine = std::make_unique<TonewheelEngine>();
     engine->prepare (kRate);
-    for (int j = 0; j < 9; ++j) engine->setDrawbarStep (j, 8);
+    for (int j = 0; j < 9; ++j)
+    {
+        engine->setDrawbarStep (j, 8);
+        engine->setLowerDrawbarStep (j, 8);
+    }
+    engine->setPedalDrawbarSteps (8, 8);
     engine->keyClickLevel = 1.0f;
     engine->clickRelease = 1.0f;
     engine->leakageLevel = 1.0f;
@@ -39,11 +47,15 @@ struct Buses
 void press (TonewheelEngine& engine, int velocity = 100)
 {
     for (int note : kChord) engine.noteOn (note, velocity, Manual::upper);
+    for (int note : kLowerChord) engine.noteOn (note, velocity - 10, Manual::lower);
+    for (int note : kPedals) engine.noteOn (note, velocity, Manual::pedal);
 }
 
 void release (TonewheelEngine& engine)
 {
     for (int note : kChord) engine.noteOff (note, Manual::upper);
+    for (int note : kLowerChord) engine.noteOff (note, Manual::lower);
+    for (int note : kPedals) engine.noteOff (note, Manual::pedal);
 }
 
 void renderSeconds (TonewheelEngine& engine, Buses& buses, int block, double seconds)
@@ -51,7 +63,7 @@ void renderSeconds (TonewheelEngine& engine, Buses& buses, int block, double sec
     for (int done = 0; done < (int) (seconds * kRate); done += block) buses.render (engine, block);
 }
 
-// Ten held upper keys with percussion, click and leakage on, after the attack has settled.
+// Ten held keys per manual and two pedals, all drawbars out, with percussion, click and leakage on, after the attack has settled.
 void BM_VoicesSteadyTenKeys (benchmark::State& state)
 {
     const int block = (int) state.range (0);
@@ -68,7 +80,7 @@ void BM_VoicesSteadyTenKeys (benchmark::State& state)
 }
 BENCHMARK (BM_VoicesSteadyTenKeys)->Arg (128)->Arg (512);
 
-// All ten keys released at once: 30 ms of breaking contacts, each with its release click.
+// All keys released at once: 30 ms of breaking contacts, each with its release click.
 void BM_VoicesReleaseBurst (benchmark::State& state)
 {
     const int block = (int) state.range (0);
