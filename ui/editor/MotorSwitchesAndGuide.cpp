@@ -8,11 +8,6 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics&)
 {
 }
 
-juce::String NewProjectAudioProcessorEditor::motorReadoutText (bool, bool, bool, float)
-{
-    return {};
-}
-
 juce::String NewProjectAudioProcessorEditor::guideStatusText (bool, bool, bool, float)
 {
     return {};
