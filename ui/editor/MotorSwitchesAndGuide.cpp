@@ -223,11 +223,6 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
     }
 }
 
-juce::String NewProjectAudioProcessorEditor::motorReadoutText (bool, bool, bool, float)
-{
-    return {};
-}
-
 juce::String NewProjectAudioProcessorEditor::guideStatusText (bool startHeld, bool runEnabled, bool locked, float speed)
 {
     const MotorSnapshot m { startHeld, runEnabled, locked, speed };
