@@ -102,17 +102,31 @@ TEST (MotorEditorLifecycle, DeckFlipCallsTheVisibilityPass)
 // Closing the window in the middle of a hand's gesture must leave the host and the organ clean.
 TEST (MotorEditorLifecycle, ClosingMidDragEndsTheGesture)
 {
-    EditorFixture f;
-    qrvtest::HostRecorder host (*f.processor);
-    const int pedal16 = qrvtest::parameterIndex (*f.processor, "pedal16");
-    auto& drawbar = *f.editor->pedalDrawbars[0];
-    qrvtest::MouseDriver mouse (drawbar);
-    mouse.press ({ 8.0f, 10.0f });
-    mouse.drag ({ 8.0f, 60.0f });
-    ASSERT_EQ (host.openGestures (pedal16), 1);
+    struct Case
+    {
+        const char* parameter;
+        PhysicalDrawbarComponent* (*drawbar) (Editor&);
+    };
+    const Case cases[] {
+        { "pedal16", [] (Editor& e) { return e.pedalDrawbars[0].get(); } },
+        { "drawbar8", [] (Editor& e) { return e.upperBDrawbars[2].get(); } },  // the live bank of the upper manual
+        { "lowerDrawbar1", [] (Editor& e) { return e.lowerBDrawbars[8].get(); } },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        qrvtest::HostRecorder host (*f.processor);
+        const int index = qrvtest::parameterIndex (*f.processor, c.parameter);
+        ASSERT_GE (index, 0) << c.parameter;
+        auto& drawbar = *c.drawbar (*f.editor);
+        qrvtest::MouseDriver mouse (drawbar);
+        mouse.press ({ 8.0f, 10.0f });
+        mouse.drag ({ 8.0f, 60.0f });
+        ASSERT_EQ (host.openGestures (index), 1) << c.parameter;
 
-    f.editor.reset();
-    EXPECT_EQ (host.openGestures (pedal16), 0);
+        f.editor.reset();
+        EXPECT_EQ (host.openGestures (index), 0) << c.parameter;
+    }
 }
 
 TEST (MotorEditorLifecycle, ClosingWithAKeyPressedLeavesNoNoteOn)

@@ -1,7 +1,6 @@
 #include "EditorFixture.h"
 #include "processor/ProcessorHarness.h"
 
-#include "ui/editor/MotorSwitchGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +13,10 @@ namespace
 {
 using Editor = NewProjectAudioProcessorEditor;
 
-// The hit rectangles that a console paint leaves at the editor's current size.
+// The console paint leaves the hit rectangles of the switches, the "?" key and the nameplate.
 void placeConsoleHitRectangles (Editor& e)
 {
-    const auto box = MotorSwitchGeometry::box (ConsoleGeometry::compute (e.getWidth(), e.getHeight(), false));
-    e.startSwitchBounds = MotorSwitchGeometry::startSwitch (box);
-    e.runSwitchBounds = MotorSwitchGeometry::runSwitch (box);
-    e.guideButtonBounds = MotorSwitchGeometry::guideKey (box);
-    e.plateBounds = { 534.0f, 47.5f, 136.0f, 65.0f };
+    qrvtest::render (e);
 }
 
 juce::Image paintGuide (Editor& e)
