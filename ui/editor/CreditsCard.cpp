@@ -1,7 +1,14 @@
 #include "ui/editor/PluginEditor.h"
 
-void NewProjectAudioProcessorEditor::paintOverChildren (juce::Graphics&)
+void NewProjectAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    if (creditsVisible)
+    {
+        paintCreditsCard (g);
+        return;
+    }
+    if (guideVisible && guideAlpha > 0.005f)
+        paintStartupGuide (g);
 }
 
 void NewProjectAudioProcessorEditor::ChildCreditsDismissListener::mouseDown (const juce::MouseEvent&)
