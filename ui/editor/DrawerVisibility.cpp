@@ -1,15 +1,16 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/controls/VoicingConditionTable.h"
+#include "ui/editor/ExpanderTables.h"
 
 namespace
 {
 constexpr int kDeckRefreshHz = 60;
 constexpr int kConsoleRefreshHz = 30;
-constexpr int kDeckDrawer = 3;
-constexpr int kLuthierDrawer = 2;
-constexpr int kStudioRackDrawer = 0;
-constexpr int kExpertDrawer = 1;
+using ExpanderTables::kDeckDrawer;
+using ExpanderTables::kExpertDrawer;
+using ExpanderTables::kLuthierDrawer;
+using ExpanderTables::kStudioRackDrawer;
 
 template <typename Child, size_t N>
 void showGroup (std::array<std::unique_ptr<Child>, N>& group, bool shown)
@@ -26,10 +27,6 @@ void showGroup (std::array<juce::TextButton, N>& group, bool shown)
         button.setVisible (shown);
 }
 
-constexpr const char* kPageTitles[] { "1. DRAWBARS & ROTARY", "2. CHORUS, PERC & REV", "3. RACK, LUTHIER & 3D" };
-constexpr const char* kBankTitles[] { "UPPER B (SWELL)\n", "LOWER B (GREAT)\n", "UPPER A# BANK\n", "LOWER A# BANK\n" };
-// Rotary speed index of CHORALE, BRAKE and TREMOLO: the processor counts 0 stop, 1 slow, 2 fast.
-constexpr int kSpeedOfRotaryButton[] { 1, 0, 2 };
 
 // The nine steps of a bank as digits in the groups 2, 4 and 3 that the drawbar colours form.
 juce::String bankStepDigits (const NewProjectAudioProcessorEditor::DrawbarBank& bank)
@@ -171,18 +168,18 @@ void NewProjectAudioProcessorEditor::updateExpanderButtonStates()
 
     for (size_t i = 0; i < pageButtons.size(); ++i)
     {
-        pageButtons[i].setButtonText (kPageTitles[i]);
+        pageButtons[i].setButtonText (ExpanderTables::kPageTitles[i]);
         pageButtons[i].setToggleState (expanderPage == (int) i, juce::dontSendNotification);
     }
 
     const DrawbarBank* banks[] { &upperBDrawbars, &lowerBDrawbars, &upperASharpDrawbars, &lowerASharpDrawbars };
     for (size_t i = 0; i < bankButtons.size(); ++i)
     {
-        bankButtons[i].setButtonText (juce::String (kBankTitles[i]) + bankStepDigits (*banks[i]));
+        bankButtons[i].setButtonText (juce::String (ExpanderTables::kBankTitles[i]) + bankStepDigits (*banks[i]));
         bankButtons[i].setToggleState (expanderBank == (int) i, juce::dontSendNotification);
     }
 
-    const bool lowerBankShown = expanderBank == 1 || expanderBank == 3;
+    const bool lowerBankShown = ExpanderTables::isLowerBank (expanderBank);
     const int presetKey = lowerBankShown ? p.lowerPresetKey.load() : p.upperPresetKey.load();
     for (size_t i = 0; i < presetKeyButtons.size(); ++i)
         presetKeyButtons[i].setToggleState (presetKey == (int) i, juce::dontSendNotification);
@@ -190,7 +187,7 @@ void NewProjectAudioProcessorEditor::updateExpanderButtonStates()
     const bool rotaryOn = p.isRotaryEnabled();
     const int speed = p.getRotarySpeedIndex();
     for (size_t i = 0; i < rotarySpeedButtons.size(); ++i)
-        rotarySpeedButtons[i].setToggleState (rotaryOn && speed == kSpeedOfRotaryButton[i], juce::dontSendNotification);
+        rotarySpeedButtons[i].setToggleState (rotaryOn && speed == ExpanderTables::kRotarySpeedOfButton[i], juce::dontSendNotification);
 
     const int vibratoMode = p.getVibratoModeIndex();
     for (size_t i = 0; i < vibratoModeButtons.size(); ++i)
