@@ -96,7 +96,8 @@ int roundedLength (double seconds, double sampleRate, int below, int replacement
 // NaN falls to the lower bound, so a bad argument can never reach the signal path.
 float clampFinite (float v, float lo, float hi) noexcept { return v > lo ? (v < hi ? v : hi) : lo; }
 
-float softClip (float x) noexcept { return 2.8f * std::tanh (x / 2.8f); }
+// Three of these run every sample (the input and both outputs): the fast tanh keeps the tank cheap.
+float softClip (float x) noexcept { return 2.8f * dsp::fastTanh (x / 2.8f); }
 } // namespace
 
 void SpringReverb::AllPassStage::prepare (int newLength, float newCoefficient)

@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "engine/TonewheelEngine.h"
+#include "EngineBenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,18 +8,12 @@
 
 namespace
 {
-using qrv::TonewheelEngine;
-using Manual = TonewheelEngine::Manual;
-
-constexpr double kRate = 48000.0;
-constexpr int kChord[] { 48, 52, 55, 60, 64, 67, 72, 76, 79, 84 };
+using namespace qrvbench;
 
 // Percussion on (slow, so it sounds through the whole measurement), full click with release click, full crosstalk.
 std::unique_ptr<TonewheelEngine> fullyVoiced()
 {
-    auto engine = std::make_unique<TonewheelEngine>();
-    engine->prepare (kRate);
-    for (int j = 0; j < 9; ++j) engine->setDrawbarStep (j, 8);
+    auto engine = allDrawbarsOut();
     engine->keyClickLevel = 1.0f;
     engine->clickRelease = 1.0f;
     engine->leakageLevel = 1.0f;
@@ -29,34 +23,12 @@ std::unique_ptr<TonewheelEngine> fullyVoiced()
     return engine;
 }
 
-struct Buses
-{
-    std::vector<float> vibrato, dry, percussion;
-    explicit Buses (int n) : vibrato ((size_t) n), dry ((size_t) n), percussion ((size_t) n) {}
-    void render (TonewheelEngine& engine, int n) { engine.renderBlock (vibrato.data(), dry.data(), percussion.data(), n, false); }
-};
-
-void press (TonewheelEngine& engine, int velocity = 100)
-{
-    for (int note : kChord) engine.noteOn (note, velocity, Manual::upper);
-}
-
-void release (TonewheelEngine& engine)
-{
-    for (int note : kChord) engine.noteOff (note, Manual::upper);
-}
-
-void renderSeconds (TonewheelEngine& engine, Buses& buses, int block, double seconds)
-{
-    for (int done = 0; done < (int) (seconds * kRate); done += block) buses.render (engine, block);
-}
-
-// Ten held upper keys with percussion, click and leakage on, after the attack has settled.
+// Ten held keys per manual and two pedals, all drawbars out, with percussion, click and leakage on, after the attack has settled.
 void BM_VoicesSteadyTenKeys (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     auto engine = fullyVoiced();
-    press (*engine);
+    pressTenKeysPerManual (*engine);
     Buses buses (block);
     renderSeconds (*engine, buses, block, 0.2);
     for (auto _ : state)
@@ -68,7 +40,7 @@ void BM_VoicesSteadyTenKeys (benchmark::State& state)
 }
 BENCHMARK (BM_VoicesSteadyTenKeys)->Arg (128)->Arg (512);
 
-// All ten keys released at once: 30 ms of breaking contacts, each with its release click.
+// All keys released at once: 30 ms of breaking contacts, each with its release click.
 void BM_VoicesReleaseBurst (benchmark::State& state)
 {
     const int block = (int) state.range (0);
@@ -78,10 +50,10 @@ void BM_VoicesReleaseBurst (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        press (*engine);
+        pressTenKeysPerManual (*engine);
         renderSeconds (*engine, buses, block, 0.05);
         state.ResumeTiming();
-        release (*engine);
+        releaseTenKeysPerManual (*engine);
         for (int b = 0; b < blocks; ++b) buses.render (*engine, block);
         benchmark::DoNotOptimize (buses.vibrato.data());
     }
@@ -110,12 +82,12 @@ void BM_VoicesRestrikeStorm (benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             if (b * block >= nextStrike)
             {
-                press (*engine, 60 + b % 60);
+                pressTenKeysPerManual (*engine, 60 + b % 60);
                 nextStrike += strikeEvery;
             }
-            else if (b * block >= nextStrike - strikeEvery / 2 && engine->upperKeys[(size_t) kChord[0] - 24].keyDown)
+            else if (b * block >= nextStrike - strikeEvery / 2 && engine->upperKeys[(size_t) kUpperChord[0] - 24].keyDown)
             {
-                release (*engine);
+                releaseTenKeysPerManual (*engine);
             }
             buses.render (*engine, block);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -142,9 +114,9 @@ void BM_VoicesTailAfterRelease (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        press (*engine);
+        pressTenKeysPerManual (*engine);
         renderSeconds (*engine, buses, block, 0.3);
-        release (*engine);
+        releaseTenKeysPerManual (*engine);
         state.ResumeTiming();
         for (int b = 0; b < blocks; ++b) buses.render (*engine, block);
         benchmark::DoNotOptimize (buses.vibrato.data());

@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "engine/TonewheelEngine.h"
+#include "EngineBenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,45 +8,14 @@
 
 namespace
 {
-using qrv::TonewheelEngine;
-using Manual = TonewheelEngine::Manual;
-
-constexpr double kRate = 48000.0;
-
-std::unique_ptr<TonewheelEngine> allDrawbarsOut()
-{
-    auto engine = std::make_unique<TonewheelEngine>();
-    engine->prepare (kRate);
-    for (int j = 0; j < 9; ++j)
-    {
-        engine->setDrawbarStep (j, 8);
-        engine->setLowerDrawbarStep (j, 8);
-    }
-    engine->setPedalDrawbarSteps (8, 8);
-    return engine;
-}
-
-struct Buses
-{
-    std::vector<float> vibrato, dry, percussion;
-    explicit Buses (int n) : vibrato ((size_t) n), dry ((size_t) n), percussion ((size_t) n) {}
-    void render (TonewheelEngine& engine, int n) { engine.renderBlock (vibrato.data(), dry.data(), percussion.data(), n, false); }
-};
-
-void renderSeconds (TonewheelEngine& engine, Buses& buses, int block, double seconds)
-{
-    for (int done = 0; done < (int) (seconds * kRate); done += block) buses.render (engine, block);
-}
+using namespace qrvbench;
 
 // Ten keys per manual (a two-handed chord each) and two pedals, all drawbars out, after the attack.
 void BM_SteadyTenKeysPerManual (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     auto engine = allDrawbarsOut();
-    for (int note : { 48, 52, 55, 60, 64, 67, 72, 76, 79, 84 }) engine->noteOn (note, 100, Manual::upper);
-    for (int note : { 41, 45, 48, 53, 57, 60, 65, 69, 72, 77 }) engine->noteOn (note, 90, Manual::lower);
-    engine->noteOn (36, 100, Manual::pedal);
-    engine->noteOn (43, 100, Manual::pedal);
+    pressTenKeysPerManual (*engine);
     Buses buses (block);
     renderSeconds (*engine, buses, block, 0.3);
     for (auto _ : state)

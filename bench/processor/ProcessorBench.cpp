@@ -3,45 +3,86 @@
 #include "processor/PluginProcessor.h"
 
 #include <memory>
+#include <thread>
 
 namespace
 {
 constexpr double kRate = 48000.0;
+constexpr int kChordKeys = 10;
 
-// Timers and the parameter tree need JUCE's message manager.
+// Never destroyed: at exit JUCE's shutdown would run after the statics it relies on are gone.
 void ensureJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInit);
 }
 
-// A prepared processor with every drawbar out, ten keys held on each manual and two pedals.
-std::unique_ptr<NewProjectAudioProcessor> fullOrgan (int blockSize)
+juce::MidiBuffer chord (bool on)
+{
+    juce::MidiBuffer midi;
+    const auto note = [on] (int channel, int number) {
+        return on ? juce::MidiMessage::noteOn (channel, number, (juce::uint8) 100) : juce::MidiMessage::noteOff (channel, number);
+    };
+    for (int i = 0; i < kChordKeys; ++i)
+    {
+        midi.addEvent (note (1, 60 + 2 * i), 0);
+        midi.addEvent (note (2, 40 + 2 * i), 0);
+    }
+    midi.addEvent (note (3, 36), 0);
+    midi.addEvent (note (3, 43), 0);
+    return midi;
+}
+
+void renderFor (NewProjectAudioProcessor& p, int blockSize, double seconds, juce::MidiBuffer first = {})
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    p.processBlock (buffer, first);
+    for (int done = blockSize; done < (int) (seconds * kRate); done += blockSize)
+        p.processBlock (buffer, none);
+}
+
+// The costliest registration: every drawbar out on both manuals and the pedals, percussion, key click
+// and leakage up, vibrato C3 on both manuals, the spring reverb, the rotary cabinet fast and ENSEMBLE
+// (stationary speaker and cabinet both computed), with ten keys held on each manual and two pedals.
+std::unique_ptr<NewProjectAudioProcessor> worstCaseOrgan (int blockSize)
 {
     ensureJuce();
-    auto p = std::make_unique<NewProjectAudioProcessor>();
+
+    // Built off the message thread, as a host's audio thread sees the processor.
+    std::unique_ptr<NewProjectAudioProcessor> p;
+    std::thread ([&p] { p = std::make_unique<NewProjectAudioProcessor>(); }).join();
+
     for (auto ids : { &NewProjectAudioProcessor::kDrawbarParamIds, &NewProjectAudioProcessor::kLowerDrawbarParamIds })
         for (auto* id : *ids)
             p->setParamSteppedRT (id, 8.0f);
-    p->setParamSteppedRT ("pedal16", 8.0f);
-    p->setParamSteppedRT ("pedal8", 8.0f);
+    for (auto* id : { "pedal16", "pedal8" })
+        p->setParamSteppedRT (id, 8.0f);
+    for (auto* id : { "percEnabled", "vibratoEnabled", "vibratoLowerEnabled", "rotaryEnabled", "reverbEnabled" })
+        p->setParamSteppedRT (id, 1.0f);
+    for (auto* id : { "keyClick", "leakage" })
+        p->setParamSteppedRT (id, 1.0f);
+    p->setParamSteppedRT ("vibratoMode", 5.0f);
+    p->setParamSteppedRT ("rotarySpeed", 2.0f);
+    p->setParamSteppedRT ("consoleOutputMode", 1.0f);
     p->prepareToPlay (kRate, blockSize);
 
-    juce::MidiBuffer chord;
-    for (int i = 0; i < 10; ++i)
-    {
-        chord.addEvent (juce::MidiMessage::noteOn (1, 60 + 2 * i, (juce::uint8) 100), 0);
-        chord.addEvent (juce::MidiMessage::noteOn (2, 40 + 2 * i, (juce::uint8) 100), 0);
-    }
-    chord.addEvent (juce::MidiMessage::noteOn (3, 36, (juce::uint8) 100), 0);
-    chord.addEvent (juce::MidiMessage::noteOn (3, 43, (juce::uint8) 100), 0);
-
-    // Half a second so that every contact has settled and the reverb runs.
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer none;
-    p->processBlock (buffer, chord);
-    for (int done = blockSize; done < (int) (0.5 * kRate); done += blockSize)
-        p->processBlock (buffer, none);
+    // Half a second, so every contact has settled, the rotors are up to speed and the reverb runs.
+    renderFor (*p, blockSize, 0.5, chord (true));
     return p;
+}
+
+void run (benchmark::State& state, NewProjectAudioProcessor& p, int blockSize, const juce::MidiBuffer& midi)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer events;
+    for (auto _ : state)
+    {
+        events = midi;
+        p.processBlock (buffer, events);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, kRate, blockSize);
 }
 
 // Notes toggling on a key outside the chord and controllers, one event every eventSpacing samples.
@@ -61,31 +102,52 @@ juce::MidiBuffer eventStream (int blockSize, int eventSpacing)
     return midi;
 }
 
-void run (benchmark::State& state, int blockSize, const juce::MidiBuffer& midi)
-{
-    auto p = fullOrgan (blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (auto _ : state)
-    {
-        p->processBlock (buffer, const_cast<juce::MidiBuffer&> (midi));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, kRate, blockSize);
-}
-
-void BM_FullOrganNoEvents (benchmark::State& state)
+// Compare the cost per sample of the 128- and 512-sample runs: the small blocks should cost at most
+// half as much again.
+void BM_FullChainWorstCase (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
-    run (state, blockSize, {});
+    auto p = worstCaseOrgan (blockSize);
+    run (state, *p, blockSize, {});
 }
 
-void BM_FullOrganEventEvery8Samples (benchmark::State& state)
+void BM_FullChainWorstCaseEventEvery8Samples (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     state.SetLabel (std::to_string (blockSize / 8) + " events per block");
-    run (state, blockSize, eventStream (blockSize, 8));
+    auto p = worstCaseOrgan (blockSize);
+    run (state, *p, blockSize, eventStream (blockSize, 8));
+}
+
+// Every key released and three minutes of silence rendered: the reverb, the cabinet, the preamp and the
+// stationary filters have decayed into the smallest floats, where unflushed denormals would slow a block
+// of silence down far below the cost of a playing block.
+void BM_SilentBlockAfterLongRelease (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    auto p = worstCaseOrgan (blockSize);
+    renderFor (*p, blockSize, 180.0, chord (false));
+    run (state, *p, blockSize, {});
+}
+
+// The same registration before any key was played: what a block of silence costs without decaying states.
+void BM_SilentBlockBeforeAnyNote (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    ensureJuce();
+    std::unique_ptr<NewProjectAudioProcessor> p;
+    std::thread ([&p] { p = std::make_unique<NewProjectAudioProcessor>(); }).join();
+    auto worst = worstCaseOrgan (blockSize);
+    juce::MemoryBlock registration;
+    worst->getStateInformation (registration);
+    p->setStateInformation (registration.getData(), (int) registration.getSize());
+    p->prepareToPlay (kRate, blockSize);
+    renderFor (*p, blockSize, 0.5);
+    run (state, *p, blockSize, {});
 }
 } // namespace
 
-BENCHMARK (BM_FullOrganNoEvents)->Arg (128)->Arg (512);
-BENCHMARK (BM_FullOrganEventEvery8Samples)->Arg (128)->Arg (512);
+BENCHMARK (BM_FullChainWorstCase)->Arg (512)->Arg (128);
+BENCHMARK (BM_FullChainWorstCaseEventEvery8Samples)->Arg (128)->Arg (512);
+BENCHMARK (BM_SilentBlockAfterLongRelease);
+BENCHMARK (BM_SilentBlockBeforeAnyNote);

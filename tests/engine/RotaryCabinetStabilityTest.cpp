@@ -1,10 +1,12 @@
 #include "engine/RotaryCabinet.h"
 #include "support/CabinetRender.h"
+#include "support/LongRun.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace cab = qrvtest::cabinet;
@@ -86,3 +88,52 @@ TEST (RotaryCabinetStability, SilenceAfterNoiseEndsInExactZeros)
             EXPECT_EQ (qrvtest::checkFinite (out.right).subnormals, 0);
         }
 }
+
+// A minute of full-scale noise, different in each channel, through every room with one microphone model at one
+// rate: a slow build-up in the room's feedback network or a filter would show as a runaway or a non-finite
+// sample by the end; the second of silence after it must leave no subnormal sample.
+class RotaryCabinetLongRun : public testing::TestWithParam<std::tuple<double, int>>
+{
+};
+
+TEST_P (RotaryCabinetLongRun, AMinuteOfFullScaleNoiseStaysFiniteAndBounded)
+{
+    const auto [rate, model] = GetParam();
+    constexpr int kBlock = 512;
+    std::vector<float> left (kBlock), right (kBlock);
+    for (int room = 0; room < qrv::kNumRoomTypes; ++room)
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz, microphone " << model << ", room " << room);
+        qrv::RotaryCabinet c;
+        configureHot (c, rate, model, room);
+        qrvtest::NoiseStream noiseLeft ((std::uint32_t) (2 * (4 * model + room) + 1)), noiseRight ((std::uint32_t) (2 * (4 * model + room) + 2));
+        qrvtest::OutputWatch loud;
+        const long total = std::lround (qrvtest::kStabilityRunSeconds * rate);
+        for (long done = 0; done < total; done += kBlock)
+        {
+            const int n = (int) std::min ((long) kBlock, total - done);
+            noiseLeft.fill (left.data(), n);
+            noiseRight.fill (right.data(), n);
+            c.processBlock (left.data(), right.data(), n);
+            loud.add (left.data(), n);
+            loud.add (right.data(), n);
+        }
+        EXPECT_EQ (loud.report.nans, 0);
+        EXPECT_EQ (loud.report.infs, 0);
+        EXPECT_LT (loud.peak, 6.0); // as in the short run: the saturating amplifier peaks near 3.5
+
+        qrvtest::OutputWatch quiet;
+        for (long done = 0; done < std::lround (rate); done += kBlock)
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            c.processBlock (left.data(), right.data(), kBlock);
+            quiet.add (left.data(), kBlock);
+            quiet.add (right.data(), kBlock);
+        }
+        EXPECT_TRUE (quiet.report.clean());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryRateAndMicrophone, RotaryCabinetLongRun,
+                          testing::Combine (testing::ValuesIn (qrvtest::kStabilityRates), testing::Range (0, qrv::kNumMicModels)));

@@ -1,6 +1,7 @@
 #include "engine/LadderSolver.h"
 #include "engine/ScannerVibrato.h"
 #include "support/AllocationGuard.h"
+#include "support/LongRun.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace qrv
@@ -335,6 +337,55 @@ TEST (ScannerVibrato, StableForEveryModeEraAndRate)
         }
     }
 }
+
+// A minute of full-scale noise through one line box in every mode, at every rate: a slow build-up that a short
+// burst cannot show would leave the output unbounded or not finite by the end, and silence must then flush every state.
+class ScannerVibratoLongRun : public testing::TestWithParam<std::tuple<double, int>>
+{
+};
+
+TEST_P (ScannerVibratoLongRun, AMinuteOfFullScaleNoiseStaysFiniteAndBounded)
+{
+    const auto [sr, era] = GetParam();
+    const float kMixes[] { 0.0f, 0.6f, 1.0f }; // the three branches of the mix resistor, across the chorus modes
+    std::vector<float> block (512);
+    for (int mode = 0; mode < qrv::kVibratoModes; ++mode)
+    {
+        SCOPED_TRACE (testing::Message() << sr << " Hz era " << era << " mode " << mode);
+        ScannerVibrato v;
+        v.capacitorEra = era;
+        v.mode = mode;
+        v.chorusMix = kMixes[mode % 3];
+        v.motorSpeedRatio = 1.3f;
+        v.prepare (sr);
+        qrvtest::NoiseStream noise ((std::uint32_t) (10 * era + mode + 1));
+        qrvtest::OutputWatch loud;
+        const long total = std::lround (qrvtest::kStabilityRunSeconds * sr);
+        for (long done = 0; done < total; done += (long) block.size())
+        {
+            const int n = (int) std::min ((long) block.size(), total - done);
+            noise.fill (block.data(), n);
+            v.processBlock (block.data(), nullptr, n);
+            loud.add (block.data(), n);
+        }
+        EXPECT_TRUE (loud.report.clean());
+        EXPECT_LT (loud.peak, 10.0); // as in the short run: the passive line and the colour EQ's top lift
+
+        qrvtest::OutputWatch quiet;
+        for (long done = 0; done < std::lround (0.5 * sr); done += (long) block.size())
+        {
+            std::fill (block.begin(), block.end(), 0.0f);
+            v.processBlock (block.data(), nullptr, (int) block.size());
+            quiet.add (block.data(), (int) block.size());
+        }
+        EXPECT_TRUE (quiet.report.clean());
+        EXPECT_EQ (qrv::ScannerVibratoTestProbe::subnormalStates (v), 0);
+        EXPECT_LT (std::abs (block.back()), 1e-6f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryRateAndEra, ScannerVibratoLongRun,
+                          testing::Combine (testing::ValuesIn (qrvtest::kStabilityRates), testing::Range (0, qrv::kCapacitorEras)));
 
 TEST (ScannerVibrato, ProcessAllocatesNothing)
 {

@@ -1,5 +1,6 @@
 #include "engine/SpringReverb.h"
 #include "support/AllocationGuard.h"
+#include "support/LongRun.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -475,6 +476,60 @@ TEST (SpringReverbStability, FullScaleNoiseStaysFiniteAndBoundedAtEveryRate)
         EXPECT_EQ (SpringReverbProbe::subnormalStates (r), 0) << sr;
     }
 }
+
+// A minute of full-scale noise into the longest, least damped tank, with a pluck every second (the whole tank
+// and each spring in turn): the loop gains must hold the return bounded at every rate, and a second of silence
+// after it must leave no state in the subnormal range.
+class SpringReverbLongRun : public testing::TestWithParam<double>
+{
+};
+
+TEST_P (SpringReverbLongRun, AMinuteOfFullScaleNoiseStaysFiniteAndBounded)
+{
+    const double sr = GetParam();
+    constexpr int kBlock = 512;
+    SpringReverb r;
+    r.prepare (sr);
+    r.setMix (1.0f);
+    r.setDecay (1.0f);
+    qrvtest::NoiseStream noiseLeft (1), noiseRight (2);
+    std::vector<float> l (kBlock), rr (kBlock), dryL (kBlock), dryR (kBlock);
+    qrvtest::OutputWatch wet;
+    const long total = std::lround (qrvtest::kStabilityRunSeconds * sr);
+    const long pluckEvery = std::lround (sr);
+    int plucks = 0;
+    for (long done = 0; done < total; done += kBlock)
+    {
+        const int n = (int) std::min ((long) kBlock, total - done);
+        if (done / pluckEvery != (done + n) / pluckEvery)
+        {
+            r.triggerMechanicalPluck (plucks % 4 - 1, 0.05f + 0.3f * (float) (plucks % 4), 1.0f);
+            ++plucks;
+        }
+        noiseLeft.fill (l.data(), n);
+        noiseRight.fill (rr.data(), n);
+        std::copy (l.begin(), l.begin() + n, dryL.begin());
+        std::copy (rr.begin(), rr.begin() + n, dryR.begin());
+        r.processBlock (l.data(), rr.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            dryL[(size_t) i] = l[(size_t) i] - dryL[(size_t) i];
+            dryR[(size_t) i] = rr[(size_t) i] - dryR[(size_t) i];
+        }
+        wet.add (dryL.data(), n);
+        wet.add (dryR.data(), n);
+    }
+    EXPECT_EQ (wet.report.nans, 0) << sr;
+    EXPECT_EQ (wet.report.infs, 0) << sr;
+    // The return is soft-clipped at 2.8 and scaled by at most 0.56.
+    EXPECT_LE (wet.peak, 0.56 * 2.8 + 1e-3) << sr;
+    EXPECT_GT (wet.peak, 0.05) << sr;
+
+    renderSilence (r, 1.0, sr);
+    EXPECT_EQ (SpringReverbProbe::subnormalStates (r), 0) << sr;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryRate, SpringReverbLongRun, testing::ValuesIn (qrvtest::kStabilityRates));
 
 TEST (SpringReverbStability, DecayingStatesFlushToZeroRatherThanLingerSubnormal)
 {

@@ -223,17 +223,21 @@ TEST (TonewheelRender, AttackAndReleaseTakeAFewMilliseconds)
     const float steady = (float) qrvtest::rms (buses.vibrato.data() + 9600, 4800);
     const auto ms = [&] (int index) { return index * hop / kRate * 1000.0; };
 
-    const int attacked = qrvtest::firstIndexAbove (env, steady * 0.89f); // within 1 dB
+    // A busbar contact closes within a fraction of a millisecond: the first 1 ms window is already within 1 dB.
+    const int attacked = qrvtest::firstIndexAbove (env, steady * 0.89f);
     ASSERT_GE (attacked, 0);
-    EXPECT_LT (ms (attacked), 8.0);
+    EXPECT_LE (ms (attacked), 1.0);
     EXPECT_GT (env[0], 0.1f * steady) << "the first contact speaks at once";
 
+    // The 8' contact breaks 0.32..0.5 ms after the key-up, then its level falls by the release coefficient
+    // (1.05 times the 2.2 ms crossfade) every sample: 60 dB take about 14.5 ms more.
     const int releaseIndex = release / hop;
     EXPECT_GT (env[(size_t) releaseIndex + 2], 0.1f * steady) << "a released key fades, it does not click off";
     const int quiet = qrvtest::firstIndexBelow (env, steady * 0.001f, releaseIndex);
     ASSERT_GE (quiet, 0);
-    EXPECT_GT (ms (quiet - releaseIndex), 5.0);
-    EXPECT_LT (ms (quiet - releaseIndex), 25.0);
+    const double releaseCoefficient = 1.05 * (1.0 - std::exp (-1.0 / (0.0022 * kRate)));
+    const double fallMs = std::log (1000.0) / -std::log (1.0 - releaseCoefficient) / kRate * 1000.0;
+    EXPECT_NEAR (ms (quiet - releaseIndex), 0.4 + fallMs, 1.5);
 }
 
 TEST (TonewheelRender, ContactsHandOverToTheSteadySumWithoutAGapOrAJump)

@@ -25,7 +25,8 @@ TEST (ConsoleFonts, DesignFacesResolveToInstalledStandIns)
     const auto installed = juce::Font::findAllTypefaceNames();
     struct Case { const char* design; juce::String expected; };
     for (const auto& c : { Case { "Optima", "DejaVu Sans" }, Case { "Courier New", "Liberation Mono" },
-                           Case { "No Such Face", juce::Font::getDefaultSansSerifFontName() } })
+                           Case { "Helvetica Neue", "Nimbus Sans" }, Case { "Times New Roman", "Liberation Serif" },
+                           Case { "Georgia", "C059" }, Case { "No Such Face", juce::Font::getDefaultSansSerifFontName() } })
     {
         const auto family = ConsoleFonts::resolveFamily (c.design);
         EXPECT_EQ (family, c.expected) << c.design;
@@ -40,6 +41,13 @@ TEST (ConsoleFonts, EveryFaceDrawsInk)
     EXPECT_GT (inkOf (ConsoleFonts::bold (20.0f)), 20);
     EXPECT_GT (inkOf (ConsoleFonts::optima (20.0f)), 20);
     EXPECT_GT (inkOf (ConsoleFonts::courierNew (20.0f)), 20);
+    // The credits card's faces, in every style it draws them in.
+    for (int style : { (int) juce::Font::bold, (int) juce::Font::italic, juce::Font::bold | juce::Font::italic })
+    {
+        EXPECT_GT (inkOf (ConsoleFonts::helveticaNeue (20.0f, style)), 20) << style;
+        EXPECT_GT (inkOf (ConsoleFonts::timesNewRoman (20.0f, style)), 20) << style;
+        EXPECT_GT (inkOf (ConsoleFonts::georgia (20.0f, style)), 20) << style;
+    }
     EXPECT_GT (inkOf (ConsoleFonts::named ("No Such Face", 20.0f, juce::Font::bold)), 20) << "a missing face falls back";
 
     EXPECT_TRUE (ConsoleFonts::bold (12.0f).isBold());

@@ -72,17 +72,29 @@ TEST (HalfMoonSwitch, RunningSpeedsSwitchTheCabinetOnAndStopLeavesIt)
 
 TEST (HalfMoonSwitch, TributeSlowSideCoastsToStopUnlessShiftIsHeld)
 {
-    Switches console;
-    console.processor.setKestroTributeMode (true, false);
-    console.processor.setRotarySpeedIndex (2);
-    MouseDriver mouse (console.halfMoon);
-
-    mouse.click ({ kLeft, 40.0f });
-    EXPECT_EQ (console.processor.getRotarySpeedIndex(), 0);
-    mouse.click ({ kLeft, 40.0f }, MouseDriver::shiftLeft());
-    EXPECT_EQ (console.processor.getRotarySpeedIndex(), 1);
-    mouse.click ({ kRight, 40.0f });
-    EXPECT_EQ (console.processor.getRotarySpeedIndex(), 2);
+    // The same three zones in the tribute console; only the left one changes its speed.
+    struct Case { bool cabinetOn; float x; bool shift; int speed; bool onAfter; };
+    const Case cases[] {
+        { true, kLeft, false, 0, true },
+        { false, kLeft, false, 0, true },   // still switches the cabinet on, to coast
+        { true, kLeft, true, 1, true },     // Shift reaches CHORALE
+        { false, kLeft, true, 1, true },
+        { true, 71.9f, false, 0, true },    // just left of r = 0.36
+        { false, kMiddle, false, 0, false },
+        { true, 72.0f, true, 0, true },     // r = 0.36 is the middle, Shift or not
+        { false, kRight, false, 2, true },
+        { true, 128.1f, true, 2, true },
+    };
+    for (const auto& c : cases)
+    {
+        Switches console;
+        console.processor.setKestroTributeMode (true, false);
+        console.processor.setRotaryEnabled (c.cabinetOn);
+        console.processor.setRotarySpeedIndex (c.speed == 2 ? 1 : 2);
+        MouseDriver (console.halfMoon).click ({ c.x, 40.0f }, c.shift ? MouseDriver::shiftLeft() : MouseDriver::left());
+        EXPECT_EQ (console.processor.getRotarySpeedIndex(), c.speed) << c.x << (c.shift ? " shift" : "") << " on " << c.cabinetOn;
+        EXPECT_EQ (console.processor.isRotaryEnabled(), c.onAfter) << c.x << (c.shift ? " shift" : "") << " on " << c.cabinetOn;
+    }
 }
 
 TEST (HalfMoonSwitch, LookFollowsSpeedCabinetAndTributeMode)

@@ -31,7 +31,10 @@ struct BankDrawbar
     int value = 0;
     std::vector<int> writes;
     std::vector<bool> gestures;
+    std::vector<int> sequence;  // writes as their steps, gesture brackets as kBegins and kEnds, in order
     std::unique_ptr<PhysicalDrawbarComponent> widget;
+
+    static constexpr int kBegins = 100, kEnds = -100;
 
     explicit BankDrawbar (int initial, const juce::String& label = "8'", Scheme scheme = Scheme::white) : value (initial)
     {
@@ -40,9 +43,15 @@ struct BankDrawbar
             [this] (int step)
             {
                 writes.push_back (step);
+                sequence.push_back (step);
                 value = step;
             },
-            label, scheme, [this] (bool starts) { gestures.push_back (starts); });
+            label, scheme,
+            [this] (bool starts)
+            {
+                gestures.push_back (starts);
+                sequence.push_back (starts ? kBegins : kEnds);
+            });
         widget->setSize (kWidth, kHeight);
     }
 };
@@ -234,13 +243,22 @@ TEST (PhysicalDrawbar, SidewaysDragWritesTheAttachedNeighbourAsACompleteChange)
 
 TEST (PhysicalDrawbar, DoubleClickTogglesBetweenInAndFullyOut)
 {
-    struct Case { float pointerStep; int initial; int result; };
-    for (const auto& c : { Case { 0.0f, 0, 8 }, Case { 0.0f, 6, 8 }, Case { 5.0f, 0, 0 }, Case { 8.0f, 8, 0 } })
+    // JUCE 7 delivers the double-click after the second release: the toggle is a gesture of its own,
+    // starting from the step that the presses set.
+    constexpr int B = BankDrawbar::kBegins, E = BankDrawbar::kEnds;
+    struct Case { float pointerStep; int initial; int result; std::vector<int> sequence; };
+    const Case cases[] {
+        { 0.0f, 0, 8, { B, E, B, E, B, 8, E } },
+        { 0.0f, 6, 8, { B, 0, E, B, E, B, 8, E } },
+        { 5.0f, 0, 0, { B, 5, E, B, E, B, 0, E } },
+        { 8.0f, 8, 0, { B, E, B, E, B, 0, E } },
+    };
+    for (const auto& c : cases)
     {
         BankDrawbar bar (c.initial);
         MouseDriver (*bar.widget).doubleClick ({ 17.0f, yForStep (c.pointerStep) });
         EXPECT_EQ (bar.value, c.result) << "pointer at step " << c.pointerStep << ", from " << c.initial;
-        EXPECT_EQ (bar.gestures, (std::vector<bool> { true, false, true, false }));
+        EXPECT_EQ (bar.sequence, c.sequence) << "pointer at step " << c.pointerStep << ", from " << c.initial;
     }
 
     PedalDrawbar pedal (3);
@@ -396,4 +414,25 @@ TEST (PhysicalDrawbar, PaintsTheFootageOnTheHandle)
     BankDrawbar blank (0, "", Scheme::brown);
     EXPECT_GT (qrvtest::countPixelsNear (qrvtest::render (*labelled.widget), labelBox, ink, 30), 3);
     EXPECT_EQ (qrvtest::countPixelsNear (qrvtest::render (*blank.widget), labelBox, ink, 30), 0);
+}
+
+TEST (PhysicalDrawbar, BrownHandlesShrinkOnlyTheLongFootages)
+{
+    // 70 px wide: s = 3.2; at step 0 the label box spans y 12.8 to 50.2. The ink of the label is
+    // the only near-white on brown and black handles.
+    auto inkRows = [] (const juce::String& label, Scheme scheme)
+    {
+        PhysicalDrawbarComponent bar ([] { return 0; }, {}, label, scheme, {});
+        bar.setSize (70, 300);
+        const auto image = qrvtest::render (bar);
+        int rows = 0;
+        for (int y = 14; y < 50; ++y)
+            if (qrvtest::countPixelsNear (image, { 10, y, 50, 1 }, juce::Colour (0xfff4eee8), 40) > 0)
+                ++rows;
+        return rows;
+    };
+
+    // A short footage is engraved at 7.8 s on brown, 6.4 s on black; a long one at 6.4 s on both.
+    EXPECT_GT (inkRows ("16'", Scheme::brown), inkRows ("16'", Scheme::black) + 2);
+    EXPECT_NEAR (inkRows ("5 1/3'", Scheme::brown), inkRows ("5 1/3'", Scheme::black), 1);
 }

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "ProcessorHarness.h"
 #include "support/AllocationGuard.h"
 #include "support/RealtimeGuard.h"
@@ -81,11 +80,9 @@ TEST (SignalChain, StartSequenceBringsTheSoundInAndRunOffLetsThePitchFallWithThe
     // START held: the starter's hum and contact click pass, but the generator stays silent: the output
     // is what it would be without the key.
     ProcessorHarness keyless (kRate, 512);
-    std::printf ("DIAG0 speed %f rl %f sr? \n", motor.motorShaftSpeedState, motor.motorRunLevelState);
     keyless.registerUpperEightFootOnly();
     keyless.setParameter ("vibratoEnabled", 0.0f);
     keyless.render (seconds (0.5));
-    std::printf ("DIAG1 speed %f rl %f\n", motor.motorShaftSpeedState, motor.motorRunLevelState);
     motor.motorStartHeld = true;
     keyless.processor().motor.motorStartHeld = true;
     out = h.render (seconds (2.5));

@@ -229,8 +229,15 @@ void PhysicalDrawbarComponent::mouseUp (const juce::MouseEvent&)
 void PhysicalDrawbarComponent::mouseDoubleClick (const juce::MouseEvent&)
 {
     // JUCE delivers the double-click after the second release, so the toggle is a gesture of its own
-    // that starts from the step the second press set.
-    commitStep (getCurrentStep() == 0 ? kMaxStep : 0);
+    // that starts from the step the second press set. The attachment brackets a complete change
+    // itself; the bank form brackets it here, so the host never sees the toggle ungrouped.
+    const int toggled = getCurrentStep() == 0 ? kMaxStep : 0;
+    const bool bracket = attachment == nullptr && ! isDragging && setStep && onGesture;
+    if (bracket)
+        onGesture (true);
+    commitStep (toggled);
+    if (bracket)
+        onGesture (false);
 }
 
 void PhysicalDrawbarComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -19,8 +19,6 @@ constexpr int kFullScreenWidthWindowed = 48;
 constexpr int kFullScreenWidthFull = 68;  // "EXIT FULL"
 constexpr int kManualAreaHeight = 282;
 constexpr int kDeckBand = 80;             // the band above the full-3D deck keeps the reverb knob
-constexpr int kDrawbarRowY = 82;
-constexpr int kDrawbarHeight = 68;
 
 template <size_t N>
 void placeDrawbarGroup (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>& group, float& cursor, float unit, int y)
@@ -31,7 +29,7 @@ void placeDrawbarGroup (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>
         cursor += unit;
         const auto right = (int) std::lround (cursor);
         if (drawbar != nullptr)
-            drawbar->setBounds (left, y, right - left, kDrawbarHeight);
+            drawbar->setBounds (left, y, right - left, ConsoleGeometry::kDrawbarHeight);
     }
 }
 } // namespace
@@ -46,8 +44,7 @@ void NewProjectAudioProcessorEditor::resized()
 
     const int W = getWidth();
     const int H = getHeight();
-    const bool deckCoversConsole = openLidDeck != nullptr && openLidDeck->isVisible() && ! openLidDeck->drawbarsMode;
-    const auto geometry = ConsoleGeometry::compute (W, H, deckCoversConsole);
+    const auto geometry = ConsoleGeometry::compute (W, H, ConsoleGeometry::deckCoversConsole (openLidDeck.get()));
     const int T = geometry.top;
     const int K = geometry.consoleHeight;
     const int C = geometry.consoleTop;
@@ -98,10 +95,12 @@ void NewProjectAudioProcessorEditor::resized()
                                                  percHarmRocker.get() };
         for (int i = 0; i < 3; ++i)
             if (leftRockers[i] != nullptr)
-                leftRockers[i]->setBounds (44 + ConsoleGeometry::kRockerPitch * i, C + 91, 28, 54);
+                leftRockers[i]->setBounds (ConsoleGeometry::kLeftRockerX + ConsoleGeometry::kRockerPitch * i, C + ConsoleGeometry::kRockerY,
+                                          ConsoleGeometry::kRockerWidth, ConsoleGeometry::kRockerHeight);
         for (int i = 0; i < 4; ++i)
             if (percRockers[i] != nullptr)
-                percRockers[i]->setBounds (W - 191 + ConsoleGeometry::kRockerPitch * i, C + 91, 28, 54);
+                percRockers[i]->setBounds (W - ConsoleGeometry::kPercRockerFromRight + ConsoleGeometry::kRockerPitch * i,
+                                          C + ConsoleGeometry::kRockerY, ConsoleGeometry::kRockerWidth, ConsoleGeometry::kRockerHeight);
     }
     if (vibratoKnob != nullptr)
         vibratoKnob->setBounds (142, C + 90, 56, 56);
@@ -119,7 +118,7 @@ void NewProjectAudioProcessorEditor::resized()
     {
         const float unit = (float) (W - ConsoleGeometry::kDrawbarFixedRoom) / (float) (4 * qrv::kNumDrawbars + qrv::kNumPedalDrawbars);
         float edge = (float) ConsoleGeometry::kDrawbarRowLeft;
-        const int y = C + kDrawbarRowY;
+        const int y = C + ConsoleGeometry::kDrawbarRowY;
         placeDrawbarGroup (upperASharpDrawbars, edge, unit, y);
         edge += 10.0f;
         placeDrawbarGroup (upperBDrawbars, edge, unit, y);

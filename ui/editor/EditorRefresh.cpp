@@ -1,5 +1,316 @@
+#include "ui/editor/ConsoleGeometry.h"
+#include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kFastTicksPerSecond = 60;
+constexpr int kSlowTicksPerSecond = 30;
+constexpr float kGuideHoldSeconds = 1.3f;
+constexpr float kGuideFadePerTick = 0.05f;
+constexpr int kMidiLampFlashTicks = 6;
+// The motor area moves while the shaft is between rest and synchronous speed.
+constexpr float kMotorMovingMin = 0.001f;
+constexpr float kMotorMovingMax = 0.999f;
+
+constexpr std::uint64_t kHashSeed = 0x14650fb0739d0383ull;
+constexpr std::uint64_t kHashPrime = 0x100000001b3ull;
+
+void fold (std::uint64_t& h, long long value) noexcept
+{
+    h = (h ^ (std::uint64_t) value) * kHashPrime;
+}
+
+void fold (std::uint64_t& h, bool value) noexcept
+{
+    fold (h, value ? 1LL : 0LL);
+}
+
+void fold (std::uint64_t& h, int value) noexcept
+{
+    fold (h, (long long) value);
+}
+
+void foldRounded (std::uint64_t& h, float value, float scale) noexcept
+{
+    fold (h, (long long) std::lround (value * scale));
+}
+
+// The expander's header height and content band, as its pages lay them out.
+struct ExpanderBand
+{
+    int header, top, height;
+};
+
+ExpanderBand expanderBand (int H) noexcept
+{
+    const int header = juce::jmin (H - 12, 48);
+    const int gap = juce::jmin (H - 12 - header, 6);
+    return { header, 4 + header + gap, H - 12 - header - gap };
+}
+
+template <size_t N>
+void foldDrawbarStep (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>& bank, int i, std::uint64_t& h)
+{
+    fold (h, bank[(size_t) i] != nullptr ? bank[(size_t) i]->getCurrentStep() : 0);
+}
+} // namespace
 
 void NewProjectAudioProcessorEditor::timerCallback()
 {
+    const int ticksPerSecond = deckTimerFast ? kFastTicksPerSecond : kSlowTicksPerSecond;
+
+    // At or past the limit: the rate may have dropped from 60 to 30 Hz with the count above 30.
+    if (++midiDetectTicks >= ticksPerSecond)
+    {
+        midiDetectTicks = 0;
+        autoDetectMidiHardware();
+    }
+
+    if (openLidDeck != nullptr && openLidDeck->isVisible())
+        openLidDeck->tickAndPushTelemetry();
+
+    advanceGuideFade (1.0f / (float) ticksPerSecond);
+    refreshMidiLamp();
+    refreshTopBarToggles();
+    refreshDrawbars();
+    const bool hashChanged = refreshStateHash();
+    refreshManuals (hashChanged);
+    refreshMotorArea();
+    refreshRotaryReadout();
+}
+
+void NewProjectAudioProcessorEditor::advanceGuideFade (float secondsPerTick)
+{
+    if (! guideVisible)
+        return;
+
+    const auto& motor = audioProcessor.motor;
+    if (motor.motorLocked.load() && motor.motorRunEnabled.load())
+    {
+        guideHold += secondsPerTick;
+        if (guideHold > kGuideHoldSeconds)
+        {
+            guideAlpha -= kGuideFadePerTick;
+            if (guideAlpha <= 0.0f)
+            {
+                guideAlpha = 0.0f;
+                guideVisible = false;
+            }
+        }
+    }
+    else
+    {
+        guideHold = 0.0f;
+    }
+    requestRepaint();
+}
+
+void NewProjectAudioProcessorEditor::refreshMidiLamp()
+{
+    const int count = audioProcessor.midiEventCounter.load();
+    bool lit = false;
+    if (count != lastMidiEventCount)
+    {
+        lastMidiEventCount = count;
+        midiLedTicks = kMidiLampFlashTicks;
+        lit = true;
+    }
+    else if (midiLedTicks >= 1)
+    {
+        lit = midiLedTicks != 1;
+        --midiLedTicks;
+    }
+
+    const bool learning = audioProcessor.midiLearn.learnPendingIndex.load() >= 0;
+    if (lit == midiLedLit && learning == midiLedLearning)
+        return;
+
+    midiLedLit = lit;
+    midiLedLearning = learning;
+    const int W = getWidth();
+    if (expanderMode)
+        requestRepaint ({ W - 42, expanderBand (getHeight()).header / 2 - 6, 20, 20 });
+    else
+        requestRepaint ({ W - 26, 8, 18, 18 });
+}
+
+void NewProjectAudioProcessorEditor::refreshTopBarToggles()
+{
+    auto& p = audioProcessor;
+    auto follow = [] (juce::Button& button, bool state) {
+        if (button.getToggleState() == state)
+            return false;
+        button.setToggleState (state, juce::dontSendNotification);
+        return true;
+    };
+
+    follow (testToneButton, p.testToneEnabled.load());
+    follow (splitButton, p.splitEnabled.load());
+    if (p.splitPointMidiNote.load() != shownSplitPoint || p.learnSplitPointPending.load() != shownSplitLearnPending)
+        refreshSplitMenuItems();
+    follow (foldbackButton, p.engine.lowerFoldbackEnabled.load());
+    if (follow (tributeButton, p.kestroTributeMode.load()))
+        updateDrawerVisibility();
+}
+
+void NewProjectAudioProcessorEditor::refreshDrawbars()
+{
+    auto refresh = [this] (std::unique_ptr<PhysicalDrawbarComponent>& drawbar) {
+        if (drawbar == nullptr)
+            return;
+        const int step = drawbar->getCurrentStep();
+        if (step == drawbar->lastPaintedStep)
+            return;
+        drawbar->currentStep = step;
+        drawbar->lastPaintedStep = step;
+        requestRepaint (*drawbar);
+    };
+
+    for (size_t i = 0; i < (size_t) qrv::kNumDrawbars; ++i)
+        for (auto* bank : { &upperASharpDrawbars, &upperBDrawbars, &lowerASharpDrawbars, &lowerBDrawbars })
+            refresh ((*bank)[i]);
+    for (auto& pedal : pedalDrawbars)
+        refresh (pedal);
+}
+
+bool NewProjectAudioProcessorEditor::refreshStateHash()
+{
+    auto& p = audioProcessor;
+    std::uint64_t h = kHashSeed;
+    fold (h, p.isRotaryEnabled());
+    fold (h, p.getRotarySpeedIndex());
+    fold (h, p.isVibratoEnabled());
+    fold (h, p.isVibratoLowerEnabled());
+    fold (h, p.getVibratoModeIndex());
+    fold (h, p.isPercussionEnabled());
+    fold (h, p.isPercussionSoft());
+    fold (h, p.isPercussionFast());
+    fold (h, p.isPercussionThirdHarmonic());
+    fold (h, p.isReverbEnabled());
+    foldRounded (h, p.getReverbMix(), 1000.0f);
+    foldRounded (h, p.chorusMixDepth.load(), 1000.0f);
+    foldRounded (h, p.kestroBassEqDb.load(), 100.0f);
+    foldRounded (h, p.kestroTrebleEqDb.load(), 100.0f);
+    foldRounded (h, p.getKestroPercVolumeTrim(), 1000.0f);
+    foldRounded (h, p.kestroDirectDiBlend.load(), 1000.0f);
+    fold (h, p.isPercNoDropMod());
+    fold (h, p.isPercKeep9thMod());
+    fold (h, p.upperPresetKey.load());
+    fold (h, p.lowerPresetKey.load());
+    fold (h, p.kestroTributeMode.load());
+    fold (h, p.engine.luthierVoicingPreset + 10);
+    for (int i = 0; i < qrv::kNumDrawbars; ++i)
+    {
+        foldDrawbarStep (upperBDrawbars, i, h);
+        foldDrawbarStep (lowerBDrawbars, i, h);
+        foldDrawbarStep (upperASharpDrawbars, i, h);
+        foldDrawbarStep (lowerASharpDrawbars, i, h);
+    }
+    for (int i = 0; i < qrv::kNumPedalDrawbars; ++i)
+        foldDrawbarStep (pedalDrawbars, i, h);
+
+    if (h == repaintHash)
+        return false;
+    repaintHash = h;
+
+    if (expanderMode)
+    {
+        updateExpanderButtonStates();
+        requestRepaint();
+    }
+
+    for (juce::Component* mirror : { (juce::Component*) rotaryCabinetRocker.get(), (juce::Component*) vibratoKnob.get(),
+                                     (juce::Component*) vibratoSwellRocker.get(), (juce::Component*) vibratoGreatRocker.get(),
+                                     (juce::Component*) percPowerRocker.get(), (juce::Component*) percVolumeRocker.get(),
+                                     (juce::Component*) percDecayRocker.get(), (juce::Component*) percHarmRocker.get(),
+                                     (juce::Component*) consoleReverbKnob.get(), (juce::Component*) halfMoonSwitch.get(),
+                                     (juce::Component*) mainEchoSwitch.get() })
+        if (mirror != nullptr)
+            requestRepaint (*mirror);
+
+    for (juce::Component* tribute : { (juce::Component*) kestroCheekPanel.get(), (juce::Component*) kestroUnderReverbKnob.get() })
+        if (tribute != nullptr && tribute->isVisible())
+            requestRepaint (*tribute);
+
+    const bool studioRackShown = studioRackButton.getToggleState() || (expanderMode && expanderPage == 2 && rackDrawer == 0);
+    const bool expertShown = expertButton.getToggleState()
+                             || (expanderMode && (expanderPage == 1 || (expanderPage == 2 && rackDrawer == 1)));
+    if (studioRackShown)
+        for (auto* rocker : { springTankRocker.get(), rotaryRc1Rocker.get() })
+            if (rocker != nullptr)
+                requestRepaint (*rocker);
+    if (expertShown)
+        for (auto* rocker : { noDropModRocker.get(), keepOneFootDrawbarRocker.get() })
+            if (rocker != nullptr)
+                requestRepaint (*rocker);
+    return true;
+}
+
+void NewProjectAudioProcessorEditor::refreshManuals (bool hashChanged)
+{
+    const bool deckShown = (openLidDeck != nullptr && openLidDeck->isVisible()) || (luthierDeck != nullptr && luthierDeck->isVisible());
+    if (expanderMode || deckShown)
+        return;
+
+    auto& p = audioProcessor;
+    auto maskOf = [] (const auto& keys, int presetKey) {
+        std::uint64_t mask = 0;
+        for (int k = 0; k < qrv::kNumPlayingKeys; ++k)
+        {
+            const auto& key = keys[(size_t) (qrv::kFirstPlayingNote - qrv::kLowestEngineNote + k)];
+            if (key.keyDown || key.sustained)
+                mask |= std::uint64_t { 1 } << k;
+        }
+        return mask | ((std::uint64_t) presetKey << qrv::kNumPlayingKeys);
+    };
+
+    const auto upper = maskOf (p.engine.upperKeys, p.upperPresetKey.load());
+    if ((hashChanged || upper != upperKeyMask) && upperManualKeyboard != nullptr)
+    {
+        upperKeyMask = upper;
+        requestRepaint (*upperManualKeyboard);
+    }
+    const auto lower = maskOf (p.engine.lowerKeys, p.lowerPresetKey.load());
+    if ((hashChanged || lower != lowerKeyMask) && lowerManualKeyboard != nullptr)
+    {
+        lowerKeyMask = lower;
+        requestRepaint (*lowerManualKeyboard);
+    }
+}
+
+void NewProjectAudioProcessorEditor::refreshMotorArea()
+{
+    if (expanderMode)
+        return;
+
+    const auto& motor = audioProcessor.motor;
+    const float speed = motor.motorSpeed.load();
+    if (! motor.motorStartHeld.load() && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
+        return;
+
+    // The box where the painting draws it: it follows the console block in taller windows.
+    const bool deckCoversConsole = openLidDeck != nullptr && openLidDeck->isVisible() && ! openLidDeck->drawbarsMode;
+    requestRepaint (MotorSwitchGeometry::box (ConsoleGeometry::compute (getWidth(), getHeight(), deckCoversConsole)));
+}
+
+void NewProjectAudioProcessorEditor::refreshRotaryReadout()
+{
+    auto& p = audioProcessor;
+    const juce::String text = p.isRotaryEnabled() ? "Horn: " + juce::String (p.cabinet.hornSpeedHz, 1) + " Hz | Drum: "
+                                                        + juce::String (p.cabinet.drumSpeedHz, 1) + " Hz"
+                                                  : juce::String ("BYPASS");
+    if (text == rotaryReadout)
+        return;
+    rotaryReadout = text;
+
+    if (expanderMode && expanderPage == 0)
+    {
+        // Page 0's rotary panel, under the manual panel of the left column.
+        const auto band = expanderBand (getHeight());
+        const int columnWidth = juce::jmin (getWidth() - 32, 246);
+        requestRepaint ({ 16, band.top + 202, columnWidth, band.height - 202 });
+    }
 }
