@@ -142,13 +142,7 @@ WheelValues readWheelValues (const juce::XmlElement& xml, const char* name)
     return values;
 }
 
-struct LearnEntry
-{
-    int controller = MidiLearnTable::kUnmapped;
-    int channel = MidiLearnTable::kAnyChannel;
-    bool inverted = false;
-    bool toggle = false;
-};
+using LearnEntry = MidiLearnTable::Mapping;
 
 // Everything a state document sets, read and checked in full before the first value reaches the organ,
 // so a document that cannot be read leaves the organ untouched and one that can is applied whole.
@@ -385,14 +379,14 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
     {
-        const int controller = midiLearn.learnCC[(size_t) i].load();
-        if (controller < 0)
+        const auto mapping = midiLearn.mapping (i);
+        if (mapping.controller < 0)
             continue;
         const juce::String id (ParameterSet::kLearnableParamIds[(size_t) i]);
-        x.setAttribute (kLearnCcPrefix + id, controller);
-        x.setAttribute (kLearnChannelPrefix + id, midiLearn.learnCh[(size_t) i].load());
-        x.setAttribute (kLearnInvertPrefix + id, midiLearn.learnInv[(size_t) i].load() ? 1 : 0);
-        x.setAttribute (kLearnTogglePrefix + id, midiLearn.learnTog[(size_t) i].load() ? 1 : 0);
+        x.setAttribute (kLearnCcPrefix + id, mapping.controller);
+        x.setAttribute (kLearnChannelPrefix + id, mapping.channel);
+        x.setAttribute (kLearnInvertPrefix + id, mapping.inverted ? 1 : 0);
+        x.setAttribute (kLearnTogglePrefix + id, mapping.toggle ? 1 : 0);
     }
 
     copyXmlToBinary (x, destData);
@@ -537,11 +531,7 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         const auto& entry = doc.learn[(size_t) i];
         if (entry.controller < 0)
             continue;
-        // The controller last: the audio thread matches on it, so the rest of the entry is in place first.
-        midiLearn.learnCh[(size_t) i].store (entry.channel);
-        midiLearn.learnInv[(size_t) i].store (entry.inverted);
-        midiLearn.learnTog[(size_t) i].store (entry.toggle);
-        midiLearn.learnCC[(size_t) i].store (entry.controller);
+        midiLearn.setMapping (i, entry);
     }
 }
 

@@ -137,10 +137,11 @@ Organ capture (const Processor& p)
     o.factoryTolerance = p.engine.factoryTolerance;
     for (size_t i = 0; i < (size_t) kNumLearn; ++i)
     {
-        o.learnCC[i] = p.midiLearn.learnCC[i];
-        o.learnCh[i] = p.midiLearn.learnCh[i];
-        o.learnInv[i] = p.midiLearn.learnInv[i];
-        o.learnTog[i] = p.midiLearn.learnTog[i];
+        const auto mapping = p.midiLearn.mapping ((int) i);
+        o.learnCC[i] = mapping.controller;
+        o.learnCh[i] = mapping.channel;
+        o.learnInv[i] = mapping.inverted;
+        o.learnTog[i] = mapping.toggle;
     }
     return o;
 }
@@ -275,9 +276,9 @@ void setEverythingAwayFromDefaults (Processor& p)
     p.setLearnedCC ("percEnabled", 80, 5);
     p.setLearnedCC ("masterGain", MidiLearnTable::kPitchWheel, 2);
     p.setLearnedCC ("rotaryDrive", 0, 16);
-    p.midiLearn.learnInv[(size_t) MidiLearnTable::indexOf ("drawbar16")] = true;
-    p.midiLearn.learnTog[(size_t) MidiLearnTable::indexOf ("drawbar16")] = true;
-    p.midiLearn.learnTog[(size_t) MidiLearnTable::indexOf ("percEnabled")] = false;
+    p.midiLearn.setInverted (MidiLearnTable::indexOf ("drawbar16"), true);
+    p.midiLearn.setToggle (MidiLearnTable::indexOf ("drawbar16"), true);
+    p.midiLearn.setToggle (MidiLearnTable::indexOf ("percEnabled"), false);
 }
 } // namespace
 
@@ -609,18 +610,18 @@ TEST (PluginState, LearnMappingsAreReplacedNotMerged)
     document.setAttribute ("learnCC_leakage", -1);
     load (p, blobOf (document));
 
-    const auto at = [] (const char* id) { return (size_t) MidiLearnTable::indexOf (id); };
+    const auto at = [] (const char* id) { return MidiLearnTable::indexOf (id); };
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drawbar4")].load(), MidiLearnTable::kUnmapped);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drawbar8")].load(), 21);
-    EXPECT_EQ (p.midiLearn.learnCh[at ("drawbar8")].load(), 3);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("percSoft")].load(), 22);
-    EXPECT_FALSE (p.midiLearn.learnTog[at ("percSoft")].load());
-    EXPECT_EQ (p.midiLearn.learnCh[at ("percFast")].load(), MidiLearnTable::kAnyChannel);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drive")].load(), MidiLearnTable::kUnmapped);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("leakage")].load(), MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar4")).controller, MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar8")).controller, 21);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar8")).channel, 3);
+    EXPECT_EQ (p.midiLearn.mapping (at ("percSoft")).controller, 22);
+    EXPECT_FALSE (p.midiLearn.mapping (at ("percSoft")).toggle);
+    EXPECT_EQ (p.midiLearn.mapping (at ("percFast")).channel, MidiLearnTable::kAnyChannel);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drive")).controller, MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("leakage")).controller, MidiLearnTable::kUnmapped);
     // Unmapped switches are back in toggle mode, as on a new processor.
-    EXPECT_TRUE (p.midiLearn.learnTog[at ("reverbEnabled")].load());
+    EXPECT_TRUE (p.midiLearn.mapping (at ("reverbEnabled")).toggle);
 }
 
 // The console kept for switching the tribute mode off belongs to the settings a restore replaces.
