@@ -8,6 +8,7 @@
 #include "engine/CabinetTables.h"
 #include "engine/VoicingPresets.h"
 #include "processor/CalibrationFiles.h"
+#include "processor/ExactDecimalText.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ constexpr int kStateVersion = 3;
 constexpr float kDefaultMicDistance = 0.25f;
 constexpr float kTributeEqLimitDb = 6.0f;  // the cheek panel's bass and treble pots span +-6 dB
 constexpr int kMaxTubeAgeMode = 2;
+// The per-wheel lists show trims to 2 decimals and scales to 3, and more where a value needs them to come back
+// exactly: a calibration loaded from a file or set on the deck must survive a save and restore unchanged.
 constexpr int kWheelTrimDecimals = 2;
 constexpr int kWheelScaleDecimals = 3;
 
@@ -119,7 +122,7 @@ juce::String joinWheelValues (int decimals, Getter&& valueOfWheel)
 {
     juce::StringArray values;
     for (int k = 0; k < qrv::kNumWheels; ++k)
-        values.add (juce::String (valueOfWheel (k), decimals));
+        values.add (exactDecimalText (valueOfWheel (k), decimals));
     return values.joinIntoString (",");
 }
 

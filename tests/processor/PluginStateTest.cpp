@@ -146,9 +146,6 @@ Organ capture (const Processor& p)
     return o;
 }
 
-// The state keeps trims to 2 decimals and harmonic scales to 3: half a last digit apart at most.
-constexpr float kTrimTolerance = 0.005f + 1.0e-5f;
-constexpr float kScaleTolerance = 0.0005f + 1.0e-6f;
 
 void expectSameOrgan (const Organ& expected, const Organ& actual)
 {
@@ -183,9 +180,10 @@ void expectSameOrgan (const Organ& expected, const Organ& actual)
     EXPECT_EQ (actual.presetSets, expected.presetSets);
     for (size_t k = 0; k < (size_t) kNumWheels; ++k)
     {
-        EXPECT_NEAR (actual.trimsDb[k], expected.trimsDb[k], kTrimTolerance) << "wheel " << k + 1;
-        EXPECT_NEAR (actual.h2[k], expected.h2[k], kScaleTolerance) << "wheel " << k + 1;
-        EXPECT_NEAR (actual.h3[k], expected.h3[k], kScaleTolerance) << "wheel " << k + 1;
+        // Exactly: a calibration must come back as it was, not rounded to the digits shown.
+        EXPECT_EQ (actual.trimsDb[k], expected.trimsDb[k]) << "wheel " << k + 1;
+        EXPECT_EQ (actual.h2[k], expected.h2[k]) << "wheel " << k + 1;
+        EXPECT_EQ (actual.h3[k], expected.h3[k]) << "wheel " << k + 1;
     }
     EXPECT_EQ (actual.voicingPreset, expected.voicingPreset);
     EXPECT_EQ (actual.factoryTolerance, expected.factoryTolerance);
@@ -266,8 +264,9 @@ void setEverythingAwayFromDefaults (Processor& p)
 
     for (int k = 0; k < kNumWheels; ++k)
     {
-        p.engine.setWheelUserTrimDb (k, -11.5f + 0.25f * (float) (k % 70));
-        p.engine.setWheelUserHarmonicScales (k, 0.125f * (float) (k % 30), 3.9f - 0.041f * (float) k);
+        // Values with more digits than the lists show: a calibration file or the deck may set any float.
+        p.engine.setWheelUserTrimDb (k, -11.5f + 0.2531f * (float) (k % 70) + (k == 3 ? 1.0e-6f : 0.0f));
+        p.engine.setWheelUserHarmonicScales (k, 0.1237f * (float) (k % 30) + 1.0f / 3.0f, 3.9f - 0.0413f * (float) k);
     }
     p.engine.luthierVoicingPreset = 2;
     p.engine.factoryTolerance = false;
@@ -513,7 +512,7 @@ TEST (PluginState, NonFiniteNumbersAreNeverApplied)
 
     for (int k : { 5, 6 })
         EXPECT_EQ (p.engine.getWheelUserTrimDb (k), defaults.engine.getWheelUserTrimDb (k)) << "wheel " << k + 1;
-    EXPECT_NEAR (p.engine.getWheelUserTrimDb (7), source.engine.getWheelUserTrimDb (7), kTrimTolerance);
+    EXPECT_EQ (p.engine.getWheelUserTrimDb (7), source.engine.getWheelUserTrimDb (7));
     EXPECT_EQ (p.engine.getWheelUserH2Scale (0), defaults.engine.getWheelUserH2Scale (0));
     EXPECT_EQ (p.engine.getWheelUserH2Scale (1), defaults.engine.getWheelUserH2Scale (1));
     EXPECT_FLOAT_EQ (p.engine.getWheelUserH2Scale (2), 2.0f);
