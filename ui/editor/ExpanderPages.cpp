@@ -1,7 +1,6 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/controls/ConsoleFonts.h"
-#include "ui/editor/ExpanderFrame.h"
 #include "ui/editor/ExpanderTables.h"
 #include "ui/editor/WalnutPanel.h"
 
@@ -10,10 +9,30 @@
 
 namespace
 {
+// Vertical frame of every page: the header strip, then the content below it.
+struct PageFrame
+{
+    int W, H;
+    int header;  // m0
+    int top;     // t
+    int height;  // h
+
+    explicit PageFrame (int width, int editorHeight) : W (width), H (editorHeight)
+    {
+        header = std::min (H - 12, 48);
+        const int spacing = std::min (H - 12 - header, 6);
+        top = 4 + header + spacing;
+        height = H - 12 - header - spacing;
+    }
+};
+
+constexpr int kLeftColumnWidth = 246;  // page 0: the manual and rotary panels
 constexpr int kPanelInset = 8;         // from a panel's edge to its controls
 constexpr int kDrawbarGap = 3;
 constexpr int kPedalGap = 18;
 constexpr int kUnitsPerRow = 11;       // nine bank drawbars and two pedals
+
+int leftColumnWidth (int W) { return std::min (W - 32, kLeftColumnWidth); }
 
 // The eleven-unit row of page 0: nine bank drawbars, a gap, the two pedals.
 struct DrawbarRow
@@ -24,7 +43,7 @@ struct DrawbarRow
 
 DrawbarRow drawbarRow (int W)
 {
-    const int v = std::max (W - 32 - PageFrame::leftColumnWidth (W) - 8 - 20, 0);
+    const int v = std::max (W - 32 - leftColumnWidth (W) - 8 - 20, 0);
     const float unit = (float) (v - kPedalGap) / (float) kUnitsPerRow;
     DrawbarRow row;
     float cursor = 280.0f;
@@ -148,14 +167,14 @@ void NewProjectAudioProcessorEditor::paintExpanderMode (juce::Graphics& g)
     const bool tribute = audioProcessor.kestroTributeMode.load();
     if (expanderPage == 0)
     {
-        const int Lc = PageFrame::leftColumnWidth (W);
+        const int Lc = leftColumnWidth (W);
         paintTitledPanel (g, juce::Rectangle<int> (16, t, Lc, std::min (h, 196)).toFloat(), "MANUAL & SWELL",
                           ExpanderTables::isLowerBank (expanderBank) ? "LOWER" : "UPPER");
         const auto& cabinet = audioProcessor.cabinet;
         const juce::String rotarySubtitle = audioProcessor.isRotaryEnabled()
                                                 ? juce::String (cabinet.hornSpeedHz, 1) + " / " + juce::String (cabinet.drumSpeedHz, 1) + " Hz"
                                                 : juce::String ("BYPASS");
-        paintTitledPanel (g, f.rotaryPanel().toFloat(), tribute ? "ROTARY RC-3" : "ROTARY RC-1",
+        paintTitledPanel (g, juce::Rectangle<int> (16, t + 202, Lc, h - 202).toFloat(), tribute ? "ROTARY RC-3" : "ROTARY RC-1",
                           rotarySubtitle);
 
         const juce::Rectangle<float> panel (270.0f, (float) t, W_f - 286.0f, (float) h);
@@ -268,7 +287,7 @@ void NewProjectAudioProcessorEditor::resizedExpanderMode()
 
     if (expanderPage == 0)
     {
-        const int Lc = PageFrame::leftColumnWidth (W);
+        const int Lc = leftColumnWidth (W);
         const int c = Lc - 16;
         const int x0 = 16 + kPanelInset;
 
