@@ -44,6 +44,9 @@ public:
 
     void refreshMidiProfileMenuItems();
     void refreshSplitMenuItems();
+    // What choosing an item of the profile and split menus does, by item ID.
+    void handleMidiProfileMenuChoice (int itemId);
+    void handleSplitMenuChoice (int itemId);
     void autoDetectMidiHardware();
     void updateDrawerVisibility();
     void updateExpanderButtonStates();
@@ -56,6 +59,9 @@ public:
     // The standalone application registers the framework's application factory; a plug-in host
     // does not. Tests set the factory to build either form in one binary.
     static bool isStandaloneApplication() noexcept;
+
+    // The design size, which full screen scales to fit the display.
+    static constexpr int kDesignWidth = 1200, kDesignHeight = 540;
 
     // The console text under the START and RUN switches for the motor's published state.
     static juce::String motorReadoutText (bool startHeld, bool runEnabled, bool locked, float speed);
@@ -228,6 +234,13 @@ public:
     // Shows the tooltips of the top-bar keys, in the standalone window and in hosts alike.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
+    // The call-out box of the standalone audio/MIDI panel while it is open; the editor closes it
+    // when it dies, since the panel works on the holder's devices.
+    juce::Component::SafePointer<juce::CallOutBox> audioMidiCallOut;
+    // Where that box opens; null: on the desktop. A bare X server without a window manager cannot
+    // show temporary desktop windows, so headless tests open it inside a component of their own.
+    juce::Component* audioMidiCallOutParent = nullptr;
+
 private:
     // Construction groups, in the order the constructor runs them.
     void wireDrawbarBanks();
@@ -237,6 +250,7 @@ private:
     void wireParameterSliders();
     void createExpanderControls();
     void openAudioMidiPanel();
+    void dismissAudioMidiPanel();
 
     void openCreditsCard();
     void closeCreditsCard();
