@@ -180,7 +180,7 @@ TEST (TabletSliderWiring, SlidersStyledAndAttachedToTheirParameters)
 
     struct Case
     {
-        juce::Slider Editor::*slider;
+        QvParameterSlider Editor::*slider;
         const char* id;
         bool accent;
     };
