@@ -159,21 +159,6 @@ void NewProjectAudioProcessorEditor::createTopBarControls()
         audioProcessor.setTestToneEnabled (false);
         audioProcessor.resetNotesPending = true;
     };
-
-    // The expander's "<" and ">" step through the programs that programCombo lists, wrapping round.
-    for (auto* step : { &prevProgramButton, &nextProgramButton })
-        step->onClick = [this, step] {
-            const int n = audioProcessor.getNumPrograms();
-            if (n <= 0)
-                return;
-            const int c = audioProcessor.getCurrentProgram();
-            const int next = step == &prevProgramButton ? (c + n - 1) % n : (c + 1) % n;
-            audioProcessor.setCurrentProgram (next);
-            programCombo.setSelectedId (next + 1, juce::dontSendNotification);
-            updateExpanderButtonStates();
-            repaint();
-        };
-    audioMidiButton.onClick = [this] { openAudioMidiPanel(); };
 }
 
 void NewProjectAudioProcessorEditor::handleMidiProfileMenuChoice (int itemId)
