@@ -34,10 +34,7 @@ constexpr const char* kFullScreenTooltip = "Toggle Standalone Full Screen (F11 /
 template <size_t N>
 juce::String joinLines (const char* const (&lines)[N])
 {
-    juce::StringArray all;
-    for (const auto* line : lines)
-        all.add (line);
-    return all.joinIntoString ("\n");
+    return juce::StringArray (lines, (int) N).joinIntoString ("\n");
 }
 
 void colourCombo (juce::ComboBox& box, juce::uint32 text)
@@ -46,7 +43,6 @@ void colourCombo (juce::ComboBox& box, juce::uint32 text)
     box.setColour (juce::ComboBox::textColourId, juce::Colour (text));
     box.setColour (juce::ComboBox::outlineColourId, juce::Colour (kComboOutline));
 }
-
 } // namespace
 
 void NewProjectAudioProcessorEditor::createTopBarControls()
