@@ -141,6 +141,13 @@ int MenuCatcher::takeShownMenus()
     return shown;
 }
 
+juce::StringArray MenuCatcher::takeItemTexts()
+{
+    auto texts = look.itemTexts;
+    look.itemTexts.clear();
+    return texts;
+}
+
 HostRecorder::HostRecorder (juce::AudioProcessor& p) : processor (p)
 {
     processor.addListener (this);

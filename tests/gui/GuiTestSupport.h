@@ -76,12 +76,22 @@ public:
 
     // Menus shown since the last call; they are dismissed.
     int takeShownMenus();
+    // Item texts of the menus laid out since the last call, in menu order (a section header first).
+    juce::StringArray takeItemTexts();
 
 private:
     struct HostingLook : juce::LookAndFeel_V4
     {
         juce::Component* host = nullptr;
         juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return host; }
+        void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardHeight, int& idealWidth,
+                                                   int& idealHeight, const juce::PopupMenu::Options& options) override
+        {
+            if (! isSeparator)
+                itemTexts.add (text);
+            LookAndFeel_V4::getIdealPopupMenuItemSizeWithOptions (text, isSeparator, standardHeight, idealWidth, idealHeight, options);
+        }
+        juce::StringArray itemTexts;
     };
 
     juce::Component host;

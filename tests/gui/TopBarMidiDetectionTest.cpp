@@ -202,9 +202,9 @@ TEST (TopBarMidiMenus, ResetItemClearsEveryLearnedMapping)
     auto& learn = f.processor().midiLearn;
     const int index = MidiLearnTable::indexOf ("keyClick");
     f.processor().setLearnedCC ("keyClick", 20, 1);
-    ASSERT_EQ (learn.learnCC[(size_t) index].load(), 20);
+    ASSERT_EQ (learn.controllerOf (index), 20);
     f.editor().midiProfileCombo.setSelectedId (104, juce::sendNotificationSync);
-    EXPECT_EQ (learn.learnCC[(size_t) index].load(), MidiLearnTable::kUnmapped);
+    EXPECT_EQ (learn.controllerOf (index), MidiLearnTable::kUnmapped);
 }
 
 TEST (TopBarMidiMenus, SplitMenuListsStandardPointsAndALearntOne)

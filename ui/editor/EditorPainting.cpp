@@ -1,7 +1,9 @@
 #include "ui/controls/ConsoleFonts.h"
 #include "ui/editor/ConsoleGeometry.h"
+#include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/QuorvexLogoPng.h"
+#include "ui/editor/WalnutPanel.h"
 
 #include <cmath>
 
@@ -11,30 +13,6 @@ using juce::Colour;
 using juce::Rectangle;
 
 constexpr float kSynchronousRpm = 1200.0f;
-
-// Walnut: cheeks, top rail and the rail under the lower manual.
-void paintWalnutPanel (juce::Graphics& g, Rectangle<float> r, bool verticalGrain)
-{
-    const Colour first = verticalGrain ? Colour (0xff6b3e20) : Colour (0xff6b3e20).brighter (0.04f);
-    juce::ColourGradient wood = verticalGrain
-                                    ? juce::ColourGradient (first, r.getX(), r.getY(), Colour (0xff4a2913), r.getRight(), r.getY(), false)
-                                    : juce::ColourGradient (first, r.getX(), r.getY(), Colour (0xff4a2913), r.getX(), r.getBottom(), false);
-    wood.addColour (0.35, Colour (0xff824d29));
-    wood.addColour (0.7, Colour (0xff593218));
-    g.setGradientFill (wood);
-    g.fillRoundedRectangle (r, 2.5f);
-
-    g.setColour (Colour (0x241a0b04));
-    if (verticalGrain)
-        for (float x = r.getX() + 4.0f; x < r.getRight() - 3.0f; x += 5.5f)
-            g.drawLine (x, r.getY() + 2.0f, x, r.getBottom() - 2.0f, 1.0f);
-    else
-        for (float y = r.getY() + 4.0f; y < r.getBottom() - 3.0f; y += 5.0f)
-            g.drawLine (r.getX() + 2.0f, y, r.getRight() - 2.0f, y, 1.0f);
-
-    g.setColour (Colour (0xff9c6638));
-    g.drawRoundedRectangle (r, 2.5f, 1.0f);
-}
 
 void paintBrassTrim (juce::Graphics& g, float x, float y)
 {
@@ -159,11 +137,11 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Cheeks.
     const float lowerCheekHeight = juce::jmax (0.0f, K - 302.0f);
-    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, true);
-    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, true);
-    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, true);
+    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, WalnutGrain::vertical);
     const Rectangle<float> rightLowerCheek { W - 46.0f, C + 304.0f, 42.0f, lowerCheekHeight };
-    paintWalnutPanel (g, rightLowerCheek, true);
+    paintWalnutPanel (g, rightLowerCheek, WalnutGrain::vertical);
     {
         const auto lock = Rectangle<float> (8.0f, 15.0f).withCentre (rightLowerCheek.getCentre());
         g.setColour (Colour (0xffcfa246));
@@ -174,7 +152,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     }
 
     // Top rail.
-    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, false);
+    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, WalnutGrain::horizontal);
     paintBrassTrim (g, 70.0f, C + 3.5f);
     paintBrassTrim (g, W - 94.0f, C + 3.5f);
 
@@ -243,7 +221,8 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Motor switch box.
     {
-        const auto box = geometry.motorBoxBounds().toFloat();
+        const auto boxArea = MotorSwitchGeometry::box (geometry);
+        const auto box = boxArea.toFloat();
         const float bx = box.getX();
         const float by = box.getY();
         g.setColour (Colour (0xff101114));
@@ -254,7 +233,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         for (const auto corner : { juce::Point<float> (3.0f, 3.0f), { 78.2f, 3.0f }, { 3.0f, 52.2f }, { 78.2f, 52.2f } })
             g.fillEllipse (bx + corner.x, by + corner.y, 2.8f, 2.8f);
 
-        guideButtonBounds = { bx - 20.0f, by + 2.0f, 15.0f, 15.0f };
+        guideButtonBounds = MotorSwitchGeometry::guideKey (boxArea);
         g.setColour (Colour (0xee140e0a));
         g.fillEllipse (guideButtonBounds);
         g.setColour (Colour (0xffb8860b));
@@ -269,10 +248,10 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         const bool locked = motor.motorLocked.load();
         const float speed = motor.motorSpeed.load();
 
-        startSwitchBounds = { bx + 7.0f, by, 32.0f, 58.0f };
-        runSwitchBounds = { bx + 45.0f, by, 32.0f, 58.0f };
-        paintToggleSwitch (g, bx + 23.0f, by + 23.0f, startHeld, "START", "OFF");
-        paintToggleSwitch (g, bx + 61.0f, by + 23.0f, runEnabled, "RUN", "OFF");
+        startSwitchBounds = MotorSwitchGeometry::startSwitch (boxArea);
+        runSwitchBounds = MotorSwitchGeometry::runSwitch (boxArea);
+        paintToggleSwitch (g, startSwitchBounds.getCentreX(), by + 23.0f, startHeld, "START", "OFF");
+        paintToggleSwitch (g, runSwitchBounds.getCentreX(), by + 23.0f, runEnabled, "RUN", "OFF");
 
         const float lampX = bx + 42.0f;
         const float lampY = by + 10.0f;
@@ -343,7 +322,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     // Rail under the lower manual.
     {
         const Rectangle<float> rail { 46.0f, C + 438.0f, W - 92.0f, 20.0f };
-        paintWalnutPanel (g, rail, false);
+        paintWalnutPanel (g, rail, WalnutGrain::horizontal);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.fillRect (rail.withHeight (4.0f));
     }
