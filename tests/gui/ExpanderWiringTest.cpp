@@ -93,6 +93,25 @@ TEST (DrawbarBankWiring, StepStoredOnAFixedKeyReachesTheDrawbarsWhenTheBankIsCho
     EXPECT_EQ (parameterValue (p, "drawbar2_23"), 6.0f);
 }
 
+TEST (DrawbarBankWiring, EveryBankCarriesTheFootageLabelsAndHandleColours)
+{
+    using Scheme = PhysicalDrawbarComponent::HandleColorScheme;
+    const Scheme schemes[] { Scheme::brown, Scheme::brown, Scheme::white, Scheme::white, Scheme::black,
+                             Scheme::white, Scheme::black, Scheme::black, Scheme::white };
+    EditorFixture f;
+    auto& e = *f.editor;
+    for (const auto* bank : { &e.upperASharpDrawbars, &e.upperBDrawbars, &e.lowerASharpDrawbars, &e.lowerBDrawbars })
+        for (size_t i = 0; i < bank->size(); ++i)
+        {
+            EXPECT_EQ ((*bank)[i]->label, juce::String (NewProjectAudioProcessor::kDrawbarNames[i]));
+            EXPECT_EQ ((*bank)[i]->scheme, schemes[i]) << i;
+        }
+    EXPECT_EQ (e.pedalDrawbars[0]->label, "16'");
+    EXPECT_EQ (e.pedalDrawbars[1]->label, "8'");
+    for (const auto& pedal : e.pedalDrawbars)
+        EXPECT_EQ (pedal->scheme, Scheme::brown);
+}
+
 // Popup clicks (right button, or Ctrl with the left) open the learn menu of the control's parameter.
 TEST (TabletSliderWiring, LearnMenusOfDrawbarsAndTablets)
 {

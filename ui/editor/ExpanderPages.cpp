@@ -408,9 +408,10 @@ void NewProjectAudioProcessorEditor::resizedExpanderMode()
         }
 
         const juce::Rectangle<int> controlArea (24, t + 122, std::max (W - 48, 0), std::max (h - 130, 0));
-        if (openLidDeck != nullptr)
+        if (rackDrawer == ExpanderTables::kDeckDrawer && openLidDeck != nullptr)
             openLidDeck->setBounds (controlArea);
-        luthierDeck->setBounds (controlArea);
+        if (rackDrawer == ExpanderTables::kLuthierDrawer)
+            luthierDeck->setBounds (controlArea);
 
         // The slider drawers: three columns 12 inside the three panels.
         const int pitch = (W - 48) / 3 + 8;
