@@ -93,6 +93,22 @@ TEST (DrawbarBankWiring, StepStoredOnAFixedKeyReachesTheDrawbarsWhenTheBankIsCho
     EXPECT_EQ (parameterValue (p, "drawbar2_23"), 6.0f);
 }
 
+TEST (DrawbarBankWiring, ClosingTheEditorMidDragEndsTheGesture)
+{
+    EditorFixture f;
+    auto& p = *f.processor;
+    const int index = qrvtest::parameterIndex (p, "drawbar8");
+    HostRecorder host (p);
+    auto& drawbar = *f.editor->upperBDrawbars[2];
+    MouseDriver mouse (drawbar);
+    mouse.press ({ 9.0f, qrvtest::pointerYForStep (drawbar, drawbar.getCurrentStep()) });
+    mouse.drag ({ 9.0f, qrvtest::pointerYForStep (drawbar, 3) });
+    ASSERT_EQ (host.openGestures (index), 1);
+
+    f.editor.reset();
+    EXPECT_EQ (host.openGestures (index), 0);
+}
+
 TEST (DrawbarBankWiring, EveryBankCarriesTheFootageLabelsAndHandleColours)
 {
     using Scheme = PhysicalDrawbarComponent::HandleColorScheme;
