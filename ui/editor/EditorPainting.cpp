@@ -136,11 +136,11 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Cheeks.
     const float lowerCheekHeight = juce::jmax (0.0f, K - 302.0f);
-    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, true);
-    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, true);
-    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, true);
+    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, WalnutGrain::vertical);
     const Rectangle<float> rightLowerCheek { W - 46.0f, C + 304.0f, 42.0f, lowerCheekHeight };
-    paintWalnutPanel (g, rightLowerCheek, true);
+    paintWalnutPanel (g, rightLowerCheek, WalnutGrain::vertical);
     {
         const auto lock = Rectangle<float> (8.0f, 15.0f).withCentre (rightLowerCheek.getCentre());
         g.setColour (Colour (0xffcfa246));
@@ -151,7 +151,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     }
 
     // Top rail.
-    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, false);
+    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, WalnutGrain::horizontal);
     paintBrassTrim (g, 70.0f, C + 3.5f);
     paintBrassTrim (g, W - 94.0f, C + 3.5f);
 
@@ -320,7 +320,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     // Rail under the lower manual.
     {
         const Rectangle<float> rail { 46.0f, C + 438.0f, W - 92.0f, 20.0f };
-        paintWalnutPanel (g, rail, false);
+        paintWalnutPanel (g, rail, WalnutGrain::horizontal);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.fillRect (rail.withHeight (4.0f));
     }

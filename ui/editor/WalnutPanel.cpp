@@ -3,8 +3,9 @@
 using juce::Colour;
 using juce::Rectangle;
 
-void paintWalnutPanel (juce::Graphics& g, Rectangle<float> r, bool verticalGrain)
+void paintWalnutPanel (juce::Graphics& g, Rectangle<float> r, WalnutGrain grain)
 {
+    const bool verticalGrain = grain == WalnutGrain::vertical;
     const Colour first = verticalGrain ? Colour (0xff6b3e20) : Colour (0xff6b3e20).brighter (0.04f);
     juce::ColourGradient wood = verticalGrain
                                     ? juce::ColourGradient (first, r.getX(), r.getY(), Colour (0xff4a2913), r.getRight(), r.getY(), false)

@@ -4,4 +4,10 @@
 
 // The walnut wood of the console's cheeks and rails and of the expander's frame: a rounded panel
 // with a shaded fill, grain lines along the grain and a light outline.
-void paintWalnutPanel (juce::Graphics& g, juce::Rectangle<float> r, bool verticalGrain);
+enum class WalnutGrain
+{
+    vertical,
+    horizontal
+};
+
+void paintWalnutPanel (juce::Graphics& g, juce::Rectangle<float> r, WalnutGrain grain);
