@@ -3,6 +3,7 @@
 #include "engine/OrganConstants.h"
 #include "engine/TonewheelEngine.h"
 #include "engine/VoicingPresets.h"
+#include "processor/ExactDecimalText.h"
 
 #include <algorithm>
 #include <array>
@@ -156,35 +157,15 @@ std::optional<juce::int64> leadingInteger (const juce::String& token)
     return negative ? -value : value;
 }
 
-// The text a table cell is written as: fixed-point with at least three decimals, with as many more as the
-// value needs to read back as the same float through the reader's own number path.
-juce::String formatTableValue (float value)
-{
-    std::array<char, 160> buffer {};
-    juce::String text;
-    for (int decimals = kMinTableDecimals; decimals <= kMaxFixedDecimals; ++decimals)
-    {
-        const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed, decimals);
-        if (written.ec != std::errc())
-            break;
-        text = juce::String (buffer.data(), (size_t) (written.ptr - buffer.data()));
-        const auto readBack = leadingNumber (text);
-        if (readBack && (float) *readBack == value)
-            break;
-    }
-    return text;
-}
-
 juce::String buildTable (const TonewheelEngine& engine)
 {
     juce::String text;
     text << kTableTitleLine << "\n" << kTableColumnsLine << "\n";
     for (int w = 0; w < kNumWheels; ++w)
         text << (w + 1) << ",T" << engine.getWheelBakeliteTerminal (w)
-             << "," << formatTableValue (engine.getWheelUserTrimDb (w))
-             << "," << formatTableValue (engine.getWheelUserH2Scale (w))
-             << "," << formatTableValue (engine.getWheelUserH3Scale (w)) << "\n";
+             << "," << exactDecimalText (engine.getWheelUserTrimDb (w), kMinTableDecimals)
+             << "," << exactDecimalText (engine.getWheelUserH2Scale (w), kMinTableDecimals)
+             << "," << exactDecimalText (engine.getWheelUserH3Scale (w), kMinTableDecimals) << "\n";
     return text;
 }
 

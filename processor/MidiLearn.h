@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 #include "processor/ParameterSet.h"
@@ -11,7 +12,8 @@
 // The controller bindings of MIDI learn, one per learnable parameter (index into kLearnableParamIds).
 // The message thread writes them from the learn menu, the learn setters and the state reader; the audio
 // thread reads them per controller message and writes them when it captures a learn and in toggle mode.
-// Every field is a relaxed atomic so neither thread ever sees a torn value and neither takes a lock.
+// Each binding (controller, channel, invert, toggle) is packed into one atomic word and published whole,
+// so the audio thread never pairs a new controller with an old channel or mode, and nobody takes a lock.
 class MidiLearnTable
 {
 public:
@@ -23,6 +25,20 @@ public:
     static constexpr int kFirstCaptureExcluded = 120;  // 120..127 are channel-mode messages, never learned
     static constexpr int kPitchWheelCentre = 8192;
     static constexpr int kPitchWheelCaptureDistance = 2000;  // a resting wheel's jitter must not capture
+
+    // One learned binding, as read and written whole.
+    struct Mapping
+    {
+        int controller = kUnmapped;  // -1, 0..127 or 128 (pitch wheel)
+        int channel = kAnyChannel;   // 0 any channel, 1..16 only that one
+        bool inverted = false;
+        bool toggle = false;
+
+        bool operator== (const Mapping& o) const noexcept
+        {
+            return controller == o.controller && channel == o.channel && inverted == o.inverted && toggle == o.toggle;
+        }
+    };
 
     MidiLearnTable() noexcept { clearAll(); }
 
@@ -59,13 +75,20 @@ public:
     bool captureController (int controller) noexcept;
     bool capturePitchWheel (int wheelValue) noexcept;
 
+    static bool matches (const Mapping& mapping, int controller, int channel) noexcept;
     bool matches (int index, int controller, int channel) const noexcept;
     bool validIndex (int index) const noexcept { return index >= 0 && index < kNumLearnable; }
 
-    std::array<std::atomic<int>, kNumLearnable> learnCC;   // -1, 0..127 or 128 (pitch wheel)
-    std::array<std::atomic<int>, kNumLearnable> learnCh;   // 0 any channel, 1..16 only that one
-    std::array<std::atomic<bool>, kNumLearnable> learnInv;
-    std::array<std::atomic<bool>, kNumLearnable> learnTog;
+    // The binding of a learn index; an unmapped one for an index out of range.
+    Mapping mapping (int index) const noexcept;
+    int controllerOf (int index) const noexcept { return mapping (index).controller; }
+    // Replaces the whole binding; controller and channel are clamped to their ranges.
+    void setMapping (int index, const Mapping& mapping) noexcept;
+    // Change part of a binding and keep the rest, as one atomic step against the other thread's changes.
+    void setController (int index, int controller, int channel) noexcept;
+    void setInverted (int index, bool inverted) noexcept;
+    void setToggle (int index, bool toggle) noexcept;
+
     std::array<std::atomic<bool>, kNumLearnable> learnLastState;  // last value was 64 or more; not saved
     std::atomic<int> learnPendingIndex { -1 };
 
@@ -76,6 +99,13 @@ private:
     };
 
     bool capture (int controller) noexcept;
+
+    static std::uint32_t pack (const Mapping& mapping) noexcept;
+    static Mapping unpack (std::uint32_t word) noexcept;
+    template <typename Change>
+    void update (int index, Change&& change) noexcept;
+
+    std::array<std::atomic<std::uint32_t>, kNumLearnable> mappings;
 };
 
 // A 7-bit controller value as a drawbar step: nine equal zones of the 0..127 travel.

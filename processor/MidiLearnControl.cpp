@@ -24,8 +24,8 @@ void NewProjectAudioProcessor::setLearnedCC (const juce::String& paramId, int co
     if (index < 0)
         return;
 
-    midiLearn.learnCC[(size_t) index].store (juce::jlimit (MidiLearnTable::kUnmapped, MidiLearnTable::kPitchWheel, controller));
-    midiLearn.learnCh[(size_t) index].store (juce::jlimit (MidiLearnTable::kAnyChannel, kNumMidiChannels, channel));
+    midiLearn.setController (index, juce::jlimit (MidiLearnTable::kUnmapped, MidiLearnTable::kPitchWheel, controller),
+                             juce::jlimit (MidiLearnTable::kAnyChannel, kNumMidiChannels, channel));
 }
 
 void NewProjectAudioProcessor::clearAllMidiLearnMappings()
@@ -41,14 +41,16 @@ bool NewProjectAudioProcessor::applyLearnedMidiControl (int controller, int valu
 
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
     {
-        if (! midiLearn.matches (i, controller, channel))
+        // One snapshot of the binding: its controller, channel and modes belong together.
+        const auto mapping = midiLearn.mapping (i);
+        if (! MidiLearnTable::matches (mapping, controller, channel))
             continue;
 
         matched = true;
         const auto slot = (size_t) i;
         const char* id = kLearnableParamIds[slot];
 
-        if (midiLearn.learnTog[slot].load (relaxed))
+        if (mapping.toggle)
         {
             const bool pressed = v >= kSwitchThreshold;
             if (pressed && ! midiLearn.learnLastState[slot].load (relaxed))
@@ -58,8 +60,7 @@ bool NewProjectAudioProcessor::applyLearnedMidiControl (int controller, int valu
         }
 
         const bool drawbarOrPedal = MidiLearnTable::isDrawbarOrPedal (i);
-        const bool inverted = drawbarOrPedal ? midiLearn.learnInv[slot].load (relaxed) != globalInvert
-                                             : midiLearn.learnInv[slot].load (relaxed);
+        const bool inverted = drawbarOrPedal ? mapping.inverted != globalInvert : mapping.inverted;
         const int u = inverted ? 127 - v : v;
 
         if (! drawbarOrPedal)
@@ -97,8 +98,8 @@ void NewProjectAudioProcessor::setDrawbarStepFromCC (bool lowerManual, int drawb
     if (drawbarIndex < 0 || drawbarIndex >= qrv::kNumDrawbars)
         return;
 
-    const auto learnIndex = (size_t) (drawbarIndex + (lowerManual ? kFirstLowerDrawbarLearnIndex : 0));
+    const int learnIndex = drawbarIndex + (lowerManual ? kFirstLowerDrawbarLearnIndex : 0);
     const int v = juce::jlimit (0, 127, value);
-    const bool inverted = midiLearn.learnInv[learnIndex].load (relaxed) != invertDrawbarCCs.load (relaxed);
+    const bool inverted = midiLearn.mapping (learnIndex).inverted != invertDrawbarCCs.load (relaxed);
     applyDrawbarStepToPresetSet (lowerManual, drawbarIndex, drawbarStepFromControllerValue (inverted ? 127 - v : v));
 }

@@ -50,8 +50,8 @@ juce::PopupMenu NewProjectAudioProcessor::createMidiLearnPopupMenu (const juce::
     if (index < 0)
         return menu;
 
-    const auto slot = (size_t) index;
-    const int cc = midiLearn.learnCC[slot].load();
+    const auto mapping = midiLearn.mapping (index);
+    const int cc = mapping.controller;
     const bool pending = midiLearn.learnPendingIndex.load() == index;
 
     menu.addSectionHeader (displayName + "  [" + midiLearn.mappingText (index) + "]");
@@ -59,9 +59,9 @@ juce::PopupMenu NewProjectAudioProcessor::createMidiLearnPopupMenu (const juce::
                   pending ? "Waiting for MIDI CC... (Click to Cancel)"
                           : "MIDI Learn CC (Move any physical Fader / Knob / Button)...",
                   true, pending);
-    menu.addItem (invertRange, "Invert MIDI Range (Fader Up <-> Drawbar Out)", true, midiLearn.learnInv[slot].load());
+    menu.addItem (invertRange, "Invert MIDI Range (Fader Up <-> Drawbar Out)", true, mapping.inverted);
     if (isButton || paramId == "rotarySpeed")
-        menu.addItem (momentaryToggle, "Momentary Button Toggle Mode (Press to Flip State)", true, midiLearn.learnTog[slot].load());
+        menu.addItem (momentaryToggle, "Momentary Button Toggle Mode (Press to Flip State)", true, mapping.toggle);
 
     juce::PopupMenu assign;
     for (const auto& item : kNamedAssignItems)
@@ -88,8 +88,9 @@ std::function<void (int)> NewProjectAudioProcessor::createMidiLearnMenuCallback 
     if (index >= 0)
     {
         shown.learnPending = midiLearn.learnPendingIndex.load() == index;
-        shown.inverted = midiLearn.learnInv[(size_t) index].load();
-        shown.toggle = midiLearn.learnTog[(size_t) index].load();
+        const auto mapping = midiLearn.mapping (index);
+        shown.inverted = mapping.inverted;
+        shown.toggle = mapping.toggle;
     }
 
     std::weak_ptr<std::atomic<bool>> alive = aliveFlag;
@@ -99,7 +100,6 @@ std::function<void (int)> NewProjectAudioProcessor::createMidiLearnMenuCallback 
         if (flag == nullptr || ! flag->load() || index < 0 || result == dismissed)
             return;
 
-        const auto slot = (size_t) index;
         switch (result)
         {
             case learnOrCancel:
@@ -108,8 +108,8 @@ std::function<void (int)> NewProjectAudioProcessor::createMidiLearnMenuCallback 
                 else
                     startMidiLearnForParam (paramId);
                 return;
-            case invertRange: midiLearn.learnInv[slot].store (! shown.inverted); return;
-            case momentaryToggle: midiLearn.learnTog[slot].store (! shown.toggle); return;
+            case invertRange: midiLearn.setInverted (index, ! shown.inverted); return;
+            case momentaryToggle: midiLearn.setToggle (index, ! shown.toggle); return;
             case globalInvertDrawbars: invertDrawbarCCs.store (! invertDrawbarCCs.load()); return;
             case sustainTogglesRotary: sustainControlsRotary.store (! sustainControlsRotary.load()); return;
             case pitchWheelTogglesRotary: pitchBendRotary.store (! pitchBendRotary.load()); return;

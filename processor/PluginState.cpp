@@ -8,6 +8,7 @@
 #include "engine/CabinetTables.h"
 #include "engine/VoicingPresets.h"
 #include "processor/CalibrationFiles.h"
+#include "processor/ExactDecimalText.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ constexpr int kStateVersion = 3;
 constexpr float kDefaultMicDistance = 0.25f;
 constexpr float kTributeEqLimitDb = 6.0f;  // the cheek panel's bass and treble pots span +-6 dB
 constexpr int kMaxTubeAgeMode = 2;
+// The per-wheel lists show trims to 2 decimals and scales to 3, and more where a value needs them to come back
+// exactly: a calibration loaded from a file or set on the deck must survive a save and restore unchanged.
 constexpr int kWheelTrimDecimals = 2;
 constexpr int kWheelScaleDecimals = 3;
 
@@ -119,7 +122,7 @@ juce::String joinWheelValues (int decimals, Getter&& valueOfWheel)
 {
     juce::StringArray values;
     for (int k = 0; k < qrv::kNumWheels; ++k)
-        values.add (juce::String (valueOfWheel (k), decimals));
+        values.add (exactDecimalText (valueOfWheel (k), decimals));
     return values.joinIntoString (",");
 }
 
@@ -142,13 +145,7 @@ WheelValues readWheelValues (const juce::XmlElement& xml, const char* name)
     return values;
 }
 
-struct LearnEntry
-{
-    int controller = MidiLearnTable::kUnmapped;
-    int channel = MidiLearnTable::kAnyChannel;
-    bool inverted = false;
-    bool toggle = false;
-};
+using LearnEntry = MidiLearnTable::Mapping;
 
 // Everything a state document sets, read and checked in full before the first value reaches the organ,
 // so a document that cannot be read leaves the organ untouched and one that can is applied whole.
@@ -385,14 +382,14 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
     {
-        const int controller = midiLearn.learnCC[(size_t) i].load();
-        if (controller < 0)
+        const auto mapping = midiLearn.mapping (i);
+        if (mapping.controller < 0)
             continue;
         const juce::String id (ParameterSet::kLearnableParamIds[(size_t) i]);
-        x.setAttribute (kLearnCcPrefix + id, controller);
-        x.setAttribute (kLearnChannelPrefix + id, midiLearn.learnCh[(size_t) i].load());
-        x.setAttribute (kLearnInvertPrefix + id, midiLearn.learnInv[(size_t) i].load() ? 1 : 0);
-        x.setAttribute (kLearnTogglePrefix + id, midiLearn.learnTog[(size_t) i].load() ? 1 : 0);
+        x.setAttribute (kLearnCcPrefix + id, mapping.controller);
+        x.setAttribute (kLearnChannelPrefix + id, mapping.channel);
+        x.setAttribute (kLearnInvertPrefix + id, mapping.inverted ? 1 : 0);
+        x.setAttribute (kLearnTogglePrefix + id, mapping.toggle ? 1 : 0);
     }
 
     copyXmlToBinary (x, destData);
@@ -537,11 +534,7 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         const auto& entry = doc.learn[(size_t) i];
         if (entry.controller < 0)
             continue;
-        // The controller last: the audio thread matches on it, so the rest of the entry is in place first.
-        midiLearn.learnCh[(size_t) i].store (entry.channel);
-        midiLearn.learnInv[(size_t) i].store (entry.inverted);
-        midiLearn.learnTog[(size_t) i].store (entry.toggle);
-        midiLearn.learnCC[(size_t) i].store (entry.controller);
+        midiLearn.setMapping (i, entry);
     }
 }
 

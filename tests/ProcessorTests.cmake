@@ -14,7 +14,8 @@ set_tests_properties(StandaloneStartsAndQuits PROPERTIES TIMEOUT 60)
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
 if(QRV_GUI_TESTS)
-    add_executable(gui_tests ${QRV_GUI_TESTS})
+    # The editor tests run the real processor block by block through the offline-render harness.
+    add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
     target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120)
 endif()

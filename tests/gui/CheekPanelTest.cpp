@@ -46,7 +46,10 @@ TEST (CheekPanel, ControlUnderThePointerInRowsAndGrid)
         { 50.0f, 30.0f, 100.0f, 120.0f, Panel::treble },
         { 10.0f, 72.0f, 100.0f, 120.0f, Panel::perc },
         { 10.0f, 71.9f, 100.0f, 120.0f, Panel::bass },
-        { 60.0f, 40.0f, 91.0f, 120.0f, Panel::treble },  // 91 px clicks as a grid
+        // 91 to 93 px are drawn as rows and clicked as rows: rows of 27 px from y 12.
+        { 60.0f, 40.0f, 91.0f, 120.0f, Panel::treble },
+        { 10.0f, 100.0f, 93.0f, 120.0f, Panel::directDi },
+        { 10.0f, 100.0f, 94.0f, 120.0f, Panel::perc },   // 94 px: the grid
     };
     for (const auto& c : cases)
         EXPECT_EQ (Panel::controlAt ({ c.x, c.y }, c.width, c.height), c.control) << c.x << "," << c.y << " in " << c.width << "x" << c.height;
@@ -168,17 +171,37 @@ TEST (CheekPanel, ValueTextsShowDecibelsWithTheirSignAndPercentages)
 
 TEST (CheekPanel, GridDrawsFromNinetyFourPixelsRowsBelow)
 {
-    // The grid's header is amber, the rows' header pale: a 92 px panel is drawn as rows.
+    // The grid's header is amber, the rows' header pale: a 92 px panel is drawn as rows, and the
+    // pointer reads the layout that is drawn.
     const juce::Colour gridHeader (0xffffdfb0), rowsHeader (0xffe8eef7);
     struct Case { int width; bool grid; };
-    for (const auto& c : { Case { 90, false }, Case { 92, false }, Case { 93, false }, Case { 94, true }, Case { 200, true } })
+    for (const auto& c : { Case { 90, false }, Case { 91, false }, Case { 92, false }, Case { 93, false }, Case { 94, true },
+                           Case { 200, true } })
     {
         CheekPanel panel (c.width, 160);
         const auto image = qrvtest::render (*panel.widget);
         const juce::Rectangle<int> headerBand (0, 0, c.width, 22);
         EXPECT_EQ (qrvtest::countPixelsNear (image, headerBand, gridHeader, 20) > 5, c.grid) << c.width;
         EXPECT_EQ (qrvtest::countPixelsNear (image, { 0, 0, c.width, 10 }, rowsHeader, 30) > 2, ! c.grid) << c.width;
+        EXPECT_EQ (Panel::usesGrid ((float) c.width), c.grid) << c.width;
     }
+}
+
+TEST (CheekPanel, PointerMovesTheKnobDrawnUnderIt)
+{
+    // A 92 px panel is drawn as rows: the DI knob sits on the fourth row, at the left.
+    CheekPanel panel (92, 160);
+    panel.processor.kestroDirectDiBlend = 0.2f;
+    panel.processor.kestroBassEqDb = 0.0f;
+    const float rowHeight = (157.0f - 11.5f) / 4.0f;
+    const juce::Point<float> diKnob (19.0f, 13.0f + 3.5f * rowHeight);
+    MouseDriver mouse (*panel.widget);
+    mouse.press (diKnob);
+    mouse.drag (diKnob.translated (0.0f, -30.0f));
+    mouse.release (diKnob.translated (0.0f, -30.0f));
+    EXPECT_NEAR (panel.processor.kestroDirectDiBlend.load(), 0.6f, 1.0e-4f);
+    EXPECT_EQ (panel.openGestures ("percNormVol"), 0);
+    EXPECT_EQ (panel.count (HostEvent::begin, "percNormVol"), 0) << "the percussion trim was not touched";
 }
 
 TEST (CheekPanel, KnobPointersFollowTheirValues)

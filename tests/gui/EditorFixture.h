@@ -78,6 +78,26 @@ struct EditorFixture
     void tick() { editor->timerCallback(); }
     MouseDriver mouse() { return MouseDriver (*editor); }
 
+    // A click on a component of the editor in the framework's order: the component's own handler
+    // first, then the editor's nested credits listener, which sees every press inside the editor.
+    void clickOn (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods = MouseDriver::left())
+    {
+        MouseDriver driver (target);
+        driver.press (local, mods);
+        editor->creditsDismissListener.mouseDown (driver.eventAt (local, mods, 1, false));
+        driver.release (local);
+    }
+
+    // A click at a point of the editor, delivered to whatever the framework's hit test finds there.
+    juce::Component* clickThrough (juce::Point<float> at, juce::ModifierKeys mods = MouseDriver::left())
+    {
+        editor->setVisible (true);  // the hit test only finds visible components
+        auto* target = editor->getComponentAt (at);
+        if (target != nullptr)
+            clickOn (*target, target->getLocalPoint (editor.get(), at), mods);
+        return target;
+    }
+
     ScopedStandaloneForm form;
     MenuCatcher menus;
     std::unique_ptr<NewProjectAudioProcessor> processor;

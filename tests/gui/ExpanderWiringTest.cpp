@@ -215,18 +215,18 @@ TEST (TabletSliderWiring, SlidersStyledAndAttachedToTheirParameters)
 
     struct Case
     {
-        juce::Slider Editor::*slider;
+        juce::Slider* slider;
         const char* id;
         bool accent;
     };
     const Case cases[] {
-        { &Editor::masterGainSlider, "masterGain", false }, { &Editor::driveSlider, "drive", true },
-        { &Editor::reverbDecaySlider, "reverbDecay", true }, { &Editor::rotarySpreadSlider, "rotarySpread", false },
-        { &Editor::masterTuneSlider, "masterTune", false }, { &Editor::percCutoffSlider, "percCutoff", true },
+        { &e.masterGainSlider, "masterGain", false }, { &e.driveSlider, "drive", true },
+        { &e.reverbDecaySlider, "reverbDecay", true }, { &e.rotarySpreadSlider, "rotarySpread", false },
+        { &e.masterTuneSlider, "masterTune", false }, { &e.percCutoffSlider, "percCutoff", true },
     };
     for (const auto& c : cases)
     {
-        auto& slider = e.*c.slider;
+        auto& slider = *c.slider;
         auto* parameter = p.apvts.getParameter (c.id);
         EXPECT_EQ (slider.getTextBoxWidth(), juce::String (c.id) == "masterTune" ? 44 : 36) << c.id;
         EXPECT_EQ (slider.getTextBoxHeight(), 18) << c.id;

@@ -485,5 +485,23 @@ TEST_F (CalibrationFilesTest, UnwritableTargetsReportFailure)
     }
     EXPECT_EQ (plainFile.loadFileAsString(), "not a folder");
     EXPECT_FALSE (qrv::saveWheelCalibrationToFile (*engine, juce::File()));
+
+    // A read-only folder. Permission bits do not stop the superuser, so also a folder that nobody may write to.
+    const auto readOnly = dir.getChildFile ("read-only");
+    ASSERT_TRUE (readOnly.createDirectory());
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const bool permissionsBind = ! readOnly.getChildFile ("probe").create().wasOk();
+    for (const auto& folder : { readOnly, juce::File ("/proc") })
+    {
+        if (folder == readOnly && ! permissionsBind)
+            continue;
+        for (const char* name : { "cal.csv", "cal.qrvcal" })
+        {
+            SCOPED_TRACE (folder.getFullPathName() + "/" + name);
+            EXPECT_FALSE (qrv::saveWheelCalibrationToFile (*engine, folder.getChildFile (name)));
+            EXPECT_FALSE (folder.getChildFile (name).exists());
+        }
+    }
+    readOnly.setReadOnly (false);
 }
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace qrvtest;
@@ -10,7 +13,7 @@ using namespace qrvtest;
 constexpr int kStop = 0, kSlow = 1, kFast = 2;
 
 int learnIndex (const char* id) { return MidiLearnTable::indexOf (id); }
-int learnCC (const NewProjectAudioProcessor& p, const char* id) { return p.midiLearn.learnCC[(size_t) learnIndex (id)].load(); }
+int learnCC (const NewProjectAudioProcessor& p, const char* id) { return p.midiLearn.controllerOf (learnIndex (id)); }
 int step (const NewProjectAudioProcessor& p, const char* id) { return (int) std::lround (rawValue (p, id)); }
 
 struct MenuItemInfo
@@ -56,9 +59,9 @@ TEST (MidiLearn, TheTableListsThirtyEightParametersWithSwitchesInToggleMode)
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
     {
         const bool toggle = i == 20 || i == 21 || i == 22 || (i >= 24 && i <= 29);
-        EXPECT_EQ (p.midiLearn.learnTog[(size_t) i].load(), toggle) << ParameterSet::kLearnableParamIds[(size_t) i];
-        EXPECT_EQ (p.midiLearn.learnCC[(size_t) i].load(), -1);
-        EXPECT_EQ (p.midiLearn.learnCh[(size_t) i].load(), 0);
+        EXPECT_EQ (p.midiLearn.mapping (i).toggle, toggle) << ParameterSet::kLearnableParamIds[(size_t) i];
+        EXPECT_EQ (p.midiLearn.mapping (i).controller, -1);
+        EXPECT_EQ (p.midiLearn.mapping (i).channel, 0);
     }
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1);
 }
@@ -76,7 +79,7 @@ TEST (MidiLearn, CaptureBindsTheNextControllerAndAppliesItAtOnce)
 
     sendController (p, 7, 74, 127);
     EXPECT_EQ (learnCC (p, "drawbar8"), 74);
-    EXPECT_EQ (p.midiLearn.learnCh[(size_t) learnIndex ("drawbar8")].load(), 0) << "listens on every channel";
+    EXPECT_EQ (p.midiLearn.mapping (learnIndex ("drawbar8")).channel, 0) << "listens on every channel";
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1);
     EXPECT_EQ (step (p, "drawbar8"), 8) << "the same message moves the drawbar";
 
@@ -146,10 +149,10 @@ TEST (MidiLearn, AChannelFilterFromAStateListensOnlyThere)
 
     p.setLearnedCC ("reverbMix", 300, 99);
     EXPECT_EQ (learnCC (p, "reverbMix"), 128) << "controller clamped to the wheel";
-    EXPECT_EQ (p.midiLearn.learnCh[(size_t) learnIndex ("reverbMix")].load(), 16);
+    EXPECT_EQ (p.midiLearn.mapping (learnIndex ("reverbMix")).channel, 16);
     p.setLearnedCC ("masterTune", 20, 0);
-    for (const auto& cc : p.midiLearn.learnCC)
-        EXPECT_NE (cc.load(), 20) << "an unlearnable ID changes nothing";
+    for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
+        EXPECT_NE (p.midiLearn.controllerOf (i), 20) << "an unlearnable ID changes nothing";
 }
 
 TEST (MidiLearn, ToggleModeFlipsOnEachPress)
@@ -167,7 +170,7 @@ TEST (MidiLearn, ToggleModeFlipsOnEachPress)
     }
 
     // A toggle ignores the invert flag: it acts on presses.
-    p.midiLearn.learnInv[(size_t) learnIndex ("percEnabled")] = true;
+    p.midiLearn.setInverted (learnIndex ("percEnabled"), true);
     sendController (p, 1, 20, 0);
     sendController (p, 1, 20, 100);
     EXPECT_FLOAT_EQ (rawValue (p, "percEnabled"), 1.0f);
@@ -208,7 +211,7 @@ TEST (MidiLearn, ContinuousMappingsScaleInvertAndShareAController)
         EXPECT_EQ (step (p, "pedal16"), c.pedalStep) << "value " << c.value;
     }
 
-    p.midiLearn.learnInv[(size_t) learnIndex ("drive")] = true;
+    p.midiLearn.setInverted (learnIndex ("drive"), true);
     sendController (p, 1, 30, 127);
     EXPECT_FLOAT_EQ (rawValue (p, "drive"), 0.0f);
     EXPECT_EQ (step (p, "pedal16"), 8);
@@ -226,10 +229,10 @@ TEST (MidiLearn, DrawbarInvertFlagsCancelAndFixedPresetKeysKeepTheLiveDrawbar)
     p.setLearnedCC ("drawbar4", 40, 0);
 
     p.invertDrawbarCCs = true;
-    p.midiLearn.learnInv[(size_t) learnIndex ("drawbar4")] = true;
+    p.midiLearn.setInverted (learnIndex ("drawbar4"), true);
     sendController (p, 1, 40, 127);
     EXPECT_EQ (step (p, "drawbar4"), 8) << "the two inversions cancel";
-    p.midiLearn.learnInv[(size_t) learnIndex ("drawbar4")] = false;
+    p.midiLearn.setInverted (learnIndex ("drawbar4"), false);
     sendController (p, 1, 40, 127);
     EXPECT_EQ (step (p, "drawbar4"), 0);
     p.invertDrawbarCCs = false;
@@ -266,7 +269,7 @@ TEST (MidiLearn, SetDrawbarStepFromControllerHonoursTheInvertFlagsAndRange)
     for (const auto& c : cases)
     {
         p.invertDrawbarCCs = c.globalInvert;
-        p.midiLearn.learnInv[(size_t) (c.drawbar + (c.lower ? 9 : 0))] = c.ownInvert;
+        p.midiLearn.setInverted ((c.drawbar + (c.lower ? 9 : 0)), c.ownInvert);
         p.setDrawbarStepFromCC (c.lower, c.drawbar, c.value);
         EXPECT_EQ (step (p, c.id), c.expected) << c.id << " value " << c.value;
     }
@@ -281,7 +284,7 @@ TEST (MidiLearn, TheMenuShowsTheMappingAndTheOptions)
 {
     NewProjectAudioProcessor p;
     p.setLearnedCC ("drawbar8", 74, 0);
-    p.midiLearn.learnInv[(size_t) learnIndex ("drawbar8")] = true;
+    p.midiLearn.setInverted (learnIndex ("drawbar8"), true);
 
     const auto menu = p.createMidiLearnPopupMenu ("drawbar8", "Upper 8'", false);
     const auto texts = topLevelTexts (menu);
@@ -328,22 +331,22 @@ TEST (MidiLearn, TheMenuShowsTheMappingAndTheOptions)
 TEST (MidiLearn, MenuAnswersActOnWhatTheMenuShowed)
 {
     NewProjectAudioProcessor p;
-    const auto slot = (size_t) learnIndex ("reverbDecay");
+    const int slot = learnIndex ("reverbDecay");
 
     p.createMidiLearnMenuCallback ("reverbDecay") (1);
-    EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), (int) slot);
+    EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), slot);
     p.createMidiLearnMenuCallback ("reverbDecay") (1);
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1) << "clicked while waiting: cancel";
 
     auto invert = p.createMidiLearnMenuCallback ("reverbDecay");
-    p.midiLearn.learnInv[slot] = true;  // changed after the menu was built
+    p.midiLearn.setInverted (slot, true);  // changed after the menu was built
     invert (2);
-    EXPECT_TRUE (p.midiLearn.learnInv[slot].load()) << "the menu showed it off, so the click turns it on";
+    EXPECT_TRUE (p.midiLearn.mapping (slot).inverted) << "the menu showed it off, so the click turns it on";
     p.createMidiLearnMenuCallback ("reverbDecay") (2);
-    EXPECT_FALSE (p.midiLearn.learnInv[slot].load());
+    EXPECT_FALSE (p.midiLearn.mapping (slot).inverted);
 
     p.createMidiLearnMenuCallback ("reverbDecay") (3);
-    EXPECT_TRUE (p.midiLearn.learnTog[slot].load());
+    EXPECT_TRUE (p.midiLearn.mapping (slot).toggle);
 
     for (int option : { 4, 5, 6 })
         p.createMidiLearnMenuCallback ("reverbDecay") (option);
@@ -352,11 +355,11 @@ TEST (MidiLearn, MenuAnswersActOnWhatTheMenuShowed)
     EXPECT_FALSE (p.pitchBendRotary.load());
 
     p.createMidiLearnMenuCallback ("reverbDecay") (1091);
-    EXPECT_EQ (p.midiLearn.learnCC[slot].load(), 91);
+    EXPECT_EQ (p.midiLearn.mapping (slot).controller, 91);
     p.createMidiLearnMenuCallback ("reverbDecay") (1128);
-    EXPECT_EQ (p.midiLearn.learnCC[slot].load(), 128);
+    EXPECT_EQ (p.midiLearn.mapping (slot).controller, 128);
     p.createMidiLearnMenuCallback ("reverbDecay") (0);
-    EXPECT_EQ (p.midiLearn.learnCC[slot].load(), 128) << "a dismissed menu does nothing";
+    EXPECT_EQ (p.midiLearn.mapping (slot).controller, 128) << "a dismissed menu does nothing";
 }
 
 TEST (MidiLearn, ClearingRemovesOnlyThatMapping)
@@ -364,15 +367,15 @@ TEST (MidiLearn, ClearingRemovesOnlyThatMapping)
     NewProjectAudioProcessor p;
     p.setLearnedCC ("drive", 21, 0);
     p.setLearnedCC ("warmth", 22, 3);
-    p.midiLearn.learnInv[(size_t) learnIndex ("drive")] = true;
-    p.midiLearn.learnTog[(size_t) learnIndex ("drive")] = true;
-    p.midiLearn.learnTog[(size_t) learnIndex ("percFast")] = false;
+    p.midiLearn.setInverted (learnIndex ("drive"), true);
+    p.midiLearn.setToggle (learnIndex ("drive"), true);
+    p.midiLearn.setToggle (learnIndex ("percFast"), false);
 
     p.startMidiLearnForParam ("warmth");
     p.createMidiLearnMenuCallback ("drive") (7);
     EXPECT_EQ (learnCC (p, "drive"), -1);
-    EXPECT_FALSE (p.midiLearn.learnInv[(size_t) learnIndex ("drive")].load());
-    EXPECT_FALSE (p.midiLearn.learnTog[(size_t) learnIndex ("drive")].load()) << "back to its default";
+    EXPECT_FALSE (p.midiLearn.mapping (learnIndex ("drive")).inverted);
+    EXPECT_FALSE (p.midiLearn.mapping (learnIndex ("drive")).toggle) << "back to its default";
     EXPECT_EQ (learnCC (p, "warmth"), 22) << "other mappings stay";
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), learnIndex ("warmth")) << "another parameter's learn stays pending";
 
@@ -382,8 +385,8 @@ TEST (MidiLearn, ClearingRemovesOnlyThatMapping)
 
     p.createMidiLearnMenuCallback ("drive") (8);
     EXPECT_EQ (learnCC (p, "warmth"), -1);
-    EXPECT_EQ (p.midiLearn.learnCh[(size_t) learnIndex ("warmth")].load(), 0);
-    EXPECT_TRUE (p.midiLearn.learnTog[(size_t) learnIndex ("percFast")].load());
+    EXPECT_EQ (p.midiLearn.mapping (learnIndex ("warmth")).channel, 0);
+    EXPECT_TRUE (p.midiLearn.mapping (learnIndex ("percFast")).toggle);
 
     p.setLearnedCC ("keyClick", 50, 0);
     p.startMidiLearnForParam ("leakage");
@@ -402,4 +405,54 @@ TEST (MidiLearn, AMenuAnswerAfterTheProcessorIsGoneIsDropped)
     answer (8);
     answer (1);
     SUCCEED();
+}
+
+// The message thread replaces whole bindings while the audio thread reads them: every read is one of the
+// bindings written, never a controller of one with the channel or modes of another.
+TEST (MidiLearn, TheAudioThreadNeverReadsAHalfWrittenMapping)
+{
+    MidiLearnTable table;
+    const int index = MidiLearnTable::indexOf ("drive");
+    const MidiLearnTable::Mapping a { 30, MidiLearnTable::kAnyChannel, false, false };
+    const MidiLearnTable::Mapping b { MidiLearnTable::kPitchWheel, 16, true, true };
+    table.setMapping (index, a);
+
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        for (int i = 0; i < 200000; ++i)
+        {
+            table.setMapping (index, i % 2 == 0 ? b : a);
+            // Part-changes too, as the menu and a learn capture make them.
+            table.setInverted (index, i % 2 == 0);
+            table.setToggle (index, i % 2 == 0);
+        }
+        done = true;
+    });
+
+    int torn = 0, reads = 0;
+    while (! done.load() || reads < 1000)
+    {
+        const auto m = table.mapping (index);
+        const bool aController = m.controller == a.controller && m.channel == a.channel;
+        const bool bController = m.controller == b.controller && m.channel == b.channel;
+        torn += ! (aController || bController);
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ (torn, 0) << "of " << reads << " reads";
+
+    // A part-change keeps the rest of the binding.
+    table.setMapping (index, b);
+    table.setInverted (index, false);
+    EXPECT_EQ (table.mapping (index), (MidiLearnTable::Mapping { MidiLearnTable::kPitchWheel, 16, false, true }));
+    table.setController (index, 12, 0);
+    EXPECT_EQ (table.mapping (index), (MidiLearnTable::Mapping { 12, 0, false, true }));
+
+    // Values beyond the packed ranges are clamped, never spilled into a neighbouring field.
+    table.setMapping (index, { 500, 99, false, false });
+    EXPECT_EQ (table.mapping (index), (MidiLearnTable::Mapping { MidiLearnTable::kPitchWheel, 16, false, false }));
+    table.setMapping (index, { -7, -3, true, false });
+    EXPECT_EQ (table.mapping (index), (MidiLearnTable::Mapping { MidiLearnTable::kUnmapped, 0, true, false }));
+    EXPECT_EQ (table.mapping (-1), MidiLearnTable::Mapping {});
+    EXPECT_EQ (table.mapping (MidiLearnTable::kNumLearnable), MidiLearnTable::Mapping {});
 }

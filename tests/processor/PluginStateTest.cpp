@@ -137,17 +137,15 @@ Organ capture (const Processor& p)
     o.factoryTolerance = p.engine.factoryTolerance;
     for (size_t i = 0; i < (size_t) kNumLearn; ++i)
     {
-        o.learnCC[i] = p.midiLearn.learnCC[i];
-        o.learnCh[i] = p.midiLearn.learnCh[i];
-        o.learnInv[i] = p.midiLearn.learnInv[i];
-        o.learnTog[i] = p.midiLearn.learnTog[i];
+        const auto mapping = p.midiLearn.mapping ((int) i);
+        o.learnCC[i] = mapping.controller;
+        o.learnCh[i] = mapping.channel;
+        o.learnInv[i] = mapping.inverted;
+        o.learnTog[i] = mapping.toggle;
     }
     return o;
 }
 
-// The state keeps trims to 2 decimals and harmonic scales to 3: half a last digit apart at most.
-constexpr float kTrimTolerance = 0.005f + 1.0e-5f;
-constexpr float kScaleTolerance = 0.0005f + 1.0e-6f;
 
 void expectSameOrgan (const Organ& expected, const Organ& actual)
 {
@@ -182,9 +180,10 @@ void expectSameOrgan (const Organ& expected, const Organ& actual)
     EXPECT_EQ (actual.presetSets, expected.presetSets);
     for (size_t k = 0; k < (size_t) kNumWheels; ++k)
     {
-        EXPECT_NEAR (actual.trimsDb[k], expected.trimsDb[k], kTrimTolerance) << "wheel " << k + 1;
-        EXPECT_NEAR (actual.h2[k], expected.h2[k], kScaleTolerance) << "wheel " << k + 1;
-        EXPECT_NEAR (actual.h3[k], expected.h3[k], kScaleTolerance) << "wheel " << k + 1;
+        // Exactly: a calibration must come back as it was, not rounded to the digits shown.
+        EXPECT_EQ (actual.trimsDb[k], expected.trimsDb[k]) << "wheel " << k + 1;
+        EXPECT_EQ (actual.h2[k], expected.h2[k]) << "wheel " << k + 1;
+        EXPECT_EQ (actual.h3[k], expected.h3[k]) << "wheel " << k + 1;
     }
     EXPECT_EQ (actual.voicingPreset, expected.voicingPreset);
     EXPECT_EQ (actual.factoryTolerance, expected.factoryTolerance);
@@ -265,8 +264,9 @@ void setEverythingAwayFromDefaults (Processor& p)
 
     for (int k = 0; k < kNumWheels; ++k)
     {
-        p.engine.setWheelUserTrimDb (k, -11.5f + 0.25f * (float) (k % 70));
-        p.engine.setWheelUserHarmonicScales (k, 0.125f * (float) (k % 30), 3.9f - 0.041f * (float) k);
+        // Values with more digits than the lists show: a calibration file or the deck may set any float.
+        p.engine.setWheelUserTrimDb (k, -11.5f + 0.2531f * (float) (k % 70) + (k == 3 ? 1.0e-6f : 0.0f));
+        p.engine.setWheelUserHarmonicScales (k, 0.1237f * (float) (k % 30) + 1.0f / 3.0f, 3.9f - 0.0413f * (float) k);
     }
     p.engine.luthierVoicingPreset = 2;
     p.engine.factoryTolerance = false;
@@ -275,9 +275,9 @@ void setEverythingAwayFromDefaults (Processor& p)
     p.setLearnedCC ("percEnabled", 80, 5);
     p.setLearnedCC ("masterGain", MidiLearnTable::kPitchWheel, 2);
     p.setLearnedCC ("rotaryDrive", 0, 16);
-    p.midiLearn.learnInv[(size_t) MidiLearnTable::indexOf ("drawbar16")] = true;
-    p.midiLearn.learnTog[(size_t) MidiLearnTable::indexOf ("drawbar16")] = true;
-    p.midiLearn.learnTog[(size_t) MidiLearnTable::indexOf ("percEnabled")] = false;
+    p.midiLearn.setInverted (MidiLearnTable::indexOf ("drawbar16"), true);
+    p.midiLearn.setToggle (MidiLearnTable::indexOf ("drawbar16"), true);
+    p.midiLearn.setToggle (MidiLearnTable::indexOf ("percEnabled"), false);
 }
 } // namespace
 
@@ -512,7 +512,7 @@ TEST (PluginState, NonFiniteNumbersAreNeverApplied)
 
     for (int k : { 5, 6 })
         EXPECT_EQ (p.engine.getWheelUserTrimDb (k), defaults.engine.getWheelUserTrimDb (k)) << "wheel " << k + 1;
-    EXPECT_NEAR (p.engine.getWheelUserTrimDb (7), source.engine.getWheelUserTrimDb (7), kTrimTolerance);
+    EXPECT_EQ (p.engine.getWheelUserTrimDb (7), source.engine.getWheelUserTrimDb (7));
     EXPECT_EQ (p.engine.getWheelUserH2Scale (0), defaults.engine.getWheelUserH2Scale (0));
     EXPECT_EQ (p.engine.getWheelUserH2Scale (1), defaults.engine.getWheelUserH2Scale (1));
     EXPECT_FLOAT_EQ (p.engine.getWheelUserH2Scale (2), 2.0f);
@@ -609,18 +609,18 @@ TEST (PluginState, LearnMappingsAreReplacedNotMerged)
     document.setAttribute ("learnCC_leakage", -1);
     load (p, blobOf (document));
 
-    const auto at = [] (const char* id) { return (size_t) MidiLearnTable::indexOf (id); };
+    const auto at = [] (const char* id) { return MidiLearnTable::indexOf (id); };
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drawbar4")].load(), MidiLearnTable::kUnmapped);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drawbar8")].load(), 21);
-    EXPECT_EQ (p.midiLearn.learnCh[at ("drawbar8")].load(), 3);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("percSoft")].load(), 22);
-    EXPECT_FALSE (p.midiLearn.learnTog[at ("percSoft")].load());
-    EXPECT_EQ (p.midiLearn.learnCh[at ("percFast")].load(), MidiLearnTable::kAnyChannel);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("drive")].load(), MidiLearnTable::kUnmapped);
-    EXPECT_EQ (p.midiLearn.learnCC[at ("leakage")].load(), MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar4")).controller, MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar8")).controller, 21);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drawbar8")).channel, 3);
+    EXPECT_EQ (p.midiLearn.mapping (at ("percSoft")).controller, 22);
+    EXPECT_FALSE (p.midiLearn.mapping (at ("percSoft")).toggle);
+    EXPECT_EQ (p.midiLearn.mapping (at ("percFast")).channel, MidiLearnTable::kAnyChannel);
+    EXPECT_EQ (p.midiLearn.mapping (at ("drive")).controller, MidiLearnTable::kUnmapped);
+    EXPECT_EQ (p.midiLearn.mapping (at ("leakage")).controller, MidiLearnTable::kUnmapped);
     // Unmapped switches are back in toggle mode, as on a new processor.
-    EXPECT_TRUE (p.midiLearn.learnTog[at ("reverbEnabled")].load());
+    EXPECT_TRUE (p.midiLearn.mapping (at ("reverbEnabled")).toggle);
 }
 
 // The console kept for switching the tribute mode off belongs to the settings a restore replaces.

@@ -458,7 +458,7 @@ TEST (FactoryReset, RestoresEveryParameterEveryBankAndTheConsoleSettings)
     EXPECT_EQ (p.midiProfile.load(), 3) << "the controller profile is the player's hardware, not a setting";
     EXPECT_TRUE (p.midiProfileManual.load());
     EXPECT_TRUE (p.invertDrawbarCCs.load());
-    EXPECT_EQ (p.midiLearn.learnCC[(size_t) MidiLearnTable::indexOf ("drawbar8")].load(), 74);
+    EXPECT_EQ (p.midiLearn.mapping (MidiLearnTable::indexOf ("drawbar8")).controller, 74);
 
     h.render (512);
     EXPECT_EQ (p.telemetryActiveKeys.load(), 0) << "every held note is released at the next block";

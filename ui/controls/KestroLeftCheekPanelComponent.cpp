@@ -11,7 +11,9 @@ namespace
 {
 constexpr float kEqRangeDb = 6.0f;
 constexpr float kDragSpanPixels = 75.0f;  // 75 px upwards cover the whole range
-constexpr float kGridFromWidth = 91.0f;
+// The panel is inset 1.5 px on each side; above this panel width it is a 2 x 2 grid, else four rows.
+constexpr float kPanelInset = 1.5f;
+constexpr float kGridAbovePanelWidth = 90.0f;
 constexpr float kHeaderHeight = 24.0f;
 constexpr float kRowsTop = 12.0f;
 
@@ -35,9 +37,16 @@ QvKestroLeftCheekPanelComponent::~QvKestroLeftCheekPanelComponent()
         endPercussionGestures();
 }
 
+bool QvKestroLeftCheekPanelComponent::usesGrid (float width) noexcept
+{
+    return width - 2.0f * kPanelInset > kGridAbovePanelWidth;
+}
+
 int QvKestroLeftCheekPanelComponent::controlAt (juce::Point<float> point, float width, float height) noexcept
 {
-    if (width < kGridFromWidth)
+    // The pointer reads the layout that is drawn: a grid click on a panel drawn as rows (91 to 93 px
+    // wide) would move a control other than the one under the pointer.
+    if (! usesGrid (width))
     {
         const float rowHeight = std::max (std::max (height - kRowsTop, 1.0f) / 4.0f, 1.0f);
         return std::clamp (static_cast<int> ((point.y - kRowsTop) / rowHeight), 0, 3);
@@ -171,16 +180,15 @@ void QvKestroLeftCheekPanelComponent::paint (juce::Graphics& g)
 {
     const float w = static_cast<float> (getWidth());
     const float h = static_cast<float> (getHeight());
-    const juce::Rectangle<float> panel (1.5f, 1.5f, std::max (w - 3.0f, 0.0f), std::max (h - 3.0f, 0.0f));
+    const juce::Rectangle<float> panel (kPanelInset, kPanelInset, std::max (w - 2.0f * kPanelInset, 0.0f),
+                                        std::max (h - 2.0f * kPanelInset, 0.0f));
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff181a1f), panel.getX(), 0.0f, juce::Colour (0xff0b0c0f), panel.getRight(), 0.0f, false));
     g.fillRoundedRectangle (panel, 3.5f);
     g.setColour (juce::Colour (0xff3c404a));
     g.drawRoundedRectangle (panel, 3.5f, 1.0f);
 
-    // Drawn as a grid only when the panel is wider than 90, while the mouse uses the grid from a
-    // widget width of 91: a panel 91 to 93 px wide is drawn as rows but clicked as a grid.
-    if (panel.getWidth() > 90.0f)
+    if (usesGrid (w))
     {
         g.setColour (juce::Colour (0xffffdfb0));
         g.setFont (ConsoleFonts::bold (10.2f));

@@ -33,6 +33,10 @@ public:
         directDi = 3
     };
 
+    // Whether a widget of the given width is laid out as a 2 x 2 grid (else as four rows), for the
+    // drawing and the pointer alike.
+    static bool usesGrid (float width) noexcept;
+
     // The control under a point of a widget of the given size.
     static int controlAt (juce::Point<float> point, float width, float height) noexcept;
 

@@ -36,6 +36,8 @@ void placeDrawbarGroup (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>
 
 void NewProjectAudioProcessorEditor::resized()
 {
+    creditsClickShield.setBounds (getLocalBounds());
+
     if (expanderMode)
     {
         resizedExpanderMode();

@@ -1,5 +1,6 @@
 #include "ui/controls/ConsoleFonts.h"
 #include "ui/editor/ConsoleGeometry.h"
+#include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/QuorvexLogoPng.h"
 #include "ui/editor/WalnutPanel.h"
@@ -220,7 +221,8 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Motor switch box.
     {
-        const auto box = geometry.motorBoxBounds().toFloat();
+        const auto boxArea = MotorSwitchGeometry::box (geometry);
+        const auto box = boxArea.toFloat();
         const float bx = box.getX();
         const float by = box.getY();
         g.setColour (Colour (0xff101114));
@@ -231,7 +233,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         for (const auto corner : { juce::Point<float> (3.0f, 3.0f), { 78.2f, 3.0f }, { 3.0f, 52.2f }, { 78.2f, 52.2f } })
             g.fillEllipse (bx + corner.x, by + corner.y, 2.8f, 2.8f);
 
-        guideButtonBounds = { bx - 20.0f, by + 2.0f, 15.0f, 15.0f };
+        guideButtonBounds = MotorSwitchGeometry::guideKey (boxArea);
         g.setColour (Colour (0xee140e0a));
         g.fillEllipse (guideButtonBounds);
         g.setColour (Colour (0xffb8860b));
@@ -246,10 +248,10 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         const bool locked = motor.motorLocked.load();
         const float speed = motor.motorSpeed.load();
 
-        startSwitchBounds = { bx + 7.0f, by, 32.0f, 58.0f };
-        runSwitchBounds = { bx + 45.0f, by, 32.0f, 58.0f };
-        paintToggleSwitch (g, bx + 23.0f, by + 23.0f, startHeld, "START", "OFF");
-        paintToggleSwitch (g, bx + 61.0f, by + 23.0f, runEnabled, "RUN", "OFF");
+        startSwitchBounds = MotorSwitchGeometry::startSwitch (boxArea);
+        runSwitchBounds = MotorSwitchGeometry::runSwitch (boxArea);
+        paintToggleSwitch (g, startSwitchBounds.getCentreX(), by + 23.0f, startHeld, "START", "OFF");
+        paintToggleSwitch (g, runSwitchBounds.getCentreX(), by + 23.0f, runEnabled, "RUN", "OFF");
 
         const float lampX = bx + 42.0f;
         const float lampY = by + 10.0f;

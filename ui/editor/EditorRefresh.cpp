@@ -1,4 +1,5 @@
 #include "ui/editor/ConsoleGeometry.h"
+#include "ui/editor/ExpanderTables.h"
 #include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -235,9 +236,9 @@ bool NewProjectAudioProcessorEditor::refreshStateHash()
         if (tribute != nullptr && tribute->isVisible())
             requestRepaint (*tribute);
 
-    const bool studioRackShown = studioRackButton.getToggleState() || (expanderMode && expanderPage == 2 && rackDrawer == 0);
+    const bool studioRackShown = studioRackButton.getToggleState() || (expanderMode && expanderPage == 2 && rackDrawer == ExpanderTables::kStudioRackDrawer);
     const bool expertShown = expertButton.getToggleState()
-                             || (expanderMode && (expanderPage == 1 || (expanderPage == 2 && rackDrawer == 1)));
+                             || (expanderMode && (expanderPage == 1 || (expanderPage == 2 && rackDrawer == ExpanderTables::kExpertDrawer)));
     if (studioRackShown)
         for (auto* rocker : { springTankRocker.get(), rotaryRc1Rocker.get() })
             if (rocker != nullptr)
@@ -292,8 +293,8 @@ void NewProjectAudioProcessorEditor::refreshMotorArea()
         return;
 
     // The box where the painting draws it: it follows the console block in taller windows.
-    const bool deckCoversConsole = openLidDeck != nullptr && openLidDeck->isVisible() && ! openLidDeck->drawbarsMode;
-    requestRepaint (MotorSwitchGeometry::box (ConsoleGeometry::compute (getWidth(), getHeight(), deckCoversConsole)));
+    const auto geometry = ConsoleGeometry::compute (getWidth(), getHeight(), ConsoleGeometry::deckCoversConsole (openLidDeck.get()));
+    requestRepaint (MotorSwitchGeometry::box (geometry));
 }
 
 void NewProjectAudioProcessorEditor::refreshRotaryReadout()

@@ -2,8 +2,6 @@
 
 namespace
 {
-constexpr int kDesignWidth = 1200;
-constexpr int kDesignHeight = 540;
 constexpr int kMaxEditorSize = 8192;
 constexpr int kRefreshHz = 30;
 // Below a tenth of its speed the generator counts as at rest, so the start-up guide opens.
@@ -48,6 +46,11 @@ NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioP
 
 NewProjectAudioProcessorEditor::~NewProjectAudioProcessorEditor()
 {
+    // Neither a kiosk-mode window nor a device panel may outlive the editor.
+    if (standaloneFullScreen)
+        toggleStandaloneFullScreen();
+    dismissAudioMidiPanel();
+
     expanderButton.setLookAndFeel (nullptr);
     prevProgramButton.setLookAndFeel (nullptr);
     nextProgramButton.setLookAndFeel (nullptr);

@@ -15,6 +15,7 @@
 #include "ui/controls/KestroUnderReverbKnobComponent.h"
 #include "ui/controls/LuthierCalibrationDeckComponent.h"
 #include "ui/controls/MainEchoSwitchComponent.h"
+#include "ui/controls/ParameterSlider.h"
 #include "ui/controls/ManualKeyboardComponent.h"
 #include "ui/controls/PhysicalDrawbarComponent.h"
 #include "ui/controls/RockerTabletComponent.h"
@@ -43,6 +44,9 @@ public:
 
     void refreshMidiProfileMenuItems();
     void refreshSplitMenuItems();
+    // What choosing an item of the profile and split menus does, by item ID.
+    void handleMidiProfileMenuChoice (int itemId);
+    void handleSplitMenuChoice (int itemId);
     void autoDetectMidiHardware();
     void updateDrawerVisibility();
     void updateExpanderButtonStates();
@@ -55,6 +59,9 @@ public:
     // The standalone application registers the framework's application factory; a plug-in host
     // does not. Tests set the factory to build either form in one binary.
     static bool isStandaloneApplication() noexcept;
+
+    // The design size, which full screen scales to fit the display.
+    static constexpr int kDesignWidth = 1200, kDesignHeight = 540;
 
     // The console text under the START and RUN switches for the motor's published state.
     static juce::String motorReadoutText (bool startHeld, bool runEnabled, bool locked, float speed);
@@ -116,74 +123,74 @@ public:
         openLidButton { "OPEN LID 3D" }, fullScreenButton { "FULL" }, testToneButton { "440Hz" }, panicButton { "PANIC" };
 
     // Parameter slider records: slider, label, attachment (the attachment dies before both).
-    juce::Slider masterGainSlider;
+    QvParameterSlider masterGainSlider;  // a popup click never moves these sliders
     juce::Label masterGainLabel { {}, "Swell" };
     std::unique_ptr<SliderAttachment> masterGainAttachment;
-    juce::Slider keyClickSlider;
+    QvParameterSlider keyClickSlider;
     juce::Label keyClickLabel { {}, "Click" };
     std::unique_ptr<SliderAttachment> keyClickAttachment;
-    juce::Slider leakageSlider;
+    QvParameterSlider leakageSlider;
     juce::Label leakageLabel { {}, "Leak" };
     std::unique_ptr<SliderAttachment> leakageAttachment;
-    juce::Slider warmthSlider;
+    QvParameterSlider warmthSlider;
     juce::Label warmthLabel { {}, "Warmth" };
     std::unique_ptr<SliderAttachment> warmthAttachment;
-    juce::Slider driveSlider;
+    QvParameterSlider driveSlider;
     juce::Label driveLabel { {}, "TP-91 Drive" };
     std::unique_ptr<SliderAttachment> driveAttachment;
     std::unique_ptr<QvRockerTabletComponent> springTankRocker;
-    juce::Slider reverbMixSlider;
+    QvParameterSlider reverbMixSlider;
     juce::Label reverbMixLabel { {}, "Mix" };
     std::unique_ptr<SliderAttachment> reverbMixAttachment;
-    juce::Slider reverbDecaySlider;
+    QvParameterSlider reverbDecaySlider;
     juce::Label reverbDecayLabel { {}, "Dwell" };
     std::unique_ptr<SliderAttachment> reverbDecayAttachment;
     std::unique_ptr<QvRockerTabletComponent> rotaryRc1Rocker;
-    juce::Slider rotaryDriveSlider;
+    QvParameterSlider rotaryDriveSlider;
     juce::Label rotaryDriveLabel { {}, "6550 Amp" };
     std::unique_ptr<SliderAttachment> rotaryDriveAttachment;
-    juce::Slider rotarySpreadSlider;
+    QvParameterSlider rotarySpreadSlider;
     juce::Label rotarySpreadLabel { {}, "Mics" };
     std::unique_ptr<SliderAttachment> rotarySpreadAttachment;
-    juce::Slider clickColorSlider;
+    QvParameterSlider clickColorSlider;
     juce::Label clickColorLabel { {}, "Color" };
     std::unique_ptr<SliderAttachment> clickColorAttachment;
-    juce::Slider clickScrubSlider;
+    QvParameterSlider clickScrubSlider;
     juce::Label clickScrubLabel { {}, "Scrub" };
     std::unique_ptr<SliderAttachment> clickScrubAttachment;
-    juce::Slider clickReleaseSlider;
+    QvParameterSlider clickReleaseSlider;
     juce::Label clickReleaseLabel { {}, "Rel Click" };
     std::unique_ptr<SliderAttachment> clickReleaseAttachment;
-    juce::Slider velToClickSlider;
+    QvParameterSlider velToClickSlider;
     juce::Label velToClickLabel { {}, "Vel->Spd" };
     std::unique_ptr<SliderAttachment> velToClickAttachment;
-    juce::Slider masterTuneSlider;
+    QvParameterSlider masterTuneSlider;
     juce::Label masterTuneLabel { {}, "Tune Hz" };
     std::unique_ptr<SliderAttachment> masterTuneAttachment;
-    juce::Slider leakToneSlider;
+    QvParameterSlider leakToneSlider;
     juce::Label leakToneLabel { {}, "Tone" };
     std::unique_ptr<SliderAttachment> leakToneAttachment;
-    juce::Slider leakFloorSlider;
+    QvParameterSlider leakFloorSlider;
     juce::Label leakFloorLabel { {}, "Floor" };
     std::unique_ptr<SliderAttachment> leakFloorAttachment;
-    juce::Slider leakSpreadSlider;
+    QvParameterSlider leakSpreadSlider;
     juce::Label leakSpreadLabel { {}, "Spread" };
     std::unique_ptr<SliderAttachment> leakSpreadAttachment;
-    juce::Slider swellMinSlider;
+    QvParameterSlider swellMinSlider;
     juce::Label swellMinLabel { {}, "Swl Min" };
     std::unique_ptr<SliderAttachment> swellMinAttachment;
-    juce::Slider swellCurveSlider;
+    QvParameterSlider swellCurveSlider;
     juce::Label swellCurveLabel { {}, "Swl Crv" };
     std::unique_ptr<SliderAttachment> swellCurveAttachment;
     std::unique_ptr<QvRockerTabletComponent> noDropModRocker;
     std::unique_ptr<QvRockerTabletComponent> keepOneFootDrawbarRocker;
-    juce::Slider percNormVolSlider;
+    QvParameterSlider percNormVolSlider;
     juce::Label percNormVolLabel { {}, "Norm Vol" };
     std::unique_ptr<SliderAttachment> percNormVolAttachment;
-    juce::Slider percSoftVolSlider;
+    QvParameterSlider percSoftVolSlider;
     juce::Label percSoftVolLabel { {}, "Soft Vol" };
     std::unique_ptr<SliderAttachment> percSoftVolAttachment;
-    juce::Slider percCutoffSlider;
+    QvParameterSlider percCutoffSlider;
     juce::Label percCutoffLabel { {}, "Cutoff" };
     std::unique_ptr<SliderAttachment> percCutoffAttachment;
 
@@ -205,6 +212,9 @@ public:
     // Hit rectangles left by the last console paint for the mouse handler.
     juce::Rectangle<float> plateBounds, startSwitchBounds, runSwitchBounds, guideButtonBounds;
     bool creditsVisible = false;
+    // Takes every click while the credits card is up: JUCE lets children take clicks even when the
+    // editor refuses clicks for its children, so this front-most child holds them back.
+    juce::Component creditsClickShield;
     bool standaloneFullScreen = false, applyingFullScreenScale = false;
     juce::Rectangle<int> savedWindowBounds;
     bool guideVisible = false;
@@ -224,6 +234,13 @@ public:
     // Shows the tooltips of the top-bar keys, in the standalone window and in hosts alike.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
+    // The call-out box of the standalone audio/MIDI panel while it is open; the editor closes it
+    // when it dies, since the panel works on the holder's devices.
+    juce::Component::SafePointer<juce::CallOutBox> audioMidiCallOut;
+    // Where that box opens; null: on the desktop. A bare X server without a window manager cannot
+    // show temporary desktop windows, so headless tests open it inside a component of their own.
+    juce::Component* audioMidiCallOutParent = nullptr;
+
 private:
     // Construction groups, in the order the constructor runs them.
     void wireDrawbarBanks();
@@ -233,6 +250,7 @@ private:
     void wireParameterSliders();
     void createExpanderControls();
     void openAudioMidiPanel();
+    void dismissAudioMidiPanel();
 
     void openCreditsCard();
     void closeCreditsCard();
