@@ -182,6 +182,61 @@ TEST (TabletSliderWiring, LearnMenusOfDrawbarsAndTablets)
     EXPECT_EQ (parameterValue (p, "pedal8"), pedalBefore);
 }
 
+// Eight sliders offer MIDI learn through the editor's mouse listener, on the slider and on its label.
+TEST (TabletSliderWiring, LearnMenusOfTheEightLearnSlidersAndNoneOnTheOthers)
+{
+    struct Record
+    {
+        juce::Slider* slider;
+        juce::Label* label;
+        const char* menuName;  // null: no learn menu
+    };
+    EditorFixture f;
+    auto& e = *f.editor;
+    const Record records[] {
+        { &e.masterGainSlider, &e.masterGainLabel, "Master Swell Pedal / Gain" },
+        { &e.keyClickSlider, &e.keyClickLabel, "9-Contact Key Click Level" },
+        { &e.leakageSlider, &e.leakageLabel, "Generator Leakage Level" },
+        { &e.warmthSlider, &e.warmthLabel, "Transformer Warmth" },
+        { &e.driveSlider, &e.driveLabel, "TP-91 Tube Preamp Drive" },
+        { &e.reverbMixSlider, &e.reverbMixLabel, "Spring Reverb Mix" },
+        { &e.reverbDecaySlider, &e.reverbDecayLabel, "Spring Reverb Dwell" },
+        { &e.rotaryDriveSlider, &e.rotaryDriveLabel, "Rotary 6550 Tube Drive" },
+        { &e.rotarySpreadSlider, &e.rotarySpreadLabel, nullptr },
+        { &e.clickColorSlider, &e.clickColorLabel, nullptr },
+        { &e.clickScrubSlider, &e.clickScrubLabel, nullptr },
+        { &e.clickReleaseSlider, &e.clickReleaseLabel, nullptr },
+        { &e.velToClickSlider, &e.velToClickLabel, nullptr },
+        { &e.masterTuneSlider, &e.masterTuneLabel, nullptr },
+        { &e.leakToneSlider, &e.leakToneLabel, nullptr },
+        { &e.leakFloorSlider, &e.leakFloorLabel, nullptr },
+        { &e.leakSpreadSlider, &e.leakSpreadLabel, nullptr },
+        { &e.swellMinSlider, &e.swellMinLabel, nullptr },
+        { &e.swellCurveSlider, &e.swellCurveLabel, nullptr },
+        { &e.percNormVolSlider, &e.percNormVolLabel, nullptr },
+        { &e.percSoftVolSlider, &e.percSoftVolLabel, nullptr },
+        { &e.percCutoffSlider, &e.percCutoffLabel, nullptr },
+    };
+    for (const auto& r : records)
+        for (juce::Component* target : { (juce::Component*) r.slider, (juce::Component*) r.label })
+        {
+            f.menus.takeShownMenus();
+            f.menus.takeItemTexts();
+            const auto event = MouseDriver (*target).eventAt ({ 4.0f, 4.0f }, MouseDriver::right(), 1, false);
+            e.creditsDismissListener.mouseDown (event);
+            const auto texts = f.menus.takeItemTexts();
+            const int shown = f.menus.takeShownMenus();
+            const auto what = r.label->getText() + (target == r.slider ? " slider" : " label");
+            if (r.menuName == nullptr)
+            {
+                EXPECT_EQ (shown, 0) << what;
+                continue;
+            }
+            ASSERT_EQ (shown, 1) << what;
+            EXPECT_TRUE (texts[0].startsWith (juce::String (r.menuName) + "  [")) << what << ": " << texts[0];
+        }
+}
+
 TEST (TabletSliderWiring, TabletsShareTheSwitchAndPercussionOptionsStayClickable)
 {
     EditorFixture f;
@@ -254,13 +309,11 @@ TEST (ExpanderControls, ProgramKeysWrapAround)
     p.setCurrentProgram (last);
     clickButton (e.nextProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    if (e.programCombo.getNumItems() > 0)
-        EXPECT_EQ (e.programCombo.getSelectedId(), 1);
+    EXPECT_EQ (e.programCombo.getSelectedId(), 1);
 
     clickButton (e.prevProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), last);
-    if (e.programCombo.getNumItems() > 0)
-        EXPECT_EQ (e.programCombo.getSelectedId(), last + 1);
+    EXPECT_EQ (e.programCombo.getSelectedId(), last + 1);
 
     clickButton (e.prevProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), last - 1);
