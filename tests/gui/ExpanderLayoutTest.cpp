@@ -123,6 +123,8 @@ TEST (ExpanderLayout, PagesAtTheDesignSize)
     expectBounds (e, kPage2DeckDrawer, "page 2, 3D lab");
     clickButton (e.rackDrawerButtons[0]);
     expectBounds (e, kPage2StudioRack, "page 2, studio rack");
+    clickButton (e.rackDrawerButtons[2]);
+    EXPECT_EQ (e.luthierDeck->getBounds(), juce::Rectangle<int> (24, 180, 1152, 344));
 }
 
 TEST (ExpanderLayout, HostedHeaderHasNoFullScreenKey)

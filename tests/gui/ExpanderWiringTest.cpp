@@ -93,6 +93,41 @@ TEST (DrawbarBankWiring, StepStoredOnAFixedKeyReachesTheDrawbarsWhenTheBankIsCho
     EXPECT_EQ (parameterValue (p, "drawbar2_23"), 6.0f);
 }
 
+TEST (DrawbarBankWiring, ClosingTheEditorMidDragEndsTheGesture)
+{
+    EditorFixture f;
+    auto& p = *f.processor;
+    const int index = qrvtest::parameterIndex (p, "drawbar8");
+    HostRecorder host (p);
+    auto& drawbar = *f.editor->upperBDrawbars[2];
+    MouseDriver mouse (drawbar);
+    mouse.press ({ 9.0f, qrvtest::pointerYForStep (drawbar, drawbar.getCurrentStep()) });
+    mouse.drag ({ 9.0f, qrvtest::pointerYForStep (drawbar, 3) });
+    ASSERT_EQ (host.openGestures (index), 1);
+
+    f.editor.reset();
+    EXPECT_EQ (host.openGestures (index), 0);
+}
+
+TEST (DrawbarBankWiring, EveryBankCarriesTheFootageLabelsAndHandleColours)
+{
+    using Scheme = PhysicalDrawbarComponent::HandleColorScheme;
+    const Scheme schemes[] { Scheme::brown, Scheme::brown, Scheme::white, Scheme::white, Scheme::black,
+                             Scheme::white, Scheme::black, Scheme::black, Scheme::white };
+    EditorFixture f;
+    auto& e = *f.editor;
+    for (const auto* bank : { &e.upperASharpDrawbars, &e.upperBDrawbars, &e.lowerASharpDrawbars, &e.lowerBDrawbars })
+        for (size_t i = 0; i < bank->size(); ++i)
+        {
+            EXPECT_EQ ((*bank)[i]->label, juce::String (NewProjectAudioProcessor::kDrawbarNames[i]));
+            EXPECT_EQ ((*bank)[i]->scheme, schemes[i]) << i;
+        }
+    EXPECT_EQ (e.pedalDrawbars[0]->label, "16'");
+    EXPECT_EQ (e.pedalDrawbars[1]->label, "8'");
+    for (const auto& pedal : e.pedalDrawbars)
+        EXPECT_EQ (pedal->scheme, Scheme::brown);
+}
+
 // Popup clicks (right button, or Ctrl with the left) open the learn menu of the control's parameter.
 TEST (TabletSliderWiring, LearnMenusOfDrawbarsAndTablets)
 {
@@ -145,6 +180,61 @@ TEST (TabletSliderWiring, LearnMenusOfDrawbarsAndTablets)
     // A popup click opens the menu and does nothing else.
     EXPECT_EQ (p.isRotaryEnabled(), rotaryBefore);
     EXPECT_EQ (parameterValue (p, "pedal8"), pedalBefore);
+}
+
+// Eight sliders offer MIDI learn through the editor's mouse listener, on the slider and on its label.
+TEST (TabletSliderWiring, LearnMenusOfTheEightLearnSlidersAndNoneOnTheOthers)
+{
+    struct Record
+    {
+        juce::Slider* slider;
+        juce::Label* label;
+        const char* menuName;  // null: no learn menu
+    };
+    EditorFixture f;
+    auto& e = *f.editor;
+    const Record records[] {
+        { &e.masterGainSlider, &e.masterGainLabel, "Master Swell Pedal / Gain" },
+        { &e.keyClickSlider, &e.keyClickLabel, "9-Contact Key Click Level" },
+        { &e.leakageSlider, &e.leakageLabel, "Generator Leakage Level" },
+        { &e.warmthSlider, &e.warmthLabel, "Transformer Warmth" },
+        { &e.driveSlider, &e.driveLabel, "TP-91 Tube Preamp Drive" },
+        { &e.reverbMixSlider, &e.reverbMixLabel, "Spring Reverb Mix" },
+        { &e.reverbDecaySlider, &e.reverbDecayLabel, "Spring Reverb Dwell" },
+        { &e.rotaryDriveSlider, &e.rotaryDriveLabel, "Rotary 6550 Tube Drive" },
+        { &e.rotarySpreadSlider, &e.rotarySpreadLabel, nullptr },
+        { &e.clickColorSlider, &e.clickColorLabel, nullptr },
+        { &e.clickScrubSlider, &e.clickScrubLabel, nullptr },
+        { &e.clickReleaseSlider, &e.clickReleaseLabel, nullptr },
+        { &e.velToClickSlider, &e.velToClickLabel, nullptr },
+        { &e.masterTuneSlider, &e.masterTuneLabel, nullptr },
+        { &e.leakToneSlider, &e.leakToneLabel, nullptr },
+        { &e.leakFloorSlider, &e.leakFloorLabel, nullptr },
+        { &e.leakSpreadSlider, &e.leakSpreadLabel, nullptr },
+        { &e.swellMinSlider, &e.swellMinLabel, nullptr },
+        { &e.swellCurveSlider, &e.swellCurveLabel, nullptr },
+        { &e.percNormVolSlider, &e.percNormVolLabel, nullptr },
+        { &e.percSoftVolSlider, &e.percSoftVolLabel, nullptr },
+        { &e.percCutoffSlider, &e.percCutoffLabel, nullptr },
+    };
+    for (const auto& r : records)
+        for (juce::Component* target : { (juce::Component*) r.slider, (juce::Component*) r.label })
+        {
+            f.menus.takeShownMenus();
+            f.menus.takeItemTexts();
+            const auto event = MouseDriver (*target).eventAt ({ 4.0f, 4.0f }, MouseDriver::right(), 1, false);
+            e.creditsDismissListener.mouseDown (event);
+            const auto texts = f.menus.takeItemTexts();
+            const int shown = f.menus.takeShownMenus();
+            const auto what = r.label->getText() + (target == r.slider ? " slider" : " label");
+            if (r.menuName == nullptr)
+            {
+                EXPECT_EQ (shown, 0) << what;
+                continue;
+            }
+            ASSERT_EQ (shown, 1) << what;
+            EXPECT_TRUE (texts[0].startsWith (juce::String (r.menuName) + "  [")) << what << ": " << texts[0];
+        }
 }
 
 TEST (TabletSliderWiring, TabletsShareTheSwitchAndPercussionOptionsStayClickable)
@@ -219,13 +309,11 @@ TEST (ExpanderControls, ProgramKeysWrapAround)
     p.setCurrentProgram (last);
     clickButton (e.nextProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    if (e.programCombo.getNumItems() > 0)
-        EXPECT_EQ (e.programCombo.getSelectedId(), 1);
+    EXPECT_EQ (e.programCombo.getSelectedId(), 1);
 
     clickButton (e.prevProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), last);
-    if (e.programCombo.getNumItems() > 0)
-        EXPECT_EQ (e.programCombo.getSelectedId(), last + 1);
+    EXPECT_EQ (e.programCombo.getSelectedId(), last + 1);
 
     clickButton (e.prevProgramButton);
     EXPECT_EQ (p.getCurrentProgram(), last - 1);

@@ -9,6 +9,8 @@
 
 namespace
 {
+using Editor = NewProjectAudioProcessorEditor;
+
 // Vertical frame of every page: the header strip, then the content below it.
 struct PageFrame
 {
@@ -17,7 +19,7 @@ struct PageFrame
     int top;     // t
     int height;  // h
 
-    explicit PageFrame (int width, int editorHeight) : W (width), H (editorHeight)
+    explicit PageFrame (const Editor& e) : W (e.getWidth()), H (e.getHeight())
     {
         header = std::min (H - 12, 48);
         const int spacing = std::min (H - 12 - header, 6);
@@ -26,13 +28,34 @@ struct PageFrame
     }
 };
 
-constexpr int kLeftColumnWidth = 246;  // page 0: the manual and rotary panels
-constexpr int kPanelInset = 8;         // from a panel's edge to its controls
+constexpr int kPanelInset = 8;  // from a panel's edge to its controls
 constexpr int kDrawbarGap = 3;
 constexpr int kPedalGap = 18;
-constexpr int kUnitsPerRow = 11;       // nine bank drawbars and two pedals
+constexpr int kUnitsPerRow = 11;  // nine bank drawbars and two pedals
 
-int leftColumnWidth (int W) { return std::min (W - 32, kLeftColumnWidth); }
+// Page 0: the manual and rotary panels on the left, the drawbar panel right of them.
+int leftColumnWidth (int W) { return std::min (W - 32, 246); }
+
+// Page 1: the chorus/vibrato panel on the left, percussion above reverb on the right.
+struct ChorusPageColumns
+{
+    int leftWidth, rightX, rightWidth, percussionHeight;
+
+    explicit ChorusPageColumns (const PageFrame& f)
+    {
+        leftWidth = std::min (f.W - 32, (f.W - 42) / 2);
+        const int gap = std::min (f.W - 32 - leftWidth, 10);
+        rightX = 16 + leftWidth + gap;
+        rightWidth = f.W - 32 - leftWidth - gap;
+        percussionHeight = std::min (f.height, 214);
+    }
+};
+
+const Editor::DrawbarBank& shownBank (const Editor& e)
+{
+    const Editor::DrawbarBank* banks[] { &e.upperBDrawbars, &e.lowerBDrawbars, &e.upperASharpDrawbars, &e.lowerASharpDrawbars };
+    return *banks[juce::jlimit (0, ExpanderTables::kNumBanks - 1, e.expanderBank)];
+}
 
 // The eleven-unit row of page 0: nine bank drawbars, a gap, the two pedals.
 struct DrawbarRow
@@ -64,8 +87,9 @@ DrawbarRow drawbarRow (int W)
     return row;
 }
 
-void paintTitledPanel (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& title, const juce::String& subtitle)
+void paintTitledPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle)
 {
+    const auto r = area.toFloat();
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff181412), r.getX(), r.getY(), juce::Colour (0xff0d0b0a), r.getX(),
                                              r.getBottom(), false));
     g.fillRoundedRectangle (r, 6.0f);
@@ -111,6 +135,116 @@ void paintDrawbarReadout (juce::Graphics& g, const PhysicalDrawbarComponent* dra
                 juce::Justification::centred, false);
 }
 
+void paintFrame (juce::Graphics& g, const Editor& e, const PageFrame& f)
+{
+    const auto W = (float) f.W;
+    g.fillAll (juce::Colour (0xff0a0705));
+    paintWalnutPanel (g, { 2.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, true);
+    paintWalnutPanel (g, { W - 16.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, true);
+
+    const juce::Rectangle<float> header (16.0f, 4.0f, W - 32.0f, (float) f.header);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff261910), header.getX(), header.getY(), juce::Colour (0xff120c08),
+                                             header.getX(), header.getBottom(), false));
+    g.fillRoundedRectangle (header, 5.0f);
+    g.setColour (juce::Colour (0xff8a5b32));
+    g.drawRoundedRectangle (header, 5.0f, 1.2f);
+
+    const juce::Rectangle<float> lamp (W - 40.0f, 4.0f + (float) (f.header / 2) - 8.0f, 16.0f, 16.0f);
+    const auto surround = lamp.withSizeKeepingCentre (20.0f, 20.0f);
+    g.setColour (juce::Colour (0xff090b09));
+    g.fillEllipse (surround);
+    const bool learning = e.audioProcessor.midiLearn.learnPendingIndex.load() >= 0;
+    g.setColour (juce::Colour (learning ? 0xffff901f : e.midiLedTicks >= 1 ? 0xff39ff14 : 0xff243324));
+    g.fillEllipse (lamp);
+    g.setColour (juce::Colour (0xff7c5532));
+    g.drawEllipse (surround, 1.0f);
+}
+
+void paintDrawbarPage (juce::Graphics& g, const Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height;
+    const auto W = (float) f.W;
+    auto& p = e.audioProcessor;
+    const int Lc = leftColumnWidth (f.W);
+    paintTitledPanel (g, { 16, t, Lc, std::min (h, 196) }, "MANUAL & SWELL", ExpanderTables::isLowerBank (e.expanderBank) ? "LOWER" : "UPPER");
+    const juce::String rotarySubtitle = p.isRotaryEnabled() ? juce::String (p.cabinet.hornSpeedHz, 1) + " / "
+                                                                  + juce::String (p.cabinet.drumSpeedHz, 1) + " Hz"
+                                                            : juce::String ("BYPASS");
+    paintTitledPanel (g, { 16, t + 202, Lc, h - 202 }, p.kestroTributeMode.load() ? "ROTARY RC-3" : "ROTARY RC-1", rotarySubtitle);
+
+    const juce::Rectangle<float> panel (270.0f, (float) t, W - 286.0f, (float) h);
+    g.setColour (juce::Colour (0xff0e0f12));
+    g.fillRoundedRectangle (panel, 6.0f);
+    g.setColour (juce::Colour (0xff7c5532));
+    g.drawRoundedRectangle (panel, 6.0f, 1.4f);
+    paintWalnutPanel (g, { 272.0f, (float) t + 2.0f, std::max (W - 290.0f, 0.0f), 58.0f }, false);
+
+    g.setFont (ConsoleFonts::bold (12.2f));
+    g.setColour (juce::Colour (0xffffdfb0));
+    g.drawText (ExpanderTables::kManualTitles[(size_t) juce::jlimit (0, ExpanderTables::kNumBanks - 1, e.expanderBank)],
+                juce::Rectangle<float> (284.0f, (float) t + 5.0f, W - 430.0f, 18.0f), juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (0xffffb84d));
+    g.drawText ("PEDALS", juce::Rectangle<float> (W - 152.0f, (float) t + 5.0f, 124.0f, 18.0f), juce::Justification::centred, true);
+
+    for (const auto& drawbar : shownBank (e))
+        paintDrawbarReadout (g, drawbar.get(), (float) t + 2.0f, false);
+    for (const auto& pedal : e.pedalDrawbars)
+        paintDrawbarReadout (g, pedal.get(), (float) t + 2.0f, true);
+
+    const auto row = drawbarRow (f.W);
+    const float dividerX = 0.5f * (float) (row.bank.back().getEnd() + row.pedals.front().getStart());
+    g.setColour (juce::Colour (0xff7c5532));
+    g.drawLine (dividerX, (float) t + 6.0f, dividerX, (float) (t + h) - 6.0f);
+}
+
+void paintChorusPage (juce::Graphics& g, const Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height;
+    const ChorusPageColumns c (f);
+    const int mode = juce::jlimit (0, (int) ExpanderTables::kVibratoModeNames.size() - 1, e.audioProcessor.getVibratoModeIndex());
+    paintTitledPanel (g, { 16, t, c.leftWidth, h }, "CHORUS / VIBRATO & PRESETS (C..B)", ExpanderTables::kVibratoModeNames[(size_t) mode]);
+    paintTitledPanel (g, { c.rightX, t, c.rightWidth, c.percussionHeight }, "HARMONIC PERCUSSION (4 ROCKERS)", "Q-91 RAIL");
+    paintTitledPanel (g, { c.rightX, t + c.percussionHeight + 6, c.rightWidth, h - c.percussionHeight - 6 },
+                      "RV-1D SPRING REVERB & TP-91 DRIVE", "TANK & TUBE");
+}
+
+void paintRackPage (juce::Graphics& g, const Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height, W = f.W;
+    paintTitledPanel (g, { 16, t, W - 32, std::min (h, 84) }, "RACK VIEW & MIDI HARDWARE CONFIGURATION",
+                      e.detectedMidiDeviceName.isEmpty() ? juce::String ("MIDI READY") : "MIDI: " + e.detectedMidiDeviceName);
+
+    const juce::Rectangle<int> drawerPanel (16, t + 92, W - 32, h - 92);
+    if (e.rackDrawer == ExpanderTables::kDeckDrawer)
+    {
+        paintTitledPanel (g, drawerPanel, "OPEN-LID 3D ELECTROMECHANICAL X-RAY (LIVE 60 FPS)", "ORBIT, TILT & INTERACT LIVE");
+        return;
+    }
+    if (e.rackDrawer == ExpanderTables::kLuthierDrawer)
+    {
+        paintTitledPanel (g, drawerPanel, "91-TONEWHEEL LUTHIER CALIBRATION DECK (.QRVCAL)", "TOUCH & DRAG ANY WHEEL #1..#91");
+        return;
+    }
+
+    struct Title
+    {
+        const char* title;
+        const char* subtitle;
+    };
+    const bool tribute = e.audioProcessor.kestroTributeMode.load();
+    const std::array<Title, 3> expertTitles { { { "1. PALINEY #7 CLICK & TUNING", "9-CONTACT" },
+                                                { "2. LEAKAGE & SWELL CURVE", "91-TWG" },
+                                                { "3. PERCUSSION VOICING", "TP-91 / T4" } } };
+    const std::array<Title, 3> studioTitles { { { "1. TP-91 TUBE PREAMP", "6AU6 / 12AX7" },
+                                                { "2. RV-1D SPRING REVERB", "TYPE-4 TANK" },
+                                                { tribute ? "3. ROTARY RC-3 CABINET" : "3. ROTARY RC-1 CABINET", "6550 TUBE AMP" } } };
+    const auto& titles = e.rackDrawer == ExpanderTables::kExpertDrawer ? expertTitles : studioTitles;
+    const int panelWidth = (W - 48) / 3;
+    for (int k = 0; k < 3; ++k)
+        paintTitledPanel (g, { 16 + k * (panelWidth + 8), t + 92, panelWidth, h - 92 }, titles[(size_t) k].title,
+                          titles[(size_t) k].subtitle);
+}
+
 // A label at the left of a row and its slider in the rest of the row.
 void placeKnobRow (juce::Label& label, juce::Slider& slider, juce::Rectangle<int> row, int labelWidth)
 {
@@ -133,332 +267,239 @@ void placeKnobRows (std::initializer_list<KnobRecord> records, juce::Rectangle<i
         area.removeFromTop (8);
     }
 }
+
+// Program keys from the left, panic and the panel key from the right, the pages between.
+void layoutHeader (Editor& e, const PageFrame& f)
+{
+    juce::Rectangle<int> row (22, 9, std::max (f.W - 44, 0), std::max (f.header - 10, 0));
+    e.expanderButton.setBounds (row.removeFromLeft (84));
+    row.removeFromLeft (6);
+    e.prevProgramButton.setBounds (row.removeFromLeft (36));
+    row.removeFromLeft (3);
+    e.programCombo.setBounds (row.removeFromLeft (168));
+    row.removeFromLeft (3);
+    e.nextProgramButton.setBounds (row.removeFromLeft (36));
+    row.removeFromLeft (8);
+
+    row.removeFromRight (28);  // the MIDI lamp
+    e.panicButton.setBounds (row.removeFromRight (64));
+    row.removeFromRight (6);
+    if (e.fullScreenButton.isVisible())
+    {
+        e.fullScreenButton.setBounds (row.removeFromRight (52));
+        row.removeFromRight (6);
+    }
+    e.audioMidiButton.setBounds (row.removeFromRight (98));
+    row.removeFromRight (8);
+
+    const int pageWidth = std::max ((row.getWidth() - 12) / 3, 0);
+    for (size_t i = 0; i < e.pageButtons.size(); ++i)
+    {
+        e.pageButtons[i].setBounds (i + 1 < e.pageButtons.size() ? row.removeFromLeft (pageWidth) : row);
+        row.removeFromLeft (6);
+    }
+}
+
+void layoutDrawbarPage (Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height;
+    const int c = leftColumnWidth (f.W) - 16;
+    const int x0 = 16 + kPanelInset;
+
+    const int bankWidth = (c - 4) / 2;
+    for (int i = 0; i < (int) e.bankButtons.size(); ++i)
+    {
+        const int y = t + (i < 2 ? 28 : 70);
+        const bool right = (i % 2) == 1;
+        e.bankButtons[(size_t) i].setBounds (right ? x0 + bankWidth + 4 : x0, y, right ? c - bankWidth - 4 : bankWidth, 38);
+    }
+    e.splitButton.setBounds (x0, t + 114, c - 104, 34);
+    e.octaveDownButton.setBounds (c - 76, t + 114, 48, 34);
+    e.octaveUpButton.setBounds (c - 24, t + 114, 48, 34);
+    const int swellHeight = std::max (std::min (h, 196) - kPanelInset - 152, 0);
+    e.masterGainLabel.setBounds (x0, t + 152, 46, swellHeight);
+    e.masterGainSlider.setBounds (70, t + 152, c - 46, swellHeight);
+
+    const int rotaryBottom = t + h - kPanelInset;
+    const int speedHeight = std::clamp (rotaryBottom - (t + 230), 0, 44);
+    const int speedWidth = (c - 8) / 3;
+    for (int s = 0; s < (int) e.rotarySpeedButtons.size(); ++s)
+        e.rotarySpeedButtons[(size_t) s].setBounds (x0 + s * (speedWidth + 4), t + 230, speedWidth, speedHeight);
+    const int switchTop = t + 230 + speedHeight + 8;
+    e.halfMoonSwitch->setBounds (30, switchTop, c - 12, std::max (rotaryBottom - switchTop - 4, 0));
+
+    const auto& bank = shownBank (e);
+    const auto row = drawbarRow (f.W);
+    const int drawbarHeight = std::max (h - 70, 0);
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i]->setBounds (row.bank[i].getStart(), t + 64, row.bank[i].getLength(), drawbarHeight);
+    for (size_t k = 0; k < e.pedalDrawbars.size(); ++k)
+        e.pedalDrawbars[k]->setBounds (row.pedals[k].getStart(), t + 64, row.pedals[k].getLength(), drawbarHeight);
+}
+
+void layoutChorusPage (Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height;
+    const ChorusPageColumns columns (f);
+    const int inner = std::max (columns.leftWidth - 20, 0);  // e: the left panel's control width
+    const int leftInner = 26 + inner;                        // right edge of the left panel's controls
+    const int B = h - 12;
+    const int bottom = t + h - kPanelInset;
+
+    const int r = std::max (std::min (B - 24, 168), 4) - 4;
+    e.vibratoSwellRocker->setBounds (28, t + 32, 78, r);
+    e.vibratoGreatRocker->setBounds (118, t + 32, 78, r);
+
+    const int knobSide = std::max (std::min (B, 164), 0);
+    const int knobRoom = std::clamp (leftInner - 208, 0, knobSide);
+    e.vibratoKnob->setBounds (juce::Rectangle<int> (208, t + 30, knobRoom, 168).withSizeKeepingCentre (knobSide, knobSide));
+    const int reverbX = 208 + knobRoom + 8;
+    const int reverbWidth = std::max (leftInner - reverbX, 0);
+    const int reverbHeight = std::max (std::min (B, 96), 0);
+    e.consoleReverbKnob->setBounds (reverbX, t + 30, reverbWidth, reverbHeight);
+    e.tributeButton.setBounds (reverbX, t + 30 + reverbHeight + 6, reverbWidth, std::min (168 - 96 - 6, 48));
+
+    const int modeTop = t + 206;
+    const int modeHeight = std::clamp (bottom - modeTop, 0, 44);
+    const int column = std::max ((inner - 20) / 6, 0);
+    for (int m = 0; m < (int) e.vibratoModeButtons.size(); ++m)
+        e.vibratoModeButtons[(size_t) m].setBounds (26 + m * (column + 4), modeTop, column, modeHeight);
+
+    const int keysTop = modeTop + modeHeight + 8;
+    const int keysRoom = std::max (bottom - keysTop, 0);
+    const int upperRow = std::max ((keysRoom - 4) / 2, 0);
+    const int lowerRow = std::max (keysRoom - upperRow - 4, 0);
+    for (int k = 0; k < (int) e.presetKeyButtons.size(); ++k)
+    {
+        const bool lowerLine = k >= 6;
+        e.presetKeyButtons[(size_t) k].setBounds (26 + (k % 6) * (column + 4), lowerLine ? keysTop + upperRow + 4 : keysTop, column,
+                                                  lowerLine ? lowerRow : upperRow);
+    }
+
+    const int rx = columns.rightX;
+    const int innerWidth = std::max (columns.rightWidth - 20, 0);  // Rw'
+    const int percColumn = std::max ((innerWidth - 30) / 4, 0);
+    QvRockerTabletComponent* percRockers[] { e.percPowerRocker.get(), e.percVolumeRocker.get(), e.percDecayRocker.get(),
+                                             e.percHarmRocker.get() };
+    for (int k = 0; k < 4; ++k)
+        percRockers[k]->setBounds (rx + 12 + k * (percColumn + 10) + 2, t + 32, std::max (percColumn - 4, 0),
+                                   std::clamp (columns.percussionHeight - 40, 0, 174));
+
+    const int reverbTop = t + columns.percussionHeight + 6;
+    const int reverbPanelHeight = h - columns.percussionHeight - 6;
+    const int innerTop = reverbTop + 24;  // 2 below the title band
+    const int innerHeight = std::max (reverbPanelHeight - 24 - kPanelInset, 0);
+    const int tankX = rx + 12;
+    e.springTankRocker->setBounds (tankX, innerTop, std::max (std::min (innerWidth, 76) - 4, 0), std::max (innerHeight - 4, 0));
+    const int rowsX = tankX + 84;
+    const int rowsWidth = std::max (rx + columns.rightWidth - 12 - rowsX, 0);
+    const int rowHeight = std::max ((innerHeight - 8) / 3, 0);
+    auto rowAt = [&] (int n) { return juce::Rectangle<int> (rowsX, innerTop + n * (rowHeight + 4), rowsWidth, rowHeight); };
+    placeKnobRow (e.reverbMixLabel, e.reverbMixSlider, rowAt (0), 58);
+    placeKnobRow (e.reverbDecayLabel, e.reverbDecaySlider, rowAt (1), 58);
+    placeKnobRow (e.driveLabel, e.driveSlider, rowAt (2), 68);
+}
+
+// A rack tablet centred in the top band of a column; the rows below it get the rest.
+juce::Rectangle<int> placeRackTablet (juce::Rectangle<int> column, QvRockerTabletComponent& tablet)
+{
+    tablet.setBounds (column.removeFromTop (std::min (column.getHeight(), 148)).withSizeKeepingCentre (92, 136));
+    column.removeFromTop (8);
+    return column;
+}
+
+void layoutRackPage (Editor& e, const PageFrame& f)
+{
+    const int t = f.top, h = f.height, W = f.W;
+    {
+        juce::Rectangle<int> row (26, t + 28, std::max (W - 52, 0), 50);
+        e.initButton.setBounds (row.removeFromRight (44));
+        row.removeFromRight (4);
+        e.testToneButton.setBounds (row.removeFromRight (50));
+        row.removeFromRight (4);
+        e.foldbackButton.setBounds (row.removeFromRight (64));
+        row.removeFromRight (4);
+        e.splitButton.setBounds (row.removeFromRight (52));
+        row.removeFromRight (4);
+        e.splitCombo.setBounds (row.removeFromRight (94));
+        row.removeFromRight (4);
+        for (size_t i = 0; i < e.rackDrawerButtons.size(); ++i)
+        {
+            e.rackDrawerButtons[i].setBounds (row.removeFromLeft (152));
+            row.removeFromLeft (i + 1 < e.rackDrawerButtons.size() ? 5 : 8);
+        }
+        e.midiProfileCombo.setBounds (row);
+    }
+
+    const juce::Rectangle<int> controlArea (24, t + 122, std::max (W - 48, 0), std::max (h - 130, 0));
+    if (e.rackDrawer == ExpanderTables::kDeckDrawer && e.openLidDeck != nullptr)
+        e.openLidDeck->setBounds (controlArea);
+    if (e.rackDrawer == ExpanderTables::kLuthierDrawer)
+        e.luthierDeck->setBounds (controlArea);
+
+    // The slider drawers: three columns 12 inside the three panels.
+    const int pitch = (W - 48) / 3 + 8;
+    const int usable = std::max ((W - 48) / 3 - 24, 0);
+    const int room = std::max (h - 136, 0);
+    auto column = [&] (int k) { return juce::Rectangle<int> (28 + k * pitch, t + 126, usable, room); };
+
+    if (e.rackDrawer == ExpanderTables::kExpertDrawer)
+    {
+        const int rowHeight = (room - 40) / 6;
+        placeKnobRows ({ { &e.keyClickLabel, &e.keyClickSlider }, { &e.clickColorLabel, &e.clickColorSlider },
+                         { &e.clickScrubLabel, &e.clickScrubSlider }, { &e.clickReleaseLabel, &e.clickReleaseSlider },
+                         { &e.velToClickLabel, &e.velToClickSlider }, { &e.masterTuneLabel, &e.masterTuneSlider } },
+                       column (0), rowHeight, 64);
+        placeKnobRows ({ { &e.leakageLabel, &e.leakageSlider }, { &e.leakToneLabel, &e.leakToneSlider },
+                         { &e.leakFloorLabel, &e.leakFloorSlider }, { &e.leakSpreadLabel, &e.leakSpreadSlider },
+                         { &e.swellMinLabel, &e.swellMinSlider }, { &e.swellCurveLabel, &e.swellCurveSlider } },
+                       column (1), rowHeight, 64);
+
+        auto third = column (2);
+        auto band = third.removeFromTop (std::max (std::min (room, 118) - 8, 0));
+        third.removeFromTop (8);
+        e.noDropModRocker->setBounds (band.removeFromLeft (std::max ((band.getWidth() - 8) / 2, 0)));
+        band.removeFromLeft (8);
+        e.keepOneFootDrawbarRocker->setBounds (band);
+        placeKnobRows ({ { &e.percNormVolLabel, &e.percNormVolSlider }, { &e.percSoftVolLabel, &e.percSoftVolSlider },
+                         { &e.percCutoffLabel, &e.percCutoffSlider } },
+                       third, (third.getHeight() - 16) / 3, 68);
+    }
+    else if (e.rackDrawer == ExpanderTables::kStudioRackDrawer)
+    {
+        placeKnobRows ({ { &e.driveLabel, &e.driveSlider }, { &e.warmthLabel, &e.warmthSlider }, { &e.keyClickLabel, &e.keyClickSlider },
+                         { &e.leakageLabel, &e.leakageSlider } },
+                       column (0), (room - 24) / 4, 72);
+        const auto reverbRows = placeRackTablet (column (1), *e.springTankRocker);
+        placeKnobRows ({ { &e.reverbMixLabel, &e.reverbMixSlider }, { &e.reverbDecayLabel, &e.reverbDecaySlider } }, reverbRows,
+                       (reverbRows.getHeight() - 8) / 2, 56);
+        const auto rotaryRows = placeRackTablet (column (2), *e.rotaryRc1Rocker);
+        placeKnobRows ({ { &e.rotaryDriveLabel, &e.rotaryDriveSlider }, { &e.rotarySpreadLabel, &e.rotarySpreadSlider } }, rotaryRows,
+                       (rotaryRows.getHeight() - 8) / 2, 66);
+    }
+}
 } // namespace
 
 void NewProjectAudioProcessorEditor::paintExpanderMode (juce::Graphics& g)
 {
-    const PageFrame f (getWidth(), getHeight());
-    const int W = f.W, H = f.H, t = f.top, h = f.height;
-    const auto W_f = (float) W;
-
-    g.fillAll (juce::Colour (0xff0a0705));
-    paintWalnutPanel (g, { 2.0f, 2.0f, 14.0f, (float) H - 4.0f }, WalnutGrain::vertical);
-    paintWalnutPanel (g, { W_f - 16.0f, 2.0f, 14.0f, (float) H - 4.0f }, WalnutGrain::vertical);
-
-    const juce::Rectangle<float> header (16.0f, 4.0f, W_f - 32.0f, (float) f.header);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff261910), header.getX(), header.getY(), juce::Colour (0xff120c08),
-                                             header.getX(), header.getBottom(), false));
-    g.fillRoundedRectangle (header, 5.0f);
-    g.setColour (juce::Colour (0xff8a5b32));
-    g.drawRoundedRectangle (header, 5.0f, 1.2f);
-
-    {
-        const juce::Rectangle<float> lamp (W_f - 40.0f, 4.0f + (float) (f.header / 2) - 8.0f, 16.0f, 16.0f);
-        const auto ring = lamp.withSizeKeepingCentre (20.0f, 20.0f);
-        g.setColour (juce::Colour (0xff090b09));
-        g.fillEllipse (ring);
-        const bool learning = audioProcessor.midiLearn.learnPendingIndex.load() >= 0;
-        g.setColour (juce::Colour (learning ? 0xffff901f : midiLedTicks >= 1 ? 0xff39ff14 : 0xff243324));
-        g.fillEllipse (lamp);
-        g.setColour (juce::Colour (0xff7c5532));
-        g.drawEllipse (ring, 1.0f);
-    }
-
-    const bool tribute = audioProcessor.kestroTributeMode.load();
+    const PageFrame f (*this);
+    paintFrame (g, *this, f);
     if (expanderPage == 0)
-    {
-        const int Lc = leftColumnWidth (W);
-        paintTitledPanel (g, juce::Rectangle<int> (16, t, Lc, std::min (h, 196)).toFloat(), "MANUAL & SWELL",
-                          ExpanderTables::isLowerBank (expanderBank) ? "LOWER" : "UPPER");
-        const auto& cabinet = audioProcessor.cabinet;
-        const juce::String rotarySubtitle = audioProcessor.isRotaryEnabled()
-                                                ? juce::String (cabinet.hornSpeedHz, 1) + " / " + juce::String (cabinet.drumSpeedHz, 1) + " Hz"
-                                                : juce::String ("BYPASS");
-        paintTitledPanel (g, juce::Rectangle<int> (16, t + 202, Lc, h - 202).toFloat(), tribute ? "ROTARY RC-3" : "ROTARY RC-1",
-                          rotarySubtitle);
-
-        const juce::Rectangle<float> panel (270.0f, (float) t, W_f - 286.0f, (float) h);
-        g.setColour (juce::Colour (0xff0e0f12));
-        g.fillRoundedRectangle (panel, 6.0f);
-        g.setColour (juce::Colour (0xff7c5532));
-        g.drawRoundedRectangle (panel, 6.0f, 1.4f);
-        paintWalnutPanel (g, { 272.0f, (float) t + 2.0f, std::max (W_f - 290.0f, 0.0f), 58.0f }, WalnutGrain::horizontal);
-
-        g.setFont (ConsoleFonts::bold (12.2f));
-        g.setColour (juce::Colour (0xffffdfb0));
-        g.drawText (ExpanderTables::kManualTitles[(size_t) juce::jlimit (0, 3, expanderBank)],
-                    juce::Rectangle<float> (284.0f, (float) t + 5.0f, W_f - 430.0f, 18.0f), juce::Justification::centredLeft, true);
-        g.setColour (juce::Colour (0xffffb84d));
-        g.drawText ("PEDALS", juce::Rectangle<float> (W_f - 152.0f, (float) t + 5.0f, 124.0f, 18.0f), juce::Justification::centred, true);
-
-        const DrawbarBank* banks[] { &upperBDrawbars, &lowerBDrawbars, &upperASharpDrawbars, &lowerASharpDrawbars };
-        const auto& bank = *banks[juce::jlimit (0, 3, expanderBank)];
-        for (const auto& drawbar : bank)
-            paintDrawbarReadout (g, drawbar.get(), (float) t + 2.0f, false);
-        for (const auto& pedal : pedalDrawbars)
-            paintDrawbarReadout (g, pedal.get(), (float) t + 2.0f, true);
-
-        const auto row = drawbarRow (W);
-        const float dividerX = 0.5f * (float) (row.bank.back().getEnd() + row.pedals.front().getStart());
-        g.setColour (juce::Colour (0xff7c5532));
-        g.drawLine (dividerX, (float) t + 6.0f, dividerX, (float) (t + h) - 6.0f);
-    }
+        paintDrawbarPage (g, *this, f);
     else if (expanderPage == 1)
-    {
-        const int Lw = std::min (W - 32, (W - 42) / 2);
-        const int g0 = std::min (W - 32 - Lw, 10);
-        const int rx = 16 + Lw + g0;
-        const int Rw = W - 32 - Lw - g0;
-        const int percH = std::min (h, 214);
-        const int mode = juce::jlimit (0, 5, audioProcessor.getVibratoModeIndex());
-        paintTitledPanel (g, juce::Rectangle<int> (16, t, Lw, h).toFloat(), "CHORUS / VIBRATO & PRESETS (C..B)",
-                          ExpanderTables::kVibratoModeNames[(size_t) mode]);
-        paintTitledPanel (g, juce::Rectangle<int> (rx, t, Rw, percH).toFloat(), "HARMONIC PERCUSSION (4 ROCKERS)", "Q-91 RAIL");
-        paintTitledPanel (g, juce::Rectangle<int> (rx, t + percH + 6, Rw, h - percH - 6).toFloat(), "RV-1D SPRING REVERB & TP-91 DRIVE",
-                          "TANK & TUBE");
-    }
+        paintChorusPage (g, *this, f);
     else
-    {
-        paintTitledPanel (g, juce::Rectangle<int> (16, t, W - 32, std::min (h, 84)).toFloat(), "RACK VIEW & MIDI HARDWARE CONFIGURATION",
-                          detectedMidiDeviceName.isEmpty() ? juce::String ("MIDI READY") : "MIDI: " + detectedMidiDeviceName);
-
-        const juce::Rectangle<int> drawerPanel (16, t + 92, W - 32, h - 92);
-        if (rackDrawer == ExpanderTables::kDeckDrawer)
-            paintTitledPanel (g, drawerPanel.toFloat(), "OPEN-LID 3D ELECTROMECHANICAL X-RAY (LIVE 60 FPS)", "ORBIT, TILT & INTERACT LIVE");
-        else if (rackDrawer == ExpanderTables::kLuthierDrawer)
-            paintTitledPanel (g, drawerPanel.toFloat(), "91-TONEWHEEL LUTHIER CALIBRATION DECK (.QRVCAL)", "TOUCH & DRAG ANY WHEEL #1..#91");
-        else
-        {
-            struct Title
-            {
-                const char* title;
-                const char* subtitle;
-            };
-            const bool expert = rackDrawer == ExpanderTables::kExpertDrawer;
-            const Title titles[3] { expert ? Title { "1. PALINEY #7 CLICK & TUNING", "9-CONTACT" }
-                                           : Title { "1. TP-91 TUBE PREAMP", "6AU6 / 12AX7" },
-                                    expert ? Title { "2. LEAKAGE & SWELL CURVE", "91-TWG" }
-                                           : Title { "2. RV-1D SPRING REVERB", "TYPE-4 TANK" },
-                                    expert ? Title { "3. PERCUSSION VOICING", "TP-91 / T4" }
-                                           : Title { tribute ? "3. ROTARY RC-3 CABINET" : "3. ROTARY RC-1 CABINET", "6550 TUBE AMP" } };
-            const int panelWidth = (W - 48) / 3;
-            for (int k = 0; k < 3; ++k)
-                paintTitledPanel (g, juce::Rectangle<int> (16 + k * (panelWidth + 8), t + 92, panelWidth, h - 92).toFloat(),
-                                  titles[k].title, titles[k].subtitle);
-        }
-    }
+        paintRackPage (g, *this, f);
 }
 
 void NewProjectAudioProcessorEditor::resizedExpanderMode()
 {
-    const PageFrame f (getWidth(), getHeight());
-    const int W = f.W, t = f.top, h = f.height;
-
-    // Header: program keys from the left, panic and the panel key from the right, the pages between.
-    {
-        juce::Rectangle<int> row (22, 9, std::max (W - 44, 0), std::max (f.header - 10, 0));
-        expanderButton.setBounds (row.removeFromLeft (84));
-        row.removeFromLeft (6);
-        prevProgramButton.setBounds (row.removeFromLeft (36));
-        row.removeFromLeft (3);
-        programCombo.setBounds (row.removeFromLeft (168));
-        row.removeFromLeft (3);
-        nextProgramButton.setBounds (row.removeFromLeft (36));
-        row.removeFromLeft (8);
-
-        row.removeFromRight (28);  // the MIDI lamp
-        panicButton.setBounds (row.removeFromRight (64));
-        row.removeFromRight (6);
-        if (fullScreenButton.isVisible())
-        {
-            fullScreenButton.setBounds (row.removeFromRight (52));
-            row.removeFromRight (6);
-        }
-        audioMidiButton.setBounds (row.removeFromRight (98));
-        row.removeFromRight (8);
-
-        const int pageWidth = std::max ((row.getWidth() - 12) / 3, 0);
-        for (size_t i = 0; i < pageButtons.size(); ++i)
-        {
-            pageButtons[i].setBounds (i + 1 < pageButtons.size() ? row.removeFromLeft (pageWidth) : row);
-            row.removeFromLeft (6);
-        }
-    }
-
+    const PageFrame f (*this);
+    layoutHeader (*this, f);
     if (expanderPage == 0)
-    {
-        const int Lc = leftColumnWidth (W);
-        const int c = Lc - 16;
-        const int x0 = 16 + kPanelInset;
-
-        const int bankWidth = (c - 4) / 2;
-        for (int i = 0; i < (int) bankButtons.size(); ++i)
-        {
-            const int y = t + (i < 2 ? 28 : 70);
-            const bool right = (i % 2) == 1;
-            bankButtons[(size_t) i].setBounds (right ? x0 + bankWidth + 4 : x0, y, right ? c - bankWidth - 4 : bankWidth, 38);
-        }
-        splitButton.setBounds (x0, t + 114, c - 104, 34);
-        octaveDownButton.setBounds (c - 76, t + 114, 48, 34);
-        octaveUpButton.setBounds (c - 24, t + 114, 48, 34);
-        const int swellHeight = std::max (std::min (h, 196) - kPanelInset - 152, 0);
-        masterGainLabel.setBounds (x0, t + 152, 46, swellHeight);
-        masterGainSlider.setBounds (70, t + 152, c - 46, swellHeight);
-
-        const int rotaryBottom = t + h - kPanelInset;
-        const int speedHeight = std::clamp (rotaryBottom - (t + 230), 0, 44);
-        const int speedWidth = (c - 8) / 3;
-        for (int s = 0; s < (int) rotarySpeedButtons.size(); ++s)
-            rotarySpeedButtons[(size_t) s].setBounds (x0 + s * (speedWidth + 4), t + 230, speedWidth, speedHeight);
-        const int switchTop = t + 230 + speedHeight + 8;
-        halfMoonSwitch->setBounds (30, switchTop, c - 12, std::max (rotaryBottom - switchTop - 4, 0));
-
-        const DrawbarBank* banks[] { &upperBDrawbars, &lowerBDrawbars, &upperASharpDrawbars, &lowerASharpDrawbars };
-        const auto& bank = *banks[juce::jlimit (0, 3, expanderBank)];
-        const auto row = drawbarRow (W);
-        const int drawbarHeight = std::max (h - 70, 0);
-        for (size_t i = 0; i < bank.size(); ++i)
-            bank[i]->setBounds (row.bank[i].getStart(), t + 64, row.bank[i].getLength(), drawbarHeight);
-        for (size_t k = 0; k < pedalDrawbars.size(); ++k)
-            pedalDrawbars[k]->setBounds (row.pedals[k].getStart(), t + 64, row.pedals[k].getLength(), drawbarHeight);
-    }
+        layoutDrawbarPage (*this, f);
     else if (expanderPage == 1)
-    {
-        const int Lw = std::min (W - 32, (W - 42) / 2);
-        const int e = std::max (Lw - 20, 0);
-        const int gap = std::min (W - 32 - Lw, 10);
-        const int rx = 16 + Lw + gap;
-        const int Rw = W - 32 - Lw - gap;
-        const int B = h - 12;
-        const int leftInner = 26 + e;  // right edge of the left panel's controls
-        const int bottom = t + h - kPanelInset;
-
-        const int r = std::max (std::min (B - 24, 168), 4) - 4;
-        vibratoSwellRocker->setBounds (28, t + 32, 78, r);
-        vibratoGreatRocker->setBounds (118, t + 32, 78, r);
-
-        const int knobSide = std::max (std::min (B, 164), 0);
-        const int knobRoom = std::clamp (leftInner - 208, 0, knobSide);
-        vibratoKnob->setBounds (juce::Rectangle<int> (208, t + 30, knobRoom, 168).withSizeKeepingCentre (knobSide, knobSide));
-        const int reverbX = 208 + knobRoom + 8;
-        const int reverbHeight = std::max (std::min (B, 96), 0);
-        consoleReverbKnob->setBounds (reverbX, t + 30, std::max (leftInner - reverbX, 0), reverbHeight);
-        tributeButton.setBounds (reverbX, t + 30 + reverbHeight + 6, std::max (leftInner - reverbX, 0), std::min (168 - 96 - 6, 48));
-
-        const int modeTop = t + 206;
-        const int modeHeight = std::clamp (bottom - modeTop, 0, 44);
-        const int column = std::max ((e - 20) / 6, 0);
-        for (int m = 0; m < (int) vibratoModeButtons.size(); ++m)
-            vibratoModeButtons[(size_t) m].setBounds (26 + m * (column + 4), modeTop, column, modeHeight);
-
-        const int keysTop = modeTop + modeHeight + 8;
-        const int keysRoom = std::max (bottom - keysTop, 0);
-        const int upperRow = std::max ((keysRoom - 4) / 2, 0);
-        const int lowerRow = std::max (keysRoom - upperRow - 4, 0);
-        for (int k = 0; k < (int) presetKeyButtons.size(); ++k)
-        {
-            const bool lowerLine = k >= 6;
-            presetKeyButtons[(size_t) k].setBounds (26 + (k % 6) * (column + 4), lowerLine ? keysTop + upperRow + 4 : keysTop, column,
-                                                    lowerLine ? lowerRow : upperRow);
-        }
-
-        const int innerWidth = std::max (Rw - 20, 0);  // Rw'
-        const int percH = std::min (h, 214);
-        const int percColumn = std::max ((innerWidth - 30) / 4, 0);
-        QvRockerTabletComponent* percRockers[] { percPowerRocker.get(), percVolumeRocker.get(), percDecayRocker.get(),
-                                                 percHarmRocker.get() };
-        for (int k = 0; k < 4; ++k)
-            percRockers[k]->setBounds (rx + 12 + k * (percColumn + 10) + 2, t + 32, std::max (percColumn - 4, 0),
-                                       std::clamp (percH - 40, 0, 174));
-
-        const int reverbTop = t + percH + 6;
-        const int reverbPanelHeight = h - percH - 6;
-        const int innerTop = reverbTop + 24;  // 2 below the title band
-        const int innerHeight = std::max (reverbPanelHeight - 24 - kPanelInset, 0);
-        const int tankX = rx + 12;
-        springTankRocker->setBounds (tankX, innerTop, std::max (std::min (innerWidth, 76) - 4, 0), std::max (innerHeight - 4, 0));
-        const int rowsX = tankX + 84;
-        const juce::Rectangle<int> rows (rowsX, innerTop, std::max (rx + Rw - 12 - rowsX, 0), innerHeight);
-        const int rowHeight = std::max ((innerHeight - 8) / 3, 0);
-        auto rowAt = [&] (int n) { return juce::Rectangle<int> (rows.getX(), rows.getY() + n * (rowHeight + 4), rows.getWidth(), rowHeight); };
-        placeKnobRow (reverbMixLabel, reverbMixSlider, rowAt (0), 58);
-        placeKnobRow (reverbDecayLabel, reverbDecaySlider, rowAt (1), 58);
-        placeKnobRow (driveLabel, driveSlider, rowAt (2), 68);
-    }
+        layoutChorusPage (*this, f);
     else
-    {
-        {
-            juce::Rectangle<int> row (26, t + 28, std::max (W - 52, 0), 50);
-            initButton.setBounds (row.removeFromRight (44));
-            row.removeFromRight (4);
-            testToneButton.setBounds (row.removeFromRight (50));
-            row.removeFromRight (4);
-            foldbackButton.setBounds (row.removeFromRight (64));
-            row.removeFromRight (4);
-            splitButton.setBounds (row.removeFromRight (52));
-            row.removeFromRight (4);
-            splitCombo.setBounds (row.removeFromRight (94));
-            row.removeFromRight (4);
-            for (size_t i = 0; i < rackDrawerButtons.size(); ++i)
-            {
-                rackDrawerButtons[i].setBounds (row.removeFromLeft (152));
-                row.removeFromLeft (i + 1 < rackDrawerButtons.size() ? 5 : 8);
-            }
-            midiProfileCombo.setBounds (row);
-        }
-
-        const juce::Rectangle<int> controlArea (24, t + 122, std::max (W - 48, 0), std::max (h - 130, 0));
-        if (openLidDeck != nullptr)
-            openLidDeck->setBounds (controlArea);
-        luthierDeck->setBounds (controlArea);
-
-        // The slider drawers: three columns 12 inside the three panels.
-        const int pitch = (W - 48) / 3 + 8;
-        const int usable = std::max ((W - 48) / 3 - 24, 0);
-        const int room = std::max (h - 136, 0);
-        auto column = [&] (int k) { return juce::Rectangle<int> (28 + k * pitch, t + 126, usable, room); };
-
-        if (rackDrawer == ExpanderTables::kExpertDrawer)
-        {
-            const int rowHeight = (room - 40) / 6;
-            placeKnobRows ({ { &keyClickLabel, &keyClickSlider }, { &clickColorLabel, &clickColorSlider }, { &clickScrubLabel, &clickScrubSlider },
-                             { &clickReleaseLabel, &clickReleaseSlider }, { &velToClickLabel, &velToClickSlider },
-                             { &masterTuneLabel, &masterTuneSlider } },
-                           column (0), rowHeight, 64);
-            placeKnobRows ({ { &leakageLabel, &leakageSlider }, { &leakToneLabel, &leakToneSlider }, { &leakFloorLabel, &leakFloorSlider },
-                             { &leakSpreadLabel, &leakSpreadSlider }, { &swellMinLabel, &swellMinSlider },
-                             { &swellCurveLabel, &swellCurveSlider } },
-                           column (1), rowHeight, 64);
-
-            auto third = column (2);
-            auto band = third.removeFromTop (std::max (std::min (room, 118) - 8, 0));
-            third.removeFromTop (8);
-            const int half = std::max ((band.getWidth() - 8) / 2, 0);
-            noDropModRocker->setBounds (band.removeFromLeft (half));
-            band.removeFromLeft (8);
-            keepOneFootDrawbarRocker->setBounds (band);
-            placeKnobRows ({ { &percNormVolLabel, &percNormVolSlider }, { &percSoftVolLabel, &percSoftVolSlider },
-                             { &percCutoffLabel, &percCutoffSlider } },
-                           third, (third.getHeight() - 16) / 3, 68);
-        }
-        else if (rackDrawer == ExpanderTables::kStudioRackDrawer)
-        {
-            placeKnobRows ({ { &driveLabel, &driveSlider }, { &warmthLabel, &warmthSlider }, { &keyClickLabel, &keyClickSlider },
-                             { &leakageLabel, &leakageSlider } },
-                           column (0), (room - 24) / 4, 72);
-
-            auto rockerColumn = [] (juce::Rectangle<int> area, QvRockerTabletComponent& rocker) {
-                const auto band = area.removeFromTop (std::min (area.getHeight(), 148));
-                rocker.setBounds (band.withSizeKeepingCentre (92, 136));
-                area.removeFromTop (8);
-                return area;
-            };
-            const auto reverbRows = rockerColumn (column (1), *springTankRocker);
-            placeKnobRows ({ { &reverbMixLabel, &reverbMixSlider }, { &reverbDecayLabel, &reverbDecaySlider } }, reverbRows,
-                           (reverbRows.getHeight() - 8) / 2, 56);
-            const auto rotaryRows = rockerColumn (column (2), *rotaryRc1Rocker);
-            placeKnobRows ({ { &rotaryDriveLabel, &rotaryDriveSlider }, { &rotarySpreadLabel, &rotarySpreadSlider } }, rotaryRows,
-                           (rotaryRows.getHeight() - 8) / 2, 66);
-        }
-    }
+        layoutRackPage (*this, f);
 }
