@@ -11,6 +11,11 @@ add_test(NAME StandaloneStartsAndQuits
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_smoke.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
 set_tests_properties(StandaloneStartsAndQuits PROPERTIES TIMEOUT 60)
 
+# The standalone application on a screen of its own: a screenshot shows the console and the start-up guide.
+add_test(NAME StandaloneScreenshotShowsConsole
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_screenshot.sh $<TARGET_FILE:Quorvane91_Standalone> 5)
+set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 90)
+
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
 if(QRV_GUI_TESTS)

@@ -1,61 +1,17 @@
 #include "BenchSupport.h"
 
-#include "processor/PluginProcessor.h"
-
-#include <memory>
-#include <thread>
+#include "WorstCaseOrgan.h"
 
 namespace
 {
-constexpr double kRate = 48000.0;
+using namespace benchorgan;
 constexpr int kBlock = 512;
-constexpr int kChordKeys = 10;
 
-// Never destroyed: at exit JUCE's shutdown would run after the statics it relies on are gone.
-void ensureJuce()
-{
-    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInit);
-}
-
-// The costliest registration: every drawbar out, percussion, vibrato chorus on both manuals, the
-// rotary cabinet fast and the reverb on, with ten keys held on each manual and two pedals.
+// The worst-case organ with one learned controller, so that the learn table is searched and matched too.
 std::unique_ptr<NewProjectAudioProcessor> worstCaseOrgan()
 {
-    ensureJuce();
-
-    // Built off the message thread, so controller changes take the audio thread's path (left pending
-    // for the timer) as they do in a host, instead of notifying the host inline.
-    std::unique_ptr<NewProjectAudioProcessor> p;
-    std::thread ([&p] { p = std::make_unique<NewProjectAudioProcessor>(); }).join();
-
-    for (auto ids : { &NewProjectAudioProcessor::kDrawbarParamIds, &NewProjectAudioProcessor::kLowerDrawbarParamIds })
-        for (auto* id : *ids)
-            p->setParamSteppedRT (id, 8.0f);
-    for (auto* id : { "pedal16", "pedal8" })
-        p->setParamSteppedRT (id, 8.0f);
-    for (auto* id : { "percEnabled", "vibratoEnabled", "vibratoLowerEnabled", "rotaryEnabled", "reverbEnabled" })
-        p->setParamSteppedRT (id, 1.0f);
-    p->setParamSteppedRT ("vibratoMode", 5.0f);
-    p->setParamSteppedRT ("rotarySpeed", 2.0f);
+    auto p = benchorgan::worstCaseOrgan (kBlock);
     p->setLearnedCC ("drive", 21, 0);
-    p->prepareToPlay (kRate, kBlock);
-
-    juce::MidiBuffer chord;
-    for (int i = 0; i < kChordKeys; ++i)
-    {
-        chord.addEvent (juce::MidiMessage::noteOn (1, 60 + 2 * i, (juce::uint8) 100), 0);
-        chord.addEvent (juce::MidiMessage::noteOn (2, 40 + 2 * i, (juce::uint8) 100), 0);
-    }
-    chord.addEvent (juce::MidiMessage::noteOn (3, 36, (juce::uint8) 100), 0);
-    chord.addEvent (juce::MidiMessage::noteOn (3, 43, (juce::uint8) 100), 0);
-
-    // Half a second, so every contact has settled, the rotors are up to speed and the reverb runs.
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer none;
-    p->processBlock (buffer, chord);
-    for (int done = kBlock; done < (int) (0.5 * kRate); done += kBlock)
-        p->processBlock (buffer, none);
     return p;
 }
 

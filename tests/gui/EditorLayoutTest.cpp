@@ -107,3 +107,36 @@ TEST (EditorLayout, DeckTakesTheBlockBelowTheBandInFull3dAndTheManualAreaInDrawb
     EXPECT_EQ (e.openLidDeck->getBounds(), juce::Rectangle<int> (36, 166 + 154, 1128, 282));
     EXPECT_EQ (e.upperASharpDrawbars[0]->getY(), 166 + 82);
 }
+
+TEST (EditorLayout, TopBarTakesWhatIsLeftInNarrowShortOrFullScreenWindows)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        bool fullScreen;
+        juce::Rectangle<int> midiProfile, split, fullButton, panic, swell;
+    };
+    const Case cases[] {
+        // 8 + 67 + 107 + 37 + 81 = 300: the profile combo gets the last 92 of 384, everything after it none.
+        { "narrow", 400, 540, false, { 300, 4, 92, 28 }, { 392, 4, 0, 28 }, { 392, 4, 0, 28 }, { 392, 4, 0, 28 }, { 392, 4, 0, 28 } },
+        { "short", 1200, 30, false, { 300, 4, 96, 22 }, { 399, 4, 44, 22 }, { 769, 4, 48, 22 }, { 866, 4, 44, 22 }, { 946, 4, 224, 22 } },
+        { "flat", 1200, 6, false, { 300, 4, 96, 0 }, { 399, 4, 44, 0 }, { 769, 4, 48, 0 }, { 866, 4, 44, 0 }, { 946, 4, 224, 0 } },
+        // "EXIT FULL" needs 20 more: PANIC moves right and the swell slider gives the room.
+        { "full screen", 1200, 540, true, { 300, 4, 96, 28 }, { 399, 4, 44, 28 }, { 769, 4, 68, 28 }, { 886, 4, 44, 28 }, { 966, 4, 204, 28 } },
+    };
+    for (const auto& c : cases)
+    {
+        e.standaloneFullScreen = c.fullScreen;
+        f.setSize (c.width, c.height);
+        e.resized();
+        EXPECT_EQ (e.midiProfileCombo.getBounds(), c.midiProfile) << c.what;
+        EXPECT_EQ (e.splitButton.getBounds(), c.split) << c.what;
+        EXPECT_EQ (e.fullScreenButton.getBounds(), c.fullButton) << c.what;
+        EXPECT_EQ (e.panicButton.getBounds(), c.panic) << c.what;
+        EXPECT_EQ (e.masterGainSlider.getBounds(), c.swell) << c.what;
+    }
+    e.standaloneFullScreen = false;
+}

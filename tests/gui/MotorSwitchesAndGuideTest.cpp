@@ -117,6 +117,27 @@ TEST (MotorSwitchesAndGuide, MouseDownOrder)
     }
 }
 
+TEST (MotorSwitchesAndGuide, OpenCreditsTakeTheFirstClickAndThePlateOpensThem)
+{
+    for (const bool expander : { false, true })
+    {
+        GuideEditor f;
+        auto& e = *f.editor;
+        e.expanderMode = expander;
+        f.mouse().click (centre (e.plateBounds));
+        // The expander hides the nameplate: its old rectangle opens nothing.
+        ASSERT_EQ (e.creditsVisible, ! expander);
+        if (expander)
+            continue;
+
+        f.mouse().click (centre (e.startSwitchBounds));
+        EXPECT_FALSE (e.creditsVisible);
+        EXPECT_FALSE (f.startHeld());
+        f.mouse().click (centre (e.startSwitchBounds));
+        EXPECT_TRUE (f.startHeld());
+    }
+}
+
 TEST (MotorSwitchesAndGuide, QuestionKeyRestoresFullOpacityAndClearsTheHold)
 {
     GuideEditor f;

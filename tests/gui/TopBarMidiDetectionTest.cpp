@@ -117,6 +117,21 @@ TEST (TopBarMidiDetection, HandChosenProfileSurvivesNewDeviceUntilAutomaticIsCho
     EXPECT_EQ (menu.getSelectedId(), 2);
 }
 
+TEST (TopBarMidiMenus, ProfileItemsTwoToEightChooseProfilesOneToSevenByHand)
+{
+    TopBarFixture f (true, { "HX3 Expander" });
+    auto& menu = f.editor().midiProfileCombo;
+    const auto itemsBefore = TopBarFixture::items (menu);
+    for (int id = 2; id <= 8; ++id)
+    {
+        menu.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (f.processor().midiProfile.load(), id - 1);
+        EXPECT_TRUE (f.processor().midiProfileManual.load());
+        EXPECT_EQ (menu.getSelectedId(), id);
+    }
+    EXPECT_EQ (TopBarFixture::items (menu), itemsBefore);
+}
+
 TEST (TopBarMidiMenus, ProfileMenuItemsInOrder)
 {
     TopBarFixture f (true, { "HX3 Expander" });

@@ -46,4 +46,8 @@ struct ConsoleGeometry
         g.consoleTop = g.top + (offset > 0 ? offset : 0);
         return g;
     }
+
+    // The motor switch box with START, RUN, the lamp and the speed readout; the painting draws it
+    // here and the refresh timer repaints it here.
+    juce::Rectangle<int> motorBoxBounds() const noexcept { return { width - 124, consoleTop + 12, 84, 58 }; }
 };

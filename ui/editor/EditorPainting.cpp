@@ -1,6 +1,5 @@
 #include "ui/controls/ConsoleFonts.h"
 #include "ui/editor/ConsoleGeometry.h"
-#include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/QuorvexLogoPng.h"
 #include "ui/editor/WalnutPanel.h"
@@ -137,11 +136,11 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Cheeks.
     const float lowerCheekHeight = juce::jmax (0.0f, K - 302.0f);
-    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
-    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, WalnutGrain::vertical);
-    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { 4.0f, C + 2.0f, 28.0f, 300.0f }, true);
+    paintWalnutPanel (g, { W - 32.0f, C + 2.0f, 28.0f, 300.0f }, true);
+    paintWalnutPanel (g, { 4.0f, C + 304.0f, 42.0f, lowerCheekHeight }, true);
     const Rectangle<float> rightLowerCheek { W - 46.0f, C + 304.0f, 42.0f, lowerCheekHeight };
-    paintWalnutPanel (g, rightLowerCheek, WalnutGrain::vertical);
+    paintWalnutPanel (g, rightLowerCheek, true);
     {
         const auto lock = Rectangle<float> (8.0f, 15.0f).withCentre (rightLowerCheek.getCentre());
         g.setColour (Colour (0xffcfa246));
@@ -152,7 +151,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     }
 
     // Top rail.
-    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, WalnutGrain::horizontal);
+    paintWalnutPanel (g, { 32.0f, C + 2.0f, W - 64.0f, 80.0f }, false);
     paintBrassTrim (g, 70.0f, C + 3.5f);
     paintBrassTrim (g, W - 94.0f, C + 3.5f);
 
@@ -221,8 +220,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
     // Motor switch box.
     {
-        const auto boxArea = MotorSwitchGeometry::box (geometry);
-        const auto box = boxArea.toFloat();
+        const auto box = geometry.motorBoxBounds().toFloat();
         const float bx = box.getX();
         const float by = box.getY();
         g.setColour (Colour (0xff101114));
@@ -233,7 +231,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         for (const auto corner : { juce::Point<float> (3.0f, 3.0f), { 78.2f, 3.0f }, { 3.0f, 52.2f }, { 78.2f, 52.2f } })
             g.fillEllipse (bx + corner.x, by + corner.y, 2.8f, 2.8f);
 
-        guideButtonBounds = MotorSwitchGeometry::guideKey (boxArea);
+        guideButtonBounds = { bx - 20.0f, by + 2.0f, 15.0f, 15.0f };
         g.setColour (Colour (0xee140e0a));
         g.fillEllipse (guideButtonBounds);
         g.setColour (Colour (0xffb8860b));
@@ -248,10 +246,11 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         const bool locked = motor.motorLocked.load();
         const float speed = motor.motorSpeed.load();
 
-        startSwitchBounds = MotorSwitchGeometry::startSwitch (boxArea);
-        runSwitchBounds = MotorSwitchGeometry::runSwitch (boxArea);
-        paintToggleSwitch (g, startSwitchBounds.getCentreX(), by + 23.0f, startHeld, "START", "OFF");
-        paintToggleSwitch (g, runSwitchBounds.getCentreX(), by + 23.0f, runEnabled, "RUN", "OFF");
+        // Each switch's 32-wide column is centred 23 in from its side of the box.
+        startSwitchBounds = { bx + 7.0f, by, 32.0f, 58.0f };
+        runSwitchBounds = { bx + 45.0f, by, 32.0f, 58.0f };
+        paintToggleSwitch (g, bx + 23.0f, by + 23.0f, startHeld, "START", "OFF");
+        paintToggleSwitch (g, bx + 61.0f, by + 23.0f, runEnabled, "RUN", "OFF");
 
         const float lampX = bx + 42.0f;
         const float lampY = by + 10.0f;
@@ -322,7 +321,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     // Rail under the lower manual.
     {
         const Rectangle<float> rail { 46.0f, C + 438.0f, W - 92.0f, 20.0f };
-        paintWalnutPanel (g, rail, WalnutGrain::horizontal);
+        paintWalnutPanel (g, rail, false);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.fillRect (rail.withHeight (4.0f));
     }

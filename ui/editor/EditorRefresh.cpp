@@ -1,6 +1,5 @@
 #include "ui/editor/ConsoleGeometry.h"
 #include "ui/editor/ExpanderTables.h"
-#include "ui/editor/MotorSwitchGeometry.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <cmath>
@@ -294,7 +293,7 @@ void NewProjectAudioProcessorEditor::refreshMotorArea()
 
     // The box where the painting draws it: it follows the console block in taller windows.
     const auto geometry = ConsoleGeometry::compute (getWidth(), getHeight(), ConsoleGeometry::deckCoversConsole (openLidDeck.get()));
-    requestRepaint (MotorSwitchGeometry::box (geometry));
+    requestRepaint (geometry.motorBoxBounds());
 }
 
 void NewProjectAudioProcessorEditor::refreshRotaryReadout()

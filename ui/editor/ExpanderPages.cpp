@@ -139,8 +139,8 @@ void paintFrame (juce::Graphics& g, const Editor& e, const PageFrame& f)
 {
     const auto W = (float) f.W;
     g.fillAll (juce::Colour (0xff0a0705));
-    paintWalnutPanel (g, { 2.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, WalnutGrain::vertical);
-    paintWalnutPanel (g, { W - 16.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, WalnutGrain::vertical);
+    paintWalnutPanel (g, { 2.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, true);
+    paintWalnutPanel (g, { W - 16.0f, 2.0f, 14.0f, (float) f.H - 4.0f }, true);
 
     const juce::Rectangle<float> header (16.0f, 4.0f, W - 32.0f, (float) f.header);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff261910), header.getX(), header.getY(), juce::Colour (0xff120c08),
@@ -177,7 +177,7 @@ void paintDrawbarPage (juce::Graphics& g, const Editor& e, const PageFrame& f)
     g.fillRoundedRectangle (panel, 6.0f);
     g.setColour (juce::Colour (0xff7c5532));
     g.drawRoundedRectangle (panel, 6.0f, 1.4f);
-    paintWalnutPanel (g, { 272.0f, (float) t + 2.0f, std::max (W - 290.0f, 0.0f), 58.0f }, WalnutGrain::horizontal);
+    paintWalnutPanel (g, { 272.0f, (float) t + 2.0f, std::max (W - 290.0f, 0.0f), 58.0f }, false);
 
     g.setFont (ConsoleFonts::bold (12.2f));
     g.setColour (juce::Colour (0xffffdfb0));

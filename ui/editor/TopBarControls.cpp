@@ -34,10 +34,7 @@ constexpr const char* kFullScreenTooltip = "Toggle Standalone Full Screen (F11 /
 template <size_t N>
 juce::String joinLines (const char* const (&lines)[N])
 {
-    juce::StringArray all;
-    for (const auto* line : lines)
-        all.add (line);
-    return all.joinIntoString ("\n");
+    return juce::StringArray (lines, (int) N).joinIntoString ("\n");
 }
 
 void colourCombo (juce::ComboBox& box, juce::uint32 text)
@@ -46,7 +43,6 @@ void colourCombo (juce::ComboBox& box, juce::uint32 text)
     box.setColour (juce::ComboBox::textColourId, juce::Colour (text));
     box.setColour (juce::ComboBox::outlineColourId, juce::Colour (kComboOutline));
 }
-
 } // namespace
 
 void NewProjectAudioProcessorEditor::createTopBarControls()
@@ -159,21 +155,6 @@ void NewProjectAudioProcessorEditor::createTopBarControls()
         audioProcessor.setTestToneEnabled (false);
         audioProcessor.resetNotesPending = true;
     };
-
-    // The expander's "<" and ">" step through the programs that programCombo lists, wrapping round.
-    for (auto* step : { &prevProgramButton, &nextProgramButton })
-        step->onClick = [this, step] {
-            const int n = audioProcessor.getNumPrograms();
-            if (n <= 0)
-                return;
-            const int c = audioProcessor.getCurrentProgram();
-            const int next = step == &prevProgramButton ? (c + n - 1) % n : (c + 1) % n;
-            audioProcessor.setCurrentProgram (next);
-            programCombo.setSelectedId (next + 1, juce::dontSendNotification);
-            updateExpanderButtonStates();
-            repaint();
-        };
-    audioMidiButton.onClick = [this] { openAudioMidiPanel(); };
 }
 
 void NewProjectAudioProcessorEditor::handleMidiProfileMenuChoice (int itemId)
