@@ -133,7 +133,7 @@ void Tp91Preamp::beginBlock (int tubeAgeMode) noexcept
     const TubeAge& age = kTubeAges[std::clamp (tubeAgeMode, 0, kNumTubeAges - 1)];
     warmthEff = clamp01 (readParam (params.warmth, kDefaultWarmth) + age.warmthOffset);
     bias = age.biasFactor * 0.012f * warmthEff;
-    biasTanh = std::tanh (bias);
+    biasTanh = qrv::dsp::fastTanh (bias);
     sagFactor = age.sagFactor;
     outputCutoffOffsetHz = age.outputCutoffOffsetHz;
     supplyRipple = age.supplyRipple;
@@ -213,7 +213,7 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
             dp = (0.65f * d + 0.35f) * d;
             strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
             stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
-            norm = 1.0f / (std::tanh (bias + stageGain) - biasTanh);
+            norm = 1.0f / (qrv::dsp::fastTanh (bias + stageGain) - biasTanh);
         }
 
         float x = ((dryBus != nullptr ? dryBus[i] : 0.0f) + ch0[i] + (percussionBus != nullptr ? percussionBus[i] : 0.0f)) * runLevel
@@ -241,8 +241,8 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         const float xs = x - 0.12f * dp * l260 + (0.28f * dp + 0.18f * strike) * (l2450 - l260) - 0.04f * dp * (x - l2450);
 
         const float v1 = preGain * xs * sag;
-        const float p = 4.5f * (1.0f - 0.05f * wE) * std::tanh (v1 / 4.5f)
-                        + 0.22f * (0.18f * wE + 0.25f * dp) * std::tanh ((1.25f * dp + 0.85f + 1.15f * wE) * l2450)
+        const float p = 4.5f * (1.0f - 0.05f * wE) * qrv::dsp::fastTanh (v1 / 4.5f)
+                        + 0.22f * (0.18f * wE + 0.25f * dp) * qrv::dsp::fastTanh ((1.25f * dp + 0.85f + 1.15f * wE) * l2450)
                         + (0.12f * strike + 0.12f * dp + 0.06f * wE) * l260;
 
         const float h = firstDcBlocker.process (p);
@@ -276,12 +276,12 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         const float f120 = secondStageLow.process (toned);
         const float e420 = secondStageMid.process (toned - f120);
         const float u = 1.25f * (0.85f * dp + 0.45f + 0.75f * wE + 0.25f * strike) * e420;
-        const float v = toned - (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) * (u - std::tanh (u)) / 1.25f;
-        float y = (1.0f - 0.05f * dp) * norm * (std::tanh (bias + stageGain * v) - biasTanh);
+        const float v = toned - (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) * (u - qrv::dsp::fastTanh (u)) / 1.25f;
+        float y = (1.0f - 0.05f * dp) * norm * (qrv::dsp::fastTanh (bias + stageGain * v) - biasTanh);
 
         const float ay = std::abs (y);
         if (ay > kSafetyKnee)
-            y = std::copysign (kSafetyKnee + kSafetySoftness * std::tanh ((ay - kSafetyKnee) / kSafetySoftness), y);
+            y = std::copysign (kSafetyKnee + kSafetySoftness * qrv::dsp::fastTanh ((ay - kSafetyKnee) / kSafetySoftness), y);
 
         float o = fade * outputLowPass.process (secondDcBlocker.process (y));
 
@@ -295,8 +295,9 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
             o += kBass * bassPart + kTreble * (o - belowTreble);
         }
 
-        // Last line of defence: overflow inside the stage (an absurd input level) restarts it silent.
-        if (! std::isfinite (o) || ! std::isfinite (preampEnvelope))
+        // Last line of defence: overflow inside the stage (an absurd input level) restarts it silent. The fast
+        // tanh maps NaN to a finite value, so the saturators' inputs are checked as well.
+        if (! std::isfinite (o) || ! std::isfinite (preampEnvelope) || ! std::isfinite (v1 + l2450 + v))
         {
             clearFilterStates();
             o = 0.0f;
