@@ -39,6 +39,20 @@ void NewProjectAudioProcessorEditor::createExpanderControls()
     addGroup (rackDrawerButtons, kRackDrawerTexts);
     addGroup (conditionProfileButtons, kConditionProfileTexts);
 
+    auto stepProgram = [this] (int delta) {
+        const int n = audioProcessor.getNumPrograms();
+        if (n <= 0)
+            return;
+        const int next = ((audioProcessor.getCurrentProgram() + delta) % n + n) % n;
+        audioProcessor.setCurrentProgram (next);
+        programCombo.setSelectedId (next + 1, juce::dontSendNotification);
+        updateExpanderButtonStates();
+        repaint();
+    };
+    prevProgramButton.onClick = [stepProgram] { stepProgram (-1); };
+    nextProgramButton.onClick = [stepProgram] { stepProgram (1); };
+    audioMidiButton.onClick = [this] { openAudioMidiPanel(); };
+
     for (int i = 0; i < (int) pageButtons.size(); ++i)
         pageButtons[(size_t) i].onClick = [this, i] {
             expanderPage = i;
