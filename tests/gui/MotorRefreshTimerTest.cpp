@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ui/editor/EditorDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,42 @@ TEST (MotorRefreshTimer, TopBarTogglesFollowTheProcessorWithoutNotifying)
     EXPECT_EQ (e.foldbackButton.getToggleState(), f.processor->engine.lowerFoldbackEnabled.load());
     EXPECT_EQ (e.shownSplitPoint, 61);
     EXPECT_EQ (clicks, 0);
+}
+
+TEST (MotorRefreshTimer, DeviceDetectionRunsOnceASecondAtEitherRateAndAfterTheRateDrops)
+{
+    struct CountingDevices : EditorDevices
+    {
+        juce::Array<juce::MidiDeviceInfo> getMidiInputs() override
+        {
+            ++lookups;
+            return {};
+        }
+        int lookups = 0;
+    } devices;
+    EditorDevices::ScopedUse use (devices);
+    SettledEditor f;
+    auto& e = *f.editor;
+
+    auto lookupsOver = [&] (int ticks) {
+        devices.lookups = 0;
+        for (int tick = 0; tick < ticks; ++tick)
+            f.tick();
+        return devices.lookups;
+    };
+
+    e.midiDetectTicks = 0;
+    EXPECT_EQ (lookupsOver (29), 0);
+    EXPECT_EQ (lookupsOver (1), 1);
+    e.deckTimerFast = true;
+    EXPECT_EQ (lookupsOver (59), 0);
+    EXPECT_EQ (lookupsOver (1), 1);
+
+    // Three quarters of a second at 60 Hz, then the deck closes: the count is already past 30.
+    EXPECT_EQ (lookupsOver (45), 0);
+    e.deckTimerFast = false;
+    EXPECT_EQ (lookupsOver (1), 1);
+    EXPECT_EQ (lookupsOver (30), 1);
 }
 
 TEST (MotorRefreshTimer, VisibleDeckDoublesTheRateAndIsTickedEveryTick)

@@ -280,8 +280,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
     }
 
     // Drawbar well, while the drawbars are shown.
-    const bool drawbarsShown = openLidDeck == nullptr || ! openLidDeck->isVisible() || openLidDeck->drawbarsMode;
-    if (drawbarsShown)
+    if (! ConsoleGeometry::deckCoversConsole (openLidDeck.get()))
     {
         const float wellTop = C + (float) ConsoleGeometry::kDrawbarRowY;
         const Rectangle<float> well { 32.0f, wellTop, W - 64.0f, 70.0f };
