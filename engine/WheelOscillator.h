@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 // The tonewheel's waveform and the per-sample amplitude smoothing used to mix it, shared by the steady
 // wheel loop and the moving contacts so that a contact handing over to the steady sum keeps the same wave.
@@ -35,6 +36,9 @@ struct WheelHarmonics
 
 constexpr int kWaveLanes = 8;
 
+// Four floats in one SSE (or NEON) register; GCC and Clang apply arithmetic lane by lane and broadcast scalars.
+using Float4 = float __attribute__ ((vector_size (16)));
+
 // Writes gain * wave(phase + i dp) for i = 0..n-1. Eight phasors a sample apart each rotate by 8 dp, so the
 // recurrences are independent and vectorise; they restart from the exact phase on every call.
 inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
@@ -47,8 +51,8 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
     const float a2 = gain * -2.0f * h.h2;
     const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
     const float a5 = gain * 16.0f * h.h5;
-    const auto wave = [=] (float x) {
-        const float x2 = x * x;
+    const auto wave = [=] (auto x) {
+        const auto x2 = x * x;
         return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
     };
 
@@ -70,32 +74,30 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
     rotate (2, 0, c2, s2);
     rotate (3, 1, c2, s2);
     for (int l = 4; l < kWaveLanes; ++l) rotate (l, l - 4, c4, s4);
-    float lc[kWaveLanes], ls[kWaveLanes];
+    // Two groups of four lanes, in vector types: the compiler's own vectoriser splits the eight-lane recurrence
+    // into scalar and half-vector pieces, and this loop carries most of the generator's time.
+    Float4 lc[2], ls[2];
     for (int l = 0; l < kWaveLanes; ++l)
     {
-        lc[l] = (float) lcd[l];
-        ls[l] = (float) lsd[l];
+        lc[l / 4][l % 4] = (float) lcd[l];
+        ls[l / 4][l % 4] = (float) lsd[l];
     }
     const float rc = (float) (c4 * c4 - s4 * s4), rs = (float) (2.0 * s4 * c4);
 
     int i = 0;
     for (; i + kWaveLanes <= n; i += kWaveLanes)
     {
-        for (int l = 0; l < kWaveLanes; ++l) out[i + l] = ls[l];
-        float nc[kWaveLanes], ns[kWaveLanes];
-        for (int l = 0; l < kWaveLanes; ++l)
+        for (int g = 0; g < 2; ++g)
         {
-            nc[l] = lc[l] * rc - ls[l] * rs;
-            ns[l] = ls[l] * rc + lc[l] * rs;
-        }
-        for (int l = 0; l < kWaveLanes; ++l)
-        {
-            lc[l] = nc[l];
-            ls[l] = ns[l];
+            const Float4 x = ls[g];
+            const Float4 y = wave (x);
+            std::memcpy (out + i + 4 * g, &y, sizeof (y));
+            const Float4 c = lc[g];
+            lc[g] = c * rc - x * rs;
+            ls[g] = x * rc + c * rs;
         }
     }
-    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = ls[l];
-    for (int j = 0; j < n; ++j) out[j] = wave (out[j]);
+    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l / 4][l % 4]);
 }
 
 // Below this an amplitude's distance to its target is taken as reached (and never lingers as a subnormal).
