@@ -350,6 +350,7 @@ private:
     void renderContactChunk (MovingContact& mc, const ContactStepConsts& c, const ContactDecayTables& t, const float* wave,
                              float* tone, float* percussion, float* click, int len);
     void renderFinalMix (float* vibratoOut, float* dryOut, int n);
+    void updatePartialFades();
     WheelHarmonics wheelHarmonics (int wheel, float q) const;
 
     // Percussion (TonewheelPercussion.cpp).
@@ -390,6 +391,12 @@ private:
     std::array<double, kNumWheels> wheelSliceStartPhase {};
     std::array<double, kNumWheels> wheelSliceIncrement {};
     std::array<float, 12> shaftModulation {};
+
+    // Fade of each wheel's 2nd, 3rd and 5th partial towards the top of the band, for the tuning and rate it was
+    // computed at: it changes only with them, and the cosine is too dear to take for every wheel every slice.
+    std::array<std::array<float, 3>, kNumWheels> wheelPartialFade {};
+    double partialFadeTuning = 0.0;
+    double partialFadeRate = 0.0;
     float wheelWarmthHarmonics = 1.0f;
 
     // decay[i] = (1 - amplitudeCoef)^(i + 1): closed form of the per-sample amplitude smoothing.

@@ -20,15 +20,21 @@ constexpr int kPlayingKeyBits = kNumPlayingKeys;
 
 float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
 
+// Both scans run over every key of every manual each slice; they test all nine contacts without an early exit
+// so that the loop has no branch to mispredict.
 bool anyContactNotOpen (const TonewheelEngine::ManualKeyState& key)
 {
-    return std::any_of (key.contactState.begin(), key.contactState.end(), [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen; });
+    static_assert (TonewheelEngine::contactOpen == 0);
+    std::uint8_t any = 0;
+    for (std::uint8_t s : key.contactState) any |= s;
+    return any != 0;
 }
 
 bool anyContactMoving (const TonewheelEngine::ManualKeyState& key)
 {
-    return std::any_of (key.contactState.begin(), key.contactState.end(),
-                        [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen && s != TonewheelEngine::contactMade; });
+    bool moving = false;
+    for (std::uint8_t s : key.contactState) moving |= s != TonewheelEngine::contactOpen && s != TonewheelEngine::contactMade;
+    return moving;
 }
 
 // Bit of the 61-key keyboard that shows engine key k (folded by octaves into MIDI 36..96).
@@ -335,27 +341,41 @@ void TonewheelEngine::advanceShaftModulators (int n)
     }
 }
 
-WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
+void TonewheelEngine::updatePartialFades()
 {
+    if (partialFadeTuning == tuningRatio && partialFadeRate == sampleRate) return;
+    partialFadeTuning = tuningRatio;
+    partialFadeRate = sampleRate;
+
     // Harmonics fade out over the top 18 % below 0.44 fs instead of aliasing.
     const double top = 0.44 * sampleRate, knee = 0.82 * top;
-    const double f = wheelFrequencies[(size_t) wheel] * tuningRatio;
-    const auto fade = [&] (int h) {
-        const double hf = h * f;
-        if (hf < knee) return 1.0f;
-        if (hf >= top) return 0.0f;
-        return (float) (0.5 * (1.0 + std::cos (dsp::kPi * (hf - knee) / (0.18 * top))));
-    };
+    for (size_t w = 0; w < (size_t) kNumWheels; ++w)
+    {
+        const double f = wheelFrequencies[w] * tuningRatio;
+        const auto fade = [&] (int h) {
+            const double hf = h * f;
+            if (hf < knee) return 1.0f;
+            if (hf >= top) return 0.0f;
+            return (float) (0.5 * (1.0 + std::cos (dsp::kPi * (hf - knee) / (0.18 * top))));
+        };
+        wheelPartialFade[w] = { fade (2), fade (3), fade (5) };
+    }
+}
+
+WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
+{
     const auto w = (size_t) wheel;
+    const auto& fade = wheelPartialFade[w];
     if (wheel < 12)
-        return { 0.12f * wheelUserH2Scale[w] * fade (2), 0.24f * wheelUserH3Scale[w] * fade (3), 0.07f * fade (5) };
-    return { wheelH2Skew[w] * (float) kMeasuredHarmonicGains[0][w] * q * wheelUserH2Scale[w] * fade (2),
-             (float) kMeasuredHarmonicGains[1][w] * q * wheelUserH3Scale[w] * fade (3),
-             (float) kMeasuredHarmonicGains[2][w] * q * fade (5) };
+        return { 0.12f * wheelUserH2Scale[w] * fade[0], 0.24f * wheelUserH3Scale[w] * fade[1], 0.07f * fade[2] };
+    return { wheelH2Skew[w] * (float) kMeasuredHarmonicGains[0][w] * q * wheelUserH2Scale[w] * fade[0],
+             (float) kMeasuredHarmonicGains[1][w] * q * wheelUserH3Scale[w] * fade[1],
+             (float) kMeasuredHarmonicGains[2][w] * q * fade[2] };
 }
 
 void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
 {
+    updatePartialFades();
     const float m = motorSpeedRatio;
     const float w = warmth;
     wheelWarmthHarmonics = w <= 0.7f ? 0.2f + 0.8f * w / 0.7f : 1.0f + 0.45f * (w - 0.7f) / 0.3f;

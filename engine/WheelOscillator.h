@@ -12,7 +12,10 @@ namespace qrv
 inline void sinCos (double x, double& sine, double& cosine) noexcept
 {
     constexpr double halfPi = 1.57079632679489661923, inverseHalfPi = 0.63661977236758134308;
-    const double quadrant = std::nearbyint (x * inverseHalfPi);
+    // Round to nearest (ties to even) by the 1.5 * 2^52 shift: the same as nearbyint for any |x| below 2^51,
+    // without the library call that plain x86-64 needs for it.
+    constexpr double roundingShift = 6755399441055744.0;
+    const double quadrant = (x * inverseHalfPi + roundingShift) - roundingShift;
     const double r = x - quadrant * halfPi;
     const double r2 = r * r;
     const double s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
