@@ -483,26 +483,50 @@ void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
     const float pedalLift = 0.14f + 0.08f * w;
     const float fade = crossfadeCoef;
 
+    // The filters and gains run on local copies: the output pointers could alias the engine's members, so
+    // states kept in members would be stored and reloaded on every sample.
+    ManualToneStage upperStage = upperToneStage;
+    ManualToneStage lowerStage = lowerToneStage;
+    TptOnePole dropFilter = percussionDropFilter;
+    dsp::OnePole pedal360 = pedalLowpass360;
+    dsp::OnePole pedal6200 = pedalLowpass6200;
+    float drop = percussionDrop;
+    float gainU = vibratoGainUpper;
+    float gainL = vibratoGainLower;
+    const float* upperTone = upperToneBus.data();
+    const float* lowerTone = lowerToneBus.data();
+    const float* upperClick = upperClickBus.data();
+    const float* lowerClick = lowerClickBus.data();
+
     for (int i = 0; i < n; ++i)
     {
-        float yU = upperToneStage.process (upperToneBus[(size_t) i] + upperClickBus[(size_t) i], shape) * upperTrim;
-        const float low = percussionDropFilter.process (yU);
-        percussionDrop = dsp::flushTiny (percussionDrop + fade * (dropTarget - percussionDrop));
-        yU += percussionDrop * (0.847f * yU + dropLowShelf * low - yU);
-        const float yL = lowerToneStage.process (lowerToneBus[(size_t) i] + lowerClickBus[(size_t) i], shape);
+        float yU = upperStage.process (upperTone[i] + upperClick[i], shape) * upperTrim;
+        const float low = dropFilter.process (yU);
+        drop = dsp::flushTiny (drop + fade * (dropTarget - drop));
+        yU += drop * (0.847f * yU + dropLowShelf * low - yU);
+        const float yL = lowerStage.process (lowerTone[i] + lowerClick[i], shape);
 
-        vibratoGainUpper = dsp::flushTiny (vibratoGainUpper + fade * (upperTarget - vibratoGainUpper));
-        vibratoGainLower = dsp::flushTiny (vibratoGainLower + fade * (lowerTarget - vibratoGainLower));
-        vibratoOut[i] = vibratoGainUpper * yU + vibratoGainLower * yL;
+        gainU = dsp::flushTiny (gainU + fade * (upperTarget - gainU));
+        gainL = dsp::flushTiny (gainL + fade * (lowerTarget - gainL));
+        vibratoOut[i] = gainU * yU + gainL * yL;
         if (dryOut == nullptr) continue;
 
         float pedal = 0.0f;
         if (pedalFilter)
         {
             const float p = dryOut[i];
-            pedal = pedalLowpass6200.process (p + pedalLift * pedalLowpass360.process (p));
+            pedal = pedal6200.process (p + pedalLift * pedal360.process (p));
         }
-        dryOut[i] = (1.0f - vibratoGainUpper) * yU + (1.0f - vibratoGainLower) * yL + pedal;
+        dryOut[i] = (1.0f - gainU) * yU + (1.0f - gainL) * yL + pedal;
     }
+
+    upperToneStage = upperStage;
+    lowerToneStage = lowerStage;
+    percussionDropFilter = dropFilter;
+    pedalLowpass360 = pedal360;
+    pedalLowpass6200 = pedal6200;
+    percussionDrop = drop;
+    vibratoGainUpper = gainU;
+    vibratoGainLower = gainL;
 }
 } // namespace qrv
