@@ -368,7 +368,6 @@ private:
     void applyLeakageAndHum (int activeKeys);
     ContactClickSetup contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const;
     void prepareClickSlice();
-    float contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave);
     void prepareClickColouring (double rate);
     void colourClickBus (int manual, float* clickBus, int n);
     void updateKeyClickMeter (int n);
@@ -459,15 +458,21 @@ private:
         float breakSign = 0.0f;   // a breaking contact kicks the other way
     };
     ClickSliceConstants clickSlice;
+
+    // The noise generator and the raw peak come in as references so that the contact loop can keep them in
+    // locals: as members, every sample would store and reload them behind the click bus writes.
+    static float contactClickSample (const ClickSliceConstants& slice, const ContactClickSetup& setup, int state, float noise,
+                                     float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak);
 };
 
 // Click of one moving contact for one sample. Inline: the contact loop calls it for every sample of every
 // moving contact. Each call that clicks consumes one draw of the run-time noise generator.
-inline float TonewheelEngine::contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave)
+inline float TonewheelEngine::contactClickSample (const ClickSliceConstants& clickSlice, const ContactClickSetup& setup, int state, float noise,
+                                                  float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak)
 {
     if (! clickSlice.active || setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent) return 0.0f;
 
-    const std::uint32_t draw = rngState.next();
+    const std::uint32_t draw = rng.next();
     const float r = (float) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f; // triangular, -1..1
     float delta = newLevel - oldLevel;
     float sign = 1.0f;
@@ -480,7 +485,7 @@ inline float TonewheelEngine::contactClickSample (const ContactClickSetup& setup
     const float v = wave * m;
     const float scrub = clickSlice.colour * r;
     const float click = (sign * setup.thump * noise * m + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * m) * setup.gain;
-    clickRawPeak = std::max (clickRawPeak, 2.5f * std::abs (click));
+    rawPeak = std::max (rawPeak, 2.5f * std::abs (click));
     return click;
 }
 } // namespace qrv
