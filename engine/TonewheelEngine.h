@@ -406,6 +406,16 @@ private:
     std::array<float, kMaxEngineSubBlock> upperClickBus {};
     std::array<float, kMaxEngineSubBlock> lowerClickBus {};
     std::array<float, kMaxEngineSubBlock> waveScratch {};
+
+    // A wheel that sounds this slice, as its set-up leaves it for the wave pass.
+    struct SoundingWheel
+    {
+        int wheel = 0;
+        WavePhasors phasors;
+        WheelHarmonics harmonics;
+        float upper = 0.0f, lower = 0.0f, pedal = 0.0f, percussion = 0.0f; // targets with the eccentric swing
+    };
+    std::array<SoundingWheel, kNumWheels> soundingWheels {};
     std::array<std::array<float, kMovingChunk>, kNumWheels> movingWave {};
     bool pedalSounded = false;
 

@@ -386,6 +386,7 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
     const float* decay = amplitudeDecay.data();
     float* wave = waveScratch.data();
     pedalSounded = false;
+    int numSounding = 0;
 
     for (int i = 0; i < kNumWheels; ++i)
     {
@@ -433,7 +434,31 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
             continue;
         }
 
-        renderWheelWave (wave, n, phase, dp, wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics), m);
+        SoundingWheel& sounding = soundingWheels[(size_t) numSounding++];
+        sounding.wheel = i;
+        sounding.phasors = wheelWavePhasors (phase, dp);
+        sounding.harmonics = wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics);
+        sounding.upper = tu;
+        sounding.lower = tl;
+        sounding.pedal = tp;
+        sounding.percussion = tq;
+    }
+
+    // The waves in a pass of their own: the set-up above is a chain of scalar double arithmetic per wheel, which
+    // overlaps from wheel to wheel only while no long vector loop stands between them.
+    for (int s = 0; s < numSounding; ++s)
+    {
+        const SoundingWheel& sounding = soundingWheels[(size_t) s];
+        const auto wi = (size_t) sounding.wheel;
+        const bool hasPedal = sounding.wheel < kNumPedalWheels;
+        const float tu = sounding.upper, tl = sounding.lower, tp = sounding.pedal, tq = sounding.percussion;
+        float& au = upperWheelAmplitude[wi];
+        float& al = lowerWheelAmplitude[wi];
+        float& aq = percussionWheelAmplitude[wi];
+        float dummyPedal = 0.0f;
+        float& ap = hasPedal ? pedalWheelAmplitude[wi] : dummyPedal;
+
+        renderWheelWave (wave, n, sounding.phasors, sounding.harmonics, m);
         if (tu > 0.0f || au > 0.0f) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
         if (tl > 0.0f || al > 0.0f) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
         if (hasPedal && (tp > 0.0f || ap > 0.0f))

@@ -42,25 +42,21 @@ constexpr int kWaveLanes = 8;
 // Four floats in one SSE (or NEON) register; GCC and Clang apply arithmetic lane by lane and broadcast scalars.
 using Float4 = float __attribute__ ((vector_size (16)));
 
-// Writes gain * wave(phase + i dp) for i = 0..n-1. Eight phasors a sample apart each rotate by 8 dp, so the
-// recurrences are independent and vectorise; they restart from the exact phase on every call.
-inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
+// Eight phasors a sample apart, as two groups of four lanes, and their common rotation by 8 dp. Vector types,
+// because the compiler's own vectoriser splits the eight-lane recurrence into scalar and half-vector pieces,
+// and this recurrence carries most of the generator's time.
+struct WavePhasors
 {
-    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
-    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
-    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
-    const float a0 = gain * h.h2;
-    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
-    const float a2 = gain * -2.0f * h.h2;
-    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
-    const float a5 = gain * 16.0f * h.h5;
-    const auto wave = [=] (auto x) {
-        const auto x2 = x * x;
-        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
-    };
+    Float4 cosine[2];
+    Float4 sine[2];
+    float rotationCos = 1.0f;
+    float rotationSin = 0.0f;
+};
 
-    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp,
-    // and each rotates by 8 dp per step.
+// Phasors of wave(phase + i dp), started from the exact phase.
+inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
+{
+    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp.
     double c1, s1, c0, s0;
     sinCos (dp, s1, c1);
     sinCos (phase, s0, c0);
@@ -77,16 +73,37 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
     rotate (2, 0, c2, s2);
     rotate (3, 1, c2, s2);
     for (int l = 4; l < kWaveLanes; ++l) rotate (l, l - 4, c4, s4);
-    // Two groups of four lanes, in vector types: the compiler's own vectoriser splits the eight-lane recurrence
-    // into scalar and half-vector pieces, and this loop carries most of the generator's time.
-    Float4 lc[2], ls[2];
+    WavePhasors p;
     for (int l = 0; l < kWaveLanes; ++l)
     {
-        lc[l / 4][l % 4] = (float) lcd[l];
-        ls[l / 4][l % 4] = (float) lsd[l];
+        p.cosine[l / 4][l % 4] = (float) lcd[l];
+        p.sine[l / 4][l % 4] = (float) lsd[l];
     }
-    const float rc = (float) (c4 * c4 - s4 * s4), rs = (float) (2.0 * s4 * c4);
+    p.rotationCos = (float) (c4 * c4 - s4 * s4);
+    p.rotationSin = (float) (2.0 * s4 * c4);
+    return p;
+}
 
+// Writes gain * wave(theta_i) for i = 0..n-1 from phasors started at theta_0. The eight lanes each rotate by 8 dp
+// per step, so the recurrences are independent and vectorise.
+inline void renderWheelWave (float* out, int n, const WavePhasors& phasors, const WheelHarmonics& h, float gain) noexcept
+{
+    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
+    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
+    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
+    const float a0 = gain * h.h2;
+    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
+    const float a2 = gain * -2.0f * h.h2;
+    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
+    const float a5 = gain * 16.0f * h.h5;
+    const auto wave = [=] (auto x) {
+        const auto x2 = x * x;
+        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
+    };
+
+    Float4 lc[2] = { phasors.cosine[0], phasors.cosine[1] };
+    Float4 ls[2] = { phasors.sine[0], phasors.sine[1] };
+    const float rc = phasors.rotationCos, rs = phasors.rotationSin;
     int i = 0;
     for (; i + kWaveLanes <= n; i += kWaveLanes)
     {
@@ -101,6 +118,12 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
         }
     }
     for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l / 4][l % 4]);
+}
+
+// Writes gain * wave(phase + i dp) for i = 0..n-1, restarting the phasors from the exact phase.
+inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
+{
+    renderWheelWave (out, n, wheelWavePhasors (phase, dp), h, gain);
 }
 
 // Below this an amplitude's distance to its target is taken as reached (and never lingers as a subnormal).
