@@ -459,8 +459,10 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
         float& ap = hasPedal ? pedalWheelAmplitude[wi] : dummyPedal;
 
         renderWheelWave (wave, n, sounding.phasors, sounding.harmonics, m);
-        if (tu > 0.0f || au > 0.0f) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
-        if (tl > 0.0f || al > 0.0f) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
+        const bool upperSounds = tu > 0.0f || au > 0.0f, lowerSounds = tl > 0.0f || al > 0.0f;
+        if (upperSounds && lowerSounds) accumulateSmoothedPair (upperToneBus.data(), au, tu, lowerToneBus.data(), al, tl, wave, n, decay);
+        else if (upperSounds) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
+        else if (lowerSounds) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
         if (hasPedal && (tp > 0.0f || ap > 0.0f))
         {
             if (dryOut != nullptr)

@@ -145,6 +145,24 @@ inline void accumulateSmoothed (float* out, const float* wave, int n, float& amp
     amplitude = std::abs (rest) <= kAmplitudeSettled ? target : target + rest;
 }
 
+// accumulateSmoothed into two buses from the same wave (a wheel on both manuals) in one pass, reading the wave and
+// the decay once. A settled amplitude runs with distance 0: target + 0 decay[i] is exactly target.
+inline void accumulateSmoothedPair (float* outA, float& amplitudeA, float targetA, float* outB, float& amplitudeB, float targetB,
+                                    const float* wave, int n, const float* decay) noexcept
+{
+    const float rawA = amplitudeA - targetA, rawB = amplitudeB - targetB;
+    const float dA = std::abs (rawA) <= kAmplitudeSettled ? 0.0f : rawA;
+    const float dB = std::abs (rawB) <= kAmplitudeSettled ? 0.0f : rawB;
+    for (int i = 0; i < n; ++i)
+    {
+        outA[i] += wave[i] * (targetA + dA * decay[i]);
+        outB[i] += wave[i] * (targetB + dB * decay[i]);
+    }
+    const float restA = dA * decay[n - 1], restB = dB * decay[n - 1];
+    amplitudeA = std::abs (restA) <= kAmplitudeSettled ? targetA : targetA + restA;
+    amplitudeB = std::abs (restB) <= kAmplitudeSettled ? targetB : targetB + restB;
+}
+
 // The same smoothing without output, for an amplitude whose bus is not rendered this slice.
 inline void advanceSmoothed (int n, float& amplitude, float target, const float* decay) noexcept
 {
