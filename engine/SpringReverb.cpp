@@ -115,17 +115,6 @@ void SpringReverb::AllPassStage::clear() noexcept
     index = 0;
 }
 
-float SpringReverb::AllPassStage::process (float x) noexcept
-{
-    int readIndex = index - length;
-    if (readIndex < 0) readIndex += size;
-    const float r = buffer[(size_t) readIndex];
-    const float v = flushTiny (x - coefficient * r);
-    buffer[(size_t) index] = v;
-    if (++index == size) index = 0;
-    return coefficient * v + r;
-}
-
 void SpringReverb::ModeResonator::tune (double hz, double tauSeconds, double sampleRate) noexcept
 {
     const double radius = std::exp (-1.0 / (std::max (tauSeconds, 0.0005) * sampleRate));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -72,7 +75,17 @@ private:
 
         void prepare (int newLength, float newCoefficient);
         void clear() noexcept;
-        float process (float x) noexcept;
+        // Defined here so the fourteen calls a sample inline into the tank loop.
+        float process (float x) noexcept
+        {
+            int readIndex = index - length;
+            if (readIndex < 0) readIndex += size;
+            const float r = buffer[(std::size_t) readIndex];
+            const float v = dsp::flushTiny (x - coefficient * r);
+            buffer[(std::size_t) index] = v;
+            if (++index == size) index = 0;
+            return coefficient * v + r;
+        }
     };
 
     struct SpringLine

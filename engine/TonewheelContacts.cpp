@@ -322,7 +322,7 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
             const float level = stepSingleContactSample (key, mc.keyIndex, mc.contact, noise, c, mc.hardness, mc.spread);
             tone[i] += mc.toneGain * level * wave[i];
             if (percussion != nullptr) percussion[i] += mc.percussionGain * level * wave[i];
-            if (clicks) click[i] += contactClickSample (clickSetup, key.contactState[j], noise, old, level, wave[i]);
+            if (clicks) click[i] += contactClickSample (clickSlice, clickSetup, key.contactState[j], noise, old, level, wave[i], rngState, clickRawPeak);
             ++i;
             continue;
         }
@@ -331,7 +331,8 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         const float start = key.contactLevel[j];
         const float distance = run.decay != nullptr ? start - run.target : 0.0f;
         const float* decay = run.decay;
-        const auto levelAt = [&] (int k) { return decay != nullptr ? run.target + distance * decay[k + 1] : run.target; };
+        const float target = run.target;
+        const auto levelAt = [=] (int k) { return decay != nullptr ? target + distance * decay[k + 1] : target; };
         const float toneGain = mc.toneGain, percussionGain = mc.percussionGain;
         for (int k = 0; k < count; ++k) tone[i + k] += toneGain * levelAt (k) * wave[i + k];
         if (percussion != nullptr && percussionGain != 0.0f)
@@ -342,12 +343,18 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         // Only samples with contact noise can click (the click model skips the others without a noise draw).
         if (clicks && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
         {
+            // Locals, not members: the click bus writes could alias them and force a reload every sample.
+            const ClickSliceConstants slice = clickSlice;
+            Xorshift32 rng = rngState;
+            float rawPeak = clickRawPeak;
+            const int countdownStart = countdown;
+            const float runNoise = run.noise, releaseNoise = c.releaseNoise;
             float old = start;
             for (int k = 0; k < count; ++k)
             {
                 const float level = levelAt (k);
-                const int cd = countdown - k;
-                float noise = run.noise;
+                const int cd = countdownStart - k;
+                float noise = runNoise;
                 if (state == contactScrub)
                 {
                     const float u = std::clamp ((float) cd * settleScale, 0.0f, 1.0f);
@@ -355,11 +362,13 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
                 }
                 else if (state == contactBreaking)
                 {
-                    noise = cd > 0 ? 0.38f * c.releaseNoise * (level + 0.2f * old) : 0.0f;
+                    noise = cd > 0 ? 0.38f * releaseNoise * (level + 0.2f * old) : 0.0f;
                 }
-                click[i + k] += contactClickSample (clickSetup, state, noise, old, level, wave[i + k]);
+                click[i + k] += contactClickSample (slice, clickSetup, state, noise, old, level, wave[i + k], rng, rawPeak);
                 old = level;
             }
+            rngState = rng;
+            clickRawPeak = rawPeak;
         }
 
         if (state != contactOpen && state != contactMade) countdown = std::max (0, countdown - count);

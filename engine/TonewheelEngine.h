@@ -350,6 +350,7 @@ private:
     void renderContactChunk (MovingContact& mc, const ContactStepConsts& c, const ContactDecayTables& t, const float* wave,
                              float* tone, float* percussion, float* click, int len);
     void renderFinalMix (float* vibratoOut, float* dryOut, int n);
+    void updatePartialFades();
     WheelHarmonics wheelHarmonics (int wheel, float q) const;
 
     // Percussion (TonewheelPercussion.cpp).
@@ -367,7 +368,6 @@ private:
     void applyLeakageAndHum (int activeKeys);
     ContactClickSetup contactClickSetup (int wheel, int contact, float taperGain, float effectiveGain) const;
     void prepareClickSlice();
-    float contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave);
     void prepareClickColouring (double rate);
     void colourClickBus (int manual, float* clickBus, int n);
     void updateKeyClickMeter (int n);
@@ -390,6 +390,12 @@ private:
     std::array<double, kNumWheels> wheelSliceStartPhase {};
     std::array<double, kNumWheels> wheelSliceIncrement {};
     std::array<float, 12> shaftModulation {};
+
+    // Fade of each wheel's 2nd, 3rd and 5th partial towards the top of the band, for the tuning and rate it was
+    // computed at: it changes only with them, and the cosine is too dear to take for every wheel every slice.
+    std::array<std::array<float, 3>, kNumWheels> wheelPartialFade {};
+    double partialFadeTuning = 0.0;
+    double partialFadeRate = 0.0;
     float wheelWarmthHarmonics = 1.0f;
 
     // decay[i] = (1 - amplitudeCoef)^(i + 1): closed form of the per-sample amplitude smoothing.
@@ -400,6 +406,16 @@ private:
     std::array<float, kMaxEngineSubBlock> upperClickBus {};
     std::array<float, kMaxEngineSubBlock> lowerClickBus {};
     std::array<float, kMaxEngineSubBlock> waveScratch {};
+
+    // A wheel that sounds this slice, as its set-up leaves it for the wave pass.
+    struct SoundingWheel
+    {
+        int wheel = 0;
+        WavePhasors phasors;
+        WheelHarmonics harmonics;
+        float upper = 0.0f, lower = 0.0f, pedal = 0.0f, percussion = 0.0f; // targets with the eccentric swing
+    };
+    std::array<SoundingWheel, kNumWheels> soundingWheels {};
     std::array<std::array<float, kMovingChunk>, kNumWheels> movingWave {};
     bool pedalSounded = false;
 
@@ -452,15 +468,21 @@ private:
         float breakSign = 0.0f;   // a breaking contact kicks the other way
     };
     ClickSliceConstants clickSlice;
+
+    // The noise generator and the raw peak come in as references so that the contact loop can keep them in
+    // locals: as members, every sample would store and reload them behind the click bus writes.
+    static float contactClickSample (const ClickSliceConstants& slice, const ContactClickSetup& setup, int state, float noise,
+                                     float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak);
 };
 
 // Click of one moving contact for one sample. Inline: the contact loop calls it for every sample of every
 // moving contact. Each call that clicks consumes one draw of the run-time noise generator.
-inline float TonewheelEngine::contactClickSample (const ContactClickSetup& setup, int state, float noise, float oldLevel, float newLevel, float wave)
+inline float TonewheelEngine::contactClickSample (const ClickSliceConstants& clickSlice, const ContactClickSetup& setup, int state, float noise,
+                                                  float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak)
 {
     if (! clickSlice.active || setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent) return 0.0f;
 
-    const std::uint32_t draw = rngState.next();
+    const std::uint32_t draw = rng.next();
     const float r = (float) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f; // triangular, -1..1
     float delta = newLevel - oldLevel;
     float sign = 1.0f;
@@ -473,7 +495,7 @@ inline float TonewheelEngine::contactClickSample (const ContactClickSetup& setup
     const float v = wave * m;
     const float scrub = clickSlice.colour * r;
     const float click = (sign * setup.thump * noise * m + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * m) * setup.gain;
-    clickRawPeak = std::max (clickRawPeak, 2.5f * std::abs (click));
+    rawPeak = std::max (rawPeak, 2.5f * std::abs (click));
     return click;
 }
 } // namespace qrv

@@ -20,15 +20,21 @@ constexpr int kPlayingKeyBits = kNumPlayingKeys;
 
 float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
 
+// Both scans run over every key of every manual each slice; they test all nine contacts without an early exit
+// so that the loop has no branch to mispredict.
 bool anyContactNotOpen (const TonewheelEngine::ManualKeyState& key)
 {
-    return std::any_of (key.contactState.begin(), key.contactState.end(), [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen; });
+    static_assert (TonewheelEngine::contactOpen == 0);
+    std::uint8_t any = 0;
+    for (std::uint8_t s : key.contactState) any |= s;
+    return any != 0;
 }
 
 bool anyContactMoving (const TonewheelEngine::ManualKeyState& key)
 {
-    return std::any_of (key.contactState.begin(), key.contactState.end(),
-                        [] (std::uint8_t s) { return s != TonewheelEngine::contactOpen && s != TonewheelEngine::contactMade; });
+    bool moving = false;
+    for (std::uint8_t s : key.contactState) moving |= s != TonewheelEngine::contactOpen && s != TonewheelEngine::contactMade;
+    return moving;
 }
 
 // Bit of the 61-key keyboard that shows engine key k (folded by octaves into MIDI 36..96).
@@ -335,27 +341,41 @@ void TonewheelEngine::advanceShaftModulators (int n)
     }
 }
 
-WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
+void TonewheelEngine::updatePartialFades()
 {
+    if (partialFadeTuning == tuningRatio && partialFadeRate == sampleRate) return;
+    partialFadeTuning = tuningRatio;
+    partialFadeRate = sampleRate;
+
     // Harmonics fade out over the top 18 % below 0.44 fs instead of aliasing.
     const double top = 0.44 * sampleRate, knee = 0.82 * top;
-    const double f = wheelFrequencies[(size_t) wheel] * tuningRatio;
-    const auto fade = [&] (int h) {
-        const double hf = h * f;
-        if (hf < knee) return 1.0f;
-        if (hf >= top) return 0.0f;
-        return (float) (0.5 * (1.0 + std::cos (dsp::kPi * (hf - knee) / (0.18 * top))));
-    };
+    for (size_t w = 0; w < (size_t) kNumWheels; ++w)
+    {
+        const double f = wheelFrequencies[w] * tuningRatio;
+        const auto fade = [&] (int h) {
+            const double hf = h * f;
+            if (hf < knee) return 1.0f;
+            if (hf >= top) return 0.0f;
+            return (float) (0.5 * (1.0 + std::cos (dsp::kPi * (hf - knee) / (0.18 * top))));
+        };
+        wheelPartialFade[w] = { fade (2), fade (3), fade (5) };
+    }
+}
+
+WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
+{
     const auto w = (size_t) wheel;
+    const auto& fade = wheelPartialFade[w];
     if (wheel < 12)
-        return { 0.12f * wheelUserH2Scale[w] * fade (2), 0.24f * wheelUserH3Scale[w] * fade (3), 0.07f * fade (5) };
-    return { wheelH2Skew[w] * (float) kMeasuredHarmonicGains[0][w] * q * wheelUserH2Scale[w] * fade (2),
-             (float) kMeasuredHarmonicGains[1][w] * q * wheelUserH3Scale[w] * fade (3),
-             (float) kMeasuredHarmonicGains[2][w] * q * fade (5) };
+        return { 0.12f * wheelUserH2Scale[w] * fade[0], 0.24f * wheelUserH3Scale[w] * fade[1], 0.07f * fade[2] };
+    return { wheelH2Skew[w] * (float) kMeasuredHarmonicGains[0][w] * q * wheelUserH2Scale[w] * fade[0],
+             (float) kMeasuredHarmonicGains[1][w] * q * wheelUserH3Scale[w] * fade[1],
+             (float) kMeasuredHarmonicGains[2][w] * q * fade[2] };
 }
 
 void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
 {
+    updatePartialFades();
     const float m = motorSpeedRatio;
     const float w = warmth;
     wheelWarmthHarmonics = w <= 0.7f ? 0.2f + 0.8f * w / 0.7f : 1.0f + 0.45f * (w - 0.7f) / 0.3f;
@@ -366,6 +386,7 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
     const float* decay = amplitudeDecay.data();
     float* wave = waveScratch.data();
     pedalSounded = false;
+    int numSounding = 0;
 
     for (int i = 0; i < kNumWheels; ++i)
     {
@@ -413,9 +434,35 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
             continue;
         }
 
-        renderWheelWave (wave, n, phase, dp, wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics), m);
-        if (tu > 0.0f || au > 0.0f) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
-        if (tl > 0.0f || al > 0.0f) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
+        SoundingWheel& sounding = soundingWheels[(size_t) numSounding++];
+        sounding.wheel = i;
+        sounding.phasors = wheelWavePhasors (phase, dp);
+        sounding.harmonics = wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics);
+        sounding.upper = tu;
+        sounding.lower = tl;
+        sounding.pedal = tp;
+        sounding.percussion = tq;
+    }
+
+    // The waves in a pass of their own: the set-up above is a chain of scalar double arithmetic per wheel, which
+    // overlaps from wheel to wheel only while no long vector loop stands between them.
+    for (int s = 0; s < numSounding; ++s)
+    {
+        const SoundingWheel& sounding = soundingWheels[(size_t) s];
+        const auto wi = (size_t) sounding.wheel;
+        const bool hasPedal = sounding.wheel < kNumPedalWheels;
+        const float tu = sounding.upper, tl = sounding.lower, tp = sounding.pedal, tq = sounding.percussion;
+        float& au = upperWheelAmplitude[wi];
+        float& al = lowerWheelAmplitude[wi];
+        float& aq = percussionWheelAmplitude[wi];
+        float dummyPedal = 0.0f;
+        float& ap = hasPedal ? pedalWheelAmplitude[wi] : dummyPedal;
+
+        renderWheelWave (wave, n, sounding.phasors, sounding.harmonics, m);
+        const bool upperSounds = tu > 0.0f || au > 0.0f, lowerSounds = tl > 0.0f || al > 0.0f;
+        if (upperSounds && lowerSounds) accumulateSmoothedPair (upperToneBus.data(), au, tu, lowerToneBus.data(), al, tl, wave, n, decay);
+        else if (upperSounds) accumulateSmoothed (upperToneBus.data(), wave, n, au, tu, decay);
+        else if (lowerSounds) accumulateSmoothed (lowerToneBus.data(), wave, n, al, tl, decay);
         if (hasPedal && (tp > 0.0f || ap > 0.0f))
         {
             if (dryOut != nullptr)
@@ -463,26 +510,50 @@ void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
     const float pedalLift = 0.14f + 0.08f * w;
     const float fade = crossfadeCoef;
 
+    // The filters and gains run on local copies: the output pointers could alias the engine's members, so
+    // states kept in members would be stored and reloaded on every sample.
+    ManualToneStage upperStage = upperToneStage;
+    ManualToneStage lowerStage = lowerToneStage;
+    TptOnePole dropFilter = percussionDropFilter;
+    dsp::OnePole pedal360 = pedalLowpass360;
+    dsp::OnePole pedal6200 = pedalLowpass6200;
+    float drop = percussionDrop;
+    float gainU = vibratoGainUpper;
+    float gainL = vibratoGainLower;
+    const float* upperTone = upperToneBus.data();
+    const float* lowerTone = lowerToneBus.data();
+    const float* upperClick = upperClickBus.data();
+    const float* lowerClick = lowerClickBus.data();
+
     for (int i = 0; i < n; ++i)
     {
-        float yU = upperToneStage.process (upperToneBus[(size_t) i] + upperClickBus[(size_t) i], shape) * upperTrim;
-        const float low = percussionDropFilter.process (yU);
-        percussionDrop = dsp::flushTiny (percussionDrop + fade * (dropTarget - percussionDrop));
-        yU += percussionDrop * (0.847f * yU + dropLowShelf * low - yU);
-        const float yL = lowerToneStage.process (lowerToneBus[(size_t) i] + lowerClickBus[(size_t) i], shape);
+        float yU = upperStage.process (upperTone[i] + upperClick[i], shape) * upperTrim;
+        const float low = dropFilter.process (yU);
+        drop = dsp::flushTiny (drop + fade * (dropTarget - drop));
+        yU += drop * (0.847f * yU + dropLowShelf * low - yU);
+        const float yL = lowerStage.process (lowerTone[i] + lowerClick[i], shape);
 
-        vibratoGainUpper = dsp::flushTiny (vibratoGainUpper + fade * (upperTarget - vibratoGainUpper));
-        vibratoGainLower = dsp::flushTiny (vibratoGainLower + fade * (lowerTarget - vibratoGainLower));
-        vibratoOut[i] = vibratoGainUpper * yU + vibratoGainLower * yL;
+        gainU = dsp::flushTiny (gainU + fade * (upperTarget - gainU));
+        gainL = dsp::flushTiny (gainL + fade * (lowerTarget - gainL));
+        vibratoOut[i] = gainU * yU + gainL * yL;
         if (dryOut == nullptr) continue;
 
         float pedal = 0.0f;
         if (pedalFilter)
         {
             const float p = dryOut[i];
-            pedal = pedalLowpass6200.process (p + pedalLift * pedalLowpass360.process (p));
+            pedal = pedal6200.process (p + pedalLift * pedal360.process (p));
         }
-        dryOut[i] = (1.0f - vibratoGainUpper) * yU + (1.0f - vibratoGainLower) * yL + pedal;
+        dryOut[i] = (1.0f - gainU) * yU + (1.0f - gainL) * yL + pedal;
     }
+
+    upperToneStage = upperStage;
+    lowerToneStage = lowerStage;
+    percussionDropFilter = dropFilter;
+    pedalLowpass360 = pedal360;
+    pedalLowpass6200 = pedal6200;
+    percussionDrop = drop;
+    vibratoGainUpper = gainU;
+    vibratoGainLower = gainL;
 }
 } // namespace qrv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 // The tonewheel's waveform and the per-sample amplitude smoothing used to mix it, shared by the steady
 // wheel loop and the moving contacts so that a contact handing over to the steady sum keeps the same wave.
@@ -11,7 +12,10 @@ namespace qrv
 inline void sinCos (double x, double& sine, double& cosine) noexcept
 {
     constexpr double halfPi = 1.57079632679489661923, inverseHalfPi = 0.63661977236758134308;
-    const double quadrant = std::nearbyint (x * inverseHalfPi);
+    // Round to nearest (ties to even) by the 1.5 * 2^52 shift: the same as nearbyint for any |x| below 2^51,
+    // without the library call that plain x86-64 needs for it.
+    constexpr double roundingShift = 6755399441055744.0;
+    const double quadrant = (x * inverseHalfPi + roundingShift) - roundingShift;
     const double r = x - quadrant * halfPi;
     const double r2 = r * r;
     const double s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
@@ -35,25 +39,24 @@ struct WheelHarmonics
 
 constexpr int kWaveLanes = 8;
 
-// Writes gain * wave(phase + i dp) for i = 0..n-1. Eight phasors a sample apart each rotate by 8 dp, so the
-// recurrences are independent and vectorise; they restart from the exact phase on every call.
-inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
-{
-    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
-    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
-    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
-    const float a0 = gain * h.h2;
-    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
-    const float a2 = gain * -2.0f * h.h2;
-    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
-    const float a5 = gain * 16.0f * h.h5;
-    const auto wave = [=] (float x) {
-        const float x2 = x * x;
-        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
-    };
+// Four floats in one SSE (or NEON) register; GCC and Clang apply arithmetic lane by lane and broadcast scalars.
+using Float4 = float __attribute__ ((vector_size (16)));
 
-    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp,
-    // and each rotates by 8 dp per step.
+// Eight phasors a sample apart, as two groups of four lanes, and their common rotation by 8 dp. Vector types,
+// because the compiler's own vectoriser splits the eight-lane recurrence into scalar and half-vector pieces,
+// and this recurrence carries most of the generator's time.
+struct WavePhasors
+{
+    Float4 cosine[2];
+    Float4 sine[2];
+    float rotationCos = 1.0f;
+    float rotationSin = 0.0f;
+};
+
+// Phasors of wave(phase + i dp), started from the exact phase.
+inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
+{
+    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp.
     double c1, s1, c0, s0;
     sinCos (dp, s1, c1);
     sinCos (phase, s0, c0);
@@ -70,32 +73,57 @@ inline void renderWheelWave (float* out, int n, double phase, double dp, const W
     rotate (2, 0, c2, s2);
     rotate (3, 1, c2, s2);
     for (int l = 4; l < kWaveLanes; ++l) rotate (l, l - 4, c4, s4);
-    float lc[kWaveLanes], ls[kWaveLanes];
+    WavePhasors p;
     for (int l = 0; l < kWaveLanes; ++l)
     {
-        lc[l] = (float) lcd[l];
-        ls[l] = (float) lsd[l];
+        p.cosine[l / 4][l % 4] = (float) lcd[l];
+        p.sine[l / 4][l % 4] = (float) lsd[l];
     }
-    const float rc = (float) (c4 * c4 - s4 * s4), rs = (float) (2.0 * s4 * c4);
+    p.rotationCos = (float) (c4 * c4 - s4 * s4);
+    p.rotationSin = (float) (2.0 * s4 * c4);
+    return p;
+}
 
+// Writes gain * wave(theta_i) for i = 0..n-1 from phasors started at theta_0. The eight lanes each rotate by 8 dp
+// per step, so the recurrences are independent and vectorise.
+inline void renderWheelWave (float* out, int n, const WavePhasors& phasors, const WheelHarmonics& h, float gain) noexcept
+{
+    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
+    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
+    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
+    const float a0 = gain * h.h2;
+    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
+    const float a2 = gain * -2.0f * h.h2;
+    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
+    const float a5 = gain * 16.0f * h.h5;
+    const auto wave = [=] (auto x) {
+        const auto x2 = x * x;
+        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
+    };
+
+    Float4 lc[2] = { phasors.cosine[0], phasors.cosine[1] };
+    Float4 ls[2] = { phasors.sine[0], phasors.sine[1] };
+    const float rc = phasors.rotationCos, rs = phasors.rotationSin;
     int i = 0;
     for (; i + kWaveLanes <= n; i += kWaveLanes)
     {
-        for (int l = 0; l < kWaveLanes; ++l) out[i + l] = ls[l];
-        float nc[kWaveLanes], ns[kWaveLanes];
-        for (int l = 0; l < kWaveLanes; ++l)
+        for (int g = 0; g < 2; ++g)
         {
-            nc[l] = lc[l] * rc - ls[l] * rs;
-            ns[l] = ls[l] * rc + lc[l] * rs;
-        }
-        for (int l = 0; l < kWaveLanes; ++l)
-        {
-            lc[l] = nc[l];
-            ls[l] = ns[l];
+            const Float4 x = ls[g];
+            const Float4 y = wave (x);
+            std::memcpy (out + i + 4 * g, &y, sizeof (y));
+            const Float4 c = lc[g];
+            lc[g] = c * rc - x * rs;
+            ls[g] = x * rc + c * rs;
         }
     }
-    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = ls[l];
-    for (int j = 0; j < n; ++j) out[j] = wave (out[j]);
+    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l / 4][l % 4]);
+}
+
+// Writes gain * wave(phase + i dp) for i = 0..n-1, restarting the phasors from the exact phase.
+inline void renderWheelWave (float* out, int n, double phase, double dp, const WheelHarmonics& h, float gain) noexcept
+{
+    renderWheelWave (out, n, wheelWavePhasors (phase, dp), h, gain);
 }
 
 // Below this an amplitude's distance to its target is taken as reached (and never lingers as a subnormal).
@@ -115,6 +143,24 @@ inline void accumulateSmoothed (float* out, const float* wave, int n, float& amp
     for (int i = 0; i < n; ++i) out[i] += wave[i] * (target + d * decay[i]);
     const float rest = d * decay[n - 1];
     amplitude = std::abs (rest) <= kAmplitudeSettled ? target : target + rest;
+}
+
+// accumulateSmoothed into two buses from the same wave (a wheel on both manuals) in one pass, reading the wave and
+// the decay once. A settled amplitude runs with distance 0: target + 0 decay[i] is exactly target.
+inline void accumulateSmoothedPair (float* outA, float& amplitudeA, float targetA, float* outB, float& amplitudeB, float targetB,
+                                    const float* wave, int n, const float* decay) noexcept
+{
+    const float rawA = amplitudeA - targetA, rawB = amplitudeB - targetB;
+    const float dA = std::abs (rawA) <= kAmplitudeSettled ? 0.0f : rawA;
+    const float dB = std::abs (rawB) <= kAmplitudeSettled ? 0.0f : rawB;
+    for (int i = 0; i < n; ++i)
+    {
+        outA[i] += wave[i] * (targetA + dA * decay[i]);
+        outB[i] += wave[i] * (targetB + dB * decay[i]);
+    }
+    const float restA = dA * decay[n - 1], restB = dB * decay[n - 1];
+    amplitudeA = std::abs (restA) <= kAmplitudeSettled ? targetA : targetA + restA;
+    amplitudeB = std::abs (restB) <= kAmplitudeSettled ? targetB : targetB + restB;
 }
 
 // The same smoothing without output, for an amplitude whose bus is not rendered this slice.

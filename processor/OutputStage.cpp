@@ -111,7 +111,7 @@ float OutputStage::softClip (float x) noexcept
     const float magnitude = std::abs (y);
     if (! (magnitude > kClipKnee))
         return y;
-    return std::copysign (kClipKnee + kClipRange * std::tanh ((magnitude - kClipKnee) * kClipSlope), y);
+    return std::copysign (kClipKnee + kClipRange * qrv::dsp::fastTanh ((magnitude - kClipKnee) * kClipSlope), y);
 }
 
 void OutputStage::prepare (double newSampleRate, float directDiBlend)

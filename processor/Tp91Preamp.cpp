@@ -133,7 +133,7 @@ void Tp91Preamp::beginBlock (int tubeAgeMode) noexcept
     const TubeAge& age = kTubeAges[std::clamp (tubeAgeMode, 0, kNumTubeAges - 1)];
     warmthEff = clamp01 (readParam (params.warmth, kDefaultWarmth) + age.warmthOffset);
     bias = age.biasFactor * 0.012f * warmthEff;
-    biasTanh = std::tanh (bias);
+    biasTanh = qrv::dsp::fastTanh (bias);
     sagFactor = age.sagFactor;
     outputCutoffOffsetHz = age.outputCutoffOffsetHz;
     supplyRipple = age.supplyRipple;
@@ -194,6 +194,9 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
     // The per-block constants and the key energy may have changed: recompute the cached gains at the first sample.
     constexpr float kNone = -1.0f;
     float cachedDrive = kNone, dp = 0.0f, strike = 0.0f, stageGain = 0.0f, norm = 0.0f;
+    float preGain = 0.0f, sagDepth = 0.0f, rippleDepth = 0.0f, lowCut = 0.0f, highLift = 0.0f, highCut = 0.0f;
+    float firstLevel = 0.0f, bodyGrit = 0.0f, bodyDrive = 0.0f, lowBlend = 0.0f, toneLevel = 0.0f;
+    float secondDrive = 0.0f, secondGrit = 0.0f, outputLevel = 0.0f;
     float cachedPosition = kNone, fade = 1.0f, gainLow = 0.0f, gainMid = 0.0f, gainHigh = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -213,7 +216,21 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
             dp = (0.65f * d + 0.35f) * d;
             strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
             stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
-            norm = 1.0f / (std::tanh (bias + stageGain) - biasTanh);
+            norm = 1.0f / (qrv::dsp::fastTanh (bias + stageGain) - biasTanh);
+            preGain = (1.0f + 0.4f * dp + 0.15f * strike) * (1.0f + 0.06f * wE);
+            sagDepth = sagFactor * (0.075f * dp + 0.01f + 0.03f * wE);
+            rippleDepth = 0.0045f * dp + 0.0035f;
+            lowCut = 0.12f * dp;
+            highLift = 0.28f * dp + 0.18f * strike;
+            highCut = 0.04f * dp;
+            firstLevel = 4.5f * (1.0f - 0.05f * wE);
+            bodyGrit = 0.22f * (0.18f * wE + 0.25f * dp);
+            bodyDrive = 1.25f * dp + 0.85f + 1.15f * wE;
+            lowBlend = 0.12f * strike + 0.12f * dp + 0.06f * wE;
+            toneLevel = 1.0f - 0.1f * dp;
+            secondDrive = 1.25f * (0.85f * dp + 0.45f + 0.75f * wE + 0.25f * strike);
+            secondGrit = (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) / 1.25f;
+            outputLevel = (1.0f - 0.05f * dp) * norm;
         }
 
         float x = ((dryBus != nullptr ? dryBus[i] : 0.0f) + ch0[i] + (percussionBus != nullptr ? percussionBus[i] : 0.0f)) * runLevel
@@ -225,25 +242,27 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         preampEnvelope = qrv::dsp::flushTiny (preampEnvelope + (ax - preampEnvelope) * (ax > preampEnvelope ? envelopeAttack : envelopeRelease));
         const float env = preampEnvelope;
 
-        const float preGain = (1.0f + 0.4f * dp + 0.15f * strike) * (1.0f + 0.06f * wE);
         float ripple = 1.0f;
         if (supplyRipple)
         {
             ripplePhase += ripplePhaseStep;
             if (ripplePhase >= kTwoPi)
                 ripplePhase -= kTwoPi;
-            ripple = 1.0f - std::clamp (2.0f * env, 0.0f, 1.0f) * (0.0045f * dp + 0.0035f) * std::cos (ripplePhase);
+            ripple = 1.0f - std::clamp (2.0f * env, 0.0f, 1.0f) * rippleDepth * std::cos (ripplePhase);
         }
-        const float sag = ripple / (1.0f + sagFactor * env * (0.075f * dp + 0.01f + 0.03f * wE));
+        const float sag = ripple / (1.0f + env * sagDepth);
 
         const float l260 = preEmphasisLow.process (x);
         const float l2450 = preEmphasisHigh.process (x);
-        const float xs = x - 0.12f * dp * l260 + (0.28f * dp + 0.18f * strike) * (l2450 - l260) - 0.04f * dp * (x - l2450);
+        const float xs = x - lowCut * l260 + highLift * (l2450 - l260) - highCut * (x - l2450);
 
         const float v1 = preGain * xs * sag;
-        const float p = 4.5f * (1.0f - 0.05f * wE) * std::tanh (v1 / 4.5f)
-                        + 0.22f * (0.18f * wE + 0.25f * dp) * std::tanh ((1.25f * dp + 0.85f + 1.15f * wE) * l2450)
-                        + (0.12f * strike + 0.12f * dp + 0.06f * wE) * l260;
+        // The two saturators share one division.
+        const qrv::dsp::TanhParts t1 = qrv::dsp::fastTanhParts (v1 * (1.0f / 4.5f));
+        const qrv::dsp::TanhParts t2 = qrv::dsp::fastTanhParts (bodyDrive * l2450);
+        const float p = (firstLevel * t1.numerator * t2.denominator + bodyGrit * t2.numerator * t1.denominator)
+                            / (t1.denominator * t2.denominator)
+                        + lowBlend * l260;
 
         const float h = firstDcBlocker.process (p);
         const float lowBand = bandSplitLow.process (h);
@@ -271,17 +290,17 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         const float w = fade * (gainLow * lowBand + gainMid * midBand + gainHigh * highBand);
 
         const float treble = toneLowPass.process (w);
-        const float toned = (w * (0.35f + 0.65f * tone) + treble * 0.65f * (1.0f - tone)) * (1.0f - 0.1f * dp);
+        const float toned = (w * (0.35f + 0.65f * tone) + treble * 0.65f * (1.0f - tone)) * toneLevel;
 
         const float f120 = secondStageLow.process (toned);
         const float e420 = secondStageMid.process (toned - f120);
-        const float u = 1.25f * (0.85f * dp + 0.45f + 0.75f * wE + 0.25f * strike) * e420;
-        const float v = toned - (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) * (u - std::tanh (u)) / 1.25f;
-        float y = (1.0f - 0.05f * dp) * norm * (std::tanh (bias + stageGain * v) - biasTanh);
+        const float u = secondDrive * e420;
+        const float v = toned - secondGrit * (u - qrv::dsp::fastTanh (u));
+        float y = outputLevel * (qrv::dsp::fastTanh (bias + stageGain * v) - biasTanh);
 
         const float ay = std::abs (y);
         if (ay > kSafetyKnee)
-            y = std::copysign (kSafetyKnee + kSafetySoftness * std::tanh ((ay - kSafetyKnee) / kSafetySoftness), y);
+            y = std::copysign (kSafetyKnee + kSafetySoftness * qrv::dsp::fastTanh ((ay - kSafetyKnee) / kSafetySoftness), y);
 
         float o = fade * outputLowPass.process (secondDcBlocker.process (y));
 
@@ -295,8 +314,9 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
             o += kBass * bassPart + kTreble * (o - belowTreble);
         }
 
-        // Last line of defence: overflow inside the stage (an absurd input level) restarts it silent.
-        if (! std::isfinite (o) || ! std::isfinite (preampEnvelope))
+        // Last line of defence: overflow inside the stage (an absurd input level) restarts it silent. The fast
+        // tanh maps NaN to a finite value, so the saturators' inputs are checked as well.
+        if (! std::isfinite (o) || ! std::isfinite (preampEnvelope) || ! std::isfinite (v1 + l2450 + v))
         {
             clearFilterStates();
             o = 0.0f;

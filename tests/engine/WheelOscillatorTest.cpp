@@ -49,7 +49,8 @@ TEST (WheelOscillator, SmoothedAmplitudeMatchesTheSampleBySampleSmoother)
     for (size_t i = 0; i < wave.size(); ++i) wave[i] = (float) std::sin (0.05 * (double) i);
 
     struct Case { float from, to; int n; };
-    for (const Case c : { Case { 0.0f, 0.3f, 512 }, Case { 0.3f, 0.0f, 100 }, Case { 0.2f, 0.2f, 64 }, Case { 0.5f, 0.49f, 1 } })
+    const Case cases[] { { 0.0f, 0.3f, 512 }, { 0.3f, 0.0f, 100 }, { 0.2f, 0.2f, 64 }, { 0.5f, 0.49f, 1 }, { 0.4f, 0.4f + 5e-10f, 64 } };
+    for (const Case c : cases)
     {
         std::vector<float> out (wave.size(), 0.0f);
         float amplitude = c.from;
@@ -66,6 +67,23 @@ TEST (WheelOscillator, SmoothedAmplitudeMatchesTheSampleBySampleSmoother)
         qrv::advanceSmoothed (c.n, silent, c.to, decay.data());
         EXPECT_EQ (silent, amplitude);
     }
+
+    // Two buses in one pass give exactly what two single passes give, settled or moving, in either slot.
+    for (const Case a : cases)
+        for (const Case b : cases)
+        {
+            const int n = std::min (a.n, b.n);
+            std::vector<float> singleA (wave.size(), 0.1f), singleB (wave.size(), -0.2f);
+            std::vector<float> pairA = singleA, pairB = singleB;
+            float ampA = a.from, ampB = b.from, pairAmpA = a.from, pairAmpB = b.from;
+            qrv::accumulateSmoothed (singleA.data(), wave.data(), n, ampA, a.to, decay.data());
+            qrv::accumulateSmoothed (singleB.data(), wave.data(), n, ampB, b.to, decay.data());
+            qrv::accumulateSmoothedPair (pairA.data(), pairAmpA, a.to, pairB.data(), pairAmpB, b.to, wave.data(), n, decay.data());
+            EXPECT_EQ (pairA, singleA);
+            EXPECT_EQ (pairB, singleB);
+            EXPECT_EQ (pairAmpA, ampA);
+            EXPECT_EQ (pairAmpB, ampB);
+        }
 }
 
 TEST (WheelOscillator, FastSineAndCosineHoldDoublePrecisionOverManyTurns)

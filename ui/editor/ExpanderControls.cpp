@@ -39,6 +39,7 @@ void NewProjectAudioProcessorEditor::createExpanderControls()
     addGroup (rackDrawerButtons, kRackDrawerTexts);
     addGroup (conditionProfileButtons, kConditionProfileTexts);
 
+    // The expander's program keys step through the programs with wrap-around; the combo box follows.
     auto stepProgram = [this] (int delta) {
         const int n = audioProcessor.getNumPrograms();
         if (n <= 0)
