@@ -27,7 +27,6 @@ void showGroup (std::array<juce::TextButton, N>& group, bool shown)
         button.setVisible (shown);
 }
 
-
 // The nine steps of a bank as digits in the groups 2, 4 and 3 that the drawbar colours form.
 juce::String bankStepDigits (const NewProjectAudioProcessorEditor::DrawbarBank& bank)
 {
