@@ -127,14 +127,7 @@ void TonewheelEngine::prepare (double newSampleRate)
 {
     const double rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     setSampleRateConstants (rate);
-    upperWheelTarget.fill (0.0f);
-    lowerWheelTarget.fill (0.0f);
-    pedalWheelTarget.fill (0.0f);
-    percussionWheelTarget.fill (0.0f);
-    upperWheelAmplitude.fill (0.0f);
-    lowerWheelAmplitude.fill (0.0f);
-    pedalWheelAmplitude.fill (0.0f);
-    percussionWheelAmplitude.fill (0.0f);
+    silenceWheelLevels();
     for (size_t k = 0; k < shaftModulatorPhase.size(); ++k)
         shaftModulatorPhase[k] = (double) k * dsp::kPi / 6.0;
     updatePercussionCoefficients();

@@ -363,6 +363,7 @@ private:
     float movingTapPercussionGain (const ManualKeyState& key, int k, int wheel, float taperGain) const;
     void processPercussionBus (float* percussionOut, int n);
     void resetPercussion();
+    void silenceWheelLevels() noexcept;
 
     // Key click and leakage (TonewheelClickLeakage.cpp).
     void applyLeakageAndHum (int activeKeys);

@@ -246,14 +246,7 @@ void TonewheelEngine::resetKeys (bool hard)
         }
     if (! hard) return;
 
-    upperWheelTarget.fill (0.0f);
-    lowerWheelTarget.fill (0.0f);
-    pedalWheelTarget.fill (0.0f);
-    percussionWheelTarget.fill (0.0f);
-    upperWheelAmplitude.fill (0.0f);
-    lowerWheelAmplitude.fill (0.0f);
-    pedalWheelAmplitude.fill (0.0f);
-    percussionWheelAmplitude.fill (0.0f);
+    silenceWheelLevels();
     resetPercussion();
     resetClickState();
     upperToneStage.reset();
@@ -300,5 +293,18 @@ void TonewheelEngine::rebuildKeyToWheelMatrix()
 int TonewheelEngine::getUpperManualTaperingOhms (int key, int drawbar)
 {
     return kUpperManualTaperingOhms[(size_t) std::clamp (key, 0, kNumPlayingKeys - 1)][(size_t) std::clamp (drawbar, 0, kNumDrawbars - 1)];
+}
+
+// Every wheel's target and current level at zero: nothing sounds from the next sample on.
+void TonewheelEngine::silenceWheelLevels() noexcept
+{
+    upperWheelTarget.fill (0.0f);
+    lowerWheelTarget.fill (0.0f);
+    pedalWheelTarget.fill (0.0f);
+    percussionWheelTarget.fill (0.0f);
+    upperWheelAmplitude.fill (0.0f);
+    lowerWheelAmplitude.fill (0.0f);
+    pedalWheelAmplitude.fill (0.0f);
+    percussionWheelAmplitude.fill (0.0f);
 }
 } // namespace qrv

@@ -4,6 +4,7 @@
 #include "ui/controls/ConsoleFonts.h"
 #include "ui/controls/DialGeometry.h"
 #include "ui/controls/PopupClick.h"
+#include "ui/controls/ReverbKnobTravel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,18 +50,7 @@ float QvKestroUnderReverbKnobComponent::shownPosition() const
 void QvKestroUnderReverbKnobComponent::applyPosition (float p)
 {
     p = std::clamp (p, 0.0f, 1.0f);
-    const bool on = processor.isReverbEnabled();
-    if (p < kOffBelow)
-    {
-        if (on)
-            processor.setReverbEnabled (false);
-    }
-    else
-    {
-        if (! on)
-            processor.setReverbEnabled (true);
-        processor.setReverbMix (mixForPosition (p));
-    }
+    applyReverbKnobTravel (processor, p < kOffBelow, mixForPosition (p));
     repaint();
 }
 
