@@ -1,4 +1,5 @@
 #include "ui/editor/ConsoleGeometry.h"
+#include "ui/editor/ExpanderGeometry.h"
 #include "ui/editor/ExpanderTables.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -36,19 +37,6 @@ void fold (std::uint64_t& h, int value) noexcept
 void foldRounded (std::uint64_t& h, float value, float scale) noexcept
 {
     fold (h, (long long) std::lround (value * scale));
-}
-
-// The expander's header height and content band, as its pages lay them out.
-struct ExpanderBand
-{
-    int header, top, height;
-};
-
-ExpanderBand expanderBand (int H) noexcept
-{
-    const int header = juce::jmin (H - 12, 48);
-    const int gap = juce::jmin (H - 12 - header, 6);
-    return { header, 4 + header + gap, H - 12 - header - gap };
 }
 
 template <size_t N>
@@ -132,7 +120,7 @@ void NewProjectAudioProcessorEditor::refreshMidiLamp()
     midiLedLearning = learning;
     const int W = getWidth();
     if (expanderMode)
-        requestRepaint ({ W - 42, expanderBand (getHeight()).header / 2 - 6, 20, 20 });
+        requestRepaint ({ W - 42, PageFrame (getWidth(), getHeight()).header / 2 - 6, 20, 20 });
     else
         requestRepaint ({ W - 26, 8, 18, 18 });
 }
@@ -308,9 +296,6 @@ void NewProjectAudioProcessorEditor::refreshRotaryReadout()
 
     if (expanderMode && expanderPage == 0)
     {
-        // Page 0's rotary panel, under the manual panel of the left column.
-        const auto band = expanderBand (getHeight());
-        const int columnWidth = juce::jmin (getWidth() - 32, 246);
-        requestRepaint ({ 16, band.top + 202, columnWidth, band.height - 202 });
+        requestRepaint (PageFrame (getWidth(), getHeight()).rotaryPanel());
     }
 }

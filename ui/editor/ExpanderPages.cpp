@@ -1,6 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui/editor/ExpanderGeometry.h"
 #include "ui/editor/ExpanderTables.h"
 #include "ui/editor/WalnutPanel.h"
 
@@ -11,30 +12,11 @@ namespace
 {
 using Editor = NewProjectAudioProcessorEditor;
 
-// Vertical frame of every page: the header strip, then the content below it.
-struct PageFrame
-{
-    int W, H;
-    int header;  // m0
-    int top;     // t
-    int height;  // h
-
-    explicit PageFrame (const Editor& e) : W (e.getWidth()), H (e.getHeight())
-    {
-        header = std::min (H - 12, 48);
-        const int spacing = std::min (H - 12 - header, 6);
-        top = 4 + header + spacing;
-        height = H - 12 - header - spacing;
-    }
-};
-
 constexpr int kPanelInset = 8;  // from a panel's edge to its controls
 constexpr int kDrawbarGap = 3;
 constexpr int kPedalGap = 18;
 constexpr int kUnitsPerRow = 11;  // nine bank drawbars and two pedals
 
-// Page 0: the manual and rotary panels on the left, the drawbar panel right of them.
-int leftColumnWidth (int W) { return std::min (W - 32, 246); }
 
 // Page 1: the chorus/vibrato panel on the left, percussion above reverb on the right.
 struct ChorusPageColumns
@@ -66,7 +48,7 @@ struct DrawbarRow
 
 DrawbarRow drawbarRow (int W)
 {
-    const int v = std::max (W - 32 - leftColumnWidth (W) - 8 - 20, 0);
+    const int v = std::max (W - 32 - PageFrame::leftColumnWidth (W) - 8 - 20, 0);
     const float unit = (float) (v - kPedalGap) / (float) kUnitsPerRow;
     DrawbarRow row;
     float cursor = 280.0f;
@@ -165,12 +147,12 @@ void paintDrawbarPage (juce::Graphics& g, const Editor& e, const PageFrame& f)
     const int t = f.top, h = f.height;
     const auto W = (float) f.W;
     auto& p = e.audioProcessor;
-    const int Lc = leftColumnWidth (f.W);
+    const int Lc = PageFrame::leftColumnWidth (f.W);
     paintTitledPanel (g, { 16, t, Lc, std::min (h, 196) }, "MANUAL & SWELL", ExpanderTables::isLowerBank (e.expanderBank) ? "LOWER" : "UPPER");
     const juce::String rotarySubtitle = p.isRotaryEnabled() ? juce::String (p.cabinet.hornSpeedHz, 1) + " / "
                                                                   + juce::String (p.cabinet.drumSpeedHz, 1) + " Hz"
                                                             : juce::String ("BYPASS");
-    paintTitledPanel (g, { 16, t + 202, Lc, h - 202 }, p.kestroTributeMode.load() ? "ROTARY RC-3" : "ROTARY RC-1", rotarySubtitle);
+    paintTitledPanel (g, f.rotaryPanel(), p.kestroTributeMode.load() ? "ROTARY RC-3" : "ROTARY RC-1", rotarySubtitle);
 
     const juce::Rectangle<float> panel (270.0f, (float) t, W - 286.0f, (float) h);
     g.setColour (juce::Colour (0xff0e0f12));
@@ -303,7 +285,7 @@ void layoutHeader (Editor& e, const PageFrame& f)
 void layoutDrawbarPage (Editor& e, const PageFrame& f)
 {
     const int t = f.top, h = f.height;
-    const int c = leftColumnWidth (f.W) - 16;
+    const int c = PageFrame::leftColumnWidth (f.W) - 16;
     const int x0 = 16 + kPanelInset;
 
     const int bankWidth = (c - 4) / 2;
@@ -482,7 +464,7 @@ void layoutRackPage (Editor& e, const PageFrame& f)
 
 void NewProjectAudioProcessorEditor::paintExpanderMode (juce::Graphics& g)
 {
-    const PageFrame f (*this);
+    const PageFrame f (getWidth(), getHeight());
     paintFrame (g, *this, f);
     if (expanderPage == 0)
         paintDrawbarPage (g, *this, f);
@@ -494,7 +476,7 @@ void NewProjectAudioProcessorEditor::paintExpanderMode (juce::Graphics& g)
 
 void NewProjectAudioProcessorEditor::resizedExpanderMode()
 {
-    const PageFrame f (*this);
+    const PageFrame f (getWidth(), getHeight());
     layoutHeader (*this, f);
     if (expanderPage == 0)
         layoutDrawbarPage (*this, f);
