@@ -251,6 +251,16 @@ public:
     float percussionRechargeCoef = 0.9994f;
     int percussionKeyCount = 0;
 
+    // The last slice's crosstalk and the drives and controls it came from: a held chord leaves them unchanged
+    // for slice after slice, and the crosstalk is a pure function of them.
+    struct CrosstalkMemo
+    {
+        std::array<float, kNumWheels> upperDrive {}, lowerDrive {}, upperLeaked {}, lowerLeaked {};
+        float level = 0.0f, tone = 0.0f, floor = 0.0f, spread = 0.0f;
+        int activeKeys = -1; // no slice yet
+    };
+    CrosstalkMemo crosstalkMemo;
+
     // Telemetry (audio thread writes, message thread reads).
     int lastKeyIndex = 24;
     float lastKeyVelocity = 0.8f;
@@ -391,16 +401,6 @@ private:
     std::array<double, kNumWheels> wheelSliceStartPhase {};
     std::array<double, kNumWheels> wheelSliceIncrement {};
     std::array<float, 12> shaftModulation {};
-
-    // The last slice's crosstalk and the drives and controls it came from: a held chord leaves them unchanged
-    // for slice after slice, and the crosstalk is a pure function of them.
-    struct CrosstalkMemo
-    {
-        std::array<float, kNumWheels> upperDrive {}, lowerDrive {}, upperLeaked {}, lowerLeaked {};
-        float level = 0.0f, tone = 0.0f, floor = 0.0f, spread = 0.0f;
-        int activeKeys = -1; // no slice yet
-    };
-    CrosstalkMemo crosstalkMemo;
 
     // Fade of each wheel's 2nd, 3rd and 5th partial towards the top of the band, for the tuning and rate it was
     // computed at: it changes only with them, and the cosine is too dear to take for every wheel every slice.
