@@ -42,9 +42,14 @@ struct TptOnePole
 {
     float g = 0.0f;
     float s = 0.0f;
+    double cutoffHz = -1.0, rate = -1.0;
 
+    // Skips the tan when the corner is unchanged: callers set it every slice.
     void setCutoff (double hz, double sampleRate) noexcept
     {
+        if (hz == cutoffHz && sampleRate == rate) return;
+        cutoffHz = hz;
+        rate = sampleRate;
         const double t = std::tan (dsp::kPi * safeCornerHz (hz, 0.0, sampleRate) / sampleRate);
         g = (float) (t / (1.0 + t));
     }
@@ -78,15 +83,23 @@ struct ManualToneStage
     dsp::OnePole lowpass360;
     dsp::Svf toneFilter;
     float bandMix = 0.0f;
+    double toneCutoffHz = -1.0, toneDamping = -1.0, toneRate = -1.0;
 
     void prepare (double sampleRate) noexcept
     {
         lowpass180.a = onePoleCoefficientAt (180.0, sampleRate);
         lowpass360.a = onePoleCoefficientAt (360.0, sampleRate);
     }
+    // Called every slice, where the tone rarely changes: the filter's tan is only recomputed when it does.
     void setTone (double cutoffHz, double damping, float mix, double sampleRate) noexcept
     {
-        toneFilter.setup (cutoffHz, 1.0 / damping, sampleRate);
+        if (cutoffHz != toneCutoffHz || damping != toneDamping || sampleRate != toneRate)
+        {
+            toneFilter.setup (cutoffHz, 1.0 / damping, sampleRate);
+            toneCutoffHz = cutoffHz;
+            toneDamping = damping;
+            toneRate = sampleRate;
+        }
         bandMix = mix;
     }
     void reset() noexcept

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qrv
 {
@@ -27,15 +28,31 @@ void TonewheelEngine::applyLeakageAndHum (int activeKeys)
 
     if (activeKeys > 0)
     {
-        const LeakageCoupling coupling = leakageCoupling (leakageLevel, leakageTone, leakageFloor, leakageSpread, activeKeys);
-        WheelDrives leakedUpper {};
-        WheelDrives leakedLower {};
-        accumulateCrosstalk (upperWheelTarget, leakedUpper, coupling);
-        accumulateCrosstalk (lowerWheelTarget, leakedLower, coupling);
+        auto& memo = crosstalkMemo;
+        // Compared bit for bit, so a reused result is exactly the one a fresh computation would give.
+        const bool unchanged = memo.activeKeys == activeKeys && memo.level == leakageLevel && memo.tone == leakageTone
+                               && memo.floor == leakageFloor && memo.spread == leakageSpread
+                               && std::memcmp (memo.upperDrive.data(), upperWheelTarget.data(), sizeof (memo.upperDrive)) == 0
+                               && std::memcmp (memo.lowerDrive.data(), lowerWheelTarget.data(), sizeof (memo.lowerDrive)) == 0;
+        if (! unchanged)
+        {
+            const LeakageCoupling coupling = leakageCoupling (leakageLevel, leakageTone, leakageFloor, leakageSpread, activeKeys);
+            memo.upperLeaked.fill (0.0f);
+            memo.lowerLeaked.fill (0.0f);
+            accumulateCrosstalk (upperWheelTarget, memo.upperLeaked, coupling);
+            accumulateCrosstalk (lowerWheelTarget, memo.lowerLeaked, coupling);
+            memo.upperDrive = upperWheelTarget;
+            memo.lowerDrive = lowerWheelTarget;
+            memo.level = leakageLevel;
+            memo.tone = leakageTone;
+            memo.floor = leakageFloor;
+            memo.spread = leakageSpread;
+            memo.activeKeys = activeKeys;
+        }
         for (size_t i = 0; i < (size_t) kNumWheels; ++i)
         {
-            upperWheelTarget[i] += leakedUpper[i];
-            lowerWheelTarget[i] += leakedLower[i];
+            upperWheelTarget[i] += memo.upperLeaked[i];
+            lowerWheelTarget[i] += memo.lowerLeaked[i];
         }
         return;
     }

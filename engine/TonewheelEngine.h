@@ -251,6 +251,16 @@ public:
     float percussionRechargeCoef = 0.9994f;
     int percussionKeyCount = 0;
 
+    // The last slice's crosstalk and the drives and controls it came from: a held chord leaves them unchanged
+    // for slice after slice, and the crosstalk is a pure function of them.
+    struct CrosstalkMemo
+    {
+        std::array<float, kNumWheels> upperDrive {}, lowerDrive {}, upperLeaked {}, lowerLeaked {};
+        float level = 0.0f, tone = 0.0f, floor = 0.0f, spread = 0.0f;
+        int activeKeys = -1; // no slice yet
+    };
+    CrosstalkMemo crosstalkMemo;
+
     // Telemetry (audio thread writes, message thread reads).
     int lastKeyIndex = 24;
     float lastKeyVelocity = 0.8f;

@@ -46,9 +46,18 @@ std::uint64_t keyboardBit (int k)
     return std::uint64_t { 1 } << (note - kFirstPlayingNote);
 }
 
+// floor (x) for |x| below 2^51 without the library call that plain x86-64 makes for std::floor: rounded to
+// nearest by the 1.5 * 2^52 shift, one less where that rounded up (without a branch: the phases make it random).
+double floorOf (double x)
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const double nearest = (x + roundingShift) - roundingShift;
+    return nearest - (double) (nearest > x);
+}
+
 double wrapPhase (double phase)
 {
-    phase -= dsp::kTwoPi * std::floor (phase * (1.0 / dsp::kTwoPi));
+    phase -= dsp::kTwoPi * floorOf (phase * (1.0 / dsp::kTwoPi));
     return phase >= dsp::kTwoPi ? phase - dsp::kTwoPi : phase;
 }
 } // namespace

@@ -20,13 +20,12 @@ inline void sinCos (double x, double& sine, double& cosine) noexcept
     const double r2 = r * r;
     const double s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
     const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0 + r2 * (-1.0 / 3628800.0 + r2 / 479001600.0)))));
-    switch ((long long) quadrant & 3)
-    {
-        case 0: sine = s; cosine = c; break;
-        case 1: sine = c; cosine = -s; break;
-        case 2: sine = -s; cosine = -c; break;
-        default: sine = -c; cosine = s; break;
-    }
+    // An index and a sign instead of a switch: the quadrant is as good as random from wheel to wheel, so a
+    // branch on it would mispredict about every other call. Multiplying by -1 is exact, as negation is.
+    const auto q = (unsigned long long) (long long) quadrant;
+    const double values[2] { s, c };
+    sine = values[q & 1] * (1.0 - (double) (q & 2));
+    cosine = values[(q & 1) ^ 1] * (1.0 - (double) ((q + 1) & 2));
 }
 
 // Amounts of the wheel's harmonics: cos 2 theta, sin 3 theta and sin 5 theta relative to sin theta.

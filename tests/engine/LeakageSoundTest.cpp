@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -95,4 +96,40 @@ TEST (LeakageSound, IdleHumFollowsItsWheelWeightsAndVanishesWithTheDrawbarsIn)
     closed->setPedalDrawbarSteps (0, 0);
     const auto silence = steadySecond (*closed, {});
     EXPECT_EQ (qrvtest::peakAbs (silence.data(), (int) silence.size()), 0.0);
+}
+
+// The crosstalk is kept from slice to slice while nothing it depends on changes; a kept one must be exactly
+// what a fresh computation gives, through chord changes, every leakage control and the active-key count.
+TEST (LeakageSound, KeptCrosstalkEqualsAFreshOne)
+{
+    using Manual = qrv::TonewheelEngine::Manual;
+    auto kept = qrvtest::makePreparedEngine (kRate);
+    auto fresh = qrvtest::makePreparedEngine (kRate);
+    constexpr int kBlock = 16, kBlocks = 1500;
+    std::vector<float> keptOut (3 * kBlocks * kBlock), freshOut (3 * kBlocks * kBlock);
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (auto* engine : { kept.get(), fresh.get() })
+        {
+            if (b == 0)
+            {
+                qrvtest::setUpperDrawbars (*engine, kAllOut);
+                for (int note : { 36, 48, 55, 60, 67 }) engine->noteOn (note, 100, Manual::upper);
+                engine->noteOn (41, 90, Manual::lower);
+            }
+            if (b == 300) engine->leakageTone = 0.9f;
+            if (b == 400) engine->leakageFloor = 0.2f;
+            if (b == 500) engine->leakageSpread = 0.9f;
+            if (b == 600) engine->leakageLevel = 0.8f;
+            if (b == 700) engine->noteOn (72, 100, Manual::upper);
+            if (b == 900) engine->noteOff (48, Manual::upper);
+            if (b == 1100) engine->setLowerDrawbarStep (0, 3);
+        }
+        fresh->crosstalkMemo.activeKeys = -1; // forget the last slice's crosstalk
+        const auto at = (size_t) (3 * b * kBlock);
+        kept->renderBlock (&keptOut[at], &keptOut[at + kBlock], &keptOut[at + 2 * kBlock], kBlock, false);
+        fresh->renderBlock (&freshOut[at], &freshOut[at + kBlock], &freshOut[at + 2 * kBlock], kBlock, false);
+    }
+    EXPECT_EQ (std::memcmp (keptOut.data(), freshOut.data(), keptOut.size() * sizeof (float)), 0);
+    EXPECT_GT (qrvtest::peakAbs (keptOut.data(), (int) keptOut.size()), 0.01);
 }
