@@ -24,22 +24,13 @@ static void BM_RotaryCabinet (benchmark::State& state)
     cabinet.setRoomAmount (withRoom ? 1.0f : 0.0f);
     cabinet.reset();
 
-    std::vector<float> source (4096), left ((size_t) blockSize), right ((size_t) blockSize);
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        const double t = (double) i / sampleRate;
-        source[i] = (float) (0.2 * std::sin (2.0 * M_PI * 130.8 * t) + 0.2 * std::sin (2.0 * M_PI * 392.0 * t)
-                             + 0.1 * std::sin (2.0 * M_PI * 2093.0 * t));
-    }
+    LoopedChord source (sampleRate, { 130.8, 392.0, 2093.0 });
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
-    size_t readPos = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[(size_t) i] = right[(size_t) i] = source[readPos];
-            readPos = (readPos + 1) % source.size();
-        }
+        source.fill (left.data(), blockSize);
+        std::copy (left.begin(), left.end(), right.begin());
         cabinet.processBlock (left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
@@ -84,22 +75,12 @@ static void BM_ThreeEffectChain (benchmark::State& state)
     cabinet.setRoomAmount (1.0f);
     cabinet.reset();
 
-    std::vector<float> source (4096), left ((size_t) blockSize), right ((size_t) blockSize);
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        const double t = (double) i / sampleRate;
-        source[i] = (float) (0.2 * std::sin (2.0 * M_PI * 130.8 * t) + 0.2 * std::sin (2.0 * M_PI * 392.0 * t)
-                             + 0.1 * std::sin (2.0 * M_PI * 2093.0 * t));
-    }
+    LoopedChord source (sampleRate, { 130.8, 392.0, 2093.0 });
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
-    size_t readPos = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[(size_t) i] = source[readPos];
-            readPos = (readPos + 1) % source.size();
-        }
+        source.fill (left.data(), blockSize);
         vibrato.processBlock (left.data(), nullptr, blockSize);
         std::copy (left.begin(), left.end(), right.begin());
         reverb.processBlock (left.data(), right.data(), blockSize);

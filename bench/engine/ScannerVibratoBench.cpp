@@ -15,22 +15,12 @@ static void BM_ScannerVibrato (benchmark::State& state)
     vibrato.capacitorEra = 2;
     vibrato.prepare (sampleRate);
 
-    std::vector<float> source (4096), block ((size_t) blockSize);
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        const double t = (double) i / sampleRate;
-        source[i] = (float) (0.2 * std::sin (2.0 * M_PI * 261.6 * t) + 0.2 * std::sin (2.0 * M_PI * 392.0 * t)
-                             + 0.1 * std::sin (2.0 * M_PI * 1046.5 * t));
-    }
+    LoopedChord source (sampleRate, { 261.6, 392.0, 1046.5 });
+    std::vector<float> block ((size_t) blockSize);
 
-    size_t readPos = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            block[(size_t) i] = source[readPos];
-            readPos = (readPos + 1) % source.size();
-        }
+        source.fill (block.data(), blockSize);
         vibrato.processBlock (block.data(), nullptr, blockSize);
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
