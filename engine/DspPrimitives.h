@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FloatLanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +16,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
 // Keeps a decaying state out of the subnormal range, where it would cost hundreds of cycles a sample.
-inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-20f ? 0.0f : v; }
+constexpr float kTiny = 1.0e-20f;
+inline float flushTiny (float v) noexcept { return std::abs (v) < kTiny ? 0.0f : v; }
+inline Float4 flushTiny (Float4 v) noexcept { return (v < kTiny && v > -kTiny) ? Float4 {} : v; }
 
 // Coefficient of a one-pole smoother reaching 1 - 1/e of a step in timeSeconds.
 inline float onePoleCoefficient (double timeSeconds, double sampleRate) noexcept
@@ -105,11 +109,20 @@ inline void squareRoots (float* x, int n) noexcept
         x[i] = std::sqrt (x[i]);
 }
 
-// One-pole low-pass, also used as a parameter smoother: y += a * (x - y).
-struct OnePole
+// The one-pole's state and step for a float or for lanes of floats (several filters run side by side).
+template <typename T>
+struct OnePoleOf
 {
-    float a = 1.0f;
-    float y = 0.0f;
+    T a {};
+    T y {};
+
+    T process (T x) noexcept { y = flushTiny (y + a * (x - y)); return y; }
+};
+
+// One-pole low-pass, also used as a parameter smoother: y += a * (x - y).
+struct OnePole : OnePoleOf<float>
+{
+    OnePole() noexcept { a = 1.0f; }
 
     void setCutoff (double hz, double sampleRate) noexcept
     {
@@ -118,7 +131,6 @@ struct OnePole
     }
     void setTime (double seconds, double sampleRate) noexcept { a = onePoleCoefficient (seconds, sampleRate); }
     void reset (float value = 0.0f) noexcept { y = value; }
-    float process (float x) noexcept { y = flushTiny (y + a * (x - y)); return y; }
     float highPass (float x) noexcept { return x - process (x); }
 };
 
@@ -174,13 +186,15 @@ struct LinearSmoother
     }
 };
 
-// Trapezoidal (zero-delay-feedback) state-variable filter; one call gives all three outputs.
-struct Svf
+// The state-variable filter's coefficients, state and step for a float or for lanes of floats.
+template <typename T>
+struct SvfOf
 {
-    float g = 0.0f, k = 1.414f, a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
-    float ic1 = 0.0f, ic2 = 0.0f;
-    float low = 0.0f, band = 0.0f, high = 0.0f;
+    T g {}, k {}, a1 {}, a2 {}, a3 {};
+    T ic1 {}, ic2 {};
+    T low {}, band {}, high {};
 
+    // For a single filter (T = float).
     void setup (double hz, double q, double sampleRate) noexcept
     {
         const double f = std::fmin (std::fmax (hz, 1.0), 0.49 * sampleRate);
@@ -190,18 +204,29 @@ struct Svf
         a2 = g * a1;
         a3 = g * a2;
     }
-    void reset() noexcept { ic1 = ic2 = low = band = high = 0.0f; }
-    void process (float x) noexcept
+    void process (T x) noexcept
     {
-        const float v3 = x - ic2;
-        const float v1 = a1 * ic1 + a2 * v3;
-        const float v2 = ic2 + a2 * ic1 + a3 * v3;
+        const T v3 = x - ic2;
+        const T v1 = a1 * ic1 + a2 * v3;
+        const T v2 = ic2 + a2 * ic1 + a3 * v3;
         ic1 = flushTiny (2.0f * v1 - ic1);
         ic2 = flushTiny (2.0f * v2 - ic2);
         band = v1;
         low = v2;
         high = x - k * v1 - v2;
     }
+};
+
+// Trapezoidal (zero-delay-feedback) state-variable filter; one call gives all three outputs.
+struct Svf : SvfOf<float>
+{
+    Svf() noexcept
+    {
+        k = 1.414f;
+        a1 = 1.0f;
+    }
+
+    void reset() noexcept { ic1 = ic2 = low = band = high = 0.0f; }
 };
 
 // Reads a circular buffer `delaySamples` behind writeIndex (the newest sample), linearly interpolated.

@@ -28,13 +28,14 @@ inline float onePoleCoefficientAt (double hz, double sampleRate) noexcept
 }
 
 // tanh by its [7/6] Pade approximant: within 1e-4 of tanh everywhere and 1e-7 below |x| = 2,
-// at a fraction of the library's cost in a per-sample path.
-inline float tanhApprox (float x) noexcept
+// at a fraction of the library's cost in a per-sample path. For a float or lane by lane.
+template <typename T>
+T tanhApprox (T x) noexcept
 {
-    x = std::max (-5.0f, std::min (5.0f, x));
-    const float x2 = x * x;
-    const float y = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2))) / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2)));
-    return std::max (-1.0f, std::min (1.0f, y));
+    x = laneMax (-5.0f, laneMin (5.0f, x));
+    const T x2 = x * x;
+    const T y = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2))) / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2)));
+    return laneMax (-1.0f, laneMin (1.0f, y));
 }
 
 // Topology-preserving (trapezoidal) one-pole low-pass.
@@ -77,12 +78,28 @@ struct WarmthShape
     }
 };
 
-struct ManualToneStage
+// The tone stage's filters and its per-sample step, for one manual (float) or for both side by side (lanes).
+template <typename T>
+struct ToneStageOf
 {
-    dsp::OnePole lowpass180;
-    dsp::OnePole lowpass360;
-    dsp::Svf toneFilter;
-    float bandMix = 0.0f;
+    dsp::OnePoleOf<T> lowpass180;
+    dsp::OnePoleOf<T> lowpass360;
+    dsp::SvfOf<T> toneFilter;
+    T bandMix {};
+
+    T process (T u, const WarmthShape& w) noexcept
+    {
+        const T t1 = lowpass180.process (u);
+        const T t2 = lowpass360.process (u);
+        const T z = w.saturationDrive * t1;
+        const T warm = u / laneSqrt (1.0f + w.compression * z * z) + w.bassLift * t2 + w.oddGrit * (z - tanhApprox (z));
+        toneFilter.process (warm);
+        return toneFilter.low + bandMix * toneFilter.band;
+    }
+};
+
+struct ManualToneStage : ToneStageOf<float>
+{
     double toneCutoffHz = -1.0, toneDamping = -1.0, toneRate = -1.0;
 
     void prepare (double sampleRate) noexcept
@@ -104,18 +121,48 @@ struct ManualToneStage
     }
     void reset() noexcept
     {
-        lowpass180.reset();
-        lowpass360.reset();
-        toneFilter.reset();
-    }
-    float process (float u, const WarmthShape& w) noexcept
-    {
-        const float t1 = lowpass180.process (u);
-        const float t2 = lowpass360.process (u);
-        const float z = w.saturationDrive * t1;
-        const float warm = u / std::sqrt (1.0f + w.compression * z * z) + w.bassLift * t2 + w.oddGrit * (z - tanhApprox (z));
-        toneFilter.process (warm);
-        return toneFilter.low + bandMix * toneFilter.band;
+        lowpass180.y = lowpass360.y = 0.0f;
+        toneFilter.ic1 = toneFilter.ic2 = toneFilter.low = toneFilter.band = toneFilter.high = 0.0f;
     }
 };
+
+// Both manuals' tone stages as lanes 0 (upper) and 1 (lower) of one stage: the two chains of divisions, roots and
+// filter steps run in the same instructions instead of one after the other.
+inline ToneStageOf<Float4> toneStageLanes (const ManualToneStage& upper, const ManualToneStage& lower) noexcept
+{
+    const auto lanes = [&] (auto member) { return Float4 { member (upper), member (lower), 0.0f, 0.0f }; };
+    ToneStageOf<Float4> s;
+    s.lowpass180 = { lanes ([] (auto& t) { return t.lowpass180.a; }), lanes ([] (auto& t) { return t.lowpass180.y; }) };
+    s.lowpass360 = { lanes ([] (auto& t) { return t.lowpass360.a; }), lanes ([] (auto& t) { return t.lowpass360.y; }) };
+    auto& f = s.toneFilter;
+    f.g = lanes ([] (auto& t) { return t.toneFilter.g; });
+    f.k = lanes ([] (auto& t) { return t.toneFilter.k; });
+    f.a1 = lanes ([] (auto& t) { return t.toneFilter.a1; });
+    f.a2 = lanes ([] (auto& t) { return t.toneFilter.a2; });
+    f.a3 = lanes ([] (auto& t) { return t.toneFilter.a3; });
+    f.ic1 = lanes ([] (auto& t) { return t.toneFilter.ic1; });
+    f.ic2 = lanes ([] (auto& t) { return t.toneFilter.ic2; });
+    f.low = lanes ([] (auto& t) { return t.toneFilter.low; });
+    f.band = lanes ([] (auto& t) { return t.toneFilter.band; });
+    f.high = lanes ([] (auto& t) { return t.toneFilter.high; });
+    s.bandMix = lanes ([] (auto& t) { return t.bandMix; });
+    return s;
+}
+
+// Writes the states of toneStageLanes back to the two manuals (the coefficients did not change).
+inline void storeToneStageLanes (const ToneStageOf<Float4>& s, ManualToneStage& upper, ManualToneStage& lower) noexcept
+{
+    int lane = 0;
+    for (ManualToneStage* t : { &upper, &lower })
+    {
+        t->lowpass180.y = s.lowpass180.y[lane];
+        t->lowpass360.y = s.lowpass360.y[lane];
+        t->toneFilter.ic1 = s.toneFilter.ic1[lane];
+        t->toneFilter.ic2 = s.toneFilter.ic2[lane];
+        t->toneFilter.low = s.toneFilter.low[lane];
+        t->toneFilter.band = s.toneFilter.band[lane];
+        t->toneFilter.high = s.toneFilter.high[lane];
+        ++lane;
+    }
+}
 } // namespace qrv

@@ -1,5 +1,6 @@
 #include "engine/TonewheelEngine.h"
 
+#include "engine/VectorClones.h"
 #include "engine/VoicingPresets.h"
 #include "engine/WheelTables.h"
 
@@ -382,7 +383,7 @@ WheelHarmonics TonewheelEngine::wheelHarmonics (int wheel, float q) const
              (float) kMeasuredHarmonicGains[2][w] * q * fade[2] };
 }
 
-void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
+QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
 {
     updatePartialFades();
     const float m = motorSpeedRatio;
@@ -492,7 +493,7 @@ void TonewheelEngine::renderWheels (float* dryOut, float* percussionOut, int n)
     }
 }
 
-void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
+QRV_AVX_CLONES void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
 {
     colourClickBus (0, upperClickBus.data(), n);
     colourClickBus (1, lowerClickBus.data(), n);
@@ -519,28 +520,36 @@ void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
     const float pedalLift = 0.14f + 0.08f * w;
     const float fade = crossfadeCoef;
 
+    // Both manuals' tone stages first, in one pass of two lanes, written back over their tone buses.
+    float* upperTone = upperToneBus.data();
+    float* lowerTone = lowerToneBus.data();
+    const float* upperClick = upperClickBus.data();
+    const float* lowerClick = lowerClickBus.data();
+    ToneStageOf<Float4> stages = toneStageLanes (upperToneStage, lowerToneStage);
+    for (int i = 0; i < n; ++i)
+    {
+        const Float4 y = stages.process (Float4 { upperTone[i] + upperClick[i], lowerTone[i] + lowerClick[i], 0.0f, 0.0f }, shape);
+        upperTone[i] = y[0];
+        lowerTone[i] = y[1];
+    }
+    storeToneStageLanes (stages, upperToneStage, lowerToneStage);
+
     // The filters and gains run on local copies: the output pointers could alias the engine's members, so
     // states kept in members would be stored and reloaded on every sample.
-    ManualToneStage upperStage = upperToneStage;
-    ManualToneStage lowerStage = lowerToneStage;
     TptOnePole dropFilter = percussionDropFilter;
     dsp::OnePole pedal360 = pedalLowpass360;
     dsp::OnePole pedal6200 = pedalLowpass6200;
     float drop = percussionDrop;
     float gainU = vibratoGainUpper;
     float gainL = vibratoGainLower;
-    const float* upperTone = upperToneBus.data();
-    const float* lowerTone = lowerToneBus.data();
-    const float* upperClick = upperClickBus.data();
-    const float* lowerClick = lowerClickBus.data();
 
     for (int i = 0; i < n; ++i)
     {
-        float yU = upperStage.process (upperTone[i] + upperClick[i], shape) * upperTrim;
+        float yU = upperTone[i] * upperTrim;
         const float low = dropFilter.process (yU);
         drop = dsp::flushTiny (drop + fade * (dropTarget - drop));
         yU += drop * (0.847f * yU + dropLowShelf * low - yU);
-        const float yL = lowerStage.process (lowerTone[i] + lowerClick[i], shape);
+        const float yL = lowerTone[i];
 
         gainU = dsp::flushTiny (gainU + fade * (upperTarget - gainU));
         gainL = dsp::flushTiny (gainL + fade * (lowerTarget - gainL));
@@ -556,8 +565,6 @@ void TonewheelEngine::renderFinalMix (float* vibratoOut, float* dryOut, int n)
         dryOut[i] = (1.0f - gainU) * yU + (1.0f - gainL) * yL + pedal;
     }
 
-    upperToneStage = upperStage;
-    lowerToneStage = lowerStage;
     percussionDropFilter = dropFilter;
     pedalLowpass360 = pedal360;
     pedalLowpass6200 = pedal6200;

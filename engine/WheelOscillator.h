@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FloatLanes.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -38,16 +40,13 @@ struct WheelHarmonics
 
 constexpr int kWaveLanes = 8;
 
-// Four floats in one SSE (or NEON) register; GCC and Clang apply arithmetic lane by lane and broadcast scalars.
-using Float4 = float __attribute__ ((vector_size (16)));
-
-// Eight phasors a sample apart, as two groups of four lanes, and their common rotation by 8 dp. Vector types,
-// because the compiler's own vectoriser splits the eight-lane recurrence into scalar and half-vector pieces,
-// and this recurrence carries most of the generator's time.
+// Eight phasors a sample apart, in one vector of eight lanes (one AVX register, or two SSE registers), and their
+// common rotation by 8 dp. Vector types, because the compiler's own vectoriser splits the eight-lane recurrence
+// into scalar and half-vector pieces, and this recurrence carries most of the generator's time.
 struct WavePhasors
 {
-    Float4 cosine[2];
-    Float4 sine[2];
+    Float8 cosine;
+    Float8 sine;
     float rotationCos = 1.0f;
     float rotationSin = 0.0f;
 };
@@ -75,8 +74,8 @@ inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
     WavePhasors p;
     for (int l = 0; l < kWaveLanes; ++l)
     {
-        p.cosine[l / 4][l % 4] = (float) lcd[l];
-        p.sine[l / 4][l % 4] = (float) lsd[l];
+        p.cosine[l] = (float) lcd[l];
+        p.sine[l] = (float) lsd[l];
     }
     p.rotationCos = (float) (c4 * c4 - s4 * s4);
     p.rotationSin = (float) (2.0 * s4 * c4);
@@ -100,23 +99,20 @@ inline void renderWheelWave (float* out, int n, const WavePhasors& phasors, cons
         return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
     };
 
-    Float4 lc[2] = { phasors.cosine[0], phasors.cosine[1] };
-    Float4 ls[2] = { phasors.sine[0], phasors.sine[1] };
+    Float8 lc = phasors.cosine;
+    Float8 ls = phasors.sine;
     const float rc = phasors.rotationCos, rs = phasors.rotationSin;
     int i = 0;
     for (; i + kWaveLanes <= n; i += kWaveLanes)
     {
-        for (int g = 0; g < 2; ++g)
-        {
-            const Float4 x = ls[g];
-            const Float4 y = wave (x);
-            std::memcpy (out + i + 4 * g, &y, sizeof (y));
-            const Float4 c = lc[g];
-            lc[g] = c * rc - x * rs;
-            ls[g] = x * rc + c * rs;
-        }
+        const Float8 x = ls;
+        const Float8 y = wave (x);
+        std::memcpy (out + i, &y, sizeof (y));
+        const Float8 c = lc;
+        lc = c * rc - x * rs;
+        ls = x * rc + c * rs;
     }
-    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l / 4][l % 4]);
+    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l]);
 }
 
 // Writes gain * wave(phase + i dp) for i = 0..n-1, restarting the phasors from the exact phase.
