@@ -11,6 +11,28 @@ namespace qrv
 {
 using Float4 = float __attribute__ ((vector_size (16)));
 using Float8 = float __attribute__ ((vector_size (32)));
+using Double4 = double __attribute__ ((vector_size (32)));
+
+// The value v in every lane (or v itself).
+template <typename T>
+inline T splat (double v) noexcept
+{
+    return T {} + v;
+}
+
+// Loads and stores of one value or of four neighbours, and exact conversions between the widths.
+inline void loadLanes (const double* p, double& v) noexcept { v = *p; }
+inline void loadLanes (const double* p, Double4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
+inline void loadLanes (const float* p, float& v) noexcept { v = *p; }
+inline void loadLanes (const float* p, Float4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
+inline void storeLanes (double* p, double v) noexcept { *p = v; }
+inline void storeLanes (double* p, Double4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+inline void storeLanes (float* p, float v) noexcept { *p = v; }
+inline void storeLanes (float* p, Float4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+inline float toFloatLanes (double v) noexcept { return (float) v; }
+inline Float4 toFloatLanes (Double4 v) noexcept { return __builtin_convertvector (v, Float4); }
+inline double toDoubleLanes (float v) noexcept { return (double) v; }
+inline Double4 toDoubleLanes (Float4 v) noexcept { return __builtin_convertvector (v, Double4); }
 
 // std::min (hi, x) and std::max (lo, x) with the same comparisons, for a float or lane by lane.
 inline float laneMin (float hi, float x) noexcept { return x < hi ? x : hi; }
@@ -26,5 +48,15 @@ inline Float4 laneSqrt (Float4 x) noexcept
 #else
     return Float4 { __builtin_sqrtf (x[0]), __builtin_sqrtf (x[1]), __builtin_sqrtf (x[2]), __builtin_sqrtf (x[3]) };
 #endif
+}
+
+// floor (x) for |x| below 2^51 without the library call that plain x86-64 makes for std::floor: rounded to
+// nearest by the 1.5 * 2^52 shift, one less where that rounded up (without a branch: the phases make it random).
+template <typename T>
+inline T floorOf (T x) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const T nearest = (x + roundingShift) - roundingShift;
+    return nearest - (nearest > x ? splat<T> (1.0) : T {});
 }
 } // namespace qrv

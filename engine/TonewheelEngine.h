@@ -354,6 +354,15 @@ private:
     void computeWheelLevels();
     void applyWheelLoading();
     void advanceShaftModulators (int n);
+    // What turns the wheels this slice: the motor's speed and the warmth-dependent depth of swing and wander.
+    struct WheelMotion
+    {
+        double speed = 1.0;
+        float eccentricityScale = 1.0f;
+        double wanderScale = 0.0;
+    };
+    template <typename T>
+    void advanceWheels (int first, int n, const WheelMotion& motion);
     void renderWheels (float* dryOut, float* percussionOut, int n);
     void renderMovingContacts (float* percussionOut, int n);
     int contactRun (const ManualKeyState& key, int j, int available, const ContactDecayTables& t, ContactRun& run) const;
@@ -401,6 +410,8 @@ private:
     std::array<double, kNumWheels> wheelSliceStartPhase {};
     std::array<double, kNumWheels> wheelSliceIncrement {};
     std::array<float, 12> shaftModulation {};
+    std::array<double, kNumWheels> wheelShaftModulation {}; // each wheel's note class modulator, this slice
+    std::array<float, kNumWheels> wheelSliceEccentricity {};
 
     // Fade of each wheel's 2nd, 3rd and 5th partial towards the top of the band, for the tuning and rate it was
     // computed at: it changes only with them, and the cosine is too dear to take for every wheel every slice.

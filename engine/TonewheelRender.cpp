@@ -47,20 +47,19 @@ std::uint64_t keyboardBit (int k)
     return std::uint64_t { 1 } << (note - kFirstPlayingNote);
 }
 
-// floor (x) for |x| below 2^51 without the library call that plain x86-64 makes for std::floor: rounded to
-// nearest by the 1.5 * 2^52 shift, one less where that rounded up (without a branch: the phases make it random).
-double floorOf (double x)
-{
-    constexpr double roundingShift = 6755399441055744.0;
-    const double nearest = (x + roundingShift) - roundingShift;
-    return nearest - (double) (nearest > x);
-}
-
-double wrapPhase (double phase)
+template <typename T>
+T wrapPhase (T phase)
 {
     phase -= dsp::kTwoPi * floorOf (phase * (1.0 / dsp::kTwoPi));
     return phase >= dsp::kTwoPi ? phase - dsp::kTwoPi : phase;
 }
+
+// A wheel's gear-train wander shrinks by an octave with each octave of the wheel, up to the seventh.
+constexpr std::array<double, kNumWheels> kWanderDivisor = [] {
+    std::array<double, kNumWheels> d {};
+    for (int i = 0; i < kNumWheels; ++i) d[(size_t) i] = (double) (1 << std::min (wheelOctave (i), 6));
+    return d;
+}();
 } // namespace
 
 void TonewheelEngine::renderBlock (float* vibratoOut, float* dryOut, float* percussionOut, int numSamples, bool testTone)
@@ -344,11 +343,43 @@ void TonewheelEngine::applyWheelLoading()
 void TonewheelEngine::advanceShaftModulators (int n)
 {
     const double depth = 0.00018 + 0.00028 * warmth;
-    for (size_t k = 0; k < shaftModulatorPhase.size(); ++k)
+    for (size_t k = 0; k < shaftModulation.size(); ++k)
     {
         shaftModulation[k] = (float) (std::sin (shaftModulatorPhase[k]) * depth);
         shaftModulatorPhase[k] = wrapPhase (shaftModulatorPhase[k] + n * shaftModulatorIncrement[k]);
     }
+    for (int i = 0; i < kNumWheels; ++i) wheelShaftModulation[(size_t) i] = (double) shaftModulation[(size_t) wheelNoteClass (i)];
+}
+
+// The slice set-up of wheels first.. (one wheel for T = double, four for T = Double4): the shaft's swing and the
+// tooth phase and increment, each wheel advanced to the end of the slice.
+template <typename T>
+[[gnu::always_inline]] inline void TonewheelEngine::advanceWheels (int first, int n, const WheelMotion& motion)
+{
+    using F = decltype (toFloatLanes (T {}));
+    const auto w = (size_t) first;
+    T shaft, shaftIncrement, toothPhase, toothIncrement, wanderDivisor, modulation;
+    F depth;
+    loadLanes (&wheelShaftPhase[w], shaft);
+    loadLanes (&wheelShaftIncrement[w], shaftIncrement);
+    loadLanes (&wheelToothPhase[w], toothPhase);
+    loadLanes (&wheelPhaseIncrement[w], toothIncrement);
+    loadLanes (&kWanderDivisor[w], wanderDivisor);
+    loadLanes (&wheelShaftModulation[w], modulation);
+    loadLanes (&wheelEccentricityDepth[w], depth);
+
+    T a, b;
+    sinCos (shaft, a, b);
+    storeLanes (&wheelShaftPhase[w], wrapPhase (shaft + n * shaftIncrement));
+
+    // An off-centre wheel swings its gap once a revolution: level and pitch wobble at the shaft rate,
+    // plus the slow wander of its gear train.
+    storeLanes (&wheelSliceEccentricity[w], toFloatLanes (a) * depth * motion.eccentricityScale);
+    const T wobble = (0.7 + 30.0 * toDoubleLanes (depth)) * motion.wanderScale * b / wanderDivisor;
+    const T dp = toothIncrement * tuningRatio * motion.speed * (1.0 + wobble + modulation);
+    storeLanes (&wheelSliceStartPhase[w], toothPhase);
+    storeLanes (&wheelSliceIncrement[w], dp);
+    storeLanes (&wheelToothPhase[w], wrapPhase (toothPhase + n * dp));
 }
 
 void TonewheelEngine::updatePartialFades()
@@ -398,25 +429,17 @@ QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percuss
     pedalSounded = false;
     int numSounding = 0;
 
+    // Every wheel's set-up, four wheels at a time: chains of double arithmetic and two sines per wheel that
+    // run side by side in the lanes.
+    const WheelMotion motion { (double) m, eccentricityScale, wanderScale };
+    int first = 0;
+    for (; first + 4 <= kNumWheels; first += 4) advanceWheels<Double4> (first, n, motion);
+    for (; first < kNumWheels; ++first) advanceWheels<double> (first, n, motion);
+
     for (int i = 0; i < kNumWheels; ++i)
     {
         const auto wi = (size_t) i;
-        const double shaft = wheelShaftPhase[wi];
-        double a, b;
-        sinCos (shaft, a, b);
-        wheelShaftPhase[wi] = wrapPhase (shaft + n * wheelShaftIncrement[wi]);
-
-        // An off-centre wheel swings its gap once a revolution: level and pitch wobble at the shaft rate,
-        // plus the slow wander of its gear train.
-        const float eccentricity = (float) a * wheelEccentricityDepth[wi] * eccentricityScale;
-        const int octave = std::min (wheelOctave (i), 6);
-        const double wobble = (0.7 + 30.0 * wheelEccentricityDepth[wi]) * wanderScale * b / (double) (1 << octave);
-        const double dp = wheelPhaseIncrement[wi] * tuningRatio * m * (1.0 + wobble + shaftModulation[(size_t) wheelNoteClass (i)]);
-        const double phase = wheelToothPhase[wi];
-        wheelSliceStartPhase[wi] = phase;
-        wheelSliceIncrement[wi] = dp;
-        wheelToothPhase[wi] = wrapPhase (phase + n * dp);
-
+        const float eccentricity = wheelSliceEccentricity[wi];
         const float swing = 1.0f + eccentricity;
         const bool hasPedal = i < kNumPedalWheels;
         const float tu = upperWheelTarget[wi] * swing;
@@ -446,12 +469,31 @@ QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percuss
 
         SoundingWheel& sounding = soundingWheels[(size_t) numSounding++];
         sounding.wheel = i;
-        sounding.phasors = wheelWavePhasors (phase, dp);
         sounding.harmonics = wheelHarmonics (i, (1.0f + 3.5f * eccentricity) * wheelWarmthHarmonics);
         sounding.upper = tu;
         sounding.lower = tl;
         sounding.pedal = tp;
         sounding.percussion = tq;
+    }
+
+    // The sounding wheels' phasors, four wheels at a time.
+    int s = 0;
+    for (; s + 4 <= numSounding; s += 4)
+    {
+        Double4 phase, dp;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto wi = (size_t) soundingWheels[(size_t) (s + lane)].wheel;
+            phase[lane] = wheelSliceStartPhase[wi];
+            dp[lane] = wheelSliceIncrement[wi];
+        }
+        const PhasorStarts<Double4> starts = phasorStarts (phase, dp);
+        for (int lane = 0; lane < 4; ++lane) soundingWheels[(size_t) (s + lane)].phasors = wheelWavePhasors (starts, lane);
+    }
+    for (; s < numSounding; ++s)
+    {
+        const auto wi = (size_t) soundingWheels[(size_t) s].wheel;
+        soundingWheels[(size_t) s].phasors = wheelWavePhasors (wheelSliceStartPhase[wi], wheelSliceIncrement[wi]);
     }
 
     // The waves in a pass of their own: the set-up above is a chain of scalar double arithmetic per wheel, which

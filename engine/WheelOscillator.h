@@ -9,25 +9,52 @@
 // wheel loop and the moving contacts so that a contact handing over to the steady sum keeps the same wave.
 namespace qrv
 {
+// sin and cos of r in [-pi/4, pi/4] by their Taylor polynomials, for a double or lane by lane.
+template <typename T>
+inline void sinCosReduced (T r, T& s, T& c) noexcept
+{
+    const T r2 = r * r;
+    s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
+    c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0 + r2 * (-1.0 / 3628800.0 + r2 / 479001600.0)))));
+}
+
+constexpr double kHalfPi = 1.57079632679489661923, kInverseHalfPi = 0.63661977236758134308;
+
+// The quarter turn nearest x: round to nearest (ties to even) by the 1.5 * 2^52 shift, the same as nearbyint
+// for any |x| below 2^51, without the library call that plain x86-64 needs for it.
+template <typename T>
+inline T nearestQuadrant (T x) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    return (x * kInverseHalfPi + roundingShift) - roundingShift;
+}
+
 // sin and cos of x, accurate to about 1e-11: quadrant reduction and Taylor polynomials on [-pi/4, pi/4].
 // A few times cheaper than the library's, which the per-slice set-up of 91 wheels would otherwise be dominated by.
 inline void sinCos (double x, double& sine, double& cosine) noexcept
 {
-    constexpr double halfPi = 1.57079632679489661923, inverseHalfPi = 0.63661977236758134308;
-    // Round to nearest (ties to even) by the 1.5 * 2^52 shift: the same as nearbyint for any |x| below 2^51,
-    // without the library call that plain x86-64 needs for it.
-    constexpr double roundingShift = 6755399441055744.0;
-    const double quadrant = (x * inverseHalfPi + roundingShift) - roundingShift;
-    const double r = x - quadrant * halfPi;
-    const double r2 = r * r;
-    const double s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
-    const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0 + r2 * (-1.0 / 3628800.0 + r2 / 479001600.0)))));
+    const double quadrant = nearestQuadrant (x);
+    double s, c;
+    sinCosReduced (x - quadrant * kHalfPi, s, c);
     // An index and a sign instead of a switch: the quadrant is as good as random from wheel to wheel, so a
     // branch on it would mispredict about every other call. Multiplying by -1 is exact, as negation is.
     const auto q = (unsigned long long) (long long) quadrant;
     const double values[2] { s, c };
     sine = values[q & 1] * (1.0 - (double) (q & 2));
     cosine = values[(q & 1) ^ 1] * (1.0 - (double) ((q + 1) & 2));
+}
+
+// The same for four values at once, to the bit: the quadrant's two low bits come from the quadrant modulo 4,
+// which is exact in doubles for the integers involved.
+inline void sinCos (Double4 x, Double4& sine, Double4& cosine) noexcept
+{
+    const Double4 quadrant = nearestQuadrant (x);
+    Double4 s, c;
+    sinCosReduced (x - quadrant * kHalfPi, s, c);
+    const Double4 q = quadrant - 4.0 * floorOf (quadrant * 0.25);
+    const auto odd = (q == 1.0) | (q == 3.0);
+    sine = (odd ? c : s) * (q >= 2.0 ? splat<Double4> (-1.0) : splat<Double4> (1.0));
+    cosine = (odd ? s : c) * ((q == 1.0) | (q == 2.0) ? splat<Double4> (-1.0) : splat<Double4> (1.0));
 }
 
 // Amounts of the wheel's harmonics: cos 2 theta, sin 3 theta and sin 5 theta relative to sin theta.
@@ -51,35 +78,63 @@ struct WavePhasors
     float rotationSin = 0.0f;
 };
 
-// Phasors of wave(phase + i dp), started from the exact phase.
-inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
+// Start values of the eight phasors and their common rotation by 8 dp, in doubles: for one wheel, or for four
+// wheels lane by lane. Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp.
+template <typename T>
+struct PhasorStarts
 {
-    // Lane l starts at phase + l dp; the lanes come from the start by rotations of dp, 2 dp and 4 dp.
-    double c1, s1, c0, s0;
+    T cosine[kWaveLanes];
+    T sine[kWaveLanes];
+    T rotationCos;
+    T rotationSin;
+};
+
+template <typename T>
+inline PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
+{
+    T c1, s1, c0, s0;
     sinCos (dp, s1, c1);
     sinCos (phase, s0, c0);
-    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * s1 * c1;
-    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * s2 * c2;
-    double lcd[kWaveLanes], lsd[kWaveLanes];
-    lcd[0] = c0;
-    lsd[0] = s0;
-    const auto rotate = [&] (int to, int from, double c, double s) {
-        lcd[to] = lcd[from] * c - lsd[from] * s;
-        lsd[to] = lsd[from] * c + lcd[from] * s;
+    const T c2 = c1 * c1 - s1 * s1, s2 = 2.0 * s1 * c1;
+    const T c4 = c2 * c2 - s2 * s2, s4 = 2.0 * s2 * c2;
+    PhasorStarts<T> d;
+    d.cosine[0] = c0;
+    d.sine[0] = s0;
+    const auto rotate = [&] (int to, int from, T c, T s) {
+        d.cosine[to] = d.cosine[from] * c - d.sine[from] * s;
+        d.sine[to] = d.sine[from] * c + d.cosine[from] * s;
     };
     rotate (1, 0, c1, s1);
     rotate (2, 0, c2, s2);
     rotate (3, 1, c2, s2);
     for (int l = 4; l < kWaveLanes; ++l) rotate (l, l - 4, c4, s4);
+    d.rotationCos = c4 * c4 - s4 * s4;
+    d.rotationSin = 2.0 * s4 * c4;
+    return d;
+}
+
+inline double laneOf (double v, int) noexcept { return v; }
+inline double laneOf (Double4 v, int lane) noexcept { return v[lane]; }
+
+// The phasors of one wheel (lane) of phasorStarts, in the floats the wave loop runs on.
+template <typename T>
+inline WavePhasors wheelWavePhasors (const PhasorStarts<T>& d, int lane) noexcept
+{
     WavePhasors p;
     for (int l = 0; l < kWaveLanes; ++l)
     {
-        p.cosine[l] = (float) lcd[l];
-        p.sine[l] = (float) lsd[l];
+        p.cosine[l] = (float) laneOf (d.cosine[l], lane);
+        p.sine[l] = (float) laneOf (d.sine[l], lane);
     }
-    p.rotationCos = (float) (c4 * c4 - s4 * s4);
-    p.rotationSin = (float) (2.0 * s4 * c4);
+    p.rotationCos = (float) laneOf (d.rotationCos, lane);
+    p.rotationSin = (float) laneOf (d.rotationSin, lane);
     return p;
+}
+
+// Phasors of wave(phase + i dp), started from the exact phase.
+inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
+{
+    return wheelWavePhasors (phasorStarts (phase, dp), 0);
 }
 
 // Writes gain * wave(theta_i) for i = 0..n-1 from phasors started at theta_0. The eight lanes each rotate by 8 dp

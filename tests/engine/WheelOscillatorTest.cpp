@@ -98,6 +98,36 @@ TEST (WheelOscillator, FastSineAndCosineHoldDoublePrecisionOverManyTurns)
     EXPECT_LT (worst, 1e-10);
 }
 
+// Four wheels are set up at once in vector lanes; every lane must give exactly what the one-wheel code gives,
+// in every quadrant and for negative angles, or a wheel's sound would depend on its neighbours in the group.
+TEST (WheelOscillator, FourLaneSetUpEqualsTheOneWheelSetUpBitForBit)
+{
+    for (double x = -40.0; x <= 40.0; x += 0.0731)
+    {
+        const qrv::Double4 xs { x, x + 0.25 * qrv::kHalfPi, x + qrv::kHalfPi, -x };
+        qrv::Double4 s4, c4;
+        qrv::sinCos (xs, s4, c4);
+        const auto dps = qrv::Double4 { 0.0057, 0.9, 0.31, 1.7 };
+        const auto starts = qrv::phasorStarts (xs, dps);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            double s, c;
+            qrv::sinCos (xs[lane], s, c);
+            ASSERT_EQ (s4[lane], s) << xs[lane];
+            ASSERT_EQ (c4[lane], c) << xs[lane];
+            const qrv::WavePhasors one = qrv::wheelWavePhasors (xs[lane], dps[lane]);
+            const qrv::WavePhasors four = qrv::wheelWavePhasors (starts, lane);
+            for (int l = 0; l < qrv::kWaveLanes; ++l)
+            {
+                ASSERT_EQ (four.cosine[l], one.cosine[l]);
+                ASSERT_EQ (four.sine[l], one.sine[l]);
+            }
+            ASSERT_EQ (four.rotationCos, one.rotationCos);
+            ASSERT_EQ (four.rotationSin, one.rotationSin);
+        }
+    }
+}
+
 TEST (ManualToneStage, SaturationCurveStaysCloseToTanhAndBounded)
 {
     double worst = 0.0;
