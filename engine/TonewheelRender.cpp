@@ -562,39 +562,46 @@ QRV_AVX_CLONES void TonewheelEngine::renderFinalMix (float* vibratoOut, float* d
     const float pedalLift = 0.14f + 0.08f * w;
     const float fade = crossfadeCoef;
 
-    // Both manuals' tone stages first, in one pass of two lanes, written back over their tone buses.
+    // Both manuals' tone stages in one pass of two lanes, written back over their tone buses (the upper trimmed),
+    // with the upper output's low band for the percussion drop: the serial filter chains of a sample overlap here.
+    // The filters run on local copies: the buses could alias the engine's members, so states kept in members
+    // would be stored and reloaded on every sample.
     float* upperTone = upperToneBus.data();
     float* lowerTone = lowerToneBus.data();
+    float* dropLow = waveScratch.data();
     const float* upperClick = upperClickBus.data();
     const float* lowerClick = lowerClickBus.data();
     ToneStageOf<Float4> stages = toneStageLanes (upperToneStage, lowerToneStage);
+    TptOnePole dropFilter = percussionDropFilter;
     for (int i = 0; i < n; ++i)
     {
         const Float4 y = stages.process (Float4 { upperTone[i] + upperClick[i], lowerTone[i] + lowerClick[i], 0.0f, 0.0f }, shape);
-        upperTone[i] = y[0];
+        const float yU = y[0] * upperTrim;
+        dropLow[i] = dropFilter.process (yU);
+        upperTone[i] = yU;
         lowerTone[i] = y[1];
     }
     storeToneStageLanes (stages, upperToneStage, lowerToneStage);
 
-    // The filters and gains run on local copies: the output pointers could alias the engine's members, so
-    // states kept in members would be stored and reloaded on every sample.
-    TptOnePole dropFilter = percussionDropFilter;
     dsp::OnePole pedal360 = pedalLowpass360;
     dsp::OnePole pedal6200 = pedalLowpass6200;
     float drop = percussionDrop;
     float gainU = vibratoGainUpper;
     float gainL = vibratoGainLower;
+    // The drop and the crossfade gains land exactly on their targets (0 or 1) and then stay: the mix runs with constants.
+    const bool gainsSettled = drop == dropTarget && gainU == upperTarget && gainL == lowerTarget;
 
     for (int i = 0; i < n; ++i)
     {
-        float yU = upperTone[i] * upperTrim;
-        const float low = dropFilter.process (yU);
-        drop = dsp::flushTiny (drop + fade * (dropTarget - drop));
-        yU += drop * (0.847f * yU + dropLowShelf * low - yU);
+        if (! gainsSettled)
+        {
+            drop = dsp::flushTiny (drop + fade * (dropTarget - drop));
+            gainU = dsp::flushTiny (gainU + fade * (upperTarget - gainU));
+            gainL = dsp::flushTiny (gainL + fade * (lowerTarget - gainL));
+        }
+        float yU = upperTone[i];
+        yU += drop * (0.847f * yU + dropLowShelf * dropLow[i] - yU);
         const float yL = lowerTone[i];
-
-        gainU = dsp::flushTiny (gainU + fade * (upperTarget - gainU));
-        gainL = dsp::flushTiny (gainL + fade * (lowerTarget - gainL));
         vibratoOut[i] = gainU * yU + gainL * yL;
         if (dryOut == nullptr) continue;
 
