@@ -217,6 +217,7 @@ public:
     std::atomic<int> soloClickWriteIndex { 0 };
     std::atomic<int> soloClickReadIndex { 0 };
     bool soloAuditionActive = false;
+    bool auditionKeysIdle = true; // no audition key held or moving: the per-slice scan of them can be skipped
 
     // Test tone: it holds upper key 45 apart from the player, so neither releases the other's hold.
     bool testToneActive = false;

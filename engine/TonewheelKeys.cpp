@@ -194,6 +194,7 @@ void TonewheelEngine::drainAuditionQueue()
         const int k = event.midiNote - kLowestEngineNote;
         ManualKeyState& key = auditionKeys[(size_t) k];
         soloAuditionActive = true;
+        auditionKeysIdle = false;
         if (event.press)
         {
             const float strength = std::clamp (event.level, 0.05f, 1.0f);
@@ -224,6 +225,7 @@ void TonewheelEngine::resetKeys (bool hard)
     samplesSinceAttack = { 44100, 44100 };
     keyStrikeEnergy = 0.0f;
     soloAuditionActive = false;
+    auditionKeysIdle = false; // a released audition key may still be breaking its contacts
     anyKeyActive = false;
     activeKeyMask = 0;
     soloClickReadIndex.store (soloClickWriteIndex.load (std::memory_order_acquire), std::memory_order_release);

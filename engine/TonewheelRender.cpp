@@ -293,6 +293,7 @@ void TonewheelEngine::drivePedals (int n)
 
 void TonewheelEngine::collectAuditionKeys()
 {
+    if (auditionKeysIdle) return;
     bool heldOrMoving = false;
     for (int k = 0; k < kNumEngineKeys; ++k)
     {
@@ -302,6 +303,7 @@ void TonewheelEngine::collectAuditionKeys()
         heldOrMoving = heldOrMoving || moving || key.keyDown;
     }
     if (! heldOrMoving) soloAuditionActive = false;
+    auditionKeysIdle = ! heldOrMoving;
 }
 
 void TonewheelEngine::computeWheelLevels()
