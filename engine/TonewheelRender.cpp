@@ -223,6 +223,7 @@ void TonewheelEngine::collectSteadyContacts (bool testTone)
         {
             const auto key = (size_t) k;
             const ManualKeyState& state = keys[key];
+            if (! anyContactNotOpen (state)) continue; // most keys are up: nothing to add or to move
             const bool percussionHeld = ! lower && percussionEnabled && (state.keyDown || state.sustained || (testTone && k == kTestToneKey));
             bool moving = false;
             for (int j = 0; j < kNumManualContacts; ++j)
