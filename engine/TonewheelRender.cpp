@@ -38,14 +38,18 @@ bool anyContactMoving (const TonewheelEngine::ManualKeyState& key)
     return moving;
 }
 
-// Bit of the 61-key keyboard that shows engine key k (folded by octaves into MIDI 36..96).
-std::uint64_t keyboardBit (int k)
-{
-    int note = k + kLowestEngineNote;
-    while (note < kFirstPlayingNote) note += 12;
-    while (note > kFirstPlayingNote + kPlayingKeyBits - 1) note -= 12;
-    return std::uint64_t { 1 } << (note - kFirstPlayingNote);
-}
+// Bit of the 61-key keyboard that shows each engine key (folded by octaves into MIDI 36..96).
+constexpr std::array<std::uint64_t, kNumEngineKeys> kKeyboardBit = [] {
+    std::array<std::uint64_t, kNumEngineKeys> bits {};
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        int note = k + kLowestEngineNote;
+        while (note < kFirstPlayingNote) note += 12;
+        while (note > kFirstPlayingNote + kPlayingKeyBits - 1) note -= 12;
+        bits[(size_t) k] = std::uint64_t { 1 } << (note - kFirstPlayingNote);
+    }
+    return bits;
+}();
 
 template <typename T>
 T wrapPhase (T phase)
@@ -127,6 +131,7 @@ void TonewheelEngine::scanKeys (bool testTone)
     s.testTone = testTone;
     std::uint64_t mask = 0;
     int upperHeld = 0;
+    int tapKeys = 0;
 
     for (int k = 0; k < kNumEngineKeys; ++k)
     {
@@ -135,23 +140,17 @@ void TonewheelEngine::scanKeys (bool testTone)
         const ManualKeyState& lower = lowerKeys[key];
         const ManualKeyState& pedal = pedalKeys[key];
         const bool upperHeldNow = upper.keyDown || upper.sustained;
-        if (upperHeldNow || lower.keyDown || lower.sustained || auditionKeys[key].keyDown) mask |= keyboardBit (k);
+        if (upperHeldNow || lower.keyDown || lower.sustained || auditionKeys[key].keyDown) mask |= kKeyboardBit[key];
         if (anyContactNotOpen (upper)) ++s.upperActiveKeys;
         if (anyContactNotOpen (lower)) ++s.lowerActiveKeys;
         if (pedal.keyDown || pedal.sustained || pedal.contactLevel[0] > kContactSilent || pedal.contactLevel[1] > kContactSilent)
             ++s.soundingPedalKeys;
         if (upperHeldNow) ++upperHeld;
         if (upper.contactState[kOneFootContact] > contactPending && upper.contactLevel[kOneFootContact] > 0.25f) ++s.upperOneFootMadeKeys;
+        if ((upperHeldNow || (testTone && k == kTestToneKey)) && upper.contactState[(size_t) tapContact] > contactPending) ++tapKeys;
     }
     s.upperHeldKeys = upperHeld + (testTone ? 1 : 0);
-
-    percussionKeyCount = 0;
-    for (int k = 0; k < kNumEngineKeys; ++k)
-    {
-        const ManualKeyState& upper = upperKeys[(size_t) k];
-        if ((upper.keyDown || upper.sustained || (testTone && k == kTestToneKey)) && upper.contactState[(size_t) tapContact] > contactPending)
-            ++percussionKeyCount;
-    }
+    percussionKeyCount = tapKeys;
 
     activeKeyMask = mask;
     anyKeyActive = s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive;
