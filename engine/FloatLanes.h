@@ -13,26 +13,32 @@ using Float4 = float __attribute__ ((vector_size (16)));
 using Float8 = float __attribute__ ((vector_size (32)));
 using Double4 = double __attribute__ ((vector_size (32)));
 
+// Eight floats and four doubles travel in different registers with and without AVX, so a call that passes them
+// by value between an AVX-compiled loop and baseline code would not agree on where they are. Every function that
+// takes or returns them by value is therefore always inlined, even in debug builds (lambdas, which cannot be,
+// take them by reference).
+#define QRV_LANES_INLINE [[gnu::always_inline]] inline
+
 // The value v in every lane (or v itself).
 template <typename T>
-inline T splat (double v) noexcept
+QRV_LANES_INLINE T splat (double v) noexcept
 {
     return T {} + v;
 }
 
 // Loads and stores of one value or of four neighbours, and exact conversions between the widths.
-inline void loadLanes (const double* p, double& v) noexcept { v = *p; }
-inline void loadLanes (const double* p, Double4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
-inline void loadLanes (const float* p, float& v) noexcept { v = *p; }
-inline void loadLanes (const float* p, Float4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
-inline void storeLanes (double* p, double v) noexcept { *p = v; }
-inline void storeLanes (double* p, Double4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
-inline void storeLanes (float* p, float v) noexcept { *p = v; }
-inline void storeLanes (float* p, Float4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
-inline float toFloatLanes (double v) noexcept { return (float) v; }
-inline Float4 toFloatLanes (Double4 v) noexcept { return __builtin_convertvector (v, Float4); }
-inline double toDoubleLanes (float v) noexcept { return (double) v; }
-inline Double4 toDoubleLanes (Float4 v) noexcept { return __builtin_convertvector (v, Double4); }
+QRV_LANES_INLINE void loadLanes (const double* p, double& v) noexcept { v = *p; }
+QRV_LANES_INLINE void loadLanes (const double* p, Double4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
+QRV_LANES_INLINE void loadLanes (const float* p, float& v) noexcept { v = *p; }
+QRV_LANES_INLINE void loadLanes (const float* p, Float4& v) noexcept { __builtin_memcpy (&v, p, sizeof (v)); }
+QRV_LANES_INLINE void storeLanes (double* p, double v) noexcept { *p = v; }
+QRV_LANES_INLINE void storeLanes (double* p, Double4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+QRV_LANES_INLINE void storeLanes (float* p, float v) noexcept { *p = v; }
+QRV_LANES_INLINE void storeLanes (float* p, Float4 v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+QRV_LANES_INLINE float toFloatLanes (double v) noexcept { return (float) v; }
+QRV_LANES_INLINE Float4 toFloatLanes (Double4 v) noexcept { return __builtin_convertvector (v, Float4); }
+QRV_LANES_INLINE double toDoubleLanes (float v) noexcept { return (double) v; }
+QRV_LANES_INLINE Double4 toDoubleLanes (Float4 v) noexcept { return __builtin_convertvector (v, Double4); }
 
 // std::min (hi, x) and std::max (lo, x) with the same comparisons, for a float or lane by lane.
 inline float laneMin (float hi, float x) noexcept { return x < hi ? x : hi; }
@@ -53,7 +59,7 @@ inline Float4 laneSqrt (Float4 x) noexcept
 // floor (x) for |x| below 2^51 without the library call that plain x86-64 makes for std::floor: rounded to
 // nearest by the 1.5 * 2^52 shift, one less where that rounded up (without a branch: the phases make it random).
 template <typename T>
-inline T floorOf (T x) noexcept
+QRV_LANES_INLINE T floorOf (T x) noexcept
 {
     constexpr double roundingShift = 6755399441055744.0;
     const T nearest = (x + roundingShift) - roundingShift;

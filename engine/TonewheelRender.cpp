@@ -52,7 +52,7 @@ constexpr std::array<std::uint64_t, kNumEngineKeys> kKeyboardBit = [] {
 }();
 
 template <typename T>
-T wrapPhase (T phase)
+QRV_LANES_INLINE T wrapPhase (T phase)
 {
     phase -= dsp::kTwoPi * floorOf (phase * (1.0 / dsp::kTwoPi));
     return phase >= dsp::kTwoPi ? phase - dsp::kTwoPi : phase;

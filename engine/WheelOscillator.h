@@ -11,7 +11,7 @@ namespace qrv
 {
 // sin and cos of r in [-pi/4, pi/4] by their Taylor polynomials, for a double or lane by lane.
 template <typename T>
-inline void sinCosReduced (T r, T& s, T& c) noexcept
+QRV_LANES_INLINE void sinCosReduced (T r, T& s, T& c) noexcept
 {
     const T r2 = r * r;
     s = r * (1.0 + r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0))))));
@@ -23,7 +23,7 @@ constexpr double kHalfPi = 1.57079632679489661923, kInverseHalfPi = 0.6366197723
 // The quarter turn nearest x: round to nearest (ties to even) by the 1.5 * 2^52 shift, the same as nearbyint
 // for any |x| below 2^51, without the library call that plain x86-64 needs for it.
 template <typename T>
-inline T nearestQuadrant (T x) noexcept
+QRV_LANES_INLINE T nearestQuadrant (T x) noexcept
 {
     constexpr double roundingShift = 6755399441055744.0;
     return (x * kInverseHalfPi + roundingShift) - roundingShift;
@@ -46,7 +46,7 @@ inline void sinCos (double x, double& sine, double& cosine) noexcept
 
 // The same for four values at once, to the bit: the quadrant's two low bits come from the quadrant modulo 4,
 // which is exact in doubles for the integers involved.
-inline void sinCos (Double4 x, Double4& sine, Double4& cosine) noexcept
+QRV_LANES_INLINE void sinCos (Double4 x, Double4& sine, Double4& cosine) noexcept
 {
     const Double4 quadrant = nearestQuadrant (x);
     Double4 s, c;
@@ -90,7 +90,7 @@ struct PhasorStarts
 };
 
 template <typename T>
-inline PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
+QRV_LANES_INLINE PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
 {
     T c1, s1, c0, s0;
     sinCos (dp, s1, c1);
@@ -100,7 +100,7 @@ inline PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
     PhasorStarts<T> d;
     d.cosine[0] = c0;
     d.sine[0] = s0;
-    const auto rotate = [&] (int to, int from, T c, T s) {
+    const auto rotate = [&] (int to, int from, const T& c, const T& s) {
         d.cosine[to] = d.cosine[from] * c - d.sine[from] * s;
         d.sine[to] = d.sine[from] * c + d.cosine[from] * s;
     };
@@ -114,11 +114,11 @@ inline PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
 }
 
 inline double laneOf (double v, int) noexcept { return v; }
-inline double laneOf (Double4 v, int lane) noexcept { return v[lane]; }
+QRV_LANES_INLINE double laneOf (Double4 v, int lane) noexcept { return v[lane]; }
 
 // The phasors of one wheel (lane) of phasorStarts, in the floats the wave loop runs on.
 template <typename T>
-inline WavePhasors wheelWavePhasors (const PhasorStarts<T>& d, int lane) noexcept
+QRV_LANES_INLINE WavePhasors wheelWavePhasors (const PhasorStarts<T>& d, int lane) noexcept
 {
     WavePhasors p;
     for (int l = 0; l < kWaveLanes; ++l)
@@ -137,22 +137,30 @@ inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
     return wheelWavePhasors (phasorStarts (phase, dp), 0);
 }
 
+// The wave as a polynomial of x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta
+// and x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching the
+// fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
+struct WavePolynomial
+{
+    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a5 = 0.0f;
+
+    static WavePolynomial of (const WheelHarmonics& h, float gain) noexcept
+    {
+        return { gain * h.h2, gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5), gain * -2.0f * h.h2, gain * (-4.0f * h.h3 - 20.0f * h.h5), gain * 16.0f * h.h5 };
+    }
+    template <typename T>
+    QRV_LANES_INLINE T operator() (T x) const noexcept
+    {
+        const T x2 = x * x;
+        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
+    }
+};
+
 // Writes gain * wave(theta_i) for i = 0..n-1 from phasors started at theta_0. The eight lanes each rotate by 8 dp
 // per step, so the recurrences are independent and vectorise.
 inline void renderWheelWave (float* out, int n, const WavePhasors& phasors, const WheelHarmonics& h, float gain) noexcept
 {
-    // x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta and
-    // x (16x^4 - 20x^2 + 5) = sin 5 theta give the 2nd, 3rd and 5th partial without DC and without touching
-    // the fundamental; summed, the wave is gain (a0 + a1 x + a2 x^2 + a3 x^3 + a5 x^5), evaluated by Horner.
-    const float a0 = gain * h.h2;
-    const float a1 = gain * (1.0f + 3.0f * h.h3 + 5.0f * h.h5);
-    const float a2 = gain * -2.0f * h.h2;
-    const float a3 = gain * (-4.0f * h.h3 - 20.0f * h.h5);
-    const float a5 = gain * 16.0f * h.h5;
-    const auto wave = [=] (auto x) {
-        const auto x2 = x * x;
-        return a0 + x * (a1 + x * (a2 + x * (a3 + x2 * a5)));
-    };
+    const WavePolynomial wave = WavePolynomial::of (h, gain);
 
     Float8 lc = phasors.cosine;
     Float8 ls = phasors.sine;
