@@ -1,9 +1,11 @@
 #include "engine/TonewheelEngine.h"
 
+#include "engine/VectorClones.h"
 #include "engine/WheelTables.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qrv
 {
@@ -328,53 +330,105 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         }
 
         // Closed form of "toward target by a fixed coefficient": level_k = target + (level - target) decay[k + 1].
+        // The levels go to scratch once; the tone, percussion and click passes all read them.
         const float start = key.contactLevel[j];
-        const float distance = run.decay != nullptr ? start - run.target : 0.0f;
-        const float* decay = run.decay;
-        const float target = run.target;
-        const auto levelAt = [=] (int k) { return decay != nullptr ? target + distance * decay[k + 1] : target; };
+        float* const levels = clickRun.level.data();
+        levels[0] = start;
+        if (run.decay != nullptr)
+        {
+            const float* decay = run.decay;
+            const float target = run.target, distance = start - target;
+            for (int k = 0; k < count; ++k) levels[k + 1] = target + distance * decay[k + 1];
+        }
+        else
+            std::fill (levels + 1, levels + 1 + count, run.target);
         const float toneGain = mc.toneGain, percussionGain = mc.percussionGain;
-        for (int k = 0; k < count; ++k) tone[i + k] += toneGain * levelAt (k) * wave[i + k];
+        for (int k = 0; k < count; ++k) tone[i + k] += toneGain * levels[k + 1] * wave[i + k];
         if (percussion != nullptr && percussionGain != 0.0f)
-            for (int k = 0; k < count; ++k) percussion[i + k] += percussionGain * levelAt (k) * wave[i + k];
+            for (int k = 0; k < count; ++k) percussion[i + k] += percussionGain * levels[k + 1] * wave[i + k];
 
         const auto state = key.contactState[j];
         int& countdown = key.contactCountdown[j];
         // Only samples with contact noise can click (the click model skips the others without a noise draw).
-        if (clicks && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
-        {
-            // Locals, not members: the click bus writes could alias them and force a reload every sample.
-            const ClickSliceConstants slice = clickSlice;
-            Xorshift32 rng = rngState;
-            float rawPeak = clickRawPeak;
-            const int countdownStart = countdown;
-            const float runNoise = run.noise, releaseNoise = c.releaseNoise;
-            float old = start;
-            for (int k = 0; k < count; ++k)
-            {
-                const float level = levelAt (k);
-                const int cd = countdownStart - k;
-                float noise = runNoise;
-                if (state == contactScrub)
-                {
-                    const float u = std::clamp ((float) cd * settleScale, 0.0f, 1.0f);
-                    noise = u * 0.68f * (0.45f + 0.55f * u);
-                }
-                else if (state == contactBreaking)
-                {
-                    noise = cd > 0 ? 0.38f * releaseNoise * (level + 0.2f * old) : 0.0f;
-                }
-                click[i + k] += contactClickSample (slice, clickSetup, state, noise, old, level, wave[i + k], rng, rawPeak);
-                old = level;
-            }
-            rngState = rng;
-            clickRawPeak = rawPeak;
-        }
+        if (clicks && clickSlice.active && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
+            renderRunClicks (clickSetup, state, run, countdown, c.releaseNoise, settleScale, wave + i, click + i, count);
 
         if (state != contactOpen && state != contactMade) countdown = std::max (0, countdown - count);
-        key.contactLevel[j] = state == contactPending ? dsp::flushTiny (levelAt (count - 1)) : levelAt (count - 1);
+        key.contactLevel[j] = state == contactPending ? dsp::flushTiny (levels[count]) : levels[count];
         i += count;
     }
+}
+
+// A run's clicks in three passes: the noise of every sample, then the generator's draws alone and in order for
+// the samples that click, then the clicks and their peak. Only the draws form a serial chain; the passes around
+// them vectorise, and each sample still computes exactly what contactClickSample computes.
+QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart,
+                                                      float releaseNoise, float settleScale, const float* wave, float* click, int count)
+{
+    const float* const level = clickRun.level.data();
+    float* const noise = clickRun.noise.data();
+    std::uint32_t* const draw = clickRun.draw.data();
+
+    // The noise of a scrub or a breaking contact changes form where its countdown crosses a bound; the loops split
+    // there instead of choosing per sample, since a choice between float results keeps a loop from vectorising.
+    if (state == contactScrub)
+    {
+        // u = clamp (countdown / settle, 0, 1): 1 while above the settle time, 0 past the end of the countdown.
+        const int end = std::min (count, std::max (0, countdownStart + 1));
+        int k = 0;
+        for (; k < end && 1.0f < (float) (countdownStart - k) * settleScale; ++k) {}
+        std::fill (noise, noise + k, 1.0f * 0.68f * (0.45f + 0.55f * 1.0f));
+        for (; k < end; ++k)
+        {
+            const float u = (float) (countdownStart - k) * settleScale;
+            noise[k] = u * 0.68f * (0.45f + 0.55f * u);
+        }
+        std::fill (noise + end, noise + count, 0.0f);
+    }
+    else if (state == contactBreaking)
+    {
+        const int end = std::min (count, std::max (0, countdownStart));
+        for (int k = 0; k < end; ++k) noise[k] = 0.38f * releaseNoise * (level[k + 1] + 0.2f * level[k]);
+        std::fill (noise + end, noise + count, 0.0f);
+    }
+    else
+        std::fill (noise, noise + count, run.noise);
+
+    Xorshift32 rng = rngState;
+    for (int k = 0; k < count; ++k) draw[k] = noise[k] > kClickNoiseSilent ? rng.next() : 0u;
+    rngState = rng;
+
+    const bool breaking = state == contactBreaking;
+    const float sign = breaking ? clickSlice.breakSign : 1.0f;
+    const float deltaScale = breaking ? clickSlice.releaseFactor : 1.0f; // times 1 is exact, and keeps the product out of a branch
+    const float motor = clickSlice.motor, colour = clickSlice.colour;
+    // Every sample's click is computed whether it sounds or not: computed only where it sounds, the formula would
+    // sit behind a branch, and a branch around float arithmetic keeps the loop from vectorising. A sample without
+    // noise adds -0, which leaves every value on the bus as it was (+0 would turn a -0 into +0).
+    float* const value = clickRun.click.data();
+    float* const peak = clickRun.peak.data();
+    for (int k = 0; k < count; ++k)
+    {
+        const float change = level[k + 1] - level[k];
+        const float delta = (breaking ? std::abs (change) : change) * deltaScale;
+        const float c = contactClickOfDraw (draw[k], sign, delta, noise[k], wave[k], motor, colour, setup);
+        peak[k] = 2.5f * std::abs (c);
+        value[k] = noise[k] > kClickNoiseSilent ? c : -0.0f;
+    }
+
+    // The peak is taken on the bit patterns: non-negative floats order as their values, and an integer max
+    // vectorises where a float max that must honour NaN cannot. A NaN click is skipped, as std::max skips it.
+    std::int32_t peakBits = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        click[k] += value[k];
+        std::int32_t bits;
+        std::memcpy (&bits, &peak[k], sizeof bits);
+        peakBits = std::max (peakBits, ((noise[k] > kClickNoiseSilent) & (peak[k] == peak[k])) ? bits : 0);
+    }
+    float largest;
+    std::memcpy (&largest, &peakBits, sizeof largest);
+    clickRawPeak = std::max (clickRawPeak, largest);
 }
 
 void TonewheelEngine::renderMovingContacts (float* percussionOut, int n)
