@@ -22,6 +22,50 @@ constexpr int kMaxVelocityRun = 31;
 
 float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
 
+// xorshift32 is linear over GF(2): the state kDrawJump steps ahead is the XOR of what each of its four bytes
+// becomes alone in that many steps. A table lookup per byte jumps ahead in a few cycles, where the steps one by
+// one form a chain of kDrawJump times six dependent operations.
+constexpr int kDrawJump = 8;
+
+struct DrawJumpTable
+{
+    std::uint32_t byte[4][256] {};
+};
+
+DrawJumpTable makeDrawJumpTable()
+{
+    DrawJumpTable table;
+    for (int b = 0; b < 4; ++b)
+        for (std::uint32_t v = 0; v < 256; ++v)
+        {
+            Xorshift32 rng { v << (8 * b) };
+            for (int s = 0; s < kDrawJump; ++s) rng.next();
+            table.byte[b][v] = rng.state;
+        }
+    return table;
+}
+
+// Built once at load time from the generator itself.
+const DrawJumpTable kDrawJumpTable = makeDrawJumpTable();
+
+// n draws of the generator, exactly as n calls of next() give them. The jump carries the state from one group of
+// kDrawJump draws to the next, so each group's own steps hang off it and the groups overlap in the processor.
+inline void drawInOrder (Xorshift32& rng, std::uint32_t* out, int n)
+{
+    std::uint32_t x = rng.state;
+    int k = 0;
+    for (; k + kDrawJump <= n; k += kDrawJump)
+    {
+        const auto& t = kDrawJumpTable.byte;
+        const std::uint32_t ahead = t[0][x & 255u] ^ t[1][(x >> 8) & 255u] ^ t[2][(x >> 16) & 255u] ^ t[3][x >> 24];
+        Xorshift32 group { x };
+        for (int s = 0; s < kDrawJump; ++s) out[k + s] = group.next();
+        x = ahead;
+    }
+    rng.state = x;
+    for (; k < n; ++k) out[k] = rng.next();
+}
+
 float powInt (float base, int n)
 {
     float r = 1.0f;
@@ -394,9 +438,13 @@ QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& s
     else
         std::fill (noise, noise + count, run.noise);
 
-    Xorshift32 rng = rngState;
-    for (int k = 0; k < count; ++k) draw[k] = noise[k] > kClickNoiseSilent ? rng.next() : 0u;
-    rngState = rng;
+    // The draws in order, then spread over the samples that click (the others keep stale draws they never use).
+    // Walking back, once the draws left equal the samples left every one of those samples clicks.
+    int draws = 0;
+    for (int k = 0; k < count; ++k) draws += noise[k] > kClickNoiseSilent ? 1 : 0;
+    drawInOrder (rngState, draw, draws);
+    for (int k = count - 1, d = draws - 1; k > d; --k)
+        if (noise[k] > kClickNoiseSilent) draw[k] = draw[d--];
 
     const bool breaking = state == contactBreaking;
     const float sign = breaking ? clickSlice.breakSign : 1.0f;
