@@ -450,6 +450,11 @@ QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& s
     const float sign = breaking ? clickSlice.breakSign : 1.0f;
     const float deltaScale = breaking ? clickSlice.releaseFactor : 1.0f; // times 1 is exact, and keeps the product out of a branch
     const float motor = clickSlice.motor, colour = clickSlice.colour;
+    const ContactClickSetup gains = setup; // a local copy: the stores below could alias the caller's
+    // The draws become noise in a pass of their own: its integer steps would hold the float pass to 128-bit AVX.
+    float* const random = clickRun.random.data();
+    for (int k = 0; k < count; ++k) random[k] = contactNoiseOfDraw (draw[k]);
+
     // Every sample's click is computed whether it sounds or not: computed only where it sounds, the formula would
     // sit behind a branch, and a branch around float arithmetic keeps the loop from vectorising. A sample without
     // noise adds -0, which leaves every value on the bus as it was (+0 would turn a -0 into +0).
@@ -459,7 +464,7 @@ QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& s
     {
         const float change = level[k + 1] - level[k];
         const float delta = (breaking ? std::abs (change) : change) * deltaScale;
-        const float c = contactClickOfDraw (draw[k], sign, delta, noise[k], wave[k], motor, colour, setup);
+        const float c = contactClickOfNoise (random[k], sign, delta, noise[k], wave[k], motor, colour, gains);
         peak[k] = 2.5f * std::abs (c);
         value[k] = noise[k] > kClickNoiseSilent ? c : -0.0f;
     }

@@ -484,8 +484,9 @@ private:
     // locals: as members, every sample would store and reload them behind the click bus writes.
     static float contactClickSample (const ClickSliceConstants& slice, const ContactClickSetup& setup, int state, float noise,
                                      float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak);
-    static float contactClickOfDraw (std::uint32_t draw, float sign, float delta, float noise, float wave, float motor, float colour,
-                                     const ContactClickSetup& setup);
+    static float contactNoiseOfDraw (std::uint32_t draw);
+    static float contactClickOfNoise (float r, float sign, float delta, float noise, float wave, float motor, float colour,
+                                      const ContactClickSetup& setup);
 
     // One contact run's clicks, computed in passes so that only the noise draws stay serial (audio thread).
     struct ClickRunScratch
@@ -493,7 +494,7 @@ private:
         std::array<float, kMovingChunk + 1> level {}; // level[0] before the run, level[k + 1] after its sample k
         std::array<float, kMovingChunk> noise {};
         std::array<std::uint32_t, kMovingChunk> draw {};
-        std::array<float, kMovingChunk> click {}, peak {};
+        std::array<float, kMovingChunk> random {}, click {}, peak {};
     };
     ClickRunScratch clickRun;
     void renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart, float releaseNoise,
@@ -515,17 +516,22 @@ inline float TonewheelEngine::contactClickSample (const ClickSliceConstants& cli
         sign = clickSlice.breakSign;
         delta = std::abs (delta) * clickSlice.releaseFactor;
     }
-    const float click = contactClickOfDraw (draw, sign, delta, noise, wave, clickSlice.motor, clickSlice.colour, setup);
+    const float click = contactClickOfNoise (contactNoiseOfDraw (draw), sign, delta, noise, wave, clickSlice.motor, clickSlice.colour, setup);
     rawPeak = std::max (rawPeak, 2.5f * std::abs (click));
     return click;
 }
 
-// The click of one sample from its noise draw: the one formula of the sample-by-sample and the run paths.
-inline float TonewheelEngine::contactClickOfDraw (std::uint32_t draw, float sign, float delta, float noise, float wave, float motor, float colour,
-                                                  const ContactClickSetup& setup)
+// The contact noise of one draw, triangular in -1..1. The sum stays below 2^17, so the signed conversion gives the
+// same float and vectorises on every x86-64.
+inline float TonewheelEngine::contactNoiseOfDraw (std::uint32_t draw)
 {
-    // The sum stays below 2^17, so the signed conversion gives the same float and vectorises on every x86-64.
-    const float r = (float) (std::int32_t) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f; // triangular, -1..1
+    return (float) (std::int32_t) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f;
+}
+
+// The click of one sample from its noise: the one formula of the sample-by-sample and the run paths.
+inline float TonewheelEngine::contactClickOfNoise (float r, float sign, float delta, float noise, float wave, float motor, float colour,
+                                                   const ContactClickSetup& setup)
+{
     const float v = wave * motor;
     const float scrub = colour * r;
     return (sign * setup.thump * noise * motor + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * motor) * setup.gain;
