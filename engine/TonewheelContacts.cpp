@@ -78,6 +78,23 @@ float glissandoBassWeight (int k, float belowScale, float belowOffset)
 {
     return k < 36 ? belowOffset + belowScale * (float) k / 36.0f : 1.0f;
 }
+// A run's levels, level[k + 1] = target + (start - target) decay[k + 1] (the target alone without decay), and the
+// wave they gate onto the tone and percussion buses. Called for every run of every moving contact.
+QRV_AVX_CLONES void renderRunLevels (float* level, float start, float target, const float* decay, int count, float toneGain,
+                                     float percussionGain, const float* wave, float* tone, float* percussion)
+{
+    level[0] = start;
+    if (decay != nullptr)
+    {
+        const float distance = start - target;
+        for (int k = 0; k < count; ++k) level[k + 1] = target + distance * decay[k + 1];
+    }
+    else
+        std::fill (level + 1, level + 1 + count, target);
+    for (int k = 0; k < count; ++k) tone[k] += toneGain * level[k + 1] * wave[k];
+    if (percussion != nullptr && percussionGain != 0.0f)
+        for (int k = 0; k < count; ++k) percussion[k] += percussionGain * level[k + 1] * wave[k];
+}
 } // namespace
 
 float TonewheelEngine::hardStrike (float strength) const
@@ -377,19 +394,8 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         // The levels go to scratch once; the tone, percussion and click passes all read them.
         const float start = key.contactLevel[j];
         float* const levels = clickRun.level.data();
-        levels[0] = start;
-        if (run.decay != nullptr)
-        {
-            const float* decay = run.decay;
-            const float target = run.target, distance = start - target;
-            for (int k = 0; k < count; ++k) levels[k + 1] = target + distance * decay[k + 1];
-        }
-        else
-            std::fill (levels + 1, levels + 1 + count, run.target);
-        const float toneGain = mc.toneGain, percussionGain = mc.percussionGain;
-        for (int k = 0; k < count; ++k) tone[i + k] += toneGain * levels[k + 1] * wave[i + k];
-        if (percussion != nullptr && percussionGain != 0.0f)
-            for (int k = 0; k < count; ++k) percussion[i + k] += percussionGain * levels[k + 1] * wave[i + k];
+        renderRunLevels (levels, start, run.target, run.decay, count, mc.toneGain, mc.percussionGain, wave + i, tone + i,
+                         percussion != nullptr ? percussion + i : nullptr);
 
         const auto state = key.contactState[j];
         int& countdown = key.contactCountdown[j];
