@@ -78,6 +78,7 @@ float glissandoBassWeight (int k, float belowScale, float belowOffset)
 {
     return k < 36 ? belowOffset + belowScale * (float) k / 36.0f : 1.0f;
 }
+
 // A run's levels, level[k + 1] = target + (start - target) decay[k + 1] (the target alone without decay), and the
 // wave they gate onto the tone and percussion buses. Called for every run of every moving contact.
 QRV_AVX_CLONES void renderRunLevels (float* level, float start, float target, const float* decay, int count, float toneGain,
@@ -409,9 +410,9 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
     }
 }
 
-// A run's clicks in three passes: the noise of every sample, then the generator's draws alone and in order for
-// the samples that click, then the clicks and their peak. Only the draws form a serial chain; the passes around
-// them vectorise, and each sample still computes exactly what contactClickSample computes.
+// A run's clicks in passes: the noise of every sample, then the generator's draws alone and in order for the
+// samples that click, then the clicks and their peak. Only the draws form a serial chain; the passes around them
+// vectorise, and each sample still computes exactly what contactClickSample computes, in the same order.
 QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart,
                                                       float releaseNoise, float settleScale, const float* wave, float* click, int count)
 {
@@ -457,13 +458,14 @@ QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& s
     const float deltaScale = breaking ? clickSlice.releaseFactor : 1.0f; // times 1 is exact, and keeps the product out of a branch
     const float motor = clickSlice.motor, colour = clickSlice.colour;
     const ContactClickSetup gains = setup; // a local copy: the stores below could alias the caller's
+
     // The draws become noise in a pass of their own: its integer steps would hold the float pass to 128-bit AVX.
     float* const random = clickRun.random.data();
     for (int k = 0; k < count; ++k) random[k] = contactNoiseOfDraw (draw[k]);
 
     // Every sample's click is computed whether it sounds or not: computed only where it sounds, the formula would
     // sit behind a branch, and a branch around float arithmetic keeps the loop from vectorising. A sample without
-    // noise adds -0, which leaves every value on the bus as it was (+0 would turn a -0 into +0).
+    // noise adds -0, which leaves the bus exactly as it was.
     float* const value = clickRun.click.data();
     float* const peak = clickRun.peak.data();
     for (int k = 0; k < count; ++k)

@@ -488,7 +488,8 @@ private:
     static float contactClickOfNoise (float r, float sign, float delta, float noise, float wave, float motor, float colour,
                                       const ContactClickSetup& setup);
 
-    // One contact run's clicks, computed in passes so that only the noise draws stay serial (audio thread).
+    // Scratch of one contact run (audio thread): its levels feed the tone and the click passes, and the clicks are
+    // computed in passes so that only the noise draws stay serial.
     struct ClickRunScratch
     {
         std::array<float, kMovingChunk + 1> level {}; // level[0] before the run, level[k + 1] after its sample k
