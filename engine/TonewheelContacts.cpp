@@ -447,8 +447,13 @@ QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& s
 
     // The draws in order, then spread over the samples that click (the others keep stale draws they never use).
     // Walking back, once the draws left equal the samples left every one of those samples clicks.
-    int draws = 0;
-    for (int k = 0; k < count; ++k) draws += noise[k] > kClickNoiseSilent ? 1 : 0;
+    // A constant noise clicks on every sample or on none; only a scrub's or a break's noise needs counting.
+    int draws = run.noise > kClickNoiseSilent ? count : 0;
+    if (state == contactScrub || state == contactBreaking)
+    {
+        draws = 0;
+        for (int k = 0; k < count; ++k) draws += noise[k] > kClickNoiseSilent ? 1 : 0;
+    }
     drawInOrder (rngState, draw, draws);
     for (int k = count - 1, d = draws - 1; k > d; --k)
         if (noise[k] > kClickNoiseSilent) draw[k] = draw[d--];
