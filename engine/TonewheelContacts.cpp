@@ -88,11 +88,19 @@ QRV_AVX_CLONES void renderRunLevels (float* level, float start, float target, co
     if (decay != nullptr)
     {
         const float distance = start - target;
-        for (int k = 0; k < count; ++k) level[k + 1] = target + distance * decay[k + 1];
+        for (int k = 0; k < count; ++k)
+        {
+            const float l = target + distance * decay[k + 1];
+            level[k + 1] = l;
+            tone[k] += toneGain * l * wave[k];
+        }
     }
     else
-        std::fill (level + 1, level + 1 + count, target);
-    for (int k = 0; k < count; ++k) tone[k] += toneGain * level[k + 1] * wave[k];
+        for (int k = 0; k < count; ++k)
+        {
+            level[k + 1] = target;
+            tone[k] += toneGain * target * wave[k];
+        }
     if (percussion != nullptr && percussionGain != 0.0f)
         for (int k = 0; k < count; ++k) percussion[k] += percussionGain * level[k + 1] * wave[k];
 }
