@@ -50,6 +50,8 @@ const DrawJumpTable kDrawJumpTable = makeDrawJumpTable();
 
 // n draws of the generator, exactly as n calls of next() give them. The jump carries the state from one group of
 // kDrawJump draws to the next, so each group's own steps hang off it and the groups overlap in the processor.
+// Inline into its AVX caller: as a call of its own, the compiler left the upper AVX state dirty across it, and the
+// switches between AVX and baseline code cost more than the draws.
 inline void drawInOrder (Xorshift32& rng, std::uint32_t* out, int n)
 {
     std::uint32_t x = rng.state;
