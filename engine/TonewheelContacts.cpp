@@ -1,9 +1,11 @@
 #include "engine/TonewheelEngine.h"
 
+#include "engine/VectorClones.h"
 #include "engine/WheelTables.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qrv
 {
@@ -20,6 +22,52 @@ constexpr int kMaxVelocityRun = 31;
 
 float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
 
+// xorshift32 is linear over GF(2): the state kDrawJump steps ahead is the XOR of what each of its four bytes
+// becomes alone in that many steps. A table lookup per byte jumps ahead in a few cycles, where the steps one by
+// one form a chain of kDrawJump times six dependent operations.
+constexpr int kDrawJump = 8;
+
+struct DrawJumpTable
+{
+    std::uint32_t byte[4][256] {};
+};
+
+DrawJumpTable makeDrawJumpTable()
+{
+    DrawJumpTable table;
+    for (int b = 0; b < 4; ++b)
+        for (std::uint32_t v = 0; v < 256; ++v)
+        {
+            Xorshift32 rng { v << (8 * b) };
+            for (int s = 0; s < kDrawJump; ++s) rng.next();
+            table.byte[b][v] = rng.state;
+        }
+    return table;
+}
+
+// Built once at load time from the generator itself.
+const DrawJumpTable kDrawJumpTable = makeDrawJumpTable();
+
+// n draws of the generator, exactly as n calls of next() give them. The jump carries the state from one group of
+// kDrawJump draws to the next, so each group's own steps hang off it and the groups overlap in the processor.
+// Inline into its AVX caller: as a call of its own, the compiler left the upper AVX state dirty across it, and the
+// switches between AVX and baseline code cost more than the draws.
+inline void drawInOrder (Xorshift32& rng, std::uint32_t* out, int n)
+{
+    std::uint32_t x = rng.state;
+    int k = 0;
+    for (; k + kDrawJump <= n; k += kDrawJump)
+    {
+        const auto& t = kDrawJumpTable.byte;
+        const std::uint32_t ahead = t[0][x & 255u] ^ t[1][(x >> 8) & 255u] ^ t[2][(x >> 16) & 255u] ^ t[3][x >> 24];
+        Xorshift32 group { x };
+        for (int s = 0; s < kDrawJump; ++s) out[k + s] = group.next();
+        x = ahead;
+    }
+    rng.state = x;
+    for (; k < n; ++k) out[k] = rng.next();
+}
+
 float powInt (float base, int n)
 {
     float r = 1.0f;
@@ -31,6 +79,32 @@ float powInt (float base, int n)
 float glissandoBassWeight (int k, float belowScale, float belowOffset)
 {
     return k < 36 ? belowOffset + belowScale * (float) k / 36.0f : 1.0f;
+}
+
+// A run's levels, level[k + 1] = target + (start - target) decay[k + 1] (the target alone without decay), and the
+// wave they gate onto the tone and percussion buses. Called for every run of every moving contact.
+QRV_AVX_CLONES void renderRunLevels (float* level, float start, float target, const float* decay, int count, float toneGain,
+                                     float percussionGain, const float* wave, float* tone, float* percussion)
+{
+    level[0] = start;
+    if (decay != nullptr)
+    {
+        const float distance = start - target;
+        for (int k = 0; k < count; ++k)
+        {
+            const float l = target + distance * decay[k + 1];
+            level[k + 1] = l;
+            tone[k] += toneGain * l * wave[k];
+        }
+    }
+    else
+        for (int k = 0; k < count; ++k)
+        {
+            level[k + 1] = target;
+            tone[k] += toneGain * target * wave[k];
+        }
+    if (percussion != nullptr && percussionGain != 0.0f)
+        for (int k = 0; k < count; ++k) percussion[k] += percussionGain * level[k + 1] * wave[k];
 }
 } // namespace
 
@@ -328,53 +402,109 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         }
 
         // Closed form of "toward target by a fixed coefficient": level_k = target + (level - target) decay[k + 1].
+        // The levels go to scratch once; the tone, percussion and click passes all read them.
         const float start = key.contactLevel[j];
-        const float distance = run.decay != nullptr ? start - run.target : 0.0f;
-        const float* decay = run.decay;
-        const float target = run.target;
-        const auto levelAt = [=] (int k) { return decay != nullptr ? target + distance * decay[k + 1] : target; };
-        const float toneGain = mc.toneGain, percussionGain = mc.percussionGain;
-        for (int k = 0; k < count; ++k) tone[i + k] += toneGain * levelAt (k) * wave[i + k];
-        if (percussion != nullptr && percussionGain != 0.0f)
-            for (int k = 0; k < count; ++k) percussion[i + k] += percussionGain * levelAt (k) * wave[i + k];
+        float* const levels = clickRun.level.data();
+        renderRunLevels (levels, start, run.target, run.decay, count, mc.toneGain, mc.percussionGain, wave + i, tone + i,
+                         percussion != nullptr ? percussion + i : nullptr);
 
         const auto state = key.contactState[j];
         int& countdown = key.contactCountdown[j];
         // Only samples with contact noise can click (the click model skips the others without a noise draw).
-        if (clicks && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
-        {
-            // Locals, not members: the click bus writes could alias them and force a reload every sample.
-            const ClickSliceConstants slice = clickSlice;
-            Xorshift32 rng = rngState;
-            float rawPeak = clickRawPeak;
-            const int countdownStart = countdown;
-            const float runNoise = run.noise, releaseNoise = c.releaseNoise;
-            float old = start;
-            for (int k = 0; k < count; ++k)
-            {
-                const float level = levelAt (k);
-                const int cd = countdownStart - k;
-                float noise = runNoise;
-                if (state == contactScrub)
-                {
-                    const float u = std::clamp ((float) cd * settleScale, 0.0f, 1.0f);
-                    noise = u * 0.68f * (0.45f + 0.55f * u);
-                }
-                else if (state == contactBreaking)
-                {
-                    noise = cd > 0 ? 0.38f * releaseNoise * (level + 0.2f * old) : 0.0f;
-                }
-                click[i + k] += contactClickSample (slice, clickSetup, state, noise, old, level, wave[i + k], rng, rawPeak);
-                old = level;
-            }
-            rngState = rng;
-            clickRawPeak = rawPeak;
-        }
+        if (clicks && clickSlice.active && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
+            renderRunClicks (clickSetup, state, run, countdown, c.releaseNoise, settleScale, wave + i, click + i, count);
 
         if (state != contactOpen && state != contactMade) countdown = std::max (0, countdown - count);
-        key.contactLevel[j] = state == contactPending ? dsp::flushTiny (levelAt (count - 1)) : levelAt (count - 1);
+        key.contactLevel[j] = state == contactPending ? dsp::flushTiny (levels[count]) : levels[count];
         i += count;
     }
+}
+
+// A run's clicks in passes: the noise of every sample, then the generator's draws alone and in order for the
+// samples that click, then the clicks and their peak. Only the draws form a serial chain; the passes around them
+// vectorise, and each sample still computes exactly what contactClickSample computes, in the same order.
+QRV_AVX_CLONES void TonewheelEngine::renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart,
+                                                      float releaseNoise, float settleScale, const float* wave, float* click, int count)
+{
+    const float* const level = clickRun.level.data();
+    float* const noise = clickRun.noise.data();
+    std::uint32_t* const draw = clickRun.draw.data();
+
+    // The noise of a scrub or a breaking contact changes form where its countdown crosses a bound; the loops split
+    // there instead of choosing per sample, since a choice between float results keeps a loop from vectorising.
+    if (state == contactScrub)
+    {
+        // u = clamp (countdown / settle, 0, 1): 1 while above the settle time, 0 past the end of the countdown.
+        const int end = std::min (count, std::max (0, countdownStart + 1));
+        int k = 0;
+        for (; k < end && 1.0f < (float) (countdownStart - k) * settleScale; ++k) {}
+        std::fill (noise, noise + k, 1.0f * 0.68f * (0.45f + 0.55f * 1.0f));
+        for (; k < end; ++k)
+        {
+            const float u = (float) (countdownStart - k) * settleScale;
+            noise[k] = u * 0.68f * (0.45f + 0.55f * u);
+        }
+        std::fill (noise + end, noise + count, 0.0f);
+    }
+    else if (state == contactBreaking)
+    {
+        const int end = std::min (count, std::max (0, countdownStart));
+        for (int k = 0; k < end; ++k) noise[k] = 0.38f * releaseNoise * (level[k + 1] + 0.2f * level[k]);
+        std::fill (noise + end, noise + count, 0.0f);
+    }
+    else
+        std::fill (noise, noise + count, run.noise);
+
+    // The draws in order, then spread over the samples that click (the others keep stale draws they never use).
+    // Walking back, once the draws left equal the samples left every one of those samples clicks.
+    // A constant noise clicks on every sample or on none; only a scrub's or a break's noise needs counting.
+    int draws = run.noise > kClickNoiseSilent ? count : 0;
+    if (state == contactScrub || state == contactBreaking)
+    {
+        draws = 0;
+        for (int k = 0; k < count; ++k) draws += noise[k] > kClickNoiseSilent ? 1 : 0;
+    }
+    drawInOrder (rngState, draw, draws);
+    for (int k = count - 1, d = draws - 1; k > d; --k)
+        if (noise[k] > kClickNoiseSilent) draw[k] = draw[d--];
+
+    const bool breaking = state == contactBreaking;
+    const float sign = breaking ? clickSlice.breakSign : 1.0f;
+    const float deltaScale = breaking ? clickSlice.releaseFactor : 1.0f; // times 1 is exact, and keeps the product out of a branch
+    const float motor = clickSlice.motor, colour = clickSlice.colour;
+    const ContactClickSetup gains = setup; // a local copy: the stores below could alias the caller's
+
+    // The draws become noise in a pass of their own: its integer steps would hold the float pass to 128-bit AVX.
+    float* const random = clickRun.random.data();
+    for (int k = 0; k < count; ++k) random[k] = contactNoiseOfDraw (draw[k]);
+
+    // Every sample's click is computed whether it sounds or not: computed only where it sounds, the formula would
+    // sit behind a branch, and a branch around float arithmetic keeps the loop from vectorising. A sample without
+    // noise adds -0, which leaves the bus exactly as it was.
+    float* const value = clickRun.click.data();
+    float* const peak = clickRun.peak.data();
+    for (int k = 0; k < count; ++k)
+    {
+        const float change = level[k + 1] - level[k];
+        const float delta = (breaking ? std::abs (change) : change) * deltaScale;
+        const float c = contactClickOfNoise (random[k], sign, delta, noise[k], wave[k], motor, colour, gains);
+        peak[k] = 2.5f * std::abs (c);
+        value[k] = noise[k] > kClickNoiseSilent ? c : -0.0f;
+    }
+
+    // The peak is taken on the bit patterns: non-negative floats order as their values, and an integer max
+    // vectorises where a float max that must honour NaN cannot. A NaN click is skipped, as std::max skips it.
+    std::int32_t peakBits = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        click[k] += value[k];
+        std::int32_t bits;
+        std::memcpy (&bits, &peak[k], sizeof bits);
+        peakBits = std::max (peakBits, ((noise[k] > kClickNoiseSilent) & (peak[k] == peak[k])) ? bits : 0);
+    }
+    float largest;
+    std::memcpy (&largest, &peakBits, sizeof largest);
+    clickRawPeak = std::max (clickRawPeak, largest);
 }
 
 void TonewheelEngine::renderMovingContacts (float* percussionOut, int n)

@@ -496,6 +496,22 @@ private:
     // locals: as members, every sample would store and reload them behind the click bus writes.
     static float contactClickSample (const ClickSliceConstants& slice, const ContactClickSetup& setup, int state, float noise,
                                      float oldLevel, float newLevel, float wave, Xorshift32& rng, float& rawPeak);
+    static float contactNoiseOfDraw (std::uint32_t draw);
+    static float contactClickOfNoise (float r, float sign, float delta, float noise, float wave, float motor, float colour,
+                                      const ContactClickSetup& setup);
+
+    // Scratch of one contact run (audio thread): its levels feed the tone and the click passes, and the clicks are
+    // computed in passes so that only the noise draws stay serial.
+    struct ClickRunScratch
+    {
+        std::array<float, kMovingChunk + 1> level {}; // level[0] before the run, level[k + 1] after its sample k
+        std::array<float, kMovingChunk> noise {};
+        std::array<std::uint32_t, kMovingChunk> draw {};
+        std::array<float, kMovingChunk> random {}, click {}, peak {};
+    };
+    ClickRunScratch clickRun;
+    void renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart, float releaseNoise,
+                          float settleScale, const float* wave, float* click, int count);
 };
 
 // Click of one moving contact for one sample. Inline: the contact loop calls it for every sample of every
@@ -506,7 +522,6 @@ inline float TonewheelEngine::contactClickSample (const ClickSliceConstants& cli
     if (! clickSlice.active || setup.gain <= kClickGainSilent || noise <= kClickNoiseSilent) return 0.0f;
 
     const std::uint32_t draw = rng.next();
-    const float r = (float) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f; // triangular, -1..1
     float delta = newLevel - oldLevel;
     float sign = 1.0f;
     if (state == contactBreaking || state == contactOpen)
@@ -514,11 +529,24 @@ inline float TonewheelEngine::contactClickSample (const ClickSliceConstants& cli
         sign = clickSlice.breakSign;
         delta = std::abs (delta) * clickSlice.releaseFactor;
     }
-    const float m = clickSlice.motor;
-    const float v = wave * m;
-    const float scrub = clickSlice.colour * r;
-    const float click = (sign * setup.thump * noise * m + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * m) * setup.gain;
+    const float click = contactClickOfNoise (contactNoiseOfDraw (draw), sign, delta, noise, wave, clickSlice.motor, clickSlice.colour, setup);
     rawPeak = std::max (rawPeak, 2.5f * std::abs (click));
     return click;
+}
+
+// The contact noise of one draw, triangular in -1..1. The sum stays below 2^17, so the signed conversion gives the
+// same float and vectorises on every x86-64.
+inline float TonewheelEngine::contactNoiseOfDraw (std::uint32_t draw)
+{
+    return (float) (std::int32_t) ((draw & 0xFFFFu) + (draw >> 16)) * (1.0f / 65536.0f) - 1.0f;
+}
+
+// The click of one sample from its noise: the one formula of the sample-by-sample and the run paths.
+inline float TonewheelEngine::contactClickOfNoise (float r, float sign, float delta, float noise, float wave, float motor, float colour,
+                                                   const ContactClickSetup& setup)
+{
+    const float v = wave * motor;
+    const float scrub = colour * r;
+    return (sign * setup.thump * noise * motor + ((0.54f * scrub + 0.12f * v) * noise + (0.45f * v + 0.55f * scrub) * 0.24f * delta) * motor) * setup.gain;
 }
 } // namespace qrv
