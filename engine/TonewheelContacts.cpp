@@ -525,7 +525,7 @@ void TonewheelEngine::renderMovingContacts (float* percussionOut, int n)
     // sounding from here until the slice ends, then hands over to the steady sum.
     numMovingContacts = 0;
     std::array<bool, kNumWheels> wheelNeeded {};
-    std::array<int, kMaxMovingKeys + 1> groupStart {};
+    auto& groupStart = movingGroupStart;
     for (int g = 0; g < numMovingKeys; ++g)
     {
         groupStart[(size_t) g] = numMovingContacts;
@@ -571,11 +571,11 @@ void TonewheelEngine::renderMovingContacts (float* percussionOut, int n)
     // The contacts play the same wave as the steady sum, from each wheel's phase at the slice start,
     // with the harmonics of the bare wheel and the motor's level capped at synchronous speed.
     const float motor = std::clamp (motorSpeedRatio, 0.0f, 1.0f);
-    std::array<WheelHarmonics, kNumWheels> harmonics {};
+    auto& harmonics = movingHarmonics;
     for (int w = 0; w < kNumWheels; ++w)
         if (wheelNeeded[(size_t) w]) harmonics[(size_t) w] = wheelHarmonics (w, wheelWarmthHarmonics);
 
-    ContactDecayTables decay;
+    ContactDecayTables& decay = movingDecay;
     const int powers = std::min (n, kMovingChunk) + 1;
     for (auto [table, coefficient] : { std::pair { &decay.attack, consts.attack }, std::pair { &decay.bounce, consts.bounce }, std::pair { &decay.release, consts.release } })
     {

@@ -402,6 +402,11 @@ private:
     std::array<MovingKey, kMaxMovingKeys> movingKeys {};
     int numMovingKeys = 0;
     std::array<MovingContact, kMaxMovingKeys * kNumManualContacts> movingContacts {};
+    // Per-slice tables of the moving contacts, kept as members so that no slice spends its time clearing them:
+    // every entry a slice reads it writes first.
+    std::array<int, kMaxMovingKeys + 1> movingGroupStart {};
+    std::array<WheelHarmonics, kNumWheels> movingHarmonics {};
+    ContactDecayTables movingDecay;
     int numMovingContacts = 0;
     std::array<bool, kNumWheels> wheelReleasing {};
     std::array<bool, kNumWheels> wheelCounted {};
