@@ -4,11 +4,20 @@
 
 namespace
 {
-// The audio thread looks IDs up per controller message: the same literal usually shares the table's
-// pointer, and otherwise the first character settles most mismatches without a call to strcmp.
+constexpr std::uint32_t kFnvOffset = 2166136261u;
+constexpr std::uint32_t kFnvPrime = 16777619u;
+
+std::uint32_t hashOf (const char* id) noexcept
+{
+    std::uint32_t h = kFnvOffset;
+    for (; *id != 0; ++id)
+        h = (h ^ (std::uint8_t) *id) * kFnvPrime;
+    return h;
+}
+
 bool sameId (const char* recordId, const char* id) noexcept
 {
-    return recordId == id || (recordId[0] == id[0] && std::strcmp (recordId, id) == 0);
+    return recordId == id || std::strcmp (recordId, id) == 0;
 }
 } // namespace
 
@@ -17,12 +26,29 @@ void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, s
     if (count >= kCapacity)
         return;
 
-    auto& record = records[(size_t) count++];
+    const int added = count++;
+    auto& record = records[(size_t) added];
     record.id = id;
     record.parameter = parameter;
     record.rawValue = rawValue;
     record.pendingNormalized.store (-1.0f);
     record.guiGestureActive = false;
+
+    if (id == nullptr)
+        return;
+
+    // A repeated ID keeps the slot of its first record, which lookups return.
+    for (std::uint32_t slot = hashOf (id);; ++slot)
+    {
+        auto& entry = index[(size_t) (slot & (kIndexSlots - 1))];
+        if (entry < 0)
+        {
+            entry = (std::int16_t) added;
+            return;
+        }
+        if (sameId (records[(size_t) entry].id, id))
+            return;
+    }
 }
 
 RtParam* RtParamCache::find (const char* id) noexcept
@@ -30,19 +56,24 @@ RtParam* RtParamCache::find (const char* id) noexcept
     if (id == nullptr)
         return nullptr;
 
-    for (int i = 0; i < count; ++i)
-        if (sameId (records[(size_t) i].id, id))
-            return &records[(size_t) i];
-
-    return nullptr;
+    for (std::uint32_t slot = hashOf (id);; ++slot)
+    {
+        const int entry = index[(size_t) (slot & (kIndexSlots - 1))];
+        if (entry < 0)
+            return nullptr;
+        if (sameId (records[(size_t) entry].id, id))
+            return &records[(size_t) entry];
+    }
 }
 
 RtParam* RtParamCache::findWithParameter (const char* id) noexcept
 {
-    if (id == nullptr)
-        return nullptr;
+    RtParam* first = find (id);
+    if (first == nullptr || first->parameter != nullptr)
+        return first;
 
-    for (int i = 0; i < count; ++i)
+    // A later record of the same ID may carry the parameter object the first one lacks.
+    for (int i = (int) (first - records.data()) + 1; i < count; ++i)
         if (records[(size_t) i].parameter != nullptr && sameId (records[(size_t) i].id, id))
             return &records[(size_t) i];
 
