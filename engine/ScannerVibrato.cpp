@@ -301,10 +301,13 @@ void ScannerVibrato::processBlock (float* io, float* out, int numSamples)
         setChorusNetwork (mix);
     const float target = on ? 1.0f : 0.0f;
 
-    std::array<float, kScannerPositions> positionTap;
     const auto& table = statorTable (m);
-    for (int p = 0; p < kScannerPositions; ++p)
-        positionTap[(size_t) p] = (float) table[(size_t) kStatorTapMap[(size_t) p]];
+    if (&table != positionTapTable)
+    {
+        for (int p = 0; p < kScannerPositions; ++p)
+            positionTap[(size_t) p] = (float) table[(size_t) kStatorTapMap[(size_t) p]];
+        positionTapTable = &table;
+    }
 
     const float e0 = eqGains[0], e1 = eqGains[1], e2 = eqGains[2], e3 = eqGains[3];
 

@@ -92,6 +92,10 @@ private:
     // Output colour: low shelves and a presence lift built from four one-poles.
     dsp::OnePole colour330, colour560, colour1550, colour3200;
 
+    // Line tap of each scanner position for the stator table in force; rebuilt only when the mode changes it.
+    std::array<float, kScannerPositions> positionTap {};
+    const std::array<int, kStatorPoles>* positionTapTable = nullptr;
+
     float fadeGain = 1.0f;
     float fadeCoefficient = 0.005f; // until prepare sets the 4 ms time constant
     bool lineStateCleared = false;

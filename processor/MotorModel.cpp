@@ -55,11 +55,6 @@ constexpr float kRunFallSeconds = 1.35f;
 constexpr float kRunLevelFloor = 0.0001f;
 
 constexpr float kMaxSpeedRatio = 1.3f;
-
-float approach (float value, float target, float dt, float seconds) noexcept
-{
-    return value + (target - value) * (1.0f - std::exp (-dt / seconds));
-}
 } // namespace
 
 void MotorModel::setInitialState (bool running) noexcept
@@ -127,8 +122,8 @@ MotorSliceOutput MotorModel::advanceSlice (int numSamples) noexcept
     const float dt = (float) numSamples / sampleRate;
 
     const float contactBefore = motorStartContactState;
-    const float contact = qrv::dsp::flushTiny (approach (contactBefore, start ? 1.0f : 0.0f, dt,
-                                                         start ? kContactAttackSeconds : kContactReleaseSeconds));
+    const float contact = qrv::dsp::flushTiny (start ? approach (contactBefore, 1.0f, dt, kContactAttackSeconds, contactAttackDecay)
+                                                     : approach (contactBefore, 0.0f, dt, kContactReleaseSeconds, contactReleaseDecay));
 
     if (contactBefore < kClickOnThreshold && contact >= kClickOnThreshold)
         out.motorClick = kClickOnLevel;
@@ -139,7 +134,7 @@ MotorSliceOutput MotorModel::advanceSlice (int numSamples) noexcept
     if (start)
     {
         if (contact > kStarterEngagedContact)
-            motorShaftSpeedState = approach (motorShaftSpeedState, kStarterTargetSpeed, dt, kStarterSeconds);
+            motorShaftSpeedState = approach (motorShaftSpeedState, kStarterTargetSpeed, dt, kStarterSeconds, starterDecay);
         if (! run)
             motorLockEngaged = false;
         locked = motorLockEngaged;
@@ -182,11 +177,11 @@ MotorSliceOutput MotorModel::advanceSlice (int numSamples) noexcept
 
     if (run)
     {
-        motorRunLevelState = approach (motorRunLevelState, 1.0f, dt, kRunRiseSeconds);
+        motorRunLevelState = approach (motorRunLevelState, 1.0f, dt, kRunRiseSeconds, runRiseDecay);
     }
     else if (motorRunLevelState > 0.0f)
     {
-        motorRunLevelState *= std::exp (-dt / kRunFallSeconds);
+        motorRunLevelState *= runFallDecay.at (dt, kRunFallSeconds);
         if (motorRunLevelState < kRunLevelFloor)
             motorRunLevelState = 0.0f;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 // What one slice of the signal chain takes from the motor: constant over the slice.
 struct MotorSliceOutput
@@ -64,6 +66,30 @@ private:
     void stepLockSpring (float dt) noexcept;
     void advanceHumPhase (float hz, float dt) noexcept;
     void publishState (float speed, float contact, bool locked) noexcept;
+
+    // e^(-dt / seconds) of one time constant for the last slice duration it was taken at: slices between
+    // MIDI events repeat their length, and the exponential is dear enough to skip.
+    struct SliceDecay
+    {
+        float dt = std::numeric_limits<float>::quiet_NaN();
+        float value = 1.0f;
+
+        float at (float newDt, float seconds) noexcept
+        {
+            if (! (newDt == dt))
+            {
+                value = std::exp (-newDt / seconds);
+                dt = newDt;
+            }
+            return value;
+        }
+    };
+    float approach (float value, float target, float dt, float seconds, SliceDecay& decay) noexcept
+    {
+        return value + (target - value) * (1.0f - decay.at (dt, seconds));
+    }
+
+    SliceDecay contactAttackDecay, contactReleaseDecay, starterDecay, runRiseDecay, runFallDecay;
 
     float sampleRate = 44100.0f;
 };

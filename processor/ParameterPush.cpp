@@ -101,6 +101,10 @@ const ParameterSet::Entry& entryAt (int position) noexcept { return ParameterSet
 int nearestIn (float value, int lo, int hi) noexcept
 {
     const float bounded = std::clamp (value, (float) lo - 1.0f, (float) hi + 1.0f);
+    // Stepped parameters hold whole values: those need no rounding call, pushed after every MIDI batch.
+    const int whole = (int) bounded;
+    if ((float) whole == bounded)
+        return std::clamp (whole, lo, hi);
     return std::clamp ((int) std::lround (bounded), lo, hi);
 }
 } // namespace

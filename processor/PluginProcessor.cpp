@@ -230,8 +230,14 @@ void NewProjectAudioProcessor::renderSlice (float* ch0, float* ch1, int pos, int
                         motorSlice.runLevel > 0.0f && testToneEnabled.load (std::memory_order_relaxed));
 
     const float sampleRate = (float) currentSampleRate;
-    const float meterDecay = std::exp (-(float) sliceLength / (kPercussionMeterDecaySeconds * sampleRate));
-    percussionEnvelope *= meterDecay;
+    if (sliceLength != meterDecayLength || ! (sampleRate == meterDecayRate))
+    {
+        percussionMeterDecay = std::exp (-(float) sliceLength / (kPercussionMeterDecaySeconds * sampleRate));
+        keyClickFlashDecay = std::exp (-(float) sliceLength / (kKeyClickFlashDecaySeconds * sampleRate));
+        meterDecayLength = sliceLength;
+        meterDecayRate = sampleRate;
+    }
+    percussionEnvelope *= percussionMeterDecay;
     if (percussionBus != nullptr)
     {
         float peak = 0.0f;
@@ -240,7 +246,7 @@ void NewProjectAudioProcessor::renderSlice (float* ch0, float* ch1, int pos, int
         percussionEnvelope = std::max (percussionEnvelope, juce::jlimit (0.0f, 1.0f, kPercussionMeterGain * peak));
     }
     percussionEnvelope = qrv::dsp::flushTiny (percussionEnvelope);
-    keyClickFlash = qrv::dsp::flushTiny (keyClickFlash * std::exp (-(float) sliceLength / (kKeyClickFlashDecaySeconds * sampleRate)));
+    keyClickFlash = qrv::dsp::flushTiny (keyClickFlash * keyClickFlashDecay);
 
     vibrato.processBlock (out0, out1, sliceLength);
 

@@ -154,6 +154,10 @@ public:
     // Audio thread: envelopes behind the published meters; the MIDI handler raises the click flash.
     float keyClickFlash = 0.0f;
     float percussionEnvelope = 0.0f;
+    // Their decay over one slice, for the slice length and rate they were computed at (0: none yet).
+    int meterDecayLength = 0;
+    float meterDecayRate = 0.0f;
+    float percussionMeterDecay = 1.0f, keyClickFlashDecay = 1.0f;
 
     double currentSampleRate = 44100.0;
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // One parameter as the real-time path sees it: the tree's objects, resolved once at construction,
 // and the value waiting to be passed to the host by the message thread.
@@ -36,6 +37,18 @@ public:
     const RtParam& operator[] (int index) const noexcept { return records[(size_t) index]; }
 
 private:
+    // Open-addressed index of the first record of each ID: a lookup, made per controller message on the
+    // audio thread, hashes the ID once instead of comparing it with every record. -1 marks an empty slot.
+    static constexpr int kIndexSlots = 256; // a power of two, well above kCapacity
+    static constexpr std::array<std::int16_t, kIndexSlots> emptyIndex() noexcept
+    {
+        std::array<std::int16_t, kIndexSlots> slots {};
+        for (auto& slot : slots)
+            slot = -1;
+        return slots;
+    }
+
     std::array<RtParam, kCapacity> records;
     int count = 0;
+    std::array<std::int16_t, kIndexSlots> index = emptyIndex();
 };

@@ -89,6 +89,10 @@ void Tp91Preamp::prepare (double newSampleRate, float bassEqDb, float trebleEqDb
     bassEqDbSmoothed = finiteOr (bassEqDb, 0.0f);
     trebleEqDbSmoothed = finiteOr (trebleEqDb, 0.0f);
 
+    outputCutoffInForce = toneCutoffInForce = kNotYet;
+    glideLength = 0;
+    bassEqDbInForce = trebleEqDbInForce = kNotYet;
+
     const int rampSamples = (int) std::floor (kSmootherRampSeconds * sr);
     masterGainSmoother.setRampLength (rampSamples);
     driveSmoother.setRampLength (rampSamples);
@@ -151,6 +155,9 @@ void Tp91Preamp::beginBlock (int tubeAgeMode) noexcept
     const float curve = clamp01 (readParam (params.swellCurve, kDefaultSwellCurve));
     curveExpMidHigh = 1.95f + 0.8f * curve;
     curveExpLow = 2.05f + 0.8f * curve;
+
+    driveGains.drive = kNotYet;
+    swellGains.position = kNotYet;
 }
 
 float Tp91Preamp::cutoffOf (const qrv::dsp::OnePole& f) const noexcept
@@ -174,30 +181,56 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
     // The drive is 0..1 by its range; the clamp keeps a stray value from moving the cut-off.
     const float dS = clamp01 (finiteOr (driveSmoother.current, 0.0f));
     // Both cut-offs can exceed Nyquist at low sample rates (up to 8.85 kHz and 12 kHz); setCutoff caps them below it.
-    outputLowPass.setCutoff (5800.0f + 2600.0f * (1.0f - wE) - 450.0f * (0.65f * dS + 0.35f) * dS + outputCutoffOffsetHz, sampleRate);
+    const float outputCutoff = 5800.0f + 2600.0f * (1.0f - wE) - 450.0f * (0.65f * dS + 0.35f) * dS + outputCutoffOffsetHz;
+    if (! (outputCutoff == outputCutoffInForce))
+    {
+        outputLowPass.setCutoff (outputCutoff, sampleRate);
+        outputCutoffInForce = outputCutoff;
+    }
 
     const float tone = clamp01 (readParam (params.preampTone, kDefaultTone));
-    toneLowPass.setCutoff (2800.0f + 9200.0f * tone * tone, sampleRate);
+    const float toneCutoff = 2800.0f + 9200.0f * tone * tone;
+    if (! (toneCutoff == toneCutoffInForce))
+    {
+        toneLowPass.setCutoff (toneCutoff, sampleRate);
+        toneCutoffInForce = toneCutoff;
+    }
 
-    const float glide = (float) (1.0 - std::exp (-(double) numSamples / (kEqGlideSeconds * sampleRate)));
+    if (numSamples != glideLength)
+    {
+        glide = (float) (1.0 - std::exp (-(double) numSamples / (kEqGlideSeconds * sampleRate)));
+        glideLength = numSamples;
+    }
     bassEqDbSmoothed = qrv::dsp::flushTiny (bassEqDbSmoothed + (finiteOr (bassEqDb, 0.0f) - bassEqDbSmoothed) * glide);
     trebleEqDbSmoothed = qrv::dsp::flushTiny (trebleEqDbSmoothed + (finiteOr (trebleEqDb, 0.0f) - trebleEqDbSmoothed) * glide);
     const bool eqActive = std::abs (bassEqDbSmoothed) > kEqActiveDb || std::abs (trebleEqDbSmoothed) > kEqActiveDb;
-    const float kBass = eqActive ? std::pow (10.0f, bassEqDbSmoothed / 20.0f) - 1.0f : 0.0f;
-    const float kTreble = eqActive ? std::pow (10.0f, trebleEqDbSmoothed / 20.0f) - 1.0f : 0.0f;
+    // Once the glide has settled the levels repeat slice after slice.
+    if (eqActive && ! (bassEqDbSmoothed == bassEqDbInForce))
+    {
+        bassEqFactor = std::pow (10.0f, bassEqDbSmoothed / 20.0f) - 1.0f;
+        bassEqDbInForce = bassEqDbSmoothed;
+    }
+    if (eqActive && ! (trebleEqDbSmoothed == trebleEqDbInForce))
+    {
+        trebleEqFactor = std::pow (10.0f, trebleEqDbSmoothed / 20.0f) - 1.0f;
+        trebleEqDbInForce = trebleEqDbSmoothed;
+    }
+    const float kBass = eqActive ? bassEqFactor : 0.0f;
+    const float kTreble = eqActive ? trebleEqFactor : 0.0f;
 
     const float runLevel = finiteOr (motor.runLevel, 0.0f);
     const float motorOffset = finiteOr (motor.starterHum, 0.0f) + finiteOr (motor.motorClick, 0.0f);
     const bool gateOpen = runLevel > 0.0f || motor.startHeld;
     const float keyEnergy = finiteOr (keyStrikeEnergy, 0.0f);
 
-    // The per-block constants and the key energy may have changed: recompute the cached gains at the first sample.
-    constexpr float kNone = -1.0f;
-    float cachedDrive = kNone, dp = 0.0f, strike = 0.0f, stageGain = 0.0f, norm = 0.0f;
-    float preGain = 0.0f, sagDepth = 0.0f, rippleDepth = 0.0f, lowCut = 0.0f, highLift = 0.0f, highCut = 0.0f;
-    float firstLevel = 0.0f, bodyGrit = 0.0f, bodyDrive = 0.0f, lowBlend = 0.0f, toneLevel = 0.0f;
-    float secondDrive = 0.0f, secondGrit = 0.0f, outputLevel = 0.0f;
-    float cachedPosition = kNone, fade = 1.0f, gainLow = 0.0f, gainMid = 0.0f, gainHigh = 0.0f;
+    // The drive gains depend on the key energy, which the engine moves from slice to slice.
+    if (! (keyEnergy == driveGains.keyEnergy))
+    {
+        driveGains.drive = kNotYet;
+        driveGains.keyEnergy = keyEnergy;
+    }
+    DriveGains dg = driveGains;
+    SwellGains sg = swellGains;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -210,28 +243,34 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
 
         // Drive, with extra drive while keys are being struck; recomputed only while the drive ramps.
         const float d = clamp01 (driveSmoother.next());
-        if (d != cachedDrive)
+        if (! (d == dg.drive))
         {
-            cachedDrive = d;
-            dp = (0.65f * d + 0.35f) * d;
-            strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
-            stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
-            norm = 1.0f / (qrv::dsp::fastTanh (bias + stageGain) - biasTanh);
-            preGain = (1.0f + 0.4f * dp + 0.15f * strike) * (1.0f + 0.06f * wE);
-            sagDepth = sagFactor * (0.075f * dp + 0.01f + 0.03f * wE);
-            rippleDepth = 0.0045f * dp + 0.0035f;
-            lowCut = 0.12f * dp;
-            highLift = 0.28f * dp + 0.18f * strike;
-            highCut = 0.04f * dp;
-            firstLevel = 4.5f * (1.0f - 0.05f * wE);
-            bodyGrit = 0.22f * (0.18f * wE + 0.25f * dp);
-            bodyDrive = 1.25f * dp + 0.85f + 1.15f * wE;
-            lowBlend = 0.12f * strike + 0.12f * dp + 0.06f * wE;
-            toneLevel = 1.0f - 0.1f * dp;
-            secondDrive = 1.25f * (0.85f * dp + 0.45f + 0.75f * wE + 0.25f * strike);
-            secondGrit = (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) / 1.25f;
-            outputLevel = (1.0f - 0.05f * dp) * norm;
+            dg.drive = d;
+            const float dp = (0.65f * d + 0.35f) * d;
+            const float strike = (0.85f * dp + 0.15f * wE) * keyEnergy;
+            dg.dp = dp;
+            dg.strike = strike;
+            dg.stageGain = 0.92f * dp + 0.04f + 0.06f * wE + 0.18f * strike;
+            const float norm = 1.0f / (qrv::dsp::fastTanh (bias + dg.stageGain) - biasTanh);
+            dg.preGain = (1.0f + 0.4f * dp + 0.15f * strike) * (1.0f + 0.06f * wE);
+            dg.sagDepth = sagFactor * (0.075f * dp + 0.01f + 0.03f * wE);
+            dg.rippleDepth = 0.0045f * dp + 0.0035f;
+            dg.lowCut = 0.12f * dp;
+            dg.highLift = 0.28f * dp + 0.18f * strike;
+            dg.highCut = 0.04f * dp;
+            dg.firstLevel = 4.5f * (1.0f - 0.05f * wE);
+            dg.bodyGrit = 0.22f * (0.18f * wE + 0.25f * dp);
+            dg.bodyDrive = 1.25f * dp + 0.85f + 1.15f * wE;
+            dg.lowBlend = 0.12f * strike + 0.12f * dp + 0.06f * wE;
+            dg.toneLevel = 1.0f - 0.1f * dp;
+            dg.secondDrive = 1.25f * (0.85f * dp + 0.45f + 0.75f * wE + 0.25f * strike);
+            dg.secondGrit = (0.1f * strike + 0.2f * dp + 0.03f + 0.16f * wE) / 1.25f;
+            dg.outputLevel = (1.0f - 0.05f * dp) * norm;
         }
+        const float stageGain = dg.stageGain, preGain = dg.preGain, sagDepth = dg.sagDepth, rippleDepth = dg.rippleDepth;
+        const float lowCut = dg.lowCut, highLift = dg.highLift, highCut = dg.highCut, firstLevel = dg.firstLevel;
+        const float bodyGrit = dg.bodyGrit, bodyDrive = dg.bodyDrive, lowBlend = dg.lowBlend, toneLevel = dg.toneLevel;
+        const float secondDrive = dg.secondDrive, secondGrit = dg.secondGrit, outputLevel = dg.outputLevel;
 
         float x = ((dryBus != nullptr ? dryBus[i] : 0.0f) + ch0[i] + (percussionBus != nullptr ? percussionBus[i] : 0.0f)) * runLevel
                   + motorOffset;
@@ -271,23 +310,24 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         const float highBand = h - belowHigh;
 
         // Band gains follow the pedal; once its lag has settled they are reused.
-        if (pos != cachedPosition)
+        if (! (pos == sg.position))
         {
-            cachedPosition = pos;
-            fade = 1.0f;
+            sg.position = pos;
+            sg.fade = 1.0f;
             if (noSwellFloor && pos < kFadeTravel)
             {
                 const float u = pos / kFadeTravel;
-                fade = u * u * (3.0f - 2.0f * u);
+                sg.fade = u * u * (3.0f - 2.0f * u);
             }
             const float s = 1.0f - pos;
             const float p1 = 1.0f - std::pow (s, curveExpMidHigh);
             const float p2 = 1.0f - std::pow (s, curveExpLow);
-            gainLow = floorLow * std::exp (p2 * logLowSpan);
-            gainMid = floorMid * std::exp (p1 * logMidSpan);
-            gainHigh = floorHigh * std::exp (p1 * logHighSpan);
+            sg.low = floorLow * std::exp (p2 * logLowSpan);
+            sg.mid = floorMid * std::exp (p1 * logMidSpan);
+            sg.high = floorHigh * std::exp (p1 * logHighSpan);
         }
-        const float w = fade * (gainLow * lowBand + gainMid * midBand + gainHigh * highBand);
+        const float fade = sg.fade;
+        const float w = fade * (sg.low * lowBand + sg.mid * midBand + sg.high * highBand);
 
         const float treble = toneLowPass.process (w);
         const float toned = (w * (0.35f + 0.65f * tone) + treble * 0.65f * (1.0f - tone)) * toneLevel;
@@ -326,4 +366,7 @@ void Tp91Preamp::processSlice (float* ch0, float* ch1, const float* dryBus, cons
         if (ch1 != nullptr)
             ch1[i] = o;
     }
+
+    driveGains = dg;
+    swellGains = sg;
 }

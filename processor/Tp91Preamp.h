@@ -4,6 +4,7 @@
 #include "processor/MotorModel.h"
 
 #include <atomic>
+#include <limits>
 
 // The TP-91 tube preamplifier with its swell pedal: sums the generator buses scaled by the motor's
 // run level, applies the three-band swell with its floors, curve and mechanical lag, a two-stage
@@ -62,6 +63,8 @@ public:
     float trebleEqDbSmoothed = 0.0f;
 
 private:
+    static constexpr float kNotYet = std::numeric_limits<float>::quiet_NaN();
+
     void clearFilterStates() noexcept;
     float cutoffOf (const qrv::dsp::OnePole& f) const noexcept;
 
@@ -83,6 +86,31 @@ private:
     float logLowSpan = 0.0f, logMidSpan = 0.0f, logHighSpan = 0.0f; // log(full-pedal gain / floor) per band
     float floorLow = 0.0715f, floorHigh = 0.03432f;
     float curveExpMidHigh = 2.35f, curveExpLow = 2.45f;
+
+    // Slices between MIDI events are short: what a slice sets up is recomputed only when its inputs change.
+    // NaN (or a length of 0) stands for nothing computed yet; prepare clears them, as the rate enters each.
+    float outputCutoffInForce = kNotYet, toneCutoffInForce = kNotYet;
+    int glideLength = 0;
+    float glide = 0.0f;
+    float bassEqDbInForce = kNotYet, bassEqFactor = 0.0f;
+    float trebleEqDbInForce = kNotYet, trebleEqFactor = 0.0f;
+
+    // Gains of the last drive and key energy, and band gains of the last pedal position, kept from slice to
+    // slice; beginBlock, which sets the constants they also depend on, drops them.
+    struct DriveGains
+    {
+        float drive = kNotYet, keyEnergy = kNotYet;
+        float dp = 0.0f, strike = 0.0f, stageGain = 0.0f, preGain = 0.0f, sagDepth = 0.0f, rippleDepth = 0.0f;
+        float lowCut = 0.0f, highLift = 0.0f, highCut = 0.0f, firstLevel = 0.0f, bodyGrit = 0.0f, bodyDrive = 0.0f;
+        float lowBlend = 0.0f, toneLevel = 0.0f, secondDrive = 0.0f, secondGrit = 0.0f, outputLevel = 0.0f;
+    };
+    struct SwellGains
+    {
+        float position = kNotYet;
+        float fade = 1.0f, low = 0.0f, mid = 0.0f, high = 0.0f;
+    };
+    DriveGains driveGains;
+    SwellGains swellGains;
 
     qrv::dsp::OnePole preEmphasisLow;   // 260 Hz
     qrv::dsp::OnePole preEmphasisHigh;  // 2450 Hz
