@@ -412,12 +412,44 @@ void TonewheelEngine::renderContactChunk (MovingContact& mc, const ContactStepCo
         int& countdown = key.contactCountdown[j];
         // Only samples with contact noise can click (the click model skips the others without a noise draw).
         if (clicks && clickSlice.active && (run.noise > 0.0f || state == contactScrub || state == contactBreaking))
-            renderRunClicks (clickSetup, state, run, countdown, c.releaseNoise, settleScale, wave + i, click + i, count);
+        {
+            // The passes pay a fixed cost per run that short slices (many MIDI events) would pay again and again.
+            if (count < kShortClickRun) renderShortRunClicks (clickSetup, state, run, countdown, c.releaseNoise, settleScale, wave + i, click + i, count);
+            else renderRunClicks (clickSetup, state, run, countdown, c.releaseNoise, settleScale, wave + i, click + i, count);
+        }
 
         if (state != contactOpen && state != contactMade) countdown = std::max (0, countdown - count);
         key.contactLevel[j] = state == contactPending ? dsp::flushTiny (levels[count]) : levels[count];
         i += count;
     }
+}
+
+// A short run's clicks sample by sample: the same noise and draws as the passes below, in the same order.
+void TonewheelEngine::renderShortRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart,
+                                            float releaseNoise, float settleScale, const float* wave, float* click, int count)
+{
+    const float* const level = clickRun.level.data();
+    // Locals, not members: the click bus writes could alias them and force a reload every sample.
+    const ClickSliceConstants slice = clickSlice;
+    Xorshift32 rng = rngState;
+    float rawPeak = clickRawPeak;
+    for (int k = 0; k < count; ++k)
+    {
+        const int countdown = countdownStart - k;
+        float noise = run.noise;
+        if (state == contactScrub)
+        {
+            const float u = std::clamp ((float) countdown * settleScale, 0.0f, 1.0f);
+            noise = u * 0.68f * (0.45f + 0.55f * u);
+        }
+        else if (state == contactBreaking)
+        {
+            noise = countdown > 0 ? 0.38f * releaseNoise * (level[k + 1] + 0.2f * level[k]) : 0.0f;
+        }
+        click[k] += contactClickSample (slice, setup, state, noise, level[k], level[k + 1], wave[k], rng, rawPeak);
+    }
+    rngState = rng;
+    clickRawPeak = rawPeak;
 }
 
 // A run's clicks in passes: the noise of every sample, then the generator's draws alone and in order for the

@@ -275,6 +275,7 @@ public:
     static constexpr int kTestToneKey = 45; // MIDI 69, A 440 Hz
     static constexpr int kMaxMovingKeys = 2 * kNumEngineKeys;
     static constexpr int kMovingChunk = 128; // moving contacts render in chunks so the wheel waves stay in cache
+    static constexpr int kShortClickRun = 16;  // runs shorter than this click sample by sample rather than in passes
 
 private:
     // What a render pass learns about the keys and the registration before it synthesises.
@@ -517,6 +518,8 @@ private:
     ClickRunScratch clickRun;
     void renderRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart, float releaseNoise,
                           float settleScale, const float* wave, float* click, int count);
+    void renderShortRunClicks (const ContactClickSetup& setup, int state, const ContactRun& run, int countdownStart, float releaseNoise,
+                               float settleScale, const float* wave, float* click, int count);
 };
 
 // Click of one moving contact for one sample. Inline: the contact loop calls it for every sample of every
