@@ -40,6 +40,19 @@ QRV_LANES_INLINE Float4 toFloatLanes (Double4 v) noexcept { return __builtin_con
 QRV_LANES_INLINE double toDoubleLanes (float v) noexcept { return (double) v; }
 QRV_LANES_INLINE Double4 toDoubleLanes (Float4 v) noexcept { return __builtin_convertvector (v, Double4); }
 
+// Two groups of four as one group of eight, and the transpose of four groups of four (lane c of group r becomes
+// lane r of group c): data movement in registers, where element-wise stores and a vector load would stall.
+QRV_LANES_INLINE Float8 joinLanes (Float4 low, Float4 high) noexcept { return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7); }
+QRV_LANES_INLINE void transposeLanes (Float4 (&m)[4]) noexcept
+{
+    const Float4 t0 = __builtin_shufflevector (m[0], m[1], 0, 4, 1, 5), t1 = __builtin_shufflevector (m[0], m[1], 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector (m[2], m[3], 0, 4, 1, 5), t3 = __builtin_shufflevector (m[2], m[3], 2, 6, 3, 7);
+    m[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    m[1] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    m[2] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    m[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+}
+
 // std::min (hi, x) and std::max (lo, x) with the same comparisons, for a float or lane by lane.
 inline float laneMin (float hi, float x) noexcept { return x < hi ? x : hi; }
 inline float laneMax (float lo, float x) noexcept { return lo < x ? x : lo; }

@@ -607,16 +607,22 @@ void TonewheelEngine::renderMovingContacts (float* percussionOut, int n)
     for (int w = 0; w < kNumWheels; ++w)
         if (wheelNeeded[(size_t) w]) harmonics[(size_t) w] = wheelHarmonics (w, wheelWarmthHarmonics);
 
+    // The powers of the three coefficients, rebuilt only when a coefficient changes (they follow the click
+    // settings and the sample rate, not the slice).
     ContactDecayTables& decay = movingDecay;
-    const int powers = std::min (n, kMovingChunk) + 1;
-    for (auto [table, coefficient] : { std::pair { &decay.attack, consts.attack }, std::pair { &decay.bounce, consts.bounce }, std::pair { &decay.release, consts.release } })
+    const std::array<float, 3> coefficients { consts.attack, consts.bounce, consts.release };
+    if (coefficients != movingDecayCoefficients)
     {
-        float p = 1.0f;
-        for (int k = 0; k < powers; ++k)
+        movingDecayCoefficients = coefficients;
+        for (auto [table, coefficient] : { std::pair { &decay.attack, consts.attack }, std::pair { &decay.bounce, consts.bounce }, std::pair { &decay.release, consts.release } })
         {
-            (*table)[(size_t) k] = p;
-            p *= 1.0f - coefficient;
-            if (p < 1.0e-30f) p = 0.0f;
+            float p = 1.0f;
+            for (auto& power : *table)
+            {
+                power = p;
+                p *= 1.0f - coefficient;
+                if (p < 1.0e-30f) p = 0.0f;
+            }
         }
     }
 

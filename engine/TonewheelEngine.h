@@ -408,6 +408,7 @@ private:
     std::array<int, kMaxMovingKeys + 1> movingGroupStart {};
     std::array<WheelHarmonics, kNumWheels> movingHarmonics {};
     ContactDecayTables movingDecay;
+    std::array<float, 3> movingDecayCoefficients { -1.0f, -1.0f, -1.0f }; // attack, bounce, release of movingDecay
     int numMovingContacts = 0;
     std::array<bool, kNumWheels> wheelReleasing {};
     std::array<bool, kNumWheels> wheelCounted {};

@@ -490,7 +490,9 @@ QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percuss
             dp[lane] = wheelSliceIncrement[wi];
         }
         const PhasorStarts<Double4> starts = phasorStarts (phase, dp);
-        for (int lane = 0; lane < 4; ++lane) soundingWheels[(size_t) (s + lane)].phasors = wheelWavePhasors (starts, lane);
+        WavePhasors* const phasors[4] { &soundingWheels[(size_t) s].phasors, &soundingWheels[(size_t) s + 1].phasors,
+                                        &soundingWheels[(size_t) s + 2].phasors, &soundingWheels[(size_t) s + 3].phasors };
+        wheelWavePhasors (starts, phasors);
     }
     for (; s < numSounding; ++s)
     {

@@ -113,28 +113,43 @@ QRV_LANES_INLINE PhasorStarts<T> phasorStarts (T phase, T dp) noexcept
     return d;
 }
 
-inline double laneOf (double v, int) noexcept { return v; }
-QRV_LANES_INLINE double laneOf (Double4 v, int lane) noexcept { return v[lane]; }
-
-// The phasors of one wheel (lane) of phasorStarts, in the floats the wave loop runs on.
-template <typename T>
-QRV_LANES_INLINE WavePhasors wheelWavePhasors (const PhasorStarts<T>& d, int lane) noexcept
+// The phasors of four wheels set up lane by lane by phasorStarts, in the floats the wave loop runs on.
+QRV_LANES_INLINE void wheelWavePhasors (const PhasorStarts<Double4>& d, WavePhasors* const (&out)[4]) noexcept
 {
-    WavePhasors p;
-    for (int l = 0; l < kWaveLanes; ++l)
+    Float4 cosLow[4], cosHigh[4], sinLow[4], sinHigh[4];
+    for (int l = 0; l < 4; ++l)
     {
-        p.cosine[l] = (float) laneOf (d.cosine[l], lane);
-        p.sine[l] = (float) laneOf (d.sine[l], lane);
+        cosLow[l] = toFloatLanes (d.cosine[l]);
+        cosHigh[l] = toFloatLanes (d.cosine[l + 4]);
+        sinLow[l] = toFloatLanes (d.sine[l]);
+        sinHigh[l] = toFloatLanes (d.sine[l + 4]);
     }
-    p.rotationCos = (float) laneOf (d.rotationCos, lane);
-    p.rotationSin = (float) laneOf (d.rotationSin, lane);
-    return p;
+    for (auto* group : { &cosLow, &cosHigh, &sinLow, &sinHigh }) transposeLanes (*group);
+    const Float4 rotationCos = toFloatLanes (d.rotationCos), rotationSin = toFloatLanes (d.rotationSin);
+    for (int w = 0; w < 4; ++w)
+    {
+        out[w]->cosine = joinLanes (cosLow[w], cosHigh[w]);
+        out[w]->sine = joinLanes (sinLow[w], sinHigh[w]);
+        out[w]->rotationCos = rotationCos[w];
+        out[w]->rotationSin = rotationSin[w];
+    }
 }
 
 // Phasors of wave(phase + i dp), started from the exact phase.
 inline WavePhasors wheelWavePhasors (double phase, double dp) noexcept
 {
-    return wheelWavePhasors (phasorStarts (phase, dp), 0);
+    const PhasorStarts<double> d = phasorStarts (phase, dp);
+    Double4 cosLow, cosHigh, sinLow, sinHigh;
+    loadLanes (d.cosine, cosLow);
+    loadLanes (d.cosine + 4, cosHigh);
+    loadLanes (d.sine, sinLow);
+    loadLanes (d.sine + 4, sinHigh);
+    WavePhasors p;
+    p.cosine = joinLanes (toFloatLanes (cosLow), toFloatLanes (cosHigh));
+    p.sine = joinLanes (toFloatLanes (sinLow), toFloatLanes (sinHigh));
+    p.rotationCos = (float) d.rotationCos;
+    p.rotationSin = (float) d.rotationSin;
+    return p;
 }
 
 // The wave as a polynomial of x = sin theta. The Chebyshev forms 1 - 2x^2 = cos 2 theta, x (3 - 4x^2) = sin 3 theta

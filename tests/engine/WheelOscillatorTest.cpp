@@ -108,7 +108,9 @@ TEST (WheelOscillator, FourLaneSetUpEqualsTheOneWheelSetUpBitForBit)
         qrv::Double4 s4, c4;
         qrv::sinCos (xs, s4, c4);
         const auto dps = qrv::Double4 { 0.0057, 0.9, 0.31, 1.7 };
-        const auto starts = qrv::phasorStarts (xs, dps);
+        qrv::WavePhasors four[4];
+        qrv::WavePhasors* const fourOut[4] { &four[0], &four[1], &four[2], &four[3] };
+        qrv::wheelWavePhasors (qrv::phasorStarts (xs, dps), fourOut);
         for (int lane = 0; lane < 4; ++lane)
         {
             double s, c;
@@ -116,14 +118,13 @@ TEST (WheelOscillator, FourLaneSetUpEqualsTheOneWheelSetUpBitForBit)
             ASSERT_EQ (s4[lane], s) << xs[lane];
             ASSERT_EQ (c4[lane], c) << xs[lane];
             const qrv::WavePhasors one = qrv::wheelWavePhasors (xs[lane], dps[lane]);
-            const qrv::WavePhasors four = qrv::wheelWavePhasors (starts, lane);
             for (int l = 0; l < qrv::kWaveLanes; ++l)
             {
-                ASSERT_EQ (four.cosine[l], one.cosine[l]);
-                ASSERT_EQ (four.sine[l], one.sine[l]);
+                ASSERT_EQ (four[lane].cosine[l], one.cosine[l]);
+                ASSERT_EQ (four[lane].sine[l], one.sine[l]);
             }
-            ASSERT_EQ (four.rotationCos, one.rotationCos);
-            ASSERT_EQ (four.rotationSin, one.rotationSin);
+            ASSERT_EQ (four[lane].rotationCos, one.rotationCos);
+            ASSERT_EQ (four[lane].rotationSin, one.rotationSin);
         }
     }
 }
