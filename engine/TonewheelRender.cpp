@@ -353,7 +353,7 @@ void TonewheelEngine::advanceShaftModulators (int n)
     for (int i = 0; i < kNumWheels; ++i) wheelShaftModulation[(size_t) i] = (double) shaftModulation[(size_t) wheelNoteClass (i)];
 }
 
-// The slice set-up of wheels first.. (one wheel for T = double, four for T = Double4): the shaft's swing and the
+// The slice set-up of the wheels from first on (one wheel for T = double, four for T = Double4): the shaft's swing and the
 // tooth phase and increment, each wheel advanced to the end of the slice.
 template <typename T>
 [[gnu::always_inline]] inline void TonewheelEngine::advanceWheels (int first, int n, const WheelMotion& motion)
