@@ -204,6 +204,7 @@ struct SvfOf
         a2 = g * a1;
         a3 = g * a2;
     }
+    void reset() noexcept { ic1 = ic2 = low = band = high = T {}; }
     void process (T x) noexcept
     {
         const T v3 = x - ic2;
@@ -225,8 +226,6 @@ struct Svf : SvfOf<float>
         k = 1.414f;
         a1 = 1.0f;
     }
-
-    void reset() noexcept { ic1 = ic2 = low = band = high = 0.0f; }
 };
 
 // Reads a circular buffer `delaySamples` behind writeIndex (the newest sample), linearly interpolated.

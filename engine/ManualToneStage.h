@@ -122,7 +122,7 @@ struct ManualToneStage : ToneStageOf<float>
     void reset() noexcept
     {
         lowpass180.y = lowpass360.y = 0.0f;
-        toneFilter.ic1 = toneFilter.ic2 = toneFilter.low = toneFilter.band = toneFilter.high = 0.0f;
+        toneFilter.reset();
     }
 };
 

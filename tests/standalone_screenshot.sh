@@ -20,19 +20,10 @@ fi
 shot="$(mktemp --suffix=.png)"
 trap 'rm -f "$shot"' EXIT
 
-"$app" & pid=$!
-sleep "$seconds"
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; echo "standalone exited early with status $?"; exit 1
-fi
+. "$(dirname "$0")/standalone_run.sh"
+start_standalone "$app" "$seconds"
 import -window root "$shot"
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "standalone did not quit within 10 s"; exit 1; }
-wait "$pid"
+quit_standalone
 
 # Pixels of the screenshot within fuzz of a colour.
 pixels_near() {

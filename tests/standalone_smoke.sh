@@ -4,19 +4,8 @@
 set -u
 app="$1"
 seconds="${2:-4}"
-"$app" & pid=$!
-sleep "$seconds"
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; echo "standalone exited early with status $?"; exit 1
-fi
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid"; echo "standalone did not quit within 10 s"; exit 1
-fi
-wait "$pid"; status=$?
+. "$(dirname "$0")/standalone_run.sh"
+start_standalone "$app" "$seconds"
+quit_standalone; status=$?
 [ "$status" -eq 0 ] || { echo "standalone quit with status $status"; exit 1; }
 echo "standalone started and quit cleanly"
