@@ -325,36 +325,47 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
 
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
-    if (surfaceWidth <= 0 || surfaceHeight <= 0 || ! (viewport.getWidth() > 0.0f) || ! (viewport.getHeight() > 0.0f)
-        || ! surface.isValid())
+    if (! hasFrameToDraw())
         return;
+    renderFrame();
+    presentFrame (g);
+}
 
+bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
+{
+    return surfaceWidth > 0 && surfaceHeight > 0 && viewport.getWidth() > 0.0f && viewport.getHeight() > 0.0f
+           && surface.isValid();
+}
+
+void SoftwareZBuffer3D::renderFrame()
+{
+    const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    fillBackgroundAndClearDepth (pixels);
+
+    for (const auto& tri : opaqueTris)
+        rasterizeOpaqueTri (pixels, tri);
+
+    sortTransparentPrims();
+    for (const auto index : transOrder)
     {
-        const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-        fillBackgroundAndClearDepth (pixels);
-
-        for (const auto& tri : opaqueTris)
-            rasterizeOpaqueTri (pixels, tri);
-
-        sortTransparentPrims();
-        for (const auto index : transOrder)
+        const auto& prim = transPrims[index];
+        if (prim.kind == TransPrim::Glow)
         {
-            const auto& prim = transPrims[index];
-            if (prim.kind == TransPrim::Glow)
-            {
-                rasterizeGlow (pixels, prim);
-            }
-            else if (prim.kind == TransPrim::Poly)
-            {
-                const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
-                                                (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
-                for (int k = 1; k + 1 < prim.count; ++k)
-                    rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
-                                       prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
-            }
+            rasterizeGlow (pixels, prim);
+        }
+        else if (prim.kind == TransPrim::Poly)
+        {
+            const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
+                                          (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
+            for (int k = 1; k + 1 < prim.count; ++k)
+                rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
+                                   prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
         }
     }
+}
 
+void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
+{
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.drawImage (surface,

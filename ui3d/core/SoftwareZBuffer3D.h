@@ -87,6 +87,11 @@ private:
         std::uint32_t coreColour = 0, haloColour = 0;  // straight alpha
     };
 
+    friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates
+
+    bool hasFrameToDraw() const noexcept;
+    void renderFrame();
+    void presentFrame (juce::Graphics& g);
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
