@@ -352,6 +352,42 @@ TEST (SoftwareZBuffer3DPresent, SurfaceIsDrawnDownscaledIntoTheRoundedViewport)
     EXPECT_EQ (target.getPixelAt (50, 20), juce::Colours::magenta);
 }
 
+// At twice the view size the surface is reduced by its own 2x2 average: the same picture as the
+// framework's medium-quality downscale of the whole surface.
+TEST (SoftwareZBuffer3DPresent, OwnDownsampleMatchesTheFrameworkResampler)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (60, 40, 2);
+    zbuffer.beginFrame ({ 0, 0, 60, 40 }, juce::Colour (0xff102030), juce::Colour (0xff605040));
+    const Vert tri[3] = { { 3.3f, 2.1f, 2.0f }, { 55.7f, 9.4f, 3.0f }, { 20.2f, 37.9f, 2.5f } };
+    zbuffer.drawConvexPoly (tri, 3, juce::Colour (0xffe0c040), 0.0f);
+    zbuffer.drawConvexPoly (tri, 3, juce::Colour (0x703060ff), -0.05f);
+    zbuffer.drawLine3D (1.0f, 30.0f, 1.0f, 58.0f, 4.0f, 1.0f, 1.3f, juce::Colours::white, 0.0f);
+    zbuffer.drawGlow3D (40.0f, 25.0f, 1.0f, 9.0f, 6.0f, juce::Colour (0xffffffe0), juce::Colour (0xa0ff6000), 0.0f);
+
+    juce::Image ours (juce::Image::ARGB, 60, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (ours);
+        zbuffer.endAndPresent (g);
+    }
+    juce::Image framework (juce::Image::ARGB, 60, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (framework);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (zbuffer.getSurface(), 0, 0, 60, 40, 0, 0, 120, 80, false);
+    }
+
+    int largest = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+        {
+            const auto a = ours.getPixelAt (x, y), b = framework.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                  std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+        }
+    EXPECT_LE (largest, 2);  // the framework truncates where the box average rounds
+}
+
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
 TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 {
