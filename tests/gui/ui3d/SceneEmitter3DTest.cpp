@@ -1,6 +1,7 @@
 #include "ui3d/core/SceneEmitter3D.h"
 
 #include "ZBufferTestSupport.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -268,5 +269,33 @@ TEST_F (ConsoleEmitter, CorruptGeometryNeverReachesThePixels)
     {
         EXPECT_TRUE (std::isfinite (box.minX) && std::isfinite (box.maxX) && std::isfinite (box.minY) && std::isfinite (box.maxY));
     }
+}
+// Every push goes straight into the z-buffer's reserved lists: a scene touches neither heap nor lock.
+TEST (SceneEmitter3DRealtime, PushesMakeNoHeapCall)
+{
+    SoftwareZBuffer3D zbuffer;
+    SceneEmitter3D emitter { zbuffer, qrv::ui3d::kConsoleEmitterStyle };
+    zbuffer.prepare (1180, 381, 2);
+    const auto scene = [&] {
+        zbuffer.beginFrame ({ 0, 0, 1180, 381 }, juce::Colours::black, juce::Colours::grey);
+        emitter.setupCameraBasis (-0.07f, 0.23f, 1.0f, { 0.0f, -0.01f, 0.0f }, { 0, 0, 1180, 381 });
+        emitter.clearModuleHitBoxes();
+        emitter.pushBox3D ({ 0, 0, 0 }, { 1, 0.5f, 0.5f }, juce::Colour (0xff806040), juce::Colours::black, 0.5f, false, false, 0.0f, 1);
+        emitter.pushBox3D ({ 1, 0, 0 }, { 0.3f, 0.3f, 0.3f }, juce::Colour (0x80806040), juce::Colours::black, 0.5f, true, false, 0.0f, 2);
+        emitter.pushVerticalCylinder3D ({ -1, 0, 0 }, 0.3f, 0.6f, 12, juce::Colours::grey, juce::Colours::white, juce::Colours::black, 0.4f, 0.0f, 3);
+        emitter.pushDiskX3D (0, 1, 0, 0.4f, 0.05f, 16, 0.3f, juce::Colours::grey, juce::Colours::white, juce::Colours::black, true, 0.0f, 4);
+        emitter.pushDiskZ3D (0, -1, 0, 0.4f, 0.05f, 16, juce::Colours::grey, juce::Colours::white, juce::Colours::black, 0.0f, 5);
+        emitter.pushLine3D ({ -2, 0, 0 }, { 2, 0, 6.2f }, juce::Colours::yellow, 0.02f, true, 0.0f, 6);
+        emitter.pushGlow3D ({ 0, 0.5f, 0.6f }, 0.1f, 1.0f, 1.4f, 120.0f, juce::Colours::white, juce::Colours::orange, 0.0f);
+    };
+    scene();
+    qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
+
+    qrvtest::RealtimeGuard guard;
+    scene();
+    qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
+    EXPECT_EQ (guard.heapCalls(), 0);
+    EXPECT_EQ (guard.locks(), 0);
+    EXPECT_GT (zbuffer.getOpaqueTriCount(), 40);
 }
 } // namespace
