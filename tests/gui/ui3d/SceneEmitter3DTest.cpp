@@ -298,4 +298,29 @@ TEST (SceneEmitter3DRealtime, PushesMakeNoHeapCall)
     EXPECT_EQ (guard.locks(), 0);
     EXPECT_GT (zbuffer.getOpaqueTriCount(), 40);
 }
+// Each view's focal, eye distance and centre rule, through the one kit and the style table.
+TEST (SceneEmitter3DStyles, CameraRulesFollowEachViewsStyle)
+{
+    using namespace qrv::ui3d;
+    struct Case { const char* view; const EmitterStyle3D& style; float w, h, zoom, eyeOverride; float focal, eyeDistance, centreY; };
+    const Case cases[] = {
+        { "console", kConsoleEmitterStyle, 1180, 381, 1.2f, 0, 1.2f * 586.74f, 6.25f, 190.5f + 0.015f * 381 },
+        { "key contacts", kKeyClickEmitterStyle, 1180, 381, 0.2f, 0, std::min (0.92f * 1180, 1.66f * 381), 4.65f / 0.35f, 190.5f },
+        { "scanner", kScannerEmitterStyle, 30, 20, 1.5f, 0, 4.92f * std::min (40 / 4.22f, 40 / 2.12f) * 1.5f, 4.92f, 10 + 0.015f * 40 },
+        { "preamp", kPreampEmitterStyle, 1180, 381, 1.0f, 5.5f, 5.5f * std::min (1180 / 4.55f, 381 / 2.25f), 5.5f, 190.5f + 0.03f * 381 },
+        { "reverb", kReverbEmitterStyle, 1180, 381, 0.8f, 0, 0.8f * std::min (1.62f * 1180, 1.56f * 381), 6.85f, 190.5f },
+        { "rotary", kRotaryEmitterStyle, 1180, 381, 1.0f, 0, std::min (1.4f * 1180, 1.54f * 381), 7.45f, 190.5f + 0.01f * 381 },
+    };
+    SoftwareZBuffer3D zbuffer;
+    for (const auto& c : cases)
+    {
+        SceneEmitter3D emitter { zbuffer, c.style };
+        emitter.setupCameraBasis (0.3f, 0.2f, c.zoom, { 0.5f, 0.1f, 0.0f }, { 0, 0, c.w, c.h }, c.eyeOverride);
+        EXPECT_NEAR (emitter.focal, c.focal, 1e-2f) << c.view;
+        const auto toEye = SceneEmitter3D::Vec3 { emitter.eye.x - 0.5f, emitter.eye.y - 0.1f, emitter.eye.z };
+        EXPECT_NEAR (std::sqrt (toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z), c.eyeDistance, 1e-4f) << c.view;
+        EXPECT_NEAR (emitter.centre.y, c.centreY, 1e-3f) << c.view;
+        EXPECT_FLOAT_EQ (emitter.centre.x, 0.5f * c.w);
+    }
+}
 } // namespace
