@@ -17,7 +17,7 @@ add_test(NAME StandaloneScreenshotShowsConsole
 set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 90)
 
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
-file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
+file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*.cpp)
 if(QRV_GUI_TESTS)
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
