@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "gui/GuiBenchSupport.h"
 #include "tests/gui/ui3d/ZBufferTestSupport.h"
 
 #include <cstdint>
@@ -12,13 +13,6 @@ using Vert = SoftwareZBuffer3D::ScreenVert;
 // Every view's 3D area on the deck over the console, at the supersampling every view uses.
 constexpr int kViewWidth = 1180, kViewHeight = 381, kSupersample = 2;
 const juce::Rectangle<float> kViewport { 0.0f, 0.0f, (float) kViewWidth, (float) kViewHeight };
-
-// Never destroyed: at exit JUCE's shutdown would run after the statics it relies on are gone.
-void ensureJuce()
-{
-    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInit);
-}
 
 // A repeatable scatter of values, the same in every run.
 struct Scatter
@@ -35,7 +29,7 @@ struct ZBufferAtViewSize
 {
     ZBufferAtViewSize()
     {
-        ensureJuce();
+        ensureJuceForBenchmarks();
         zbuffer.prepare (kViewWidth, kViewHeight, kSupersample);
     }
 
