@@ -206,11 +206,12 @@ TEST (DeckDialogs, AnswerAfterTheDeckIsGoneDoesNothing)
     EXPECT_EQ (f.files["exists.qrvcal"].loadFileAsString(), "old");
 }
 
-// The framework's own chooser, opened for real: a second launch replaces the first, and the deck can
-// go while the second is open.
-TEST (DeckDialogs, RealChooserOpensIsReplacedAndOutlivesTheDeck)
+// A second launch replaces the held chooser, and the deck's end releases the last one. (The framework's
+// own dialog window cannot open on a bare X server without a window manager: the window atoms it needs
+// do not exist there, and the first window property aborts the process.)
+TEST (DeckDialogs, SecondLaunchReplacesTheChooserAndTheDeckReleasesIt)
 {
-    DeckFixture f;
+    DialogDeck f;
     f.deck->launchLoadCalibrationDialog();
     ASSERT_NE (f.deck->fileChooser, nullptr);
     std::weak_ptr<juce::FileChooser> first = f.deck->fileChooser;
