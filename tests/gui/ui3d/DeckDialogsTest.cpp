@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "gui/CalibrationDialogStub.h"
 
 #include <gtest/gtest.h>
 
@@ -10,43 +11,8 @@ namespace
 using qrv::ui3d::ViewTab;
 using qrvtest::DeckFixture;
 
-// A folder of its own for the files a test writes, removed afterwards.
-struct ScratchFolder
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("qrv-deck-dialogs-" + juce::String::toHexString (juce::Random().nextInt64()), "", false);
-
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File operator[] (const char* name) const { return folder.getChildFile (name); }
-};
-
-// Answers the deck's dialogs by hand.
-struct DialogStub
-{
-    int chooserFlags = -1;
-    std::function<void (const juce::File&)> pendingChoice;
-    std::optional<juce::File> replaceAsked;
-    std::function<void (bool)> pendingReplace;
-
-    CalibrationFileDialogs::DialogHost host()
-    {
-        CalibrationFileDialogs::DialogHost h;
-        h.runChooser = [this] (juce::FileChooser&, int flags, std::function<void (const juce::File&)> onResult)
-        {
-            chooserFlags = flags;
-            pendingChoice = std::move (onResult);
-        };
-        h.confirmReplace = [this] (const juce::File& existing, std::function<void (bool)> onAnswer)
-        {
-            replaceAsked = existing;
-            pendingReplace = std::move (onAnswer);
-        };
-        return h;
-    }
-
-    void choose (const juce::File& file) { std::exchange (pendingChoice, nullptr) (file); }
-};
+using qrvtest::DialogStub;
+using qrvtest::ScratchFolder;
 
 struct DialogDeck : DeckFixture
 {
@@ -150,7 +116,7 @@ TEST (DeckDialogs, SaveWritesTheCalibrationExtensionAndAsksForTheNameWritten)
             ASSERT_TRUE (f.dialogs.replaceAsked.has_value());
             EXPECT_EQ (*f.dialogs.replaceAsked, written) << "asked for the name that is written";
             EXPECT_EQ (written.loadFileAsString(), "old") << "nothing written before the answer";
-            std::exchange (f.dialogs.pendingReplace, nullptr) (c.replace);
+            f.dialogs.answerReplace (c.replace);
         }
         else
         {
