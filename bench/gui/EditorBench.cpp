@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
 #include "gui/GuiBenchSupport.h"

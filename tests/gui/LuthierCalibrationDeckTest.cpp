@@ -1,3 +1,4 @@
+#include "CalibrationDialogStub.h"
 #include "GuiTestSupport.h"
 
 #include "processor/PluginProcessor.h"
@@ -38,45 +39,8 @@ juce::ModifierKeys withButton (int extraModifiers)
     return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extraModifiers);
 }
 
-// A folder of its own for the files a test writes, removed afterwards.
-struct ScratchFolder
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrv-luthier-deck-" + juce::String::toHexString (juce::Random().nextInt64()), "", false);
-
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File operator[] (const char* name) const { return folder.getChildFile (name); }
-};
-
-// Answers the deck's dialogs by hand: what they were opened with, and the answers still to give.
-struct DialogStub
-{
-    int chooserFlags = -1;
-    int choosersOpened = 0;
-    std::function<void (const juce::File&)> pendingChoice;
-    std::optional<juce::File> replaceAsked;
-    std::function<void (bool)> pendingReplace;
-
-    CalibrationFileDialogs::DialogHost host()
-    {
-        CalibrationFileDialogs::DialogHost h;
-        h.runChooser = [this] (juce::FileChooser&, int flags, std::function<void (const juce::File&)> onResult)
-        {
-            ++choosersOpened;
-            chooserFlags = flags;
-            pendingChoice = std::move (onResult);
-        };
-        h.confirmReplace = [this] (const juce::File& existing, std::function<void (bool)> onAnswer)
-        {
-            replaceAsked = existing;
-            pendingReplace = std::move (onAnswer);
-        };
-        return h;
-    }
-
-    void choose (const juce::File& file) { std::exchange (pendingChoice, nullptr) (file); }
-    void answerReplace (bool replace) { std::exchange (pendingReplace, nullptr) (replace); }
-};
+using qrvtest::DialogStub;
+using qrvtest::ScratchFolder;
 
 struct Bench
 {

@@ -105,8 +105,8 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
         {
             lastHornPhase = h;
             lastDrumPhase = d;
-            hornAngle = kTwoPi * h;
-            drumAngle = d > 0.0 ? kTwoPi * (d - 1.0) : 0.0;
+            hornTurns.set (h);
+            drumTurns.set (d > 0.0 ? d - 1.0 : 0.0);
             rotorAnglesSeeded = true;
         }
         else
@@ -117,8 +117,8 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
             lastDrumPhase = d;
             if (std::abs (dh) > kStillPhaseTurns || std::abs (dd) > kStillPhaseTurns)
             {
-                hornAngle += kTwoPi * dh;
-                drumAngle += kTwoPi * dd;
+                hornTurns.add (dh);
+                drumTurns.add (dd);
                 rotorStillTicks = 0;
             }
             else if (rotors.enabled && (rotors.hornSpeedHz > kTurningRotorHz || rotors.drumSpeedHz > kTurningRotorHz))
@@ -128,12 +128,15 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
                 if (stillBefore >= kStillTicksBeforeFreeRun)
                 {
                     // The drum turns the other way round.
-                    hornAngle += kTwoPi * rotors.hornSpeedHz * dt;
-                    drumAngle -= kTwoPi * rotors.drumSpeedHz * dt;
+                    hornTurns.add (rotors.hornSpeedHz * dt);
+                    drumTurns.add (-rotors.drumSpeedHz * dt);
                 }
             }
         }
     }
+
+    hornAngle = hornTurns.radians();
+    drumAngle = drumTurns.radians();
 
     const float level = processor.outputLevel.load (std::memory_order_relaxed);
     if (std::isfinite (level))

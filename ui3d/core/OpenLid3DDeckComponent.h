@@ -11,6 +11,7 @@
 #include "ui/controls/CalibrationFileDialogs.h"
 #include "ui3d/core/DeckLayout.h"
 #include "ui3d/core/DeckTelemetry.h"
+#include "ui3d/core/TurnCounter.h"
 #include "ui3d/core/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
@@ -97,7 +98,7 @@ public:
     std::uint64_t telemetryTicks = 0;  // calls of tickAndPushTelemetry
     double lastTickMs = 0.0;           // 0: no previous tick, the next one steps 1/60 s
     double shaftPhase = 0.0;           // rad, [0, 2 pi)
-    double hornAngle = 0.0, drumAngle = 0.0;  // rad, not wrapped
+    double hornAngle = 0.0, drumAngle = 0.0;  // rad, not wrapped; read from the two turn counters
     double lastHornPhase = 0.0, lastDrumPhase = 0.0;  // turns, as seen by the previous tick
     int rotorStillTicks = 0;
     bool rotorAnglesSeeded = false;
@@ -137,6 +138,7 @@ private:
     void repaintStrip();
 
     juce::Rectangle<float> dbButton;
+    TurnCounter hornTurns, drumTurns;
 
     juce::Font tabFont, buttonFont;
     std::array<juce::String, kNumViewTabs> tabLabels, compactTabLabels;
