@@ -28,6 +28,15 @@ void setUpBusyFrame (KeyClick3DView& view)
     }
 }
 
+// Camera, z-buffer frame and the whole scene, without presenting.
+void emitScene (KeyClick3DView& view)
+{
+    view.tagCount = 0;
+    view.buildCameraBasis();
+    view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
+    view.buildScene3D();
+}
+
 void BM_KeyClickViewFullPaint (benchmark::State& state)
 {
     ensureJuceForBenchmarks();
@@ -54,10 +63,7 @@ void BM_KeyClickViewSceneOnly (benchmark::State& state)
     setUpBusyFrame (view);
     for (auto _ : state)
     {
-        view.tagCount = 0;
-        view.buildCameraBasis();
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.buildScene3D();
+        emitScene (view);
         benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
     }
 }
@@ -73,10 +79,7 @@ void BM_KeyClickView3DFrame (benchmark::State& state)
     for (auto _ : state)
     {
         juce::Graphics g (image);
-        view.tagCount = 0;
-        view.buildCameraBasis();
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.buildScene3D();
+        emitScene (view);
         view.zbuffer.endAndPresent (g);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }

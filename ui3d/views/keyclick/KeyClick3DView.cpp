@@ -74,16 +74,20 @@ void KeyClick3DView::setState (const State& newState)
     previousPeakLevel = state.keyClickPeakLevel;
     syncPolyphonicKeyMask (auditionHeld ? auditionVelocity : state.lastKeyVelocity, rise > kRetriggerPeakRise);
 
-    const auto now = FrameClock3D::nowMs();
-    const auto dt = (now - lastTickMs) / 1000.0;
-    if (! (dt < kMinStepSeconds))
-    {
-        lastTickMs = now;
-        stepSimulation (std::min ((float) dt, kMaxStepSeconds));
-    }
+    stepFromClock();
     updateDynamicStrings (false);
     restartTimer();
     repaint();
+}
+
+void KeyClick3DView::stepFromClock()
+{
+    const auto now = FrameClock3D::nowMs();
+    const auto dt = (now - lastTickMs) / 1000.0;
+    if (dt < kMinStepSeconds)
+        return;
+    lastTickMs = now;
+    stepSimulation (std::min ((float) dt, kMaxStepSeconds));
 }
 
 void KeyClick3DView::setTagsEnabled (bool on)
@@ -153,13 +157,7 @@ void KeyClick3DView::visibilityChanged()
 
 void KeyClick3DView::timerCallback()
 {
-    const auto now = FrameClock3D::nowMs();
-    const auto dt = (now - lastTickMs) / 1000.0;
-    if (! (dt < kMinStepSeconds))
-    {
-        lastTickMs = now;
-        stepSimulation (std::min ((float) dt, kMaxStepSeconds));
-    }
+    stepFromClock();
     updateDynamicStrings (false);
     repaint();
 

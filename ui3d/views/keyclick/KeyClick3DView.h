@@ -12,6 +12,8 @@
 
 namespace qrv::ui3d
 {
+struct ReturnSpringShape;
+
 // The KEYCLICK tab: a 22-key window of the upper manual cut open in 3D, every key a damped spring
 // closing its nine contacts onto the busbars, with the click's five value bars, character presets and
 // a solo click audition. The deck fills State on its tick and binds the slots; the view's own 60 Hz
@@ -114,6 +116,8 @@ public:
     // Key model (KeyClickKeyModel.cpp).
     void syncPolyphonicKeyMask (float velocity, bool retrigger);
     void stepSimulation (float dt);
+    // One step for the time since the last one: none under 3.5 ms, at most 50 ms after a stall.
+    void stepFromClock();
     // Readouts (KeyClickReadouts.cpp).
     void updateDynamicStrings (bool force);
     void initStaticStrings();
@@ -159,6 +163,8 @@ public:
     void buildKeys3D() const;
     void buildBlackKey3D (int slot) const;
     void buildWhiteKey3D (int slot) const;
+    void buildReturnSpring3D (const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
+                              float sinA) const;
     void pushShadedStrip (const juce::Point<float>* profile, int count, float z0, float z1, juce::Colour colour,
                           juce::Colour edge, float specular) const;
 

@@ -36,6 +36,28 @@ KeyAngle keyAngle (float travel)
 }
 } // namespace
 
+// The rear return leaf spring of a black (0) or white (1) key, with its bolt and bracket.
+struct ReturnSpringShape
+{
+    float rootLift;                     // height of the spring's root on the key, times cos of the key angle
+    float bend1Y, bend1X, bend2Y, bend2X;
+    float footX, footY, endX, endY;
+    float halfWidth;
+    juce::uint32 edge;
+    float specular;
+    float boltX0, boltX1, boltY0, boltY1, boltHalfWidth, boltBrighten, boltSpecular;
+    float bracketX0, bracketX1, bracketY0, bracketY1, bracketHalfWidth;
+    juce::uint32 bracketColour;
+    float bracketSpecular;
+};
+
+static const ReturnSpringShape kReturnSprings[2] = {
+    { 0.005f, 0.748f, 0.47f, 0.71f, 0.542f, 0.556f, 0.55f, 0.56f, 0.35f, 0.046f, 0x551c1e22, 0.54f,
+      0.534f, 0.562f, 0.625f, 0.672f, 0.018f, 0.16f, 0.6f, 0.553f, 0.602f, 0.365f, 0.435f, 0.03f, 0xff8e969e, 0.56f },
+    { 0.015f, 0.76f, 0.47f, 0.72f, 0.545f, 0.558f, 0.55f, 0.562f, 0.34f, 0.068f, 0x55202226, 0.56f,
+      0.535f, 0.565f, 0.63f, 0.68f, 0.024f, 0.18f, 0.62f, 0.555f, 0.608f, 0.36f, 0.44f, 0.04f, 0xff9aa2aa, 0.58f },
+};
+
 void KeyClick3DView::buildKeys3D() const
 {
     for (int slot = kNumWindowSlots - 1; slot >= 0; --slot)
@@ -61,6 +83,22 @@ void KeyClick3DView::pushShadedStrip (const juce::Point<float>* profile, int cou
         for (int k = 0; k < 4; ++k)
             pushLine3D (quad[k], quad[(k + 1) % 4], edge, 0.0f, -0.0018f);
     }
+}
+
+void KeyClick3DView::buildReturnSpring3D (const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
+                                          float sinA) const
+{
+    // The front end follows the key; the two upper bends sink a little as it goes down.
+    const juce::Point<float> profile[] = { { 0.36f, 0.66f - 0.1f * sinA + shape.rootLift * cosA },
+                                           { shape.bend1X, shape.bend1Y - 0.012f * travel },
+                                           { shape.bend2X, shape.bend2Y - 0.008f * travel },
+                                           { shape.footX, shape.footY },
+                                           { shape.endX, shape.endY } };
+    pushShadedStrip (profile, 5, kz - shape.halfWidth, kz + shape.halfWidth, leaf, juce::Colour (shape.edge), shape.specular);
+    addBox (shape.boltX0, shape.boltX1, shape.boltY0, shape.boltY1, kz - shape.boltHalfWidth, kz + shape.boltHalfWidth,
+            leaf.brighter (shape.boltBrighten), juce::Colour (0x66181a1c), shape.boltSpecular, 0.0f);
+    addBox (shape.bracketX0, shape.bracketX1, shape.bracketY0, shape.bracketY1, kz - shape.bracketHalfWidth, kz + shape.bracketHalfWidth,
+            juce::Colour (shape.bracketColour), juce::Colour (0x88141618), shape.bracketSpecular, 0.0f);
 }
 
 void KeyClick3DView::buildBlackKey3D (int slot) const
@@ -108,23 +146,13 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     {
         auto& hit = keyHits[si];
         for (const auto* p : { &aPlus, &aMinus })
-        {
             mergeKeyHitPoint (hit, project (*p));
-        }
         for (size_t n = 0; n < 4; ++n)
             hit.frontQuad[n] = project (frontCorners[n]);
         hit.frontQuadValid = true;
     }
 
-    const juce::Colour leaf (0xffa6aeb8);
-    const juce::Point<float> profile[] = { { 0.36f, 0.66f - 0.1f * s + 0.005f * c },
-                                           { 0.47f, 0.748f - 0.012f * travel },
-                                           { 0.542f, 0.71f - 0.008f * travel },
-                                           { 0.556f, 0.55f },
-                                           { 0.56f, 0.35f } };
-    pushShadedStrip (profile, 5, kz - 0.046f, kz + 0.046f, leaf, juce::Colour (0x551c1e22), 0.54f);
-    addBox (0.534f, 0.562f, 0.625f, 0.672f, kz - 0.018f, kz + 0.018f, leaf.brighter (0.16f), juce::Colour (0x66181a1c), 0.6f, 0.0f);
-    addBox (0.553f, 0.602f, 0.365f, 0.435f, kz - 0.03f, kz + 0.03f, juce::Colour (0xff8e969e), juce::Colour (0x88141618), 0.56f, 0.0f);
+    buildReturnSpring3D (kReturnSprings[0], juce::Colour (0xffa6aeb8), kz, travel, c, s);
 }
 
 void KeyClick3DView::buildWhiteKey3D (int slot) const
@@ -173,14 +201,6 @@ void KeyClick3DView::buildWhiteKey3D (int slot) const
     addRigidBoxZ (-2.04f, -1.93f, 0.43f, 0.65f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory.darker (0.03f), edge, 0.34f, slot,
                   false, true);
 
-    const juce::Colour leaf (wi % 3 == 1 ? 0xffcca456 : 0xffbcc4cc);
-    const juce::Point<float> profile[] = { { 0.36f, 0.66f - 0.1f * s + 0.015f * c },
-                                           { 0.47f, 0.76f - 0.012f * travel },
-                                           { 0.545f, 0.72f - 0.008f * travel },
-                                           { 0.558f, 0.55f },
-                                           { 0.562f, 0.34f } };
-    pushShadedStrip (profile, 5, kz - 0.068f, kz + 0.068f, leaf, juce::Colour (0x55202226), 0.56f);
-    addBox (0.535f, 0.565f, 0.63f, 0.68f, kz - 0.024f, kz + 0.024f, leaf.brighter (0.18f), juce::Colour (0x66181a1c), 0.62f, 0.0f);
-    addBox (0.555f, 0.608f, 0.36f, 0.44f, kz - 0.04f, kz + 0.04f, juce::Colour (0xff9aa2aa), juce::Colour (0x88141618), 0.58f, 0.0f);
+    buildReturnSpring3D (kReturnSprings[1], juce::Colour (wi % 3 == 1 ? 0xffcca456 : 0xffbcc4cc), kz, travel, c, s);
 }
 } // namespace qrv::ui3d
