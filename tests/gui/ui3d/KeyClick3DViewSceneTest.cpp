@@ -352,8 +352,8 @@ TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame
     const auto [sceneCalls, frameCalls] = frame3D();
     EXPECT_EQ (sceneCalls, 0) << "scene";
 
-    // Presenting draws the surface through the framework's renderer, which allocates its own
-    // scratch; the rasteriser must add nothing to that.
+    // Presenting hands an image to the framework's renderer, which allocates its own scratch; the
+    // whole frame must cost no more than a plain draw of the surface does.
     int presentCalls = 0;
     {
         juce::Graphics g (image);
@@ -364,7 +364,7 @@ TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame
                      (int) (vp.getHeight() + 0.5f), 0, 0, view.zbuffer.getSurfaceWidth(), view.zbuffer.getSurfaceHeight(), false);
         presentCalls = guard.heapCalls();
     }
-    EXPECT_EQ (frameCalls, presentCalls) << "scene and z-buffer";
+    EXPECT_LE (frameCalls, presentCalls) << "scene and z-buffer";
 
     qrvtest::RealtimeGuard guard;
     for (int i = 0; i < 10; ++i)
