@@ -39,7 +39,7 @@ int countOf (const qrvtest::SubmissionLog& log, ZBufferSubmission3D::Kind kind)
     return (int) std::count_if (log.submissions.begin(), log.submissions.end(), [kind] (const ZBufferSubmission3D& s) { return s.kind == kind; });
 }
 
-// The camera of Part 6.110 worked out on its own, to check what the view projects.
+// The view's camera worked out on its own in double precision, to check what the view projects.
 struct ReferenceCamera
 {
     double eye[3], forward[3], right[3], up[3], focal, cx, cy;
