@@ -1,20 +1,93 @@
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
-#include "ui3d/core/ViewPlaceholder.h"
+#include <algorithm>
+#include <cmath>
+
+#include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FrameClock3D.h"
 
 namespace qrv::ui3d
 {
-KeyClick3DView::KeyClick3DView()
+namespace
 {
-    setOpaque (true);
+constexpr int kTimerHz = 60;
+// Time steps shorter than this wait for the next call; longer stalls are cut so nothing jumps.
+constexpr double kMinStepSeconds = 0.0035;
+constexpr float kMaxStepSeconds = 0.05f;
+constexpr float kSettledCameraDistance = 0.0006f;
+constexpr float kSettledActivity = 0.003f;
+constexpr float kRetriggerPeakRise = 0.2f;
+
+float finiteOr (float value, float fallback)
+{
+    return std::isfinite (value) ? value : fallback;
 }
 
-KeyClick3DView::~KeyClick3DView() = default;
+// The deck's record with every field in its range; a non-finite value takes the default first,
+// so a NaN can neither pass the clamps nor keep the timer alive.
+KeyClick3DView::State clampedState (const KeyClick3DView::State& s)
+{
+    const KeyClick3DView::State d;
+    KeyClick3DView::State c;
+    c.keyClickLevel = std::clamp (finiteOr (s.keyClickLevel, d.keyClickLevel), 0.0f, 1.0f);
+    c.clickColor = std::clamp (finiteOr (s.clickColor, d.clickColor), 0.0f, 1.0f);
+    c.clickScrub = std::clamp (finiteOr (s.clickScrub, d.clickScrub), 0.0f, 1.0f);
+    c.clickRelease = std::clamp (finiteOr (s.clickRelease, d.clickRelease), 0.0f, 1.0f);
+    c.velToClick = std::clamp (finiteOr (s.velToClick, d.velToClick), 0.0f, 1.0f);
+    c.capacitorEra = std::clamp (s.capacitorEra, 0, 3);
+    for (size_t j = 0; j < c.upperDrawbarSteps.size(); ++j)
+        c.upperDrawbarSteps[j] = std::clamp (s.upperDrawbarSteps[j], 0, 8);
+    c.motorPowered = s.motorPowered;
+    c.motorRpm = std::clamp (finiteOr (s.motorRpm, d.motorRpm), 0.0f, 1600.0f);
+    c.lastKeyIndex = std::clamp (s.lastKeyIndex, 0, KeyClick3DView::kNumManualKeys - 1);
+    c.lastKeyVelocity = std::clamp (finiteOr (s.lastKeyVelocity, d.lastKeyVelocity), 0.05f, 1.0f);
+    c.anyKeyActive = s.anyKeyActive;
+    c.activeKeyMask = s.activeKeyMask & ((std::uint64_t { 1 } << KeyClick3DView::kNumManualKeys) - 1);
+    c.keyClickPeakLevel = std::clamp (finiteOr (s.keyClickPeakLevel, d.keyClickPeakLevel), 0.0f, 1.0f);
+    return c;
+}
+} // namespace
+
+KeyClick3DView::KeyClick3DView()
+    : barFont (ConsoleFonts::bold (8.6f)),
+      buttonFont (ConsoleFonts::bold (7.6f)),
+      insetFont (ConsoleFonts::bold (6.8f)),
+      tagFont (ConsoleFonts::bold (8.0f))
+{
+    initStaticStrings();
+    setOpaque (true);
+    lastTickMs = FrameClock3D::nowMs();
+    stepSimulation (0.016f);
+    updateDynamicStrings (true);
+}
+
+KeyClick3DView::~KeyClick3DView()
+{
+    releaseAuditionKeyIfHeld();
+    stopTimer();
+}
 
 void KeyClick3DView::setState (const State& newState)
 {
-    state = newState;
+    state = clampedState (newState);
+    const auto rise = state.keyClickPeakLevel - previousPeakLevel;
+    previousPeakLevel = state.keyClickPeakLevel;
+    syncPolyphonicKeyMask (auditionHeld ? auditionVelocity : state.lastKeyVelocity, rise > kRetriggerPeakRise);
+
+    stepFromClock();
+    updateDynamicStrings (false);
+    restartTimer();
     repaint();
+}
+
+void KeyClick3DView::stepFromClock()
+{
+    const auto now = FrameClock3D::nowMs();
+    const auto dt = (now - lastTickMs) / 1000.0;
+    if (dt < kMinStepSeconds)
+        return;
+    lastTickMs = now;
+    stepSimulation (std::min ((float) dt, kMaxStepSeconds));
 }
 
 void KeyClick3DView::setTagsEnabled (bool on)
@@ -27,6 +100,36 @@ void KeyClick3DView::setTagsEnabled (bool on)
 
 void KeyClick3DView::resetCameraToDefaults()
 {
+    cameraTargetGoal = { -0.2f, -0.03f, -0.22f };
+    cameraYawGoal = -0.56f;
+    cameraPitchGoal = 0.11f;
+    cameraZoomGoal = 1.05f;
+    activeCameraPreset = 0;
+    restartTimer();
+    repaint();
+}
+
+void KeyClick3DView::restartTimer()
+{
+    if (isTimerRunning())
+        return;
+    lastTickMs = FrameClock3D::nowMs();
+    startTimerHz (kTimerHz);
+}
+
+void KeyClick3DView::startAuditionKey (int note, float velocity)
+{
+    if (auditionHeld && onAuditionKey)
+        onAuditionKey (auditionNote, 0.0f, false);
+    auditionHeld = true;
+    soloClickLatched = true;
+    auditionNote = std::clamp (note, kFirstNote, kFirstNote + kNumManualKeys - 1);
+    auditionVelocity = std::clamp (finiteOr (velocity, 0.8f), 0.1f, 1.0f);
+    syncPolyphonicKeyMask (auditionVelocity, false);
+    if (onAuditionKey)
+        onAuditionKey (auditionNote, auditionVelocity, true);
+    updateDynamicStrings (false);
+    restartTimer();
     repaint();
 }
 
@@ -37,11 +140,109 @@ void KeyClick3DView::releaseAuditionKeyIfHeld()
     auditionHeld = false;
     if (onAuditionKey)
         onAuditionKey (auditionNote, 0.0f, false);
+    syncPolyphonicKeyMask (state.lastKeyVelocity, false);
+    updateDynamicStrings (false);
+    restartTimer();
     repaint();
+}
+
+void KeyClick3DView::visibilityChanged()
+{
+    if (isVisible())
+        return;
+    // Hidden, the view gets no more records: a frozen click peak would keep the timer alive for good.
+    releaseAuditionKeyIfHeld();
+    stopTimer();
+}
+
+void KeyClick3DView::timerCallback()
+{
+    stepFromClock();
+    updateDynamicStrings (false);
+    repaint();
+
+    const auto near = [] (float a, float b) { return std::abs (a - b) < kSettledCameraDistance; };
+    const auto settled = near (cameraYaw, cameraYawGoal) && near (cameraPitch, cameraPitchGoal) && near (cameraZoom, cameraZoomGoal)
+                         && near (cameraTarget.x, cameraTargetGoal.x) && near (cameraTarget.y, cameraTargetGoal.y)
+                         && near (cameraTarget.z, cameraTargetGoal.z);
+
+    auto activity = peakHold;
+    auto pulse = 0.0f;
+    for (int i = 0; i < kNumWindowSlots; ++i)
+    {
+        const auto goal = ((visibleKeyMask >> i) & 1u) != 0 || keyPulse[(size_t) i] > 0.0f ? 1.0f : 0.0f;
+        activity = std::max (activity, std::abs (keyTravel[(size_t) i] - goal) + 0.05f * std::abs (keySpeed[(size_t) i]));
+        for (int j = 0; j < kNumContacts; ++j)
+            activity = std::max (activity, contactFlash[(size_t) i][(size_t) j] + contactSpark[(size_t) i][(size_t) j]);
+        pulse = std::max (pulse, keyPulse[(size_t) i]);
+    }
+    if (settled && activity < kSettledActivity && pulse <= 0.0f)
+        stopTimer();
+}
+
+float KeyClick3DView::strikeFactor() const
+{
+    return std::clamp ((1.0f - state.velToClick) * 0.62f + state.velToClick * strikeVelocity, 0.1f, 1.0f);
+}
+
+float KeyClick3DView::makePoint (int contact) const
+{
+    // A slow strike spreads the nine make points further apart.
+    const auto spread = 0.25f + 0.95f * (1.0f - strikeFactor());
+    return std::clamp ((kSpringMakeThresh[(size_t) contact] - 0.44f) * spread + 0.42f, 0.3f, 0.86f);
+}
+
+float KeyClick3DView::barValue (int bar) const
+{
+    switch (bar)
+    {
+        case 0: return state.keyClickLevel;
+        case 1: return state.clickColor;
+        case 2: return state.clickScrub;
+        case 3: return state.clickRelease;
+        default: return state.velToClick;
+    }
 }
 
 void KeyClick3DView::paint (juce::Graphics& g)
 {
-    paintViewPlaceholder (g, getLocalBounds(), "KEYCLICK");
+    if (getWidth() < 20 || getHeight() < 20)
+        return;
+
+    g.fillAll (juce::Colour (0xff0c0a08));
+    if (! insetRect.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a1511), 0.0f, sceneRect.getY(), juce::Colour (0xff0b0907), 0.0f,
+                                                 sceneRect.getBottom(), false));
+        g.fillRect (sceneRect);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (viewportRect.toNearestInt());
+        tagCount = 0;
+        for (auto& hit : keyHits)
+        {
+            hit.bounds = {};
+            hit.topQuadValid = false;
+            hit.frontQuadValid = false;
+            hit.boundsPointCount = 0;
+        }
+        buildCameraBasis();
+        zbuffer.beginFrame (viewportRect, juce::Colour (0xff1a1511), juce::Colour (0xff0b0907));
+        buildScene3D();
+        zbuffer.endAndPresent (g);
+        if (tagsEnabled)
+            renderTags (g);
+    }
+
+    if (! insetRect.isEmpty())
+        paintPalineyBusbarsInset (g);
+    if (topBarRect.getHeight() > 0.0f)
+        drawTopBar (g);
+    drawBottomBar (g);
+
+    g.setColour (juce::Colour (0xff4a3723));
+    g.drawRect (getLocalBounds(), 1);
 }
 } // namespace qrv::ui3d

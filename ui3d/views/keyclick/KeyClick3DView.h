@@ -7,30 +7,91 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
 
 namespace qrv::ui3d
 {
-// The KEYCLICK tab: a window of keys closing their nine busbar contacts, and a solo click audition.
-class KeyClick3DView : public juce::Component
+struct ReturnSpringShape;
+
+// The KEYCLICK tab: a 22-key window of the upper manual cut open in 3D, every key a damped spring
+// closing its nine contacts onto the busbars, with the click's five value bars, character presets and
+// a solo click audition. The deck fills State on its tick and binds the slots; the view's own 60 Hz
+// timer moves the keys and the camera and stops when they are still. Message thread only.
+class KeyClick3DView : public juce::Component, public juce::Timer
 {
 public:
+    static constexpr int kNumWindowSlots = 22;
+    static constexpr int kNumContacts = kNumDrawbars;
+    static constexpr int kNumManualKeys = 61;
+    static constexpr int kFirstNote = 36;
+    static constexpr int kMaxTags = 10;
+    static constexpr int kNumPartLabels = 10;
+
+    // Until the deck's first tick the view shows this record.
     struct State
     {
-        float keyClickLevel = 0.0f;
-        float clickColor = 0.0f;
-        float clickScrub = 0.0f;
-        float clickRelease = 0.0f;
-        float velToClick = 0.0f;
-        std::int32_t capacitorEra = 0;
-        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps {};
-        bool motorPowered = false;
-        float motorRpm = 0.0f;
-        std::int32_t lastKeyIndex = 0;     // 0..60
+        float keyClickLevel = 0.26f;
+        float clickColor = 0.5f;
+        float clickScrub = 0.5f;
+        float clickRelease = 0.3f;
+        float velToClick = 0.55f;
+        std::int32_t capacitorEra = 2;
+        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
+        bool motorPowered = true;
+        float motorRpm = 1200.0f;
+        std::int32_t lastKeyIndex = 24;    // 0..60
         float lastKeyVelocity = 0.8f;      // 0.05..1
         bool anyKeyActive = false;
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
         float keyClickPeakLevel = 0.0f;
     };
+
+    struct Vec3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    // The screen shape of one drawn key, for the hit test until the next paint.
+    struct KeyHitShape
+    {
+        std::array<juce::Point<float>, 4> topQuad {};
+        std::array<juce::Point<float>, 4> frontQuad {};
+        juce::Rectangle<float> bounds;
+        bool topQuadValid = false;
+        bool frontQuadValid = false;
+        int boundsPointCount = 0;
+    };
+
+    struct Tag2D
+    {
+        std::int32_t labelId = 0;
+        float x = 0.0f, y = 0.0f;
+        float depth = 0.0f;
+        juce::Colour colour;
+    };
+
+    struct VisSemi
+    {
+        int whiteIndex;
+        int isBlack;
+        float z;
+    };
+
+    // Make points of busbars 16' to 1' in the key travel: the order in which a key's contacts close.
+    static constexpr std::array<float, kNumContacts> kSpringMakeThresh { 0.44f, 0.56f, 0.48f, 0.61f, 0.52f,
+                                                                         0.66f, 0.59f, 0.71f, 0.76f };
+    // The 22-slot window from its C: white key count, black flag and position along the keyboard.
+    static constexpr std::array<VisSemi, kNumWindowSlots> kVisSemis { {
+        { 0, 0, 0.56f }, { 0, 1, 0.4225f }, { 1, 0, 0.285f }, { 1, 1, 0.1475f }, { 2, 0, 0.01f }, { 3, 0, -0.265f },
+        { 3, 1, -0.4025f }, { 4, 0, -0.54f }, { 4, 1, -0.6775f }, { 5, 0, -0.815f }, { 5, 1, -0.9525f }, { 6, 0, -1.09f },
+        { 7, 0, -1.365f }, { 7, 1, -1.5025f }, { 8, 0, -1.64f }, { 8, 1, -1.7775f }, { 9, 0, -1.915f }, { 10, 0, -2.19f },
+        { 10, 1, -2.3275f }, { 11, 0, -2.465f }, { 11, 1, -2.6025f }, { 12, 0, -2.74f },
+    } };
+    // Busbar wire colours in the resistor colour code, 16' (brown) to 1' (white).
+    static constexpr std::array<juce::uint32, kNumContacts> kOrlemWireHex { 0xff9e6238, 0xffcc4236, 0xffde7e2c,
+                                                                             0xffe0bd3c, 0xff5ca85c, 0xff4a88cc,
+                                                                             0xff9466c4, 0xff9aa0a8, 0xffe4dfd4 };
 
     KeyClick3DView();
     ~KeyClick3DView() override;
@@ -41,7 +102,84 @@ public:
     // Ends an audition the user is holding; the deck calls it when the tab is left.
     void releaseAuditionKeyIfHeld();
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+    void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Key model (KeyClickKeyModel.cpp).
+    void syncPolyphonicKeyMask (float velocity, bool retrigger);
+    void stepSimulation (float dt);
+    // One step for the time since the last one: none under 3.5 ms, at most 50 ms after a stall.
+    void stepFromClock();
+    // Readouts (KeyClickReadouts.cpp).
+    void updateDynamicStrings (bool force);
+    void initStaticStrings();
+    // Input (KeyClickInput.cpp).
+    // A touch press given as a finger record (touchless platforms and tests); true when it belongs to a pinch.
+    bool fingerDown (const TouchPinchGesture::FingerRecord& finger);
+    // A pinch took over: the mouse's own drag ends, and with it any audition it held.
+    void cancelDragForPinch();
+    void applyCharacterPreset (int index);
+    void applyBarFromX (int bar, float x);
+    void startAuditionKey (int note, float velocity);
+    int hitTestVisibleKey (juce::Point<float> p) const;
+    static bool pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance);
+
+    // Camera basis of the frame from the smoothed camera and the viewport (KeyClickEmitKit.cpp).
+    void buildCameraBasis();
+    // Emit kit (KeyClickEmitKit.cpp): world geometry into the z-buffer, between beginFrame and endAndPresent.
+    juce::Colour shade (juce::Colour base, const Vec3& normal, float specular) const;
+    void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
+    void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
+    void pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, juce::Colour fill,
+                     juce::Colour edge, float depthBias, float specular) const;
+    void addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, float specular,
+                 float depthBias) const;
+    void addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY, float cosAngle,
+                       float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot, bool recordTop,
+                       bool recordFront) const;
+    // Widens a key's screen box by one projected corner.
+    static void mergeKeyHitPoint (KeyHitShape& hit, juce::Point<float> p);
+    void addTag3D (int labelId, const Vec3& anchor, juce::Colour colour) const;
+    // A glow at a world point whose radius scales with distance (the scene's sparks).
+    void pushSpark (const Vec3& p, float strength, float radiusA, float radiusB, float depthBias, juce::Colour core) const;
+    float cameraDepth (const Vec3& p) const;
+    juce::Point<float> project (const Vec3& p) const;
+
+    // Scene (KeyClickSceneFrame.cpp, KeyClickSceneContacts.cpp, KeyClickSceneKeys.cpp).
+    void buildScene3D() const;
+    void buildFrame3D() const;
+    void buildCableLoom3D() const;
+    void buildBusbarsAndShifter3D() const;
+    void buildRecedingWafers3D() const;
+    void buildCutawayContacts3D() const;
+    void buildKeys3D() const;
+    void buildBlackKey3D (int slot) const;
+    void buildWhiteKey3D (int slot) const;
+    void buildReturnSpring3D (const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
+                              float sinA) const;
+    void pushShadedStrip (const juce::Point<float>* profile, int count, float z0, float z1, juce::Colour colour,
+                          juce::Colour edge, float specular) const;
+
+    // 2D overlays (KeyClickOverlays.cpp, KeyClickBusbarInset.cpp).
+    void renderTags (juce::Graphics& g) const;
+    void paintPalineyBusbarsInset (juce::Graphics& g) const;
+    void drawTopBar (juce::Graphics& g) const;
+    void drawBottomBar (juce::Graphics& g) const;
+
+    // Shared terms of the model, the scene and the overlays.
+    bool isRunning() const { return state.motorPowered && state.motorRpm > 20.0f; }
+    float strikeFactor() const;
+    float makePoint (int contact) const;
+    float barValue (int bar) const;
+    void restartTimer();
 
     std::function<void (float)> onKeyClickLevelChanged;
     std::function<void (float)> onClickColorChanged;
@@ -51,12 +189,78 @@ public:
     std::function<void (int note, float velocity, bool down)> onAuditionKey;
 
     bool tagsEnabled = false;
-    bool auditionHeld = false;  // the view holds a solo audition key
-    int auditionNote = 60;      // MIDI note 36..96 of the audition key
-
-private:
     State state;
 
+    Vec3 cameraTarget { -0.2f, -0.03f, -0.22f }, cameraTargetGoal { -0.2f, -0.03f, -0.22f };
+    float cameraYaw = -0.56f, cameraYawGoal = -0.56f;
+    float cameraPitch = 0.11f, cameraPitchGoal = 0.11f;
+    float cameraZoom = 1.05f, cameraZoomGoal = 1.05f;
+    int activeCameraPreset = 0;
+    int activeCharacterPreset = -1;
+
+    double lastTickMs = 0.0;
+    std::uint64_t lastFullKeyMask = 0;
+    std::uint32_t visibleKeyMask = 0;
+    int keyWindowOrigin = 24;
+    int heldKeyCount = 0;
+    int highestHeldKey = 24;
+    bool auditionHeld = false;
+    bool soloClickLatched = false;
+    int auditionNote = 60;
+    float auditionVelocity = 0.8f;
+    float strikeVelocity = 0.8f;
+    float contactSkewMs = 2.2f;
+    float runPhase = 0.0f;
+    float previousPeakLevel = 0.0f;
+    float peakHold = 0.0f;
+    std::array<float, kNumWindowSlots> keyTravel {};
+    std::array<float, kNumWindowSlots> keySpeed {};
+    std::array<float, kNumWindowSlots> keyPulse {};
+    std::array<bool, kNumContacts> busbarLive {};
+    std::array<std::array<bool, kNumContacts>, kNumWindowSlots> contactMade {};
+    std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactFlash {};
+    std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactPressure {};
+    std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactSpark {};
+
+    std::uint8_t dragMode = 0;   // 0 none, 1 orbit, 2 pan, 3 bar drag, 4 audition key held by the mouse
+    TouchPinchGesture pinch;
+    int dragBar = 0;
+    juce::Point<float> dragStartPos;
+    float dragStartYaw = 0.0f, dragStartPitch = 0.0f;
+    juce::Point<float> dragStartTarget;
+
+    float uiScale = 1.0f;
+    juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, viewportRect, insetRect, statusPillRect, testButtonRect;
+    std::array<juce::Rectangle<float>, 3> cameraPresetRects;
+    std::array<juce::Rectangle<float>, 4> characterPresetRects;
+    std::array<juce::Rectangle<float>, 5> barRects;
+    juce::Font barFont, buttonFont, insetFont, tagFont;
+
+    std::array<juce::String, 3> cameraPresetLabels;
+    std::array<juce::String, 4> characterPresetLabels;
+    std::array<juce::String, kNumContacts> footageLabels;
+    std::array<juce::String, kNumPartLabels> partLabels;
+    juce::String testButtonLabel, runOffLabel, soloClickLabel, ftgLabel, pdBusLabel, actuatorLabel, waferLabel;
+    std::array<juce::String, 5> barLabels;
+    std::array<juce::String, kNumContacts> busbarOhmLabels;
+    juce::String holdStatusText { "HOLDING KEY - 9 BUS" }, keyReadoutText, busbarHeaderText;
+
+    // Values the readouts were last built from.
+    std::array<int, 5> shownBarPercent { -1, -1, -1, -1, -1 };
+    int shownOhmKey = -1, shownSkewTenths = -1, shownDisplayKey = -1, shownHeldKeyCount = -1;
+    int shownRunning = -1, shownAuditionHeld = -1;
+
+    Vec3 eye, forward, right, up;
+    float focal = 1.0f;
+    juce::Point<float> centre;
+
+    // Filled while the scene is built; read by the hit test until the next paint.
+    mutable std::array<KeyHitShape, kNumWindowSlots> keyHits {};
+    mutable SoftwareZBuffer3D zbuffer;
+    mutable int tagCount = 0;
+    mutable std::array<Tag2D, kMaxTags> tags {};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyClick3DView)
 };
 } // namespace qrv::ui3d

@@ -1,0 +1,303 @@
+#include "KeyClick3DViewTestSupport.h"
+
+#include "gui/GuiTestSupport.h"
+
+#include <algorithm>
+
+using qrv::ui3d::KeyClick3DView;
+using qrvtest::MouseDriver;
+using qrvtest::SlotCall;
+
+namespace
+{
+juce::Point<float> centreOf (const std::array<juce::Point<float>, 4>& q)
+{
+    return (q[0] + q[1] + q[2] + q[3]) / 4.0f;
+}
+
+class KeyClickInputTest : public qrvtest::KeyClickViewTest
+{
+protected:
+    KeyClickInputTest()
+    {
+        view.setState (KeyClick3DView::State {});
+        qrvtest::render (view);   // the paint fills the key shapes the hit test reads
+    }
+
+    // A point of the key's drawn top face that the hit test gives to that key (a black key in
+    // front may cover parts of a white one).
+    juce::Point<float> keyTop (int slot) const
+    {
+        const auto& q = view.keyHits[(size_t) slot].topQuad;
+        EXPECT_TRUE (view.keyHits[(size_t) slot].topQuadValid) << slot;
+        for (int a = 1; a < 8; ++a)
+            for (int b = 1; b < 8; ++b)
+            {
+                const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
+                const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
+                if (view.hitTestVisibleKey (p) == slot)
+                    return p;
+            }
+        ADD_FAILURE() << "no visible point on key " << slot;
+        return centreOf (q);
+    }
+
+    // Replaces the painted key shapes by rectangles: slot -> screen box.
+    void fakeKeyShapes (std::initializer_list<std::pair<int, juce::Rectangle<float>>> keys)
+    {
+        for (auto& hit : view.keyHits)
+            hit = {};
+        for (const auto& [slot, r] : keys)
+        {
+            auto& hit = view.keyHits[(size_t) slot];
+            hit.topQuad = { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
+            hit.topQuadValid = true;
+            hit.bounds = r;
+            hit.boundsPointCount = 8;
+        }
+    }
+
+    MouseDriver mouse { view };
+    qrvtest::SlotRecorder recorder { view };
+};
+} // namespace
+
+TEST_F (KeyClickInputTest, PresetButtonsSetTheCameraAndTheClickCharacter)
+{
+    struct CameraCase
+    {
+        int k;
+        KeyClick3DView::Vec3 target;
+        float yaw, pitch, zoom;
+    };
+    const CameraCase cameras[] = { { 1, { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f },
+                                   { 2, { -0.44f, -0.03f, 0.28f }, -0.10f, 0.03f, 1.02f },
+                                   { 0, { -0.2f, -0.03f, -0.22f }, -0.56f, 0.11f, 1.05f } };
+    for (const auto& c : cameras)
+    {
+        mouse.click (view.cameraPresetRects[(size_t) c.k].getCentre());
+        EXPECT_EQ (view.activeCameraPreset, c.k);
+        EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, c.target.x);
+        EXPECT_FLOAT_EQ (view.cameraTargetGoal.z, c.target.z);
+        EXPECT_FLOAT_EQ (view.cameraYawGoal, c.yaw);
+        EXPECT_FLOAT_EQ (view.cameraPitchGoal, c.pitch);
+        EXPECT_FLOAT_EQ (view.cameraZoomGoal, c.zoom);
+        EXPECT_TRUE (view.isTimerRunning());
+    }
+
+    const float rows[4][5] = { { 0.24f, 0.46f, 0.35f, 0.26f, 0.52f },
+                               { 0.32f, 0.58f, 0.55f, 0.34f, 0.62f },
+                               { 0.20f, 0.28f, 0.42f, 0.24f, 0.45f },
+                               { 0.54f, 0.76f, 0.74f, 0.46f, 0.78f } };
+    for (int k = 0; k < 4; ++k)
+    {
+        recorder.calls.clear();
+        mouse.click (view.characterPresetRects[(size_t) k].getCentre());
+        ASSERT_EQ (recorder.calls.size(), 5u);
+        for (int n = 0; n < 5; ++n)
+        {
+            EXPECT_EQ (recorder.calls[(size_t) n].slot, (SlotCall::Slot) n) << "slots in order";
+            EXPECT_FLOAT_EQ (recorder.calls[(size_t) n].value, rows[k][n]);
+        }
+        EXPECT_EQ (view.activeCharacterPreset, k);
+        EXPECT_FLOAT_EQ (view.state.velToClick, rows[k][4]);
+    }
+}
+
+TEST_F (KeyClickInputTest, BarsSetTheirValueFromTheMouseX)
+{
+    const auto& bar = view.barRects[2];
+    mouse.press (bar.getCentre());
+    mouse.drag ({ bar.getX() - 40.0f, bar.getCentreY() });
+    EXPECT_FLOAT_EQ (recorder.calls.back().value, 0.0f);
+    mouse.drag ({ bar.getRight() + 40.0f, bar.getCentreY() });
+    mouse.release ({ bar.getRight() + 40.0f, bar.getCentreY() });
+    EXPECT_EQ (recorder.calls.back().slot, SlotCall::scrub);
+    EXPECT_FLOAT_EQ (recorder.calls.back().value, 1.0f);
+    EXPECT_FLOAT_EQ (view.state.clickScrub, 1.0f);
+    EXPECT_EQ (view.activeCharacterPreset, -1);
+    EXPECT_EQ (view.barLabels[2], "SCRUB  100%");
+
+    recorder.calls.clear();
+    view.barRects[3].setWidth (4.0f);   // a bar four pixels wide or less ignores the press
+    view.applyBarFromX (3, view.barRects[3].getX() + 2.0f);
+    EXPECT_TRUE (recorder.calls.empty());
+}
+
+TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
+{
+    const auto origin = view.keyWindowOrigin;
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        int note;
+        float velocity;
+    };
+    const Case cases[] = {
+        { "TEST button", view.testButtonRect.getCentre(), origin + 36, 0.84f },
+        { "inset", view.insetRect.getCentre(), origin + 36, 0.84f },
+        { "key top", keyTop (4), origin + 4 + 36, -1.0f },
+        { "black key over the white below", keyTop (3), origin + 3 + 36, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        recorder.calls.clear();
+        mouse.press (c.at);
+        ASSERT_EQ (recorder.calls.size(), 1u) << c.what;
+        EXPECT_EQ (recorder.calls[0].note, c.note) << c.what;
+        EXPECT_TRUE (recorder.calls[0].down) << c.what;
+        if (c.velocity > 0.0f)
+            EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.what;
+        EXPECT_TRUE (view.auditionHeld);
+        mouse.release (c.at);
+        ASSERT_EQ (recorder.calls.size(), 2u) << c.what;
+        EXPECT_EQ (recorder.calls[1].note, c.note);
+        EXPECT_FALSE (recorder.calls[1].down);
+        EXPECT_EQ (recorder.calls[1].value, 0.0f);
+    }
+}
+
+TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
+{
+    // A white key (slot 4) under a black one (slot 6), and a key whose box is too narrow to place a strike.
+    fakeKeyShapes ({ { 4, { 300.0f, 100.0f, 100.0f, 60.0f } }, { 6, { 340.0f, 90.0f, 30.0f, 40.0f } }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f } } });
+    const auto origin = view.keyWindowOrigin + 36;
+    struct Case
+    {
+        juce::Point<float> at;
+        int note;
+        float velocity;
+    };
+    const Case cases[] = {
+        { { 300.0f, 150.0f }, origin + 4, 0.98f },          // the box's left edge strikes hardest
+        { { 400.0f, 150.0f }, origin + 4, 0.2f },           // its right edge softest
+        { { 350.0f, 150.0f }, origin + 4, 0.2f + 0.78f * 0.5f },
+        { { 355.0f, 110.0f }, origin + 6, 0.2f + 0.78f * 0.5f },   // the black key wins
+        { { 401.5f, 161.5f }, origin + 4, 0.2f },           // within the 2.5-pixel tolerance
+        { { 502.0f, 130.0f }, origin + 7, 0.2f + 0.78f * 0.78f },
+    };
+    for (const auto& c : cases)
+    {
+        recorder.calls.clear();
+        mouse.click (c.at);
+        ASSERT_EQ (recorder.calls.size(), 2u) << c.at.toString();
+        EXPECT_EQ (recorder.calls[0].note, c.note) << c.at.toString();
+        EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.at.toString();
+    }
+    EXPECT_EQ (view.hitTestVisibleKey ({ 403.0f, 130.0f }), -1);
+}
+
+TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
+{
+    mouse.press (keyTop (0));
+    mouse.drag (keyTop (0) + juce::Point<float> (1.0f, 0.0f));
+    mouse.drag (keyTop (2));
+    mouse.drag (keyTop (4));
+    mouse.release (keyTop (4));
+    const auto origin = view.keyWindowOrigin + 36;
+    const std::vector<std::pair<int, bool>> expected { { origin, true }, { origin, false }, { origin + 2, true }, { origin + 2, false },
+                                                       { origin + 4, true }, { origin + 4, false } };
+    ASSERT_EQ (recorder.calls.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
+    {
+        EXPECT_EQ (recorder.calls[n].note, expected[n].first) << n;
+        EXPECT_EQ (recorder.calls[n].down, expected[n].second) << n;
+    }
+}
+
+TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        juce::ModifierKeys mods;
+        std::uint8_t mode;
+    };
+    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
+    ASSERT_LT (view.hitTestVisibleKey (empty), 0);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const auto middle = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
+    const Case cases[] = {
+        { "empty viewport orbits", empty, MouseDriver::left(), 1 },
+        { "Alt on a key orbits", keyTop (4), alt, 1 },
+        { "right button on a key pans", keyTop (4), MouseDriver::right(), 2 },
+        { "Shift pans", empty, MouseDriver::shiftLeft(), 2 },
+        { "middle button pans", empty, middle, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        view.resetCameraToDefaults();
+        mouse.press (c.at, c.mods);
+        EXPECT_EQ (view.dragMode, c.mode) << c.what;
+        mouse.drag (c.at + juce::Point<float> (4000.0f, 4000.0f));
+        if (c.mode == 1)
+        {
+            EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.85f) << c.what;
+            EXPECT_FLOAT_EQ (view.cameraPitchGoal, 0.68f) << c.what;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, -1.4f) << c.what;
+            EXPECT_FLOAT_EQ (view.cameraTargetGoal.y, 0.65f) << c.what;
+            EXPECT_FLOAT_EQ (view.cameraTargetGoal.z, -0.22f) << c.what;
+        }
+        EXPECT_EQ (view.activeCameraPreset, -1);
+        mouse.release (c.at);
+        EXPECT_EQ (recorder.auditions (true), 0) << c.what;
+    }
+}
+
+TEST_F (KeyClickInputTest, DoubleClickResetsOnlyOffAKeyAndTheWheelZooms)
+{
+    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
+    view.cameraYawGoal = 0.3f;
+    view.activeCameraPreset = -1;
+    mouse.doubleClick (keyTop (4));
+    EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.3f) << "a double-click on a key does not reset";
+    EXPECT_EQ (recorder.auditions (true), 2);
+    EXPECT_EQ (recorder.auditions (false), 2);
+    mouse.doubleClick (empty);
+    EXPECT_FLOAT_EQ (view.cameraYawGoal, -0.56f);
+    EXPECT_EQ (view.activeCameraPreset, 0);
+
+    mouse.wheel (1.0f, empty);
+    EXPECT_NEAR (view.cameraZoomGoal, 1.05f * 1.28f, 1e-5f);
+    for (int i = 0; i < 10; ++i)
+        mouse.wheel (1.0f, empty);
+    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 2.25f);
+    for (int i = 0; i < 20; ++i)
+        mouse.wheel (-1.0f, empty);
+    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 0.68f);
+    view.mouseMagnify (mouse.eventAt (empty, MouseDriver::left(), 1, false), 2.0f);
+    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 1.36f);
+}
+
+TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
+{
+    mouse.press (keyTop (4));
+    ASSERT_TRUE (view.auditionHeld);
+    // A press from another pointer while the first holds its key: the held note is released first.
+    view.mouseDown (mouse.eventAt (view.testButtonRect.getCentre(), MouseDriver::left(), 1, false));
+    ASSERT_GE (recorder.calls.size(), 2u);
+    EXPECT_FALSE (recorder.calls[1].down);
+    EXPECT_EQ (recorder.calls[1].note, view.keyWindowOrigin + 4 + 36);
+    mouse.release (view.testButtonRect.getCentre());
+    EXPECT_EQ (recorder.auditions (true), recorder.auditions (false));
+
+    recorder.calls.clear();
+    mouse.press (keyTop (4));
+    TouchPinchGesture::FingerRecord finger;
+    finger.isTouch = true;
+    finger.stillDragging = true;
+    finger.sourceIndex = 10;
+    finger.position = { 100.0f, 100.0f };
+    EXPECT_FALSE (view.fingerDown (finger));
+    finger.sourceIndex = 11;
+    finger.position = { 200.0f, 120.0f };
+    EXPECT_TRUE (view.fingerDown (finger)) << "the second touch starts a pinch";
+    EXPECT_FALSE (view.auditionHeld);
+    EXPECT_EQ (recorder.auditions (false), 1);
+    EXPECT_EQ (view.dragMode, 0);
+}

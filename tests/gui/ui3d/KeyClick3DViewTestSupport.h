@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui3d/core/FrameClock3D.h"
+#include "ui3d/views/keyclick/KeyClick3DView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// Shared tools of the key-contact view's tests: a clock the test steps, a recorder of the six
+// callback slots, and a view laid out at the deck's view size.
+namespace qrvtest
+{
+struct SteppedClock
+{
+    static inline double nowMs = 1000.0;
+    static double read() { return nowMs; }
+
+    SteppedClock() { qrv::ui3d::FrameClock3D::setSource (&SteppedClock::read); }
+    ~SteppedClock() { qrv::ui3d::FrameClock3D::setSource (nullptr); }
+    SteppedClock (const SteppedClock&) = delete;
+    SteppedClock& operator= (const SteppedClock&) = delete;
+
+    void advanceMs (double ms) { nowMs += ms; }
+};
+
+// Every slot call of a view, in order.
+struct SlotCall
+{
+    enum Slot { level, color, scrub, release, velToClick, audition } slot;
+    float value = 0.0f;
+    int note = 0;
+    bool down = false;
+};
+
+struct SlotRecorder
+{
+    explicit SlotRecorder (qrv::ui3d::KeyClick3DView& view)
+    {
+        view.onKeyClickLevelChanged = [this] (float v) { calls.push_back ({ SlotCall::level, v }); };
+        view.onClickColorChanged = [this] (float v) { calls.push_back ({ SlotCall::color, v }); };
+        view.onClickScrubChanged = [this] (float v) { calls.push_back ({ SlotCall::scrub, v }); };
+        view.onClickReleaseChanged = [this] (float v) { calls.push_back ({ SlotCall::release, v }); };
+        view.onVelToClickChanged = [this] (float v) { calls.push_back ({ SlotCall::velToClick, v }); };
+        view.onAuditionKey = [this] (int note, float velocity, bool down) { calls.push_back ({ SlotCall::audition, velocity, note, down }); };
+    }
+
+    int auditions (bool down) const
+    {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c.slot == SlotCall::audition && c.down == down ? 1 : 0;
+        return n;
+    }
+
+    std::vector<SlotCall> calls;
+};
+
+class KeyClickViewTest : public ::testing::Test
+{
+protected:
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    KeyClickViewTest() { view.setBounds (0, 0, 1180, 381); }
+
+    // A deck tick one frame after the previous one.
+    void tick (const qrv::ui3d::KeyClick3DView::State& s)
+    {
+        clock.advanceMs (1000.0 / 60.0);
+        view.setState (s);
+    }
+
+    // A timer tick one frame after the previous one.
+    void timerFrame()
+    {
+        clock.advanceMs (1000.0 / 60.0);
+        view.timerCallback();
+    }
+
+    static qrv::ui3d::KeyClick3DView::State withKeys (std::initializer_list<int> keys)
+    {
+        qrv::ui3d::KeyClick3DView::State s;
+        for (auto k : keys)
+            s.activeKeyMask |= std::uint64_t { 1 } << k;
+        s.anyKeyActive = keys.size() > 0;
+        return s;
+    }
+
+    SteppedClock clock;
+    qrv::ui3d::KeyClick3DView view;
+};
+} // namespace qrvtest

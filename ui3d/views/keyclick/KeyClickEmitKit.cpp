@@ -1,0 +1,303 @@
+#include "ui3d/views/keyclick/KeyClick3DView.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The key-contact view's emit kit: its camera stands on the low-x side of the target and zoom moves
+// the eye; three lights; lines always take a perspective width; quads shade themselves from their
+// normal; boxes pick their faces by where the eye is, and a key's turned box leaves its screen shape
+// for the hit test.
+namespace qrv::ui3d
+{
+namespace
+{
+using Vec3 = KeyClick3DView::Vec3;
+
+constexpr float kNearPlane = 0.22f;
+constexpr float kEyeDistance = 4.65f;
+constexpr float kMinZoomForEye = 0.35f;
+constexpr float kMinLineWidth = 0.85f;
+constexpr float kMaxLineWidth = 12.0f;
+constexpr float kOutlineBias = -0.0018f;
+constexpr int kMaxPolyPoints = 6;
+constexpr int kMaxClippedPoints = 8;
+constexpr float kAmbient = 0.36f;
+constexpr Vec3 kLight1 { -0.420758f, 0.661191f, 0.621119f };
+constexpr Vec3 kLight2 { 0.58207f, 0.180642f, 0.79282f };
+constexpr Vec3 kLight3 { 0.100201f, 0.821645f, -0.561123f };
+constexpr float kLightWeight1 = 0.52f, kLightWeight2 = 0.18f, kLightWeight3 = 0.1f;
+constexpr float kDegenerateLengthSquared = 1e-10f;
+
+Vec3 operator- (const Vec3& a, const Vec3& b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
+Vec3 operator+ (const Vec3& a, const Vec3& b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
+Vec3 operator* (const Vec3& a, float s) { return { a.x * s, a.y * s, a.z * s }; }
+float dot (const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross (const Vec3& a, const Vec3& b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
+
+Vec3 normalised (const Vec3& v)
+{
+    const auto lengthSquared = dot (v, v);
+    if (! (lengthSquared > kDegenerateLengthSquared))
+        return { 0.0f, 1.0f, 0.0f };
+    return v * (1.0f / std::sqrt (lengthSquared));
+}
+
+// A point in camera space: x right, y up, depth along the view.
+struct CameraPoint
+{
+    float x, y, depth;
+};
+
+CameraPoint lerp (const CameraPoint& a, const CameraPoint& b, float t)
+{
+    return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.depth + (b.depth - a.depth) * t };
+}
+
+float nearCrossing (float depthA, float depthB)
+{
+    const auto difference = depthB - depthA;
+    return std::clamp (std::abs (difference) > 1e-6f ? (kNearPlane - depthA) / difference : 0.0f, 0.0f, 1.0f);
+}
+} // namespace
+
+void KeyClick3DView::buildCameraBasis()
+{
+    const auto d = kEyeDistance / std::max (cameraZoom, kMinZoomForEye);
+    const auto cp = std::cos (cameraPitch);
+    eye = cameraTarget + Vec3 { -std::sin (cameraYaw) * cp, std::sin (cameraPitch), std::cos (cameraYaw) * cp } * d;
+    forward = normalised (cameraTarget - eye);
+    right = normalised ({ -forward.z, 0.0f, forward.x });
+    up = normalised (cross (right, forward));
+    focal = std::min (0.92f * viewportRect.getWidth(), 1.66f * viewportRect.getHeight());
+    centre = viewportRect.getCentre();
+}
+
+float KeyClick3DView::cameraDepth (const Vec3& p) const
+{
+    return dot (p - eye, forward);
+}
+
+juce::Point<float> KeyClick3DView::project (const Vec3& p) const
+{
+    const auto d = p - eye;
+    const auto depth = dot (d, forward);
+    return { centre.x + focal * dot (d, right) / depth, centre.y - focal * dot (d, up) / depth };
+}
+
+juce::Colour KeyClick3DView::shade (juce::Colour base, const Vec3& normal, float specular) const
+{
+    const auto n = normalised (normal);
+    const auto view = eye - cameraTarget;
+    const auto h = dot (view, view) <= kDegenerateLengthSquared ? normalised (kLight1 + Vec3 { 0.0f, 1.0f, 0.0f })
+                                                               : normalised (normalised (view) + kLight1);
+    const auto k = kAmbient + kLightWeight1 * std::max (dot (n, kLight1), 0.0f) + kLightWeight2 * std::max (dot (n, kLight2), 0.0f)
+                   + kLightWeight3 * std::max (dot (n, kLight3), 0.0f);
+    const auto nh = dot (n, h);
+    const auto s = nh > 0.0f ? specular * std::pow (nh, 9.0f) : 0.0f;
+    return juce::Colour::fromFloatRGBA (std::clamp (base.getFloatRed() * k + s, 0.0f, 1.0f),
+                                        std::clamp (base.getFloatGreen() * k + 0.96f * s, 0.0f, 1.0f),
+                                        std::clamp (base.getFloatBlue() * k + 0.88f * s, 0.0f, 1.0f), base.getFloatAlpha());
+}
+
+void KeyClick3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const
+{
+    if (colour.isTransparent())
+        return;
+    const auto toCamera = [this] (const Vec3& p) {
+        const auto d = p - eye;
+        return CameraPoint { dot (d, right), dot (d, up), dot (d, forward) };
+    };
+    auto ca = toCamera (a);
+    auto cb = toCamera (b);
+    if (ca.depth < kNearPlane && cb.depth < kNearPlane)
+        return;
+    if (ca.depth < kNearPlane)
+        ca = lerp (cb, ca, nearCrossing (cb.depth, ca.depth));
+    else if (cb.depth < kNearPlane)
+        cb = lerp (ca, cb, nearCrossing (ca.depth, cb.depth));
+
+    const auto pixels = width > 0.0f ? std::clamp (width * (focal / ca.depth + focal / cb.depth) * 0.5f, kMinLineWidth, kMaxLineWidth)
+                                     : kMinLineWidth;
+    zbuffer.drawLine3D (centre.x + focal * ca.x / ca.depth, centre.y - focal * ca.y / ca.depth, ca.depth,
+                        centre.x + focal * cb.x / cb.depth, centre.y - focal * cb.y / cb.depth, cb.depth, pixels, colour, depthBias);
+}
+
+void KeyClick3DView::pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const
+{
+    // More than six points would overrun the fixed arrays: such a polygon draws nothing.
+    if (points == nullptr || count < 3 || count > kMaxPolyPoints || colour.isTransparent())
+        return;
+
+    std::array<CameraPoint, kMaxPolyPoints> in {};
+    for (int n = 0; n < count; ++n)
+    {
+        const auto d = points[n] - eye;
+        in[(size_t) n] = { dot (d, right), dot (d, up), dot (d, forward) };
+    }
+
+    std::array<CameraPoint, kMaxClippedPoints> out {};
+    int outCount = 0;
+    const auto emit = [&] (const CameraPoint& p) {
+        if (outCount < kMaxClippedPoints)
+            out[(size_t) outCount++] = p;
+    };
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& p = in[(size_t) n];
+        const auto& q = in[(size_t) ((n + 1) % count)];
+        const auto pIn = p.depth >= kNearPlane;
+        const auto qIn = q.depth >= kNearPlane;
+        if (pIn)
+            emit (p);
+        if (pIn != qIn)
+            emit (lerp (p, q, nearCrossing (p.depth, q.depth)));
+    }
+    if (outCount < 3)
+        return;
+
+    std::array<SoftwareZBuffer3D::ScreenVert, kMaxClippedPoints> screen {};
+    for (int n = 0; n < outCount; ++n)
+    {
+        const auto& c = out[(size_t) n];
+        screen[(size_t) n] = { centre.x + focal * c.x / c.depth, centre.y - focal * c.y / c.depth, c.depth };
+    }
+    zbuffer.drawConvexPoly (screen.data(), outCount, colour, depthBias);
+}
+
+void KeyClick3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, juce::Colour fill,
+                                 juce::Colour edge, float depthBias, float specular) const
+{
+    const Vec3 corners[] = { a, b, c, d };
+    pushPoly3D (corners, 4, shade (fill, normal, specular), depthBias);
+    if (edge.isTransparent())
+        return;
+    for (int n = 0; n < 4; ++n)
+        pushLine3D (corners[n], corners[(n + 1) % 4], edge, 0.0f, depthBias + kOutlineBias);
+}
+
+void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
+                             float specular, float depthBias) const
+{
+    const auto xa = std::min (x0, x1), xb = std::max (x0, x1);
+    const auto ya = std::min (y0, y1), yb = std::max (y0, y1);
+    const auto za = std::min (z0, z1), zb = std::max (z0, z1);
+
+    if (eye.y > yb)
+        pushQuad3D ({ xa, yb, zb }, { xb, yb, zb }, { xb, yb, za }, { xa, yb, za }, { 0, 1, 0 }, fill, edge, depthBias, specular);
+    if (eye.y < ya)
+        pushQuad3D ({ xa, ya, za }, { xb, ya, za }, { xb, ya, zb }, { xa, ya, zb }, { 0, -1, 0 }, fill.darker (0.22f), edge, depthBias,
+                    0.6f * specular);
+    if (eye.x < xa)
+        pushQuad3D ({ xa, ya, za }, { xa, ya, zb }, { xa, yb, zb }, { xa, yb, za }, { -1, 0, 0 }, fill.darker (0.06f), edge, depthBias,
+                    specular);
+    if (eye.x > xb)
+        pushQuad3D ({ xb, ya, zb }, { xb, ya, za }, { xb, yb, za }, { xb, yb, zb }, { 1, 0, 0 }, fill.darker (0.08f), edge, depthBias,
+                    specular);
+    if (eye.z > zb)
+        pushQuad3D ({ xa, ya, zb }, { xb, ya, zb }, { xb, yb, zb }, { xa, yb, zb }, { 0, 0, 1 }, fill, edge, depthBias, specular);
+    if (eye.z < za)
+        pushQuad3D ({ xb, ya, za }, { xa, ya, za }, { xa, yb, za }, { xb, yb, za }, { 0, 0, -1 }, fill.darker (0.14f), edge, depthBias,
+                    specular);
+}
+
+void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY,
+                                   float cosAngle, float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot,
+                                   bool recordTop, bool recordFront) const
+{
+    const float u[2] = { std::min (x0, x1) - pivotX, std::max (x0, x1) - pivotX };
+    const float v[2] = { std::min (y0, y1) - pivotY, std::max (y0, y1) - pivotY };
+    const float z[2] = { std::min (z0, z1), std::max (z0, z1) };
+    // Corner (u index, v index, z index) turned about the pivot line.
+    const auto corner = [&] (int iu, int iv, int iz) {
+        return Vec3 { pivotX + u[iu] * cosAngle - v[iv] * sinAngle, pivotY + u[iu] * sinAngle + v[iv] * cosAngle, z[iz] };
+    };
+
+    struct Face
+    {
+        int corners[4][3];
+        Vec3 normal;
+        float darken;
+        float specularFactor;
+    };
+    const Face faces[6] = {
+        { { { 0, 1, 1 }, { 1, 1, 1 }, { 1, 1, 0 }, { 0, 1, 0 } }, { -sinAngle, cosAngle, 0 }, 0.0f, 1.0f },     // top
+        { { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 0, 1 }, { 0, 0, 1 } }, { sinAngle, -cosAngle, 0 }, 0.24f, 0.55f },   // bottom
+        { { { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 1 }, { 0, 1, 0 } }, { -cosAngle, -sinAngle, 0 }, 0.04f, 1.0f },  // front
+        { { { 1, 0, 1 }, { 1, 0, 0 }, { 1, 1, 0 }, { 1, 1, 1 } }, { cosAngle, sinAngle, 0 }, 0.1f, 1.0f },     // back
+        { { { 0, 0, 1 }, { 1, 0, 1 }, { 1, 1, 1 }, { 0, 1, 1 } }, { 0, 0, 1 }, 0.05f, 1.0f },                  // z max
+        { { { 1, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } }, { 0, 0, -1 }, 0.15f, 1.0f },                 // z min
+    };
+
+    const auto recording = keySlot >= 0 && keySlot < kNumWindowSlots;
+    for (int f = 0; f < 6; ++f)
+    {
+        const auto& face = faces[f];
+        Vec3 c[4];
+        for (int n = 0; n < 4; ++n)
+            c[n] = corner (face.corners[n][0], face.corners[n][1], face.corners[n][2]);
+        const auto faceCentre = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+        if (dot (eye - faceCentre, face.normal) > 0.0f)
+            pushQuad3D (c[0], c[1], c[2], c[3], face.normal, face.darken > 0.0f ? fill.darker (face.darken) : fill, edge, 0.0f,
+                        face.specularFactor * specular);
+
+        const auto wanted = (f == 0 && recordTop) || (f == 2 && recordFront);
+        if (! recording || ! wanted)
+            continue;
+        if (! std::all_of (std::begin (c), std::end (c), [this] (const Vec3& p) { return cameraDepth (p) > kNearPlane; }))
+            continue;
+        auto& hit = keyHits[(size_t) keySlot];
+        auto& quad = f == 0 ? hit.topQuad : hit.frontQuad;
+        for (int n = 0; n < 4; ++n)
+            quad[(size_t) n] = project (c[n]);
+        (f == 0 ? hit.topQuadValid : hit.frontQuadValid) = true;
+    }
+
+    if (! recording)
+        return;
+    auto& hit = keyHits[(size_t) keySlot];
+    for (int iu = 0; iu < 2; ++iu)
+        for (int iv = 0; iv < 2; ++iv)
+            for (int iz = 0; iz < 2; ++iz)
+            {
+                const auto p = corner (iu, iv, iz);
+                if (! (cameraDepth (p) > kNearPlane))
+                    continue;
+                mergeKeyHitPoint (hit, project (p));
+            }
+}
+
+void KeyClick3DView::mergeKeyHitPoint (KeyHitShape& hit, juce::Point<float> p)
+{
+    if (hit.boundsPointCount == 0)
+        hit.bounds = { p.x, p.y, 1.0f, 1.0f };
+    else
+        hit.bounds = juce::Rectangle<float>::leftTopRightBottom (std::min (hit.bounds.getX(), p.x), std::min (hit.bounds.getY(), p.y),
+                                                                 std::max (hit.bounds.getRight(), p.x), std::max (hit.bounds.getBottom(), p.y));
+    ++hit.boundsPointCount;
+}
+
+void KeyClick3DView::addTag3D (int labelId, const Vec3& anchor, juce::Colour colour) const
+{
+    if (! tagsEnabled || tagCount >= kMaxTags)
+        return;
+    const auto depth = cameraDepth (anchor);
+    if (! (depth > kNearPlane))
+        return;
+    const auto p = project (anchor);
+    const auto& v = viewportRect;
+    if (! (p.x >= v.getX() + 24.0f && p.y >= v.getY() + 14.0f && p.x < v.getX() + 24.0f + std::max (v.getWidth() - 48.0f, 0.0f)
+           && p.y < v.getY() + 14.0f + std::max (v.getHeight() - 28.0f, 0.0f)))
+        return;
+    tags[(size_t) tagCount++] = { labelId, p.x, p.y, depth, colour };
+}
+
+void KeyClick3DView::pushSpark (const Vec3& p, float strength, float radiusA, float radiusB, float depthBias, juce::Colour core) const
+{
+    const auto depth = cameraDepth (p);
+    if (! (depth > kNearPlane))
+        return;
+    const auto r = std::clamp (focal / depth * (radiusA * strength + radiusB), 2.0f, 110.0f);
+    const auto s = project (p);
+    zbuffer.drawGlow3D (s.x, s.y, depth, r, r, core, core.withMultipliedAlpha (0.24f), depthBias);
+}
+} // namespace qrv::ui3d

@@ -1,0 +1,337 @@
+#include "ui3d/views/keyclick/KeyClick3DView.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Mouse, wheel and pinch input: camera and character presets, the value bars, the solo click
+// audition from a key, the TEST button or the inset, and the camera's orbit, pan and zoom.
+namespace qrv::ui3d
+{
+namespace
+{
+enum DragMode : std::uint8_t
+{
+    none = 0,
+    orbit = 1,
+    pan = 2,
+    barDrag = 3,
+    auditionKey = 4
+};
+
+struct CameraPreset
+{
+    KeyClick3DView::Vec3 target;
+    float yaw, pitch, zoom;
+};
+
+constexpr std::array<CameraPreset, 3> kCameraPresets { {
+    { { -0.2f, -0.03f, -0.22f }, -0.56f, 0.11f, 1.05f },   // 3/4 CUTAWAY
+    { { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f },   // 9-BUSBAR ZOOM
+    { { -0.44f, -0.03f, 0.28f }, -0.10f, 0.03f, 1.02f },   // SIDE PROFILE
+} };
+
+// {level, color, scrub, release, vel} of MINT '65, '58 JAZZ, '55 WARM and SOUL SNAP.
+constexpr float kPresets[4][5] = {
+    { 0.24f, 0.46f, 0.35f, 0.26f, 0.52f },
+    { 0.32f, 0.58f, 0.55f, 0.34f, 0.62f },
+    { 0.20f, 0.28f, 0.42f, 0.24f, 0.45f },
+    { 0.54f, 0.76f, 0.74f, 0.46f, 0.78f },
+};
+
+constexpr float kTestVelocity = 0.84f;
+constexpr float kMinZoom = 0.68f;
+constexpr float kMaxZoom = 2.25f;
+constexpr float kHitTolerance = 2.5f;
+
+bool inside (const juce::Rectangle<float>& r, juce::Point<float> p)
+{
+    return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
+}
+
+bool insideNonEmpty (const juce::Rectangle<float>& r, juce::Point<float> p)
+{
+    return ! r.isEmpty() && inside (r, p);
+}
+
+} // namespace
+
+void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
+{
+    // A press from another pointer must not leave the first one's audition sounding.
+    if (dragMode == auditionKey)
+        releaseAuditionKeyIfHeld();
+
+    if (pinch.touchDown (e))
+    {
+        cancelDragForPinch();
+        return;
+    }
+
+    dragMode = none;
+    const auto p = e.position;
+    for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
+        if (insideNonEmpty (cameraPresetRects[(size_t) k], p))
+        {
+            const auto& preset = kCameraPresets[(size_t) k];
+            cameraTargetGoal = preset.target;
+            cameraYawGoal = preset.yaw;
+            cameraPitchGoal = preset.pitch;
+            cameraZoomGoal = preset.zoom;
+            activeCameraPreset = k;
+            restartTimer();
+            repaint();
+            return;
+        }
+
+    for (int k = 0; k < (int) characterPresetRects.size(); ++k)
+        if (insideNonEmpty (characterPresetRects[(size_t) k], p))
+        {
+            applyCharacterPreset (k);
+            return;
+        }
+
+    if (insideNonEmpty (testButtonRect, p))
+    {
+        startAuditionKey (keyWindowOrigin + kFirstNote, kTestVelocity);
+        dragMode = auditionKey;
+        return;
+    }
+
+    for (int k = 0; k < (int) barRects.size(); ++k)
+        if (inside (barRects[(size_t) k], p))
+        {
+            dragMode = barDrag;
+            dragBar = k;
+            applyBarFromX (k, p.x);
+            return;
+        }
+
+    if (insideNonEmpty (insetRect, p))
+    {
+        startAuditionKey (keyWindowOrigin + kFirstNote, kTestVelocity);
+        dragMode = auditionKey;
+        return;
+    }
+
+    if (! insideNonEmpty (viewportRect, p))
+        return;
+
+    const auto cameraOnly = e.mods.isAltDown() || e.mods.isRightButtonDown();
+    if (! cameraOnly)
+    {
+        const auto slot = hitTestVisibleKey (p);
+        if (slot >= 0)
+        {
+            const auto& b = keyHits[(size_t) slot].bounds;
+            const auto t = b.getWidth() > 4.0f ? std::clamp (1.0f - (p.x - b.getX()) / b.getWidth(), 0.0f, 1.0f) : 0.78f;
+            // A click nearer the key's front (the left of its screen box) strikes harder.
+            startAuditionKey (keyWindowOrigin + slot + kFirstNote, std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f));
+            dragMode = auditionKey;
+            return;
+        }
+    }
+
+    dragStartPos = p;
+    if (e.mods.isShiftDown() || e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown())
+    {
+        dragMode = pan;
+        dragStartTarget = { cameraTargetGoal.x, cameraTargetGoal.y };
+    }
+    else
+    {
+        dragMode = orbit;
+        dragStartYaw = cameraYawGoal;
+        dragStartPitch = cameraPitchGoal;
+    }
+}
+
+void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pinch.touchDrag (e, *this))
+        return;
+
+    const auto p = e.position;
+    switch (dragMode)
+    {
+        case barDrag:
+            applyBarFromX (dragBar, p.x);
+            break;
+
+        case auditionKey:
+        {
+            if (! inside (viewportRect, p))
+                break;
+            const auto slot = hitTestVisibleKey (p);
+            if (slot < 0)
+                break;
+            const auto note = std::clamp (keyWindowOrigin + slot + kFirstNote, kFirstNote, kFirstNote + kNumManualKeys - 1);
+            if (note == auditionNote)
+                break;
+            const auto& b = keyHits[(size_t) slot].bounds;
+            const auto t = b.getWidth() > 4.0f ? std::clamp (1.0f - (p.x - b.getX()) / b.getWidth(), 0.0f, 1.0f) : auditionVelocity;
+            startAuditionKey (note, std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f));
+            break;
+        }
+
+        case orbit:
+        {
+            const auto d = p - dragStartPos;
+            activeCameraPreset = -1;
+            cameraYawGoal = std::clamp (dragStartYaw + 0.0065f * d.x, -1.35f, 0.85f);
+            cameraPitchGoal = std::clamp (dragStartPitch + 0.0055f * d.y, -0.38f, 0.68f);
+            restartTimer();
+            repaint();
+            break;
+        }
+
+        case pan:
+        {
+            const auto d = p - dragStartPos;
+            activeCameraPreset = -1;
+            const auto f = 0.0026f / std::max (cameraZoomGoal, 0.5f);
+            cameraTargetGoal.x = std::clamp (dragStartTarget.x - f * d.x, -1.4f, 0.65f);
+            cameraTargetGoal.y = std::clamp (dragStartTarget.y + f * d.y, -0.75f, 0.65f);
+            restartTimer();
+            repaint();
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void KeyClick3DView::mouseUp (const juce::MouseEvent& e)
+{
+    pinch.touchUp (e);
+    if (dragMode == auditionKey)
+        releaseAuditionKeyIfHeld();
+    dragMode = none;
+}
+
+bool KeyClick3DView::fingerDown (const TouchPinchGesture::FingerRecord& finger)
+{
+    if (! pinch.fingerDown (finger))
+        return false;
+    cancelDragForPinch();
+    return true;
+}
+
+void KeyClick3DView::cancelDragForPinch()
+{
+    if (dragMode == auditionKey)
+        releaseAuditionKeyIfHeld();
+    dragMode = none;
+    repaint();
+}
+
+void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (inside (viewportRect, e.position) && hitTestVisibleKey (e.position) < 0)
+        resetCameraToDefaults();
+}
+
+void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! inside (viewportRect, e.position) || ! std::isfinite (wheel.deltaY))
+        return;
+    activeCameraPreset = -1;
+    cameraZoomGoal = std::clamp (cameraZoomGoal * (1.0f + 0.28f * wheel.deltaY), kMinZoom, kMaxZoom);
+    restartTimer();
+    repaint();
+}
+
+void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    if (! (scale > 0.0f) || ! std::isfinite (scale) || ! inside (viewportRect, e.position))
+        return;
+    activeCameraPreset = -1;
+    cameraZoomGoal = std::clamp (cameraZoomGoal * scale, kMinZoom, kMaxZoom);
+    restartTimer();
+    repaint();
+}
+
+void KeyClick3DView::applyCharacterPreset (int index)
+{
+    activeCharacterPreset = index;
+    const auto& row = kPresets[std::clamp (index, 0, 3)];
+    state.keyClickLevel = row[0];
+    state.clickColor = row[1];
+    state.clickScrub = row[2];
+    state.clickRelease = row[3];
+    state.velToClick = row[4];
+    if (onKeyClickLevelChanged)
+        onKeyClickLevelChanged (row[0]);
+    if (onClickColorChanged)
+        onClickColorChanged (row[1]);
+    if (onClickScrubChanged)
+        onClickScrubChanged (row[2]);
+    if (onClickReleaseChanged)
+        onClickReleaseChanged (row[3]);
+    if (onVelToClickChanged)
+        onVelToClickChanged (row[4]);
+    updateDynamicStrings (false);
+    repaint();
+}
+
+void KeyClick3DView::applyBarFromX (int bar, float x)
+{
+    const auto& r = barRects[(size_t) std::clamp (bar, 0, 4)];
+    if (r.getWidth() <= 4.0f)
+        return;
+    activeCharacterPreset = -1;
+    const auto v = std::clamp ((x - r.getX()) / r.getWidth(), 0.0f, 1.0f);
+    const auto set = [v] (float& field, const std::function<void (float)>& slot) {
+        field = v;
+        if (slot)
+            slot (v);
+    };
+    switch (bar)
+    {
+        case 0: set (state.keyClickLevel, onKeyClickLevelChanged); break;
+        case 1: set (state.clickColor, onClickColorChanged); break;
+        case 2: set (state.clickScrub, onClickScrubChanged); break;
+        case 3: set (state.clickRelease, onClickReleaseChanged); break;
+        default: set (state.velToClick, onVelToClickChanged); break;
+    }
+    updateDynamicStrings (false);
+    repaint();
+}
+
+int KeyClick3DView::hitTestVisibleKey (juce::Point<float> p) const
+{
+    // Black keys first: one wins where it overlaps the white key below it.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kNumWindowSlots; ++i)
+        {
+            if (kVisSemis[(size_t) i].isBlack != (pass == 0 ? 1 : 0))
+                continue;
+            const auto& hit = keyHits[(size_t) i];
+            if (hit.boundsPointCount <= 0 || ! inside (hit.bounds.expanded (kHitTolerance), p))
+                continue;
+            if (hit.topQuadValid && pointInQuad2D (p, hit.topQuad, kHitTolerance))
+                return i;
+            if (hit.frontQuadValid && pointInQuad2D (p, hit.frontQuad, kHitTolerance))
+                return i;
+        }
+    return -1;
+}
+
+bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance)
+{
+    bool positive = false;
+    bool negative = false;
+    for (size_t n = 0; n < 4; ++n)
+    {
+        const auto a = q[n];
+        const auto b = q[(n + 1) % 4];
+        const auto length = a.getDistanceFrom (b);
+        if (length < 0.5f)
+            continue;
+        const auto d = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+        positive = positive || d > tolerance;
+        negative = negative || d < -tolerance;
+    }
+    return ! (positive && negative);
+}
+} // namespace qrv::ui3d
