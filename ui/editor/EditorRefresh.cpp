@@ -60,6 +60,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (openLidDeck != nullptr && openLidDeck->isVisible())
         openLidDeck->tickAndPushTelemetry();
 
+    motorShown = MotorSnapshot::of (audioProcessor.motor);
     advanceGuideFade (1.0f / (float) ticksPerSecond);
     refreshMidiLamp();
     refreshTopBarToggles();
@@ -75,8 +76,7 @@ void NewProjectAudioProcessorEditor::advanceGuideFade (float secondsPerTick)
     if (! guideVisible)
         return;
 
-    const auto& motor = audioProcessor.motor;
-    if (motor.motorLocked.load() && motor.motorRunEnabled.load())
+    if (motorShown.locked && motorShown.runEnabled)
     {
         guideHold += secondsPerTick;
         if (guideHold > kGuideHoldSeconds)
@@ -274,9 +274,8 @@ void NewProjectAudioProcessorEditor::refreshMotorArea()
     if (expanderMode)
         return;
 
-    const auto& motor = audioProcessor.motor;
-    const float speed = motor.motorSpeed.load();
-    if (! motor.motorStartHeld.load() && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
+    const float speed = motorShown.speed;
+    if (! motorShown.startHeld && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
         return;
 
     // The box where the painting draws it: it follows the console block in taller windows.
