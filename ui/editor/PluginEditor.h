@@ -233,6 +233,9 @@ public:
     std::uint64_t repaintHash = 0, upperKeyMask = 0, lowerKeyMask = 0;
     bool midiLedLit = false, midiLedLearning = false;
     juce::String rotaryReadout;
+    // The part of the editor's window under the application's other windows (menus, tooltips) at
+    // the last tick, in that window's coordinates.
+    juce::Rectangle<int> areaUnderPopups;
 
     // Shows the tooltips of the top-bar keys, in the standalone window and in hosts alike.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -271,6 +274,7 @@ private:
     void refreshManuals (bool hashChanged);
     void refreshMotorArea();
     void refreshRotaryReadout();
+    void refreshAreaUnderClosedPopups();
     void advanceGuideFade (float secondsPerTick);
     void showMotorSwitchChange();
 
