@@ -12,7 +12,7 @@ packages=(
     cmake g++ make pkg-config ccache
     juce-modules-source juce-tools libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick xdotool
     fonts-dejavu-core fonts-liberation fonts-urw-base35
 )
 

@@ -16,6 +16,12 @@ add_test(NAME StandaloneScreenshotShowsConsole
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_screenshot.sh $<TARGET_FILE:Quorvane91_Standalone> 5)
 set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 90)
 
+# Programs picked from the real program menu with the mouse (xdotool): the console under the closed
+# menu matches a fresh paint of the window.
+add_test(NAME StandaloneProgramMenuLeavesNoPicture
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
+set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 120)
+
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*.cpp)
 if(QRV_GUI_TESTS)

@@ -130,6 +130,7 @@ TEST (EditorPainting, MotorLampLightsWithRun)
     const Rect lamp { 1114, 54, 8, 8 };
     EXPECT_TRUE (hasColourIn (paintEditorOnly (*f.editor), lamp, juce::Colour (0xff281a12)));
     f.processor->motor.motorRunEnabled.store (true);
+    f.tick();  // the console shows the motor as the refresh tick read it
     const auto lit = paintEditorOnly (*f.editor);
     EXPECT_TRUE (hasColourIn (lit, lamp, juce::Colour (0xffff6e1a)));
     EXPECT_FALSE (hasColourIn (lit, lamp, juce::Colour (0xff281a12)));

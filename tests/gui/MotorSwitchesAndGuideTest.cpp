@@ -232,6 +232,7 @@ TEST (MotorSwitchesAndGuide, CardColoursFollowTheMotor)
 
     motor.motorStartHeld = true;
     motor.motorSpeed = 0.41f;  // half of the bar
+    f.tick();  // the card paints the motor as the last refresh tick read it
     image = paintGuide (e);
     EXPECT_TRUE (qrvtest::hasColourIn (image, { 864, 193, 140, 2 }, juce::Colour (0xffffa020), 4));
     EXPECT_FALSE (qrvtest::hasColourIn (image, { 1030, 193, 130, 2 }, juce::Colour (0xffffa020), 30));
@@ -241,6 +242,7 @@ TEST (MotorSwitchesAndGuide, CardColoursFollowTheMotor)
     motor.motorRunEnabled = true;
     motor.motorLocked = true;
     motor.motorSpeed = 1.0f;
+    f.tick();
     image = paintGuide (e);
     EXPECT_TRUE (qrvtest::hasColourIn (image, { 864, 193, 300, 2 }, juce::Colour (0xffffb84d), 4));
     EXPECT_GT (qrvtest::countPixelsNear (image, status, juce::Colour (0xff104422), 4), 3000);
@@ -248,6 +250,7 @@ TEST (MotorSwitchesAndGuide, CardColoursFollowTheMotor)
 
     motor.motorLocked = false;
     motor.motorSpeed = 0.05f;  // RUN on, no torque: stall
+    f.tick();
     image = paintGuide (e);
     EXPECT_TRUE (qrvtest::hasColourIn (image, { 860, 210, 50, 16 }, juce::Colour (0xffff3a24), 4));
 
@@ -379,3 +382,92 @@ TEST (MotorSwitchesAndGuide, RealMotorStartsLocksAndTheCardFadesThenTheStatusCou
     e.repaintListener = nullptr;
 }
 } // namespace
+
+namespace
+{
+// The console paint under the children, then the guide over them: one frame of the editor, painted
+// only where the switch box's speed readout and the guide's status line are.
+struct ReadoutFrame
+{
+    juce::Rectangle<int> readout, status;
+    juce::Image image;
+
+    explicit ReadoutFrame (Editor& e)
+        : readout (juce::Rectangle<float> (e.startSwitchBounds.getX() - 3.0f, e.startSwitchBounds.getY() + 47.0f, 76.0f, 9.0f)
+                       .getSmallestIntegerContainer()),
+          status (juce::Rectangle<float> (e.guideCardBounds.getX() + 12.0f, e.guideCardBounds.getY() + 134.0f, 316.0f, 34.0f)
+                      .getSmallestIntegerContainer()),
+          image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true)
+    {
+    }
+
+    // betweenLayers runs after the console and before the guide, as the audio thread may.
+    void paint (Editor& e, const std::function<void()>& betweenLayers)
+    {
+        juce::Graphics g (image);
+        juce::RectangleList<int> areas (readout);
+        areas.add (status);
+        g.reduceClipRegion (areas);
+        e.paint (g);
+        betweenLayers();
+        e.paintOverChildren (g);
+    }
+
+    bool sameAs (const ReadoutFrame& other, juce::Rectangle<int> area) const
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != other.image.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+};
+} // namespace
+
+// The audio thread moves the shaft while a frame is painted; both readouts of the frame still show
+// one speed. A second editor over a still motor, set to the speed the tick saw, paints the expected pixels.
+TEST (MotorSwitchesAndGuide, SwitchBoxAndGuideShowOneSpeedInEveryFrameOfASpinUp)
+{
+    qrvtest::ScopedStandaloneForm form (true);
+    constexpr int kBlock = 400;
+    constexpr int kBlocksPerTick = 4;  // one 30 Hz tick at 48 kHz
+    qrvtest::ProcessorHarness harness (48000.0, kBlock);
+    auto& p = harness.processor();
+    Editor e (p);
+    EditorFixture still;
+    for (auto* editor : { &e, still.editor.get() })
+    {
+        ASSERT_TRUE (editor->guideVisible);
+        placeConsoleHitRectangles (*editor);
+        paintGuide (*editor);
+    }
+    qrvtest::MouseDriver (e).click (centre (e.guideStartBounds));
+    ASSERT_TRUE (p.motor.motorStartHeld.load());
+
+    int frames = 0, framesWhereTheShaftMovedMidFrame = 0;
+    while (p.motor.motorSpeed.load() < 0.82f && frames < 300)
+    {
+        harness.render (kBlock * kBlocksPerTick);
+        e.timerCallback();
+        const float seenByTick = p.motor.motorSpeed.load();
+
+        ReadoutFrame frame (e);
+        frame.paint (e, [&] { harness.render (kBlock); });
+        framesWhereTheShaftMovedMidFrame += std::lround (p.motor.motorSpeed.load() * 1200.0f) != std::lround (seenByTick * 1200.0f);
+
+        auto& stillMotor = still.processor->motor;
+        stillMotor.motorStartHeld = p.motor.motorStartHeld.load();
+        stillMotor.motorRunEnabled = p.motor.motorRunEnabled.load();
+        stillMotor.motorLocked = p.motor.motorLocked.load();
+        stillMotor.motorSpeed = seenByTick;
+        still.tick();
+        ReadoutFrame expected (*still.editor);
+        expected.paint (*still.editor, [] {});
+
+        EXPECT_TRUE (frame.sameAs (expected, frame.readout)) << "switch box readout, frame " << frames << " at " << seenByTick;
+        EXPECT_TRUE (frame.sameAs (expected, frame.status)) << "guide status, frame " << frames << " at " << seenByTick;
+        ++frames;
+    }
+    ASSERT_LT (frames, 300) << "the starter never brought the shaft up to speed";
+    EXPECT_GT (framesWhereTheShaftMovedMidFrame, frames / 2);
+}

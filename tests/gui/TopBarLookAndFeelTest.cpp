@@ -1,5 +1,7 @@
+#include "ExpanderTestSupport.h"
 #include "GuiTestSupport.h"
 
+#include "ui/editor/ExpanderTables.h"
 #include "ui/editor/TopBarLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +112,102 @@ TEST (TopBarLook, ToggleTooNarrowForTextDrawsNothing)
     Key narrow ("SPLIT", true, true, 14, 30);  // 10 px of text box, all given to the lamp
     const auto image = narrow.text();
     EXPECT_EQ (qrvtest::countPixelsNear (image, image.getBounds(), juce::Colours::black, 0), 14 * 30);
+}
+
+namespace
+{
+// A key's text drawn alone on a clear image: every pixel with alpha is ink.
+juce::Image textInk (QvHardwareBarLookAndFeel& look, juce::TextButton& button)
+{
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Graphics g (image);
+    look.drawButtonText (g, button, false, false);
+    return image;
+}
+
+// The box the text must stay in: the key less 2 at the sides and 1 at top and bottom, and a toggle's lamp.
+juce::Rectangle<int> textBoxOf (const juce::TextButton& button)
+{
+    auto box = button.getLocalBounds().reduced (2, 1);
+    if (button.getClickingTogglesState())
+        box.removeFromLeft (std::min (12, box.getWidth()));
+    return box;
+}
+
+bool inkOutside (const juce::Image& ink, juce::Rectangle<int> box)
+{
+    for (int y = 0; y < ink.getHeight(); ++y)
+        for (int x = 0; x < ink.getWidth(); ++x)
+            if (! box.contains (x, y) && ink.getPixelAt (x, y).getAlpha() > 0)
+                return true;
+    return false;
+}
+
+// Runs of rows holding solid ink: one per line of text.
+int inkBands (const juce::Image& ink)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < ink.getHeight(); ++y)
+    {
+        bool rowHasInk = false;
+        for (int x = 0; x < ink.getWidth() && ! rowHasInk; ++x)
+            rowHasInk = ink.getPixelAt (x, y).getAlpha() >= 128;
+        bands += rowHasInk && ! inBand ? 1 : 0;
+        inBand = rowHasInk;
+    }
+    return bands;
+}
+} // namespace
+
+// Every key of the top bar and the expander at the sizes the layouts give it: the text stays inside its
+// box, on two lines at most when it holds a line break and on one otherwise.
+TEST (TopBarLook, EveryKeyTextStaysInItsBoxOnItsLines)
+{
+    struct Layout { const char* name; int width, height, page, drawer; };  // page -1: the console
+    const Layout layouts[] {
+        { "console", 1200, 540, -1, 0 },          { "console", 1600, 900, -1, 0 },
+        { "expander page 1", 1200, 540, 0, 0 },   { "expander page 2", 1200, 540, 1, 0 },
+        { "studio rack drawer", 1200, 540, 2, 0 }, { "expert drawer", 1200, 540, 2, 1 },
+        { "luthier drawer", 1200, 540, 2, 2 },    { "3D lab drawer", 1200, 540, 2, 3 },
+        { "expander page 1", 1600, 900, 0, 0 },   { "expander page 2", 1600, 900, 1, 0 },
+        { "studio rack drawer", 1600, 900, 2, 0 }, { "expert drawer", 1600, 900, 2, 1 },
+        { "luthier drawer", 1600, 900, 2, 2 },    { "3D lab drawer", 1600, 900, 2, 3 },
+    };
+    juce::StringArray checkedTwoLineTexts;
+    for (const auto& layout : layouts)
+    {
+        qrvtest::EditorFixture f;
+        auto& e = *f.editor;
+        f.setSize (layout.width, layout.height);
+        if (layout.page >= 0)
+        {
+            qrvtest::clickButton (e.expanderButton);
+            qrvtest::clickButton (e.pageButtons[(size_t) layout.page]);
+            if (layout.page == 2)
+                qrvtest::clickButton (e.rackDrawerButtons[(size_t) layout.drawer]);
+        }
+
+        int keys = 0;
+        for (auto* child : e.getChildren())
+        {
+            auto* key = dynamic_cast<juce::TextButton*> (child);
+            if (key == nullptr || &key->getLookAndFeel() != &e.barLookAndFeel || ! key->isVisible() || key->getBounds().isEmpty())
+                continue;
+            const auto text = key->getButtonText();
+            const bool twoLines = text.containsChar ('\n');
+            const auto ink = textInk (e.barLookAndFeel, *key);
+            const auto where = juce::String (layout.name) + " " + juce::String (layout.width) + "x" + juce::String (layout.height)
+                               + ", key " + text.replace ("\n", "|") + " at " + key->getBounds().toString();
+            EXPECT_FALSE (inkOutside (ink, textBoxOf (*key))) << where;
+            EXPECT_GE (inkBands (ink), 1) << where;
+            EXPECT_LE (inkBands (ink), twoLines ? 2 : 1) << where;
+            if (twoLines)
+                checkedTwoLineTexts.addIfNotAlreadyThere (text);
+            ++keys;
+        }
+        EXPECT_GT (keys, 3) << layout.name;
+    }
+    for (const auto* drawerKey : ExpanderTables::kRackDrawerTexts)
+        EXPECT_TRUE (checkedTwoLineTexts.contains (drawerKey)) << drawerKey;
 }

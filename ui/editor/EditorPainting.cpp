@@ -240,11 +240,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         g.setFont (ConsoleFonts::optima (9.8f));
         g.drawText ("?", guideButtonBounds, juce::Justification::centred, false);
 
-        const auto& motor = audioProcessor.motor;
-        const bool startHeld = motor.motorStartHeld.load();
-        const bool runEnabled = motor.motorRunEnabled.load();
-        const bool locked = motor.motorLocked.load();
-        const float speed = motor.motorSpeed.load();
+        const auto& [startHeld, runEnabled, locked, speed] = motorShown;
 
         // Each switch's 32-wide column is centred 23 in from its side of the box.
         startSwitchBounds = { bx + 7.0f, by, 32.0f, 58.0f };

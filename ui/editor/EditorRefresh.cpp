@@ -39,6 +39,21 @@ void foldRounded (std::uint64_t& h, float value, float scale) noexcept
     fold (h, (long long) std::lround (value * scale));
 }
 
+// The part of a window under this application's other windows: menus, call-out boxes, tooltips.
+juce::Rectangle<int> areaUnderOtherWindows (juce::Component& window)
+{
+    juce::Rectangle<int> covered;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        const auto* other = desktop.getComponent (i);
+        if (other == &window || ! other->isVisible())
+            continue;
+        covered = covered.getUnion (window.getLocalArea (nullptr, other->getScreenBounds()).getIntersection (window.getLocalBounds()));
+    }
+    return covered;
+}
+
 template <size_t N>
 void foldDrawbarStep (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>& bank, int i, std::uint64_t& h)
 {
@@ -60,6 +75,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (openLidDeck != nullptr && openLidDeck->isVisible())
         openLidDeck->tickAndPushTelemetry();
 
+    motorShown = MotorSnapshot::of (audioProcessor.motor);
     advanceGuideFade (1.0f / (float) ticksPerSecond);
     refreshMidiLamp();
     refreshTopBarToggles();
@@ -68,6 +84,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     refreshManuals (hashChanged);
     refreshMotorArea();
     refreshRotaryReadout();
+    refreshAreaUnderClosedPopups();
 }
 
 void NewProjectAudioProcessorEditor::advanceGuideFade (float secondsPerTick)
@@ -75,8 +92,7 @@ void NewProjectAudioProcessorEditor::advanceGuideFade (float secondsPerTick)
     if (! guideVisible)
         return;
 
-    const auto& motor = audioProcessor.motor;
-    if (motor.motorLocked.load() && motor.motorRunEnabled.load())
+    if (motorShown.locked && motorShown.runEnabled)
     {
         guideHold += secondsPerTick;
         if (guideHold > kGuideHoldSeconds)
@@ -274,9 +290,8 @@ void NewProjectAudioProcessorEditor::refreshMotorArea()
     if (expanderMode)
         return;
 
-    const auto& motor = audioProcessor.motor;
-    const float speed = motor.motorSpeed.load();
-    if (! motor.motorStartHeld.load() && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
+    const float speed = motorShown.speed;
+    if (! motorShown.startHeld && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
         return;
 
     // The box where the painting draws it: it follows the console block in taller windows.
@@ -298,4 +313,19 @@ void NewProjectAudioProcessorEditor::refreshRotaryReadout()
     {
         requestRepaint (PageFrame (getWidth(), getHeight()).rotaryPanel());
     }
+}
+
+void NewProjectAudioProcessorEditor::refreshAreaUnderClosedPopups()
+{
+    // On X11, JUCE 7 can leave the Expose of a destroyed menu window queued until the next input event
+    // reaches the application, so the menu's picture stays over the console. The area a window of ours
+    // covered is repainted once that window has gone or moved (a repaint still under one is harmless),
+    // in the whole top-level window: a menu reaches past the editor into the standalone window's frame.
+    auto& window = *getTopLevelComponent();
+    const auto covered = areaUnderOtherWindows (window);
+    if (covered == areaUnderPopups)
+        return;
+    if (! areaUnderPopups.isEmpty())
+        requestRepaint (window, areaUnderPopups);
+    areaUnderPopups = covered;
 }

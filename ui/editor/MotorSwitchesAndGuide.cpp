@@ -29,15 +29,20 @@ long rpmOf (float speed) noexcept
     return std::lround (speed * kRpmAtSync);
 }
 
-struct MotorSnapshot
+bool isLockedRunning (const MotorSnapshot& m) noexcept
 {
-    bool held, run, locked;
-    float speed;
+    return m.locked && m.runEnabled;
+}
 
-    bool lockedRunning() const noexcept { return locked && run; }
-    bool stalled() const noexcept { return run && ! locked && speed < kStallSpeed; }
-    bool ready() const noexcept { return speed >= kReadySpeed && ! locked; }
-};
+bool isStalled (const MotorSnapshot& m) noexcept
+{
+    return m.runEnabled && ! m.locked && m.speed < kStallSpeed;
+}
+
+bool isReadyToRun (const MotorSnapshot& m) noexcept
+{
+    return m.speed >= kReadySpeed && ! m.locked;
+}
 
 void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, const juce::Font& font, juce::Colour colour,
                juce::Justification justification = juce::Justification::centredLeft)
@@ -70,14 +75,14 @@ void NewProjectAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         if (guideStartBounds.contains (p))
         {
             motor.motorStartHeld.store (! motor.motorStartHeld.load());
-            repaint();
+            showMotorSwitchChange();
             return;
         }
         if (guideRunBounds.contains (p))
         {
             motor.motorRunEnabled.store (! motor.motorRunEnabled.load());
             motor.motorStartHeld.store (false);
-            repaint();
+            showMotorSwitchChange();
             return;
         }
         if (guideCardBounds.contains (p))
@@ -105,14 +110,21 @@ void NewProjectAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     if (startSwitchBounds.contains (p))
     {
         motor.motorStartHeld.store (! motor.motorStartHeld.load());
-        repaint();
+        showMotorSwitchChange();
     }
     else if (runSwitchBounds.contains (p))
     {
         motor.motorRunEnabled.store (! motor.motorRunEnabled.load());
         motor.motorStartHeld.store (false);
-        repaint();
+        showMotorSwitchChange();
     }
+}
+
+void NewProjectAudioProcessorEditor::showMotorSwitchChange()
+{
+    // The flipped switch shows at once instead of at the next tick.
+    motorShown = MotorSnapshot::of (audioProcessor.motor);
+    repaint();
 }
 
 void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
@@ -127,8 +139,7 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
     if (a <= kGuideDrawnAlpha)
         return;
 
-    const auto& motor = audioProcessor.motor;
-    const MotorSnapshot m { motor.motorStartHeld.load(), motor.motorRunEnabled.load(), motor.motorLocked.load(), motor.motorSpeed.load() };
+    const auto& m = motorShown;
     const bool belowReady = m.speed < kReadySpeed;
     auto colour = [a] (juce::uint32 argb, float alpha = 1.0f) { return juce::Colour (argb).withMultipliedAlpha (alpha * a); };
 
@@ -142,7 +153,7 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
         pointer.addTriangle (x - 8.0f, card.getY(), x + 8.0f, card.getY(), x, card.getY() - 9.0f);
         g.setColour (colour (0xff1f1a16));
         g.fillPath (pointer);
-        g.setColour (colour (belowReady || m.lockedRunning() ? 0xffffa020 : 0xffffb84d, 0.85f));
+        g.setColour (colour (belowReady || isLockedRunning (m) ? 0xffffa020 : 0xffffb84d, 0.85f));
         g.strokePath (pointer, juce::PathStrokeType (1.2f));
     }
 
@@ -177,8 +188,8 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
 
     const juce::Rectangle<float> startRow { card.getX() + 12.0f, card.getY() + 30.0f, 316.0f, 46.0f };
     guideStartBounds = startRow;
-    paintRow (startRow, m.held ? 0xff3a2810 : 0xff181716, m.held ? 0xffffa020 : 0xff4a3a2a, m.held ? 0xffffa020 : 0xff332b24,
-              "START", m.held ? 0xff000000 : 0xfff0e4cc,
+    paintRow (startRow, m.startHeld ? 0xff3a2810 : 0xff181716, m.startHeld ? 0xffffa020 : 0xff4a3a2a, m.startHeld ? 0xffffa020 : 0xff332b24,
+              "START", m.startHeld ? 0xff000000 : 0xfff0e4cc,
               expanderMode ? "1. Tap START to engage the starter motor" : "1. Hold START on the upper switch plate (or tap here)",
               "Engages Bendix pinion and spins 91 wheels to 1200 RPM.", 0xffb8b0a4, 19.0f);
 
@@ -192,8 +203,8 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
         g.fillRoundedRectangle (track.withWidth (track.getWidth() * filled), 2.0f);
     }
 
-    const bool stall = m.stalled();
-    const bool ready = m.ready();
+    const bool stall = isStalled (m);
+    const bool ready = isReadyToRun (m);
     const juce::Rectangle<float> runRow { card.getX() + 12.0f, card.getY() + 82.0f, 316.0f, 46.0f };
     guideRunBounds = runRow;
     const juce::uint32 runAccent = m.locked ? 0xffffa020 : stall ? 0xffff3a24 : ready ? 0xffffb84d : 0u;
@@ -206,8 +217,8 @@ void NewProjectAudioProcessorEditor::paintStartupGuide (juce::Graphics& g)
               stall ? 0xffff7060 : 0xffb8b0a4, 20.0f);
 
     const juce::Rectangle<float> status { card.getX() + 12.0f, card.getY() + 134.0f, 316.0f, 34.0f };
-    const auto text = guideStatusText (m.held, m.run, m.locked, m.speed);
-    if (m.lockedRunning())
+    const auto text = guideStatusText (m.startHeld, m.runEnabled, m.locked, m.speed);
+    if (isLockedRunning (m))
     {
         g.setColour (colour (0xff104422));
         g.fillRoundedRectangle (status, 4.0f);
@@ -227,11 +238,11 @@ juce::String NewProjectAudioProcessorEditor::guideStatusText (bool startHeld, bo
 {
     const MotorSnapshot m { startHeld, runEnabled, locked, speed };
     const auto rpm = rpmOf (speed);
-    if (m.lockedRunning())
+    if (isLockedRunning (m))
         return juce::String::fromUTF8 ("\xe2\x9c\x93 1200 RPM \xe2\x80\x94 SYNCHRONOUS MOTOR LOCKED");
-    if (m.held)
+    if (m.startHeld)
         return juce::String ((int) rpm) + juce::String::fromUTF8 (" RPM \xc2\xb7 STARTING (BENDIX ENGAGED)");
-    if (m.stalled())
+    if (isStalled (m))
         return juce::String::fromUTF8 ("STALL \xc2\xb7 60 HZ SYNCHRONOUS MOTOR CHATTER");
     if (rpm > kCoastingRpm)
         return juce::String ((int) rpm) + juce::String::fromUTF8 (" RPM \xc2\xb7 COASTING DOWN");

@@ -33,8 +33,8 @@ NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioP
     setSize (kDesignWidth, kDesignHeight);
     setWantsKeyboardFocus (true);
 
-    if (isStandaloneApplication() && ! audioProcessor.motor.motorRunEnabled.load()
-        && audioProcessor.motor.motorSpeed.load() < kGuideRestSpeed)
+    motorShown = MotorSnapshot::of (audioProcessor.motor);
+    if (isStandaloneApplication() && ! motorShown.runEnabled && motorShown.speed < kGuideRestSpeed)
     {
         guideVisible = true;
         guideAlpha = 1.0f;

@@ -20,6 +20,7 @@
 #include "ui/controls/PhysicalDrawbarComponent.h"
 #include "ui/controls/RockerTabletComponent.h"
 #include "ui/controls/VibratoKnobComponent.h"
+#include "ui/editor/MotorSnapshot.h"
 #include "ui/editor/TopBarLookAndFeel.h"
 #include "ui3d/core/OpenLid3DDeckComponent.h"
 
@@ -221,6 +222,8 @@ public:
     float guideAlpha = 1.0f;
     float guideHold = 0.0f;  // seconds locked with RUN on while the guide is up
     juce::Rectangle<float> guideCardBounds, guideCloseBounds, guideStartBounds, guideRunBounds;
+    // What the switch box and the guide paint: taken at each refresh tick and after a switch click.
+    MotorSnapshot motorShown;
     int lastMidiEventCount = 0;
     int midiLedTicks = 0, midiDetectTicks = 0;
     bool deckTimerFast = false;
@@ -230,6 +233,9 @@ public:
     std::uint64_t repaintHash = 0, upperKeyMask = 0, lowerKeyMask = 0;
     bool midiLedLit = false, midiLedLearning = false;
     juce::String rotaryReadout;
+    // The part of the editor's window under the application's other windows (menus, tooltips) at
+    // the last tick, in that window's coordinates.
+    juce::Rectangle<int> areaUnderPopups;
 
     // Shows the tooltips of the top-bar keys, in the standalone window and in hosts alike.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -268,7 +274,9 @@ private:
     void refreshManuals (bool hashChanged);
     void refreshMotorArea();
     void refreshRotaryReadout();
+    void refreshAreaUnderClosedPopups();
     void advanceGuideFade (float secondsPerTick);
+    void showMotorSwitchChange();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessorEditor)
 };

@@ -19,6 +19,8 @@ bool isToggleKey (const juce::Button& button)
 constexpr float kCorner = 3.5f;
 constexpr float kLampInset = 5.8f;
 constexpr int kLampIndent = 12;
+// Narrowest squeeze of a key's text before it is drawn smaller instead.
+constexpr float kMinHorizontalScale = 0.82f;
 
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
 {
@@ -28,6 +30,34 @@ void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
 void ringCircle (juce::Graphics& g, juce::Point<float> centre, float diameter, float thickness)
 {
     g.drawEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter, thickness);
+}
+// JUCE 7 fits each line-broken segment on its own and wraps a long one again, so a two-line key text
+// is laid out here: one font height for both lines, no taller than half the box, shrunk until the
+// wider line fits at the minimum squeeze; each line then squeezes only as far as it must.
+void drawTwoLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, float fontHeight)
+{
+    const int lineBreak = text.indexOfChar ('\n');
+    const juce::String lines[] { text.substring (0, lineBreak).trim(),
+                                 text.substring (lineBreak + 1).replaceCharacters ("\r\n", "  ").trim() };
+
+    float height = std::min (fontHeight, box.getHeight() * 0.5f);
+    const float widestAllowed = box.getWidth() / kMinHorizontalScale;
+    for (const auto& line : lines)
+        // Glyph advances follow the height only roughly (hinting), so shrink until the line truly fits.
+        for (float width = ConsoleFonts::bold (height).getStringWidthFloat (line); width > widestAllowed && height > 1.0f;
+             width = ConsoleFonts::bold (height).getStringWidthFloat (line))
+            height *= 0.98f * widestAllowed / width;
+
+    const float top = box.getCentreY() - height;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto font = ConsoleFonts::bold (height);
+        const float width = font.getStringWidthFloat (lines[i]);
+        if (width > box.getWidth())
+            font.setHorizontalScale (box.getWidth() / width);
+        g.setFont (font);
+        g.drawText (lines[i], box.withY (top + height * (float) i).withHeight (height), juce::Justification::centred, false);
+    }
 }
 } // namespace
 
@@ -123,6 +153,12 @@ void QvHardwareBarLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
         return;
 
     g.setColour (juce::Colour (colour));
-    g.setFont (ConsoleFonts::bold (textHeightFor (static_cast<float> (button.getHeight()), text)));
-    g.drawFittedText (text, box, juce::Justification::centred, multiLine ? 2 : 1, 0.82f);
+    const float fontHeight = textHeightFor (static_cast<float> (button.getHeight()), text);
+    if (multiLine)
+    {
+        drawTwoLines (g, text, box.toFloat(), fontHeight);
+        return;
+    }
+    g.setFont (ConsoleFonts::bold (fontHeight));
+    g.drawFittedText (text, box, juce::Justification::centred, 1, kMinHorizontalScale);
 }

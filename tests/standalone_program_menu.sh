@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Picks programs from the top bar's real program menu in the running standalone organ, as a player
+# would with the mouse, and checks after each pick that the console under the closed menu looks as a
+# fresh paint of the same state does (the window unmapped and mapped again): no picture of the menu stays.
+set -u
+app="$1"
+picks="${2:-4}"
+
+for tool in xdotool import convert compare; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "no $tool (xdotool and ImageMagick are not installed): program menu check skipped"
+        exit 0
+    fi
+done
+
+# A screen of its own, apart from any other window of a parallel test.
+if [ "${QRV_OWN_SCREEN:-}" != 1 ]; then
+    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24" env QRV_OWN_SCREEN=1 bash "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+. "$(dirname "$0")/standalone_run.sh"
+start_standalone "$app" 5
+
+window="$(xdotool search --name '^Quorvane 91$' | head -1)"
+[ -n "$window" ] || { quit_standalone; echo "FAIL: no standalone window"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The editor (1200 x 540) sits in the window's frame, centred across and against its bottom border.
+border=$(( (WIDTH - 1200) / 2 ))
+editorX=$(( X + border ))
+editorY=$(( Y + HEIGHT - 540 - border ))
+
+click_editor() { xdotool mousemove "$(( editorX + $1 ))" "$(( editorY + $2 ))" click 1; }
+shot() { import -window root "$work/$1.png"; }
+# "WxH+X+Y" of the pixels that differ between two screenshots, or nothing.
+changed_area() {
+    convert "$work/$1.png" "$work/$2.png" -compose difference -composite -threshold 1% -format '%@' info: 2>/dev/null
+}
+# Pixels of an area that differ between two screenshots.
+differing_pixels() {
+    convert "$work/$1.png" -crop "$3" +repage "$work/a.png"
+    convert "$work/$2.png" -crop "$3" +repage "$work/b.png"
+    compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1
+}
+
+# Close the start-up guide, which otherwise repaints the whole window on every tick.
+click_editor 1171 139
+sleep 1
+
+failed=0
+for pick in $(seq 1 "$picks"); do
+    shot before
+    click_editor 120 18                   # the program menu
+    sleep 0.8
+    shot open
+    menu="$(changed_area before open)"
+    menuWidth="${menu%%x*}"; rest="${menu#*x}"; menuHeight="${rest%%+*}"
+    if [ -z "$menu" ] || [ "$menuWidth" -lt 100 ] || [ "$menuHeight" -lt 100 ]; then
+        echo "FAIL: pick $pick: the program menu did not open (changed area '$menu')"
+        failed=1
+        break
+    fi
+    click_editor 120 $(( 60 + 26 * pick ))  # a program; the pointer then rests where the menu was
+    sleep 1
+    shot picked
+    xdotool windowunmap --sync "$window"
+    xdotool windowmap --sync "$window"
+    sleep 1
+    shot fresh
+    stale="$(differing_pixels picked fresh "$menu")"
+    if [ "$stale" != 0 ]; then
+        echo "FAIL: pick $pick: $stale pixels under the closed menu ($menu) differ from a fresh paint"
+        cp "$work/picked.png" "${TMPDIR:-/tmp}/quorvane-program-menu-picked.png"
+        cp "$work/fresh.png" "${TMPDIR:-/tmp}/quorvane-program-menu-fresh.png"
+        failed=1
+    else
+        echo "ok: pick $pick: the console under the closed menu ($menu) is painted afresh"
+    fi
+done
+
+quit_standalone
+[ "$failed" -eq 0 ] || exit 1
+echo "every program pick left the console under the menu painted"
