@@ -302,7 +302,8 @@ TEST (PluginState, RoundTripKeepsEveryParameterAndSetting)
     load (restored, save (original));
     expectSameOrgan (expected, capture (restored));
 
-    // The cabinet, reverb, vibrato and engine copies follow at once, not only at the next block.
+    // The cabinet, reverb, vibrato and engine copies follow with the next block's parameter push.
+    restored.updateDrawbarsFromParameters();
     EXPECT_EQ (restored.cabinet.diffuser, raw (original, "rotaryDiffuser") >= 0.5f);
     EXPECT_EQ (restored.cabinet.pulley, (int) raw (original, "rotaryPulley"));
     EXPECT_EQ (restored.cabinet.modelRc2, raw (original, "rotaryModelRc2") >= 0.5f);
@@ -395,11 +396,11 @@ TEST (PluginState, AttributesAreReadClampedAndWithTheirRules)
         { { { "octaveShift", "9" } }, [] (const Processor& p) { return p.octaveShift.load(); }, 3 },
         { { { "upperPresetKey", "15" } }, [] (const Processor& p) { return p.upperPresetKey.load(); }, 11 },
         { { { "lowerPresetKey", "-1" } }, [] (const Processor& p) { return p.lowerPresetKey.load(); }, 0 },
-        { { { "rotaryMicModel", "5" } }, [] (const Processor& p) { return p.cabinet.micModel; }, 2 },
+        { { { "rotaryMicModel", "5" } }, [] (const Processor& p) { return p.cabinet.micModel.load(); }, 2 },
         { { { "preampTubeAgeMode", "7" } }, [] (const Processor& p) { return p.preampTubeAgeMode.load(); }, 2 },
         { { { "rotaryPulley", "9" } }, [] (const Processor& p) { return (int) raw (p, "rotaryPulley"); }, 2 },
         { { { "consoleOutputMode", "-3" } }, [] (const Processor& p) { return (int) raw (p, "consoleOutputMode"); }, 0 },
-        { { { "luthierVoicingPreset", "9" } }, [] (const Processor& p) { return p.engine.luthierVoicingPreset; }, 4 },
+        { { { "luthierVoicingPreset", "9" } }, [] (const Processor& p) { return p.engine.luthierVoicingPreset.load(); }, 4 },
         { { { "luthierVoicingPreset", "3" } }, [] (const Processor& p) { return (int) p.engine.factoryTolerance; }, 0 },
         { { { "luthierVoicingPreset", "3" }, { "factoryTolerance", "1" } }, [] (const Processor& p) { return (int) p.engine.factoryTolerance; }, 1 },
         { { { "uB_4", "12" } }, [] (const Processor& p) { return p.presetSteps.get (PresetDrawbarSets::upperB, 4); }, 8 },
@@ -662,10 +663,11 @@ TEST (PluginState, HostedRestoreForcesTheSavedMotorStateFromTheFirstBlock)
         EXPECT_EQ (p.motor.motorRunEnabled.load(), savedRunning);
         EXPECT_EQ (p.motor.motorSpeed.load(), level);
         EXPECT_EQ (p.motor.motorLocked.load(), savedRunning);
+
+        // The audio thread alone sets the shaft speed of the generator and the scanner, at its next block.
+        harness.render (harness.blockSize());
         EXPECT_EQ (p.engine.motorSpeedRatio, level);
         EXPECT_EQ (p.vibrato.motorSpeedRatio, level);
-
-        harness.render (harness.blockSize());
         EXPECT_EQ (p.motor.motorSpeed.load(), level);
         EXPECT_EQ (p.motor.motorRunLevel.load(), level);
         EXPECT_EQ (p.motor.motorLocked.load(), savedRunning);
