@@ -478,6 +478,81 @@ TEST (PluginState, BlobsThatAreNotThisOrgansStateChangeNothing)
     EXPECT_EQ (save (p), before);
 }
 
+// A state blob around any text, wrapped as the framework wraps its XML.
+juce::MemoryBlock wrappedText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// Damage and attack that would crash or corrupt the organ inside the framework's parsers: each is refused
+// before parsing, with a message, and changes nothing.
+TEST (PluginState, DamagedOrHostileStatesAreRefusedWithAMessage)
+{
+    Processor source;
+    setEverythingAwayFromDefaults (source);
+    const auto valid = save (source);
+
+    // One flipped bit turns the first comma of the trim list into a lone UTF-8 continuation byte.
+    auto flipped = valid;
+    const std::string validText (static_cast<const char*> (valid.getData()) + 8, valid.getSize() - 9);
+    const auto list = validText.find ("wheelLevelTrimsDb=\"");
+    ASSERT_NE (list, std::string::npos);
+    const auto comma = validText.find (',', list);
+    flipped[8 + comma] = (char) (flipped[8 + comma] ^ 0x80);
+
+    constexpr int kDeep = 60000;
+    std::string deep = "<Quorvane91Parameters>";
+    for (int i = 0; i < kDeep; ++i)
+        deep += "<a>";
+    for (int i = 0; i < kDeep; ++i)
+        deep += "</a>";
+    deep += "</Quorvane91Parameters>";
+
+    const std::string huge = "<Quorvane91Parameters midiProfile=\"1\" pad=\"" + std::string (2 << 20, 'x') + "\"/>";
+    const std::string longExponent = "<Quorvane91Parameters><PARAM id=\"drawbar8\" value=\"1e99999999999\"/></Quorvane91Parameters>";
+    const std::string longInteger = "<Quorvane91Parameters midiProfile=\"99999999999999999999\" octaveShift=\"-99999999999\"/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+        const char* expectedMessage;
+    };
+    const Case cases[] {
+        { "a comma flipped into a UTF-8 continuation byte", flipped, "not valid UTF-8" },
+        { "elements nested 60,000 deep", wrappedText (deep), "nests elements more than 4 deep" },
+        { "two megabytes of text", wrappedText (huge), "more than any Quorvane 91 state" },
+        { "an exponent of eleven digits", wrappedText (longExponent), "exponent is too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor p;
+        p.setParamSteppedRT ("drawbar16", 2.0f);
+        const auto before = save (p);
+
+        load (p, c.blob);
+
+        EXPECT_EQ (save (p), before);
+        EXPECT_TRUE (p.lastStateRestoreFault.contains (c.expectedMessage)) << p.lastStateRestoreFault;
+    }
+
+    // Integers too long for the framework's reader saturate and clamp like any other out-of-range value.
+    Processor p;
+    load (p, wrappedText (longInteger));
+    EXPECT_TRUE (p.lastStateRestoreFault.isEmpty()) << p.lastStateRestoreFault;
+    EXPECT_EQ (p.midiProfile.load(), kNumMidiProfiles - 1);
+    EXPECT_EQ (p.octaveShift.load(), NoteRouting::kMinOctaveShift);
+
+    load (p, valid);
+    EXPECT_TRUE (p.lastStateRestoreFault.isEmpty()) << "a good state clears the message";
+}
+
 TEST (PluginState, NonFiniteNumbersAreNeverApplied)
 {
     Processor source;
