@@ -30,6 +30,21 @@ std::size_t skipPast (const char* text, std::size_t from, std::size_t length, co
 
 bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
+// The exponent whose sign or first digit is at `at`: where it ends, and whether its digits fit an int.
+std::size_t skipExponent (const char* text, std::size_t at, std::size_t length, bool& readable) noexcept
+{
+    std::size_t j = at;
+    if (j < length && (text[j] == '+' || text[j] == '-'))
+        ++j;
+    while (j < length && text[j] == '0')
+        ++j;
+    const std::size_t first = j;
+    while (j < length && isDigit (text[j]))
+        ++j;
+    readable = j - first <= kMaxExponentDigits;
+    return j;
+}
+
 bool wholePartFits (const std::string& text, std::size_t first, std::size_t last) noexcept
 {
     std::int64_t value = 0;
@@ -100,15 +115,9 @@ bool exponentsReadable (const char* text, std::size_t length) noexcept
     {
         if ((text[i] != 'e' && text[i] != 'E') || ! (isDigit (text[i - 1]) || text[i - 1] == '.'))
             continue;
-        std::size_t j = i + 1;
-        if (j < length && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        while (j < length && text[j] == '0')
-            ++j;
-        const std::size_t first = j;
-        while (j < length && isDigit (text[j]))
-            ++j;
-        if (j - first > kMaxExponentDigits)
+        bool readable = true;
+        skipExponent (text, i + 1, length, readable);
+        if (! readable)
             return false;
     }
     return true;
@@ -170,15 +179,9 @@ juce::Result checkJson (const juce::String& json, int maxDepth)
                 ++j;
             if (j < length && (text[j] == 'e' || text[j] == 'E'))
             {
-                ++j;
-                if (j < length && (text[j] == '+' || text[j] == '-'))
-                    ++j;
-                while (j < length && text[j] == '0')
-                    ++j;
-                const std::size_t exponentFirst = j;
-                while (j < length && isDigit (text[j]))
-                    ++j;
-                fits = fits && j - exponentFirst <= kMaxExponentDigits;
+                bool readable = true;
+                j = skipExponent (text.data(), j + 1, length, readable);
+                fits = fits && readable;
             }
             if (! fits)
                 return numberFault (text.substr (start, j - start));

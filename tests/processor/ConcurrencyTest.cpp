@@ -18,13 +18,6 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 64;
 constexpr int kBlocks = 3000;
 
-juce::MemoryBlock stateOf (Processor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    return blob;
-}
-
 // Two organs far apart: different registrations, cabinets, voicings and tribute settings.
 juce::MemoryBlock savedOrgan (bool tribute, int voicingPreset, int micModel, float micDistance)
 {
@@ -43,7 +36,7 @@ juce::MemoryBlock savedOrgan (bool tribute, int voicingPreset, int micModel, flo
     p.setChorusMixDepth (tribute ? 0.9f : 0.2f);
     p.setParamSteppedRT ("drawbar4", tribute ? 8.0f : 2.0f);
     p.engine.waterfallAssistEnabled = tribute;
-    return stateOf (p);
+    return qrvtest::saveState (p);
 }
 
 juce::File calibrationFile (const juce::File& dir, const char* name, int voicingPreset)
@@ -103,9 +96,9 @@ TEST (Concurrency, AudioRendersCleanlyWhileTheMessageThreadRestoresLoadsSavesAnd
     while (! audioDone.load())
     {
         const auto& state = states[rounds % 2];
-        p->setStateInformation (state.getData(), (int) state.getSize());
+        qrvtest::loadState (*p, state);
         EXPECT_TRUE (p->loadWheelCalibrationFromFile (calibrations[rounds % 2], message)) << message;
-        EXPECT_GT (stateOf (*p).getSize(), 1000u);
+        EXPECT_GT (qrvtest::saveState (*p).getSize(), 1000u);
         p->setKestroTributeMode (rounds % 3 != 0, true);
         p->setKestroRc3RotaryMode (rounds % 2 == 0);
         p->engine.applyLuthierVoicingPreset (rounds % 5);

@@ -33,17 +33,8 @@ struct StandaloneScope
     ~StandaloneScope() { juce::JUCEApplicationBase::createInstance = nullptr; }
 };
 
-juce::MemoryBlock save (Processor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    return blob;
-}
-
-void load (Processor& p, const juce::MemoryBlock& blob)
-{
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
-}
+juce::MemoryBlock save (Processor& p) { return qrvtest::saveState (p); }
+void load (Processor& p, const juce::MemoryBlock& blob) { qrvtest::loadState (p, blob); }
 
 std::unique_ptr<juce::XmlElement> savedXml (Processor& p)
 {

@@ -19,17 +19,8 @@ juce::RangedAudioParameter& parameterAt (Processor& p, int index)
     return *p.apvts.getParameter (ParameterSet::kTable[(size_t) index].id);
 }
 
-juce::MemoryBlock save (Processor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    return blob;
-}
-
-void load (Processor& p, const juce::MemoryBlock& blob)
-{
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
-}
+using qrvtest::loadState;
+using qrvtest::saveState;
 
 // The normalised value of every parameter as the saved document carries it.
 Normalised savedValues (Processor& p, const juce::MemoryBlock& blob)
@@ -105,26 +96,26 @@ TEST_P (StateRestore, EveryParameterReadsTheSavedValueAtOnceAndKeepsIt)
     auto& p = harness.processor();
 
     moveEveryParameter (p, random);
-    const auto blob = save (p);
+    const auto blob = saveState (p);
     const auto expected = savedValues (p, blob);
     moveEveryParameter (p, random);
 
     if (c.restoreOnAnotherThread)
     {
-        std::thread host ([&] { load (p, blob); });
+        std::thread host ([&] { loadState (p, blob); });
         host.join();
     }
     else
     {
-        load (p, blob);
+        loadState (p, blob);
     }
 
     expectValues (expected, readNow (p), "read on the message thread");
     expectValues (expected, readOnAnotherThread (p), "read on another thread");
 
-    const auto restored = save (p);
-    load (p, blob);
-    EXPECT_EQ (save (p), restored) << "a second restore changed the state";
+    const auto restored = saveState (p);
+    loadState (p, blob);
+    EXPECT_EQ (saveState (p), restored) << "a second restore changed the state";
 
     // Nothing left waiting for the timer puts an older value back.
     p.timerCallback();
