@@ -45,7 +45,7 @@ void RotaryCabinet::reset() noexcept
 
 void RotaryCabinet::setAmpDrive (float drive) noexcept { ampDrive = clampUnit (drive); }
 void RotaryCabinet::setMicSpread (float spread) noexcept { micSpread = clampUnit (spread); }
-void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance = clampUnit (distance); }
+void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance.store (clampUnit (distance), std::memory_order_relaxed); }
 void RotaryCabinet::setRoomAmount (float amount) noexcept { roomAmount = clampUnit (amount); }
 void RotaryCabinet::setRoomType (int type) noexcept { roomType = std::clamp (type, 0, kNumRoomTypes - 1); }
 void RotaryCabinet::setCabinetPlacement (int placement) noexcept { cabinetPlacement = std::clamp (placement, 0, kNumPlacements - 1); }
@@ -83,19 +83,19 @@ void RotaryCabinet::processBlock (float* left, float* right, int numSamples) noe
     }
 
     AppliedControls controls;
-    controls.micModel = std::clamp (micModel, 0, kNumMicModels - 1);
+    controls.micModel = std::clamp (micModel.load (std::memory_order_relaxed), 0, kNumMicModels - 1);
     controls.placement = std::clamp (cabinetPlacement, 0, kNumPlacements - 1);
     controls.roomType = std::clamp (roomType, 0, kNumRoomTypes - 1);
     controls.modelRc2 = modelRc2;
     controls.diffuser = diffuser;
     controls.drive = clampUnit (ampDrive);
     controls.spread = clampUnit (micSpread);
-    controls.distance = clampUnit (micDistance);
+    controls.distance = clampUnit (micDistance.load (std::memory_order_relaxed));
     controls.roomAmount = clampUnit (roomAmount);
     if (! (controls == applied))
         applyControls (controls);
 
-    rotors.setControls (speedMode, pulley, modelRc3);
+    rotors.setControls (speedMode, pulley, modelRc3.load (std::memory_order_relaxed));
     enableTarget = on ? 1.0f : 0.0f;
 
     for (int start = 0; start < numSamples; start += kCabinetChunk)

@@ -17,9 +17,10 @@
 // The organ processor owns it by value, pushes the controls before each block and calls processBlock on
 // the audio thread; the editor and the 3D workbench read the published rotor speeds and angles.
 //
-// The controls are plain fields, written by the processor's parameter push on the audio thread and by
-// setters on the message thread, and read once per block. The published values are written only by
-// processBlock, once per block, and read by other threads as plain loads (a stale value lasts one tick).
+// The plain controls and the setters belong to the audio thread: the processor's parameter push writes them
+// before each block. The RC-3 rotors and the microphone model and distance are set by the message thread
+// (tribute mode, state, 3D deck) and are atomics, read once per block. The published values are written only
+// by processBlock, once per block, and read by other threads (a stale value lasts one tick).
 namespace qrv
 {
 class RotaryCabinet
@@ -44,9 +45,9 @@ public:
     int speedMode = 1;        // 0 STOP (brake), 1 SLOW, 2 FAST
     float ampDrive = 0.22f;
     float micSpread = 0.8f;
-    float micDistance = 0.25f;
-    bool modelRc3 = false;
-    int micModel = 0;         // 0 "57+421", 1 "U67", 2 "R-121"
+    std::atomic<float> micDistance { 0.25f };
+    std::atomic<bool> modelRc3 { false };
+    std::atomic<int> micModel { 0 };  // 0 "57+421", 1 "U67", 2 "R-121"
     bool diffuser = true;
     int pulley = 1;           // 0 "Slow (370 RPM)", 1 "Normal OEM (400 RPM)", 2 "Fast (430 RPM)"
     bool modelRc2 = false;

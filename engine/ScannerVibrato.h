@@ -27,8 +27,7 @@ public:
     // Relaxed: the reader needs only a whole value.
     std::atomic<float> scannerPhase { 0.0f };
 
-    // Controls, read once per block on the audio thread. chorusMix and capacitorEra are also written by
-    // message-thread setters; a single aligned float or int, so a stale value only delays a change by a block.
+    // Controls, written by the processor's parameter push and motor on the audio thread, read once per block.
     bool enabled = true;
     int mode = 5;                 // 0 V1, 1 V2, 2 V3, 3 C1, 4 C2, 5 C3
     float chorusMix = 0.5f;

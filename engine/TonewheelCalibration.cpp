@@ -14,28 +14,43 @@ bool validWheel (int wheel) noexcept { return wheel >= 0 && wheel < kNumWheels; 
 float dbToGain (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
 } // namespace
 
+TonewheelEngine::VoicingEditBatch::~VoicingEditBatch()
+{
+    if (--engine.voicingBatchDepth == 0)
+        engine.publishWheelVoicing();
+}
+
+void TonewheelEngine::publishWheelVoicing() noexcept
+{
+    if (voicingBatchDepth == 0)
+        wheelVoicing.publish();
+}
+
 void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
 {
     // A non-finite trim (a damaged calibration file) would silence the whole generator with NaNs.
     if (! validWheel (wheel) || ! std::isfinite (dB)) return;
     const float clamped = std::clamp (dB, kWheelTrimMinDb, kWheelTrimMaxDb);
-    // dB first: the audio thread reads only the gain, the message thread shows the dB.
-    wheelUserTrimDb[(size_t) wheel] = clamped;
-    wheelUserTrimGain[(size_t) wheel] = dbToGain (clamped);
+    auto& voicing = wheelVoicing.edit();
+    voicing.trimDb[(size_t) wheel] = clamped;
+    voicing.trimGain[(size_t) wheel] = dbToGain (clamped);
     luthierVoicingPreset = kCustomVoicingPreset;
+    publishWheelVoicing();
 }
 
 float TonewheelEngine::getWheelUserTrimDb (int wheel) const
 {
-    return validWheel (wheel) ? wheelUserTrimDb[(size_t) wheel] : 0.0f;
+    return validWheel (wheel) ? wheelVoicing.edited().trimDb[(size_t) wheel] : 0.0f;
 }
 
 void TonewheelEngine::setWheelUserHarmonicScales (int wheel, float h2, float h3)
 {
     if (! validWheel (wheel) || ! std::isfinite (h2) || ! std::isfinite (h3)) return;
-    wheelUserH2Scale[(size_t) wheel] = std::clamp (h2, 0.0f, kWheelHarmonicScaleMax);
-    wheelUserH3Scale[(size_t) wheel] = std::clamp (h3, 0.0f, kWheelHarmonicScaleMax);
+    auto& voicing = wheelVoicing.edit();
+    voicing.h2Scale[(size_t) wheel] = std::clamp (h2, 0.0f, kWheelHarmonicScaleMax);
+    voicing.h3Scale[(size_t) wheel] = std::clamp (h3, 0.0f, kWheelHarmonicScaleMax);
     luthierVoicingPreset = kCustomVoicingPreset;
+    publishWheelVoicing();
 }
 
 void TonewheelEngine::setWheelUserH2Scale (int wheel, float h2)
@@ -50,27 +65,29 @@ void TonewheelEngine::setWheelUserH3Scale (int wheel, float h3)
 
 float TonewheelEngine::getWheelUserH2Scale (int wheel) const
 {
-    return validWheel (wheel) ? wheelUserH2Scale[(size_t) wheel] : 1.0f;
+    return validWheel (wheel) ? wheelVoicing.edited().h2Scale[(size_t) wheel] : 1.0f;
 }
 
 float TonewheelEngine::getWheelUserH3Scale (int wheel) const
 {
-    return validWheel (wheel) ? wheelUserH3Scale[(size_t) wheel] : 1.0f;
+    return validWheel (wheel) ? wheelVoicing.edited().h3Scale[(size_t) wheel] : 1.0f;
 }
 
 void TonewheelEngine::applyLuthierVoicingPreset (int preset)
 {
     const int p = std::clamp (preset, 0, kNumVoicingPresets - 1);
+    auto& voicing = wheelVoicing.edit();
     for (size_t i = 0; i < (size_t) kNumWheels; ++i)
     {
         const WheelVoicing v = voicingPresetWheel (p, (int) i, wheelBaseLevel[i]);
-        wheelUserTrimDb[i] = v.trimDb;
-        wheelUserTrimGain[i] = dbToGain (v.trimDb);
-        wheelUserH2Scale[i] = v.h2Scale;
-        wheelUserH3Scale[i] = v.h3Scale;
+        voicing.trimDb[i] = v.trimDb;
+        voicing.trimGain[i] = dbToGain (v.trimDb);
+        voicing.h2Scale[i] = v.h2Scale;
+        voicing.h3Scale[i] = v.h3Scale;
     }
     // Tested on the argument as given: only an explicit flat preset switches the tolerances off.
     factoryTolerance = preset != kFlatLabVoicingPreset;
     luthierVoicingPreset = p;
+    publishWheelVoicing();
 }
 } // namespace qrv

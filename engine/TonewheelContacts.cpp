@@ -135,7 +135,7 @@ void TonewheelEngine::triggerKeyContactAttack (ManualKeyState& key, int k, int v
     lastAttackVelocity[(size_t) m] = velocity;
     velocityUnreliable = run > 1 || velocity < 3;
 
-    if (waterfallAssistEnabled && lastAttackKey[(size_t) m] >= 0)
+    if (waterfallAssistEnabled.load (std::memory_order_relaxed) && lastAttackKey[(size_t) m] >= 0)
     {
         const int distance = std::abs (k - lastAttackKey[(size_t) m]);
         const long window = std::max (1L, std::lround (0.015 * sampleRate));
@@ -151,12 +151,12 @@ void TonewheelEngine::triggerKeyContactAttack (ManualKeyState& key, int k, int v
         s = std::clamp ((float) velocity / 127.0f, 0.05f, 1.0f);
         if (velocityUnreliable) s = std::clamp (0.82f + 0.1f * (rngState.nextUnitByte() - 0.5f), 0.76f, 0.9f);
     }
-    if (waterfallAssistEnabled) s = std::max (s, 0.72f * keyStrikeEnergy);
+    if (waterfallAssistEnabled.load (std::memory_order_relaxed)) s = std::max (s, 0.72f * keyStrikeEnergy);
     key.velocity = velocity < 3 && run < 2 ? 0.1f : s;
 
     // Harder strikes close the contacts faster; a glissando hurries the low springs.
     const float base = (1.1f * clickScrub + 0.45f) * (1.0f + velToClick * (std::min (1.18f - 0.58f * s, 1.18f) - 1.0f));
-    const float glide = waterfallAssistEnabled ? 1.0f - 0.55f * keyStrikeEnergy : 1.0f;
+    const float glide = waterfallAssistEnabled.load (std::memory_order_relaxed) ? 1.0f - 0.55f * keyStrikeEnergy : 1.0f;
 
     std::array<float, kNumManualContacts> t {};
     for (int j = 0; j < kNumManualContacts; ++j)
@@ -195,7 +195,7 @@ void TonewheelEngine::triggerKeyContactRelease (ManualKeyState& key, int k)
     key.keyDown = false;
     key.sustained = false;
     const float fs = (float) sampleRate;
-    const float glissandoDelayMs = waterfallAssistEnabled ? 2.2f * glissandoBassWeight (k, -0.35f, 1.35f) * keyStrikeEnergy : 0.0f;
+    const float glissandoDelayMs = waterfallAssistEnabled.load (std::memory_order_relaxed) ? 2.2f * glissandoBassWeight (k, -0.35f, 1.35f) * keyStrikeEnergy : 0.0f;
 
     for (int j = 0; j < kNumManualContacts; ++j)
     {

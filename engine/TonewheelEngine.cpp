@@ -40,7 +40,6 @@ TonewheelEngine::TonewheelEngine()
     }
     for (int j = 0; j < kNumPedalDrawbars; ++j)
         pedalRegistrationGains[(size_t) j] = kTapGains[(size_t) pedalRegistrationSteps[(size_t) j]];
-    wheelUserTrimDb.fill (0.0f);
     wheelUserTrimGain.fill (1.0f);
     wheelUserH2Scale.fill (1.0f);
     wheelUserH3Scale.fill (1.0f);

@@ -3,6 +3,7 @@
 #include "engine/ManualToneStage.h"
 #include "engine/OrganConstants.h"
 #include "engine/WheelOscillator.h"
+#include "engine/WheelVoicingExchange.h"
 #include "engine/Xorshift32.h"
 
 #include <algorithm>
@@ -116,7 +117,8 @@ public:
     void setPercussionFastDecay (bool fast);
     void setPercCutoffDecay (float scale);
 
-    // Per-wheel calibration and voicing presets (message thread).
+    // Per-wheel calibration and voicing presets (message thread). Each change reaches the generator as a
+    // whole new voicing table at the start of its next block.
     void setWheelUserTrimDb (int wheel, float dB);
     float getWheelUserTrimDb (int wheel) const;
     void setWheelUserHarmonicScales (int wheel, float h2, float h3);
@@ -125,6 +127,19 @@ public:
     float getWheelUserH2Scale (int wheel) const;
     float getWheelUserH3Scale (int wheel) const;
     void applyLuthierVoicingPreset (int preset);
+
+    // Message thread: the voicing edits made while it lives reach the generator together, as one table.
+    class VoicingEditBatch
+    {
+    public:
+        explicit VoicingEditBatch (TonewheelEngine& owner) noexcept : engine (owner) { ++engine.voicingBatchDepth; }
+        ~VoicingEditBatch();
+        VoicingEditBatch (const VoicingEditBatch&) = delete;
+        VoicingEditBatch& operator= (const VoicingEditBatch&) = delete;
+
+    private:
+        TonewheelEngine& engine;
+    };
 
     double sampleRate = 44100.0;
 
@@ -139,7 +154,7 @@ public:
     std::array<float, kNumWheels> wheelLevelTolerance {};
     std::array<float, kNumWheels> wheelEccentricityDepth {};
     std::array<float, kNumWheels> wheelH2Skew {};
-    std::array<float, kNumWheels> wheelUserTrimDb {};
+    // The voicing the generator plays, taken whole from wheelVoicing at a block start (audio thread).
     std::array<float, kNumWheels> wheelUserTrimGain {};
     std::array<float, kNumWheels> wheelUserH2Scale {};
     std::array<float, kNumWheels> wheelUserH3Scale {};
@@ -158,8 +173,9 @@ public:
     bool sustainPedalDown = false;
     bool upperVibratoEnabled = true;
     bool lowerVibratoEnabled = false;
-    bool factoryTolerance = true;
-    int luthierVoicingPreset = 0;
+    // Written by the message thread (deck, presets, files, state), read by the audio thread once per block.
+    std::atomic<bool> factoryTolerance { true };
+    std::atomic<int> luthierVoicingPreset { 0 };
     float keyClickLevel = 0.26f;
     float clickColor = 0.43f;
     float clickScrub = 0.5f;
@@ -183,8 +199,8 @@ public:
     bool percNoDropMod = false;
     bool percKeep9thMod = false;
     bool pedalDryMod = false;
-    float motorSpeedRatio = 1.0f;
-    bool waterfallAssistEnabled = true;
+    float motorSpeedRatio = 1.0f;  // audio thread: the processor copies the motor's speed in at each slice
+    std::atomic<bool> waterfallAssistEnabled { true };  // written by the message thread (menu, state)
 
     // Registration.
     std::array<int, kNumDrawbars> upperRegistrationSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
@@ -280,6 +296,9 @@ public:
     static constexpr int kShortClickRun = 16;  // runs shorter than this click sample by sample rather than in passes
 
 private:
+    WheelVoicingExchange wheelVoicing;
+    int voicingBatchDepth = 0;  // message thread: open VoicingEditBatch scopes
+
     // What a render pass learns about the keys and the registration before it synthesises.
     struct SliceState
     {
@@ -355,6 +374,8 @@ private:
     void collectSteadyContacts (bool testTone);
     void drivePedals (int n);
     void collectAuditionKeys();
+    void takeWheelVoicing() noexcept;
+    void publishWheelVoicing() noexcept;
     void computeWheelLevels();
     void applyWheelLoading();
     void advanceShaftModulators (int n);

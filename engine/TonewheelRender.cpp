@@ -87,6 +87,7 @@ void TonewheelEngine::renderSubBlock (float* vibratoOut, float* dryOut, float* p
     if (n <= 0) return;
 
     drainAuditionQueue();
+    takeWheelVoicing();
 
     for (auto& s : samplesSinceAttack) s = std::min (s + n, kMaxSamplesSinceAttack);
     keyStrikeEnergy = dsp::flushTiny (keyStrikeEnergy * (float) std::exp (-n / (0.038 * sampleRate)));
@@ -307,10 +308,21 @@ void TonewheelEngine::collectAuditionKeys()
     auditionKeysIdle = ! heldOrMoving;
 }
 
+void TonewheelEngine::takeWheelVoicing() noexcept
+{
+    if (const WheelVoicingTable* voicing = wheelVoicing.takeNewest())
+    {
+        wheelUserTrimGain = voicing->trimGain;
+        wheelUserH2Scale = voicing->h2Scale;
+        wheelUserH3Scale = voicing->h3Scale;
+    }
+}
+
 void TonewheelEngine::computeWheelLevels()
 {
+    const bool tolerances = factoryTolerance.load (std::memory_order_relaxed);
     for (size_t i = 0; i < (size_t) kNumWheels; ++i)
-        wheelLevel[i] = (factoryTolerance ? wheelLevelTolerance[i] : 1.0f) * wheelBaseLevel[i] * wheelUserTrimGain[i] * 0.14f;
+        wheelLevel[i] = (tolerances ? wheelLevelTolerance[i] : 1.0f) * wheelBaseLevel[i] * wheelUserTrimGain[i] * 0.14f;
 }
 
 void TonewheelEngine::applyWheelLoading()
@@ -554,7 +566,7 @@ QRV_AVX_CLONES void TonewheelEngine::renderFinalMix (float* vibratoOut, float* d
     const WarmthShape shape = WarmthShape::forWarmth (w);
 
     // The worn voicing runs its upper output a little lower and its percussion drop a little darker.
-    const bool roadWorn = luthierVoicingPreset == kRoadWornVoicingPreset;
+    const bool roadWorn = luthierVoicingPreset.load (std::memory_order_relaxed) == kRoadWornVoicingPreset;
     const float upperTrim = roadWorn ? 0.96f : 1.0f;
     percussionDropFilter.setCutoff (roadWorn ? 378.0 : 415.7, sampleRate);
     const float dropLowShelf = roadWorn ? -0.189f : -0.157f;

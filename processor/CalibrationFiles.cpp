@@ -3,6 +3,7 @@
 #include "engine/OrganConstants.h"
 #include "engine/TonewheelEngine.h"
 #include "engine/VoicingPresets.h"
+#include "processor/DocumentChecks.h"
 #include "processor/ExactDecimalText.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ const char* const kJsonFormatName = "QUORVANE_91_Calibration";
 constexpr int kJsonFormatVersion = 1;
 const char* const kInvalidJson = "Invalid JSON calibration structure.";
 const char* const kNoTableRows = "No valid tonewheel rows found in file.";
+
+// A profile nests three deep (the document, its wheel list, a wheel); the framework's JSON parser recurses
+// once per level, so a document nested thousands deep would overflow the stack.
+constexpr int kMaxJsonNesting = 8;
 
 // A profile is a few kilobytes; a much larger file is not one, and reading it whole would stall the message thread.
 constexpr juce::int64 kMaxFileBytes = 1 << 20;
@@ -187,8 +192,8 @@ juce::String buildJson (const TonewheelEngine& engine)
     const juce::var document (root);
     root->setProperty ("format", kJsonFormatName);
     root->setProperty ("version", kJsonFormatVersion);
-    root->setProperty ("voicingPreset", engine.luthierVoicingPreset);
-    root->setProperty ("factoryTolerance", engine.factoryTolerance);
+    root->setProperty ("voicingPreset", engine.luthierVoicingPreset.load());
+    root->setProperty ("factoryTolerance", engine.factoryTolerance.load());
     root->setProperty ("wheels", wheels);
     return juce::JSON::toString (document, false, kMaxFixedDecimals);
 }
@@ -302,6 +307,10 @@ juce::Result readJsonWheel (const TonewheelEngine& engine, const juce::var& entr
 
 juce::Result readJson (const TonewheelEngine& engine, const juce::String& text, CalibrationPlan& plan)
 {
+    const auto checked = DocumentChecks::checkJson (text, kMaxJsonNesting);
+    if (checked.failed())
+        return juce::Result::fail ("Calibration file cannot be read: " + checked.getErrorMessage());
+
     juce::var document;
     const auto parsed = juce::JSON::parse (text, document);
     if (parsed.failed())
@@ -414,9 +423,25 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
             continue;
 
         const bool decimalCommas = commasAreDecimal (line);
+        const juce::String separators (decimalCommas ? ";\t" : ",;\t");
         juce::StringArray tokens;
-        tokens.addTokens (line, decimalCommas ? ";\t " : ",;\t ", "\"");
-        tokens.removeEmptyStrings (false);
+        if (line.containsAnyOf (separators))
+        {
+            tokens.addTokens (line, separators, "\"");
+            tokens.trim();
+            while (! tokens.isEmpty() && tokens[tokens.size() - 1].isEmpty())
+                tokens.remove (tokens.size() - 1);  // separators at the end of a row leave the columns in place
+            // An empty cell between two others would shift every column after it into the wrong value.
+            const int empty = tokens.indexOf (juce::String());
+            if (empty >= 0)
+                return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (empty + 1)
+                                           + " is empty.");
+        }
+        else
+        {
+            tokens.addTokens (line, " ", "\"");
+            tokens.removeEmptyStrings (false);
+        }
         if (tokens.isEmpty())
             continue;
 
@@ -506,6 +531,8 @@ juce::Result readFile (const TonewheelEngine& engine, const juce::File& file, Ca
 
 void applyPlan (TonewheelEngine& engine, const CalibrationPlan& plan)
 {
+    // The generator takes the loaded voicing whole, never a block of it half loaded.
+    const TonewheelEngine::VoicingEditBatch batch (engine);
     for (int w = 0; w < kNumWheels; ++w)
     {
         const auto& edit = plan.wheels[(size_t) w];

@@ -136,7 +136,7 @@ void NewProjectAudioProcessor::setVibratoLowerEnabled (bool on) { writeSwitch (*
 bool NewProjectAudioProcessor::isVibratoLowerEnabled() const { return readSwitch (*this, kVibratoLowerEnabled); }
 void NewProjectAudioProcessor::setVibratoModeIndex (int mode) noexcept { writeIndex (*this, kVibratoMode, mode); }
 int NewProjectAudioProcessor::getVibratoModeIndex() const noexcept { return readIndex (*this, kVibratoMode); }
-void NewProjectAudioProcessor::setCapacitorEra (int era) { vibrato.capacitorEra = writeIndex (*this, kCapacitorEra, era); }
+void NewProjectAudioProcessor::setCapacitorEra (int era) { writeIndex (*this, kCapacitorEra, era); }
 int NewProjectAudioProcessor::getCapacitorEra() const { return readIndex (*this, kCapacitorEra); }
 
 void NewProjectAudioProcessor::setPercussionEnabled (bool on) { writeSwitch (*this, kPercEnabled, on); }
@@ -164,17 +164,9 @@ void NewProjectAudioProcessor::setClickScrub (float scrub) { writeValue (*this, 
 float NewProjectAudioProcessor::getClickScrub() const { return readValue (*this, kClickScrub); }
 void NewProjectAudioProcessor::setClickColor (float color) { writeValue (*this, kClickColor, color); }
 float NewProjectAudioProcessor::getClickColor() const { return readValue (*this, kClickColor); }
-void NewProjectAudioProcessor::setClickRelease (float release)
-{
-    if (const auto value = writeValue (*this, kClickRelease, release))
-        engine.clickRelease = *value;
-}
+void NewProjectAudioProcessor::setClickRelease (float release) { writeValue (*this, kClickRelease, release); }
 float NewProjectAudioProcessor::getClickRelease() const { return readValue (*this, kClickRelease); }
-void NewProjectAudioProcessor::setVelToClick (float amount)
-{
-    if (const auto value = writeValue (*this, kVelToClick, amount))
-        engine.velToClick = *value;
-}
+void NewProjectAudioProcessor::setVelToClick (float amount) { writeValue (*this, kVelToClick, amount); }
 float NewProjectAudioProcessor::getVelToClick() const { return readValue (*this, kVelToClick); }
 
 void NewProjectAudioProcessor::setLeakageLevel (float level) { writeValue (*this, kLeakage, level); }
@@ -191,11 +183,7 @@ void NewProjectAudioProcessor::setPreampWarmth (float warmth) { writeValue (*thi
 float NewProjectAudioProcessor::getPreampWarmth() const { return readValue (*this, kWarmth); }
 void NewProjectAudioProcessor::setPreampTone (float tone) { writeValue (*this, kPreampTone, tone); }
 float NewProjectAudioProcessor::getPreampTone() const { return readValue (*this, kPreampTone); }
-void NewProjectAudioProcessor::setPedalDryMod (bool on)
-{
-    writeSwitch (*this, kPedalDryMod, on);
-    engine.pedalDryMod = on;
-}
+void NewProjectAudioProcessor::setPedalDryMod (bool on) { writeSwitch (*this, kPedalDryMod, on); }
 bool NewProjectAudioProcessor::isPedalDryMod() const { return readSwitch (*this, kPedalDryMod); }
 
 void NewProjectAudioProcessor::setSwellMin (float floor) { writeValue (*this, kSwellMin, floor); }
@@ -210,11 +198,7 @@ void NewProjectAudioProcessor::setReverbMix (float mix) { writeValue (*this, kRe
 float NewProjectAudioProcessor::getReverbMix() const { return readValue (*this, kReverbMix); }
 void NewProjectAudioProcessor::setReverbDecay (float decay) { writeValue (*this, kReverbDecay, decay); }
 float NewProjectAudioProcessor::getReverbDecay() const { return readValue (*this, kReverbDecay); }
-void NewProjectAudioProcessor::setReverbStationaryAux (bool on)
-{
-    writeSwitch (*this, kReverbStationaryAux, on);
-    reverb.stationaryAux.store (on);
-}
+void NewProjectAudioProcessor::setReverbStationaryAux (bool on) { writeSwitch (*this, kReverbStationaryAux, on); }
 bool NewProjectAudioProcessor::isReverbStationaryAux() const { return readSwitch (*this, kReverbStationaryAux); }
 
 void NewProjectAudioProcessor::setRotaryEnabled (bool on) { writeSwitch (*this, kRotaryEnabled, on); }
@@ -225,32 +209,17 @@ void NewProjectAudioProcessor::setRotaryDrive (float drive) { writeValue (*this,
 float NewProjectAudioProcessor::getRotaryDrive() const { return readValue (*this, kRotaryDrive); }
 void NewProjectAudioProcessor::setRotarySpread (float spread) { writeValue (*this, kRotarySpread, spread); }
 float NewProjectAudioProcessor::getRotarySpread() const { return readValue (*this, kRotarySpread); }
-void NewProjectAudioProcessor::setRotaryDiffuser (bool on)
-{
-    writeSwitch (*this, kRotaryDiffuser, on);
-    cabinet.diffuser = on;
-}
+void NewProjectAudioProcessor::setRotaryDiffuser (bool on) { writeSwitch (*this, kRotaryDiffuser, on); }
 bool NewProjectAudioProcessor::isRotaryDiffuser() const { return readSwitch (*this, kRotaryDiffuser); }
-void NewProjectAudioProcessor::setRotaryPulley (int pulley) { cabinet.pulley = writeIndex (*this, kRotaryPulley, pulley); }
+void NewProjectAudioProcessor::setRotaryPulley (int pulley) { writeIndex (*this, kRotaryPulley, pulley); }
 int NewProjectAudioProcessor::getRotaryPulley() const { return readIndex (*this, kRotaryPulley); }
-void NewProjectAudioProcessor::setRotaryModelRc2 (bool on)
-{
-    writeSwitch (*this, kRotaryModelRc2, on);
-    cabinet.modelRc2 = on;
-}
+void NewProjectAudioProcessor::setRotaryModelRc2 (bool on) { writeSwitch (*this, kRotaryModelRc2, on); }
 bool NewProjectAudioProcessor::isRotaryModelRc2() const { return readSwitch (*this, kRotaryModelRc2); }
-void NewProjectAudioProcessor::setRotaryRoomType (int type) { cabinet.setRoomType (writeIndex (*this, kRotaryRoomType, type)); }
+void NewProjectAudioProcessor::setRotaryRoomType (int type) { writeIndex (*this, kRotaryRoomType, type); }
 int NewProjectAudioProcessor::getRotaryRoomType() const { return readIndex (*this, kRotaryRoomType); }
-void NewProjectAudioProcessor::setRotaryPlacement (int placement)
-{
-    cabinet.setCabinetPlacement (writeIndex (*this, kRotaryPlacement, placement));
-}
+void NewProjectAudioProcessor::setRotaryPlacement (int placement) { writeIndex (*this, kRotaryPlacement, placement); }
 int NewProjectAudioProcessor::getRotaryPlacement() const { return readIndex (*this, kRotaryPlacement); }
-void NewProjectAudioProcessor::setRotaryRoomAmount (float amount)
-{
-    if (const auto value = writeValue (*this, kRotaryRoomAmount, amount))
-        cabinet.setRoomAmount (*value);
-}
+void NewProjectAudioProcessor::setRotaryRoomAmount (float amount) { writeValue (*this, kRotaryRoomAmount, amount); }
 float NewProjectAudioProcessor::getRotaryRoomAmount() const { return readValue (*this, kRotaryRoomAmount); }
 
 void NewProjectAudioProcessor::setConsoleOutputMode (int mode) { writeIndex (*this, kConsoleOutputMode, mode); }

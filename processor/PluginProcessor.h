@@ -63,6 +63,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Message thread: why the last state offered to setStateInformation was refused (it then changed
+    // nothing); empty after a state that was applied.
+    juce::String lastStateRestoreFault;
 
     // Per-wheel calibration files, message thread (PluginState.cpp forwards to CalibrationFiles.h).
     bool saveWheelCalibrationToFile (const juce::File& file) const;
@@ -385,6 +388,7 @@ private:
     void runOutputStage (float* ch0, float* ch1, int sliceLength, const MotorSliceOutput& motorSlice) noexcept;
 
     bool onMessageThread() const noexcept;
+    void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     void notifyHost (RtParam& record, float normalised);
     void storeInSavedState (const RtParam& record);
 

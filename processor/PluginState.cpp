@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -8,11 +10,18 @@
 #include "engine/CabinetTables.h"
 #include "engine/VoicingPresets.h"
 #include "processor/CalibrationFiles.h"
+#include "processor/DocumentChecks.h"
 #include "processor/ExactDecimalText.h"
 
 namespace
 {
 constexpr int kStateVersion = 3;
+
+// A state is some ten kilobytes of XML two elements deep: the root and one element per parameter. Far larger
+// or deeper documents are damage or attack, and the framework's recursive parser would not survive the depth.
+constexpr int kMaxStateTextBytes = 1 << 20;
+constexpr int kMaxStateNesting = 4;
+constexpr int kStateTextOffset = 8;  // the framework's wrapping: a magic number and the text's length
 
 constexpr float kDefaultMicDistance = 0.25f;
 constexpr float kTributeEqLimitDb = 6.0f;  // the cheek panel's bass and treble pots span +-6 dB
@@ -21,6 +30,12 @@ constexpr int kMaxTubeAgeMode = 2;
 // exactly: a calibration loaded from a file or set on the deck must survive a save and restore unchanged.
 constexpr int kWheelTrimDecimals = 2;
 constexpr int kWheelScaleDecimals = 3;
+
+// Parameters the document also carries as root attributes, which override the parameter tree's values.
+constexpr std::array<const char*, 11> kParametersAlsoInAttributes {
+    "rotaryDiffuser", "rotaryPulley", "rotaryModelRc2", "rotaryRoomType", "rotaryPlacement", "rotaryRoomAmount",
+    "pedalDryMod", "reverbStationaryAux", "consoleOutputMode", "capacitorEra", "preampTone"
+};
 
 const juce::Identifier kParamIdAttribute ("id");
 const juce::Identifier kParamValueAttribute ("value");
@@ -77,6 +92,26 @@ void writeParameterAttribute (const NewProjectAudioProcessor& p, juce::XmlElemen
     }
 }
 
+// A whole-number attribute as the framework reads one (leading white space skipped, 0 for text that is no
+// number), but saturating instead of overflowing on a long run of digits.
+int wholeNumberAttribute (const juce::XmlElement& xml, const juce::StringRef name, int fallback)
+{
+    if (! xml.hasAttribute (name))
+        return fallback;
+    const auto text = xml.getStringAttribute (name).trimStart().toStdString();
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    long long value = 0;
+    const auto parsed = std::from_chars (first, last, value);
+    if (parsed.ec == std::errc::result_out_of_range)
+        return first != last && *first == '-' ? INT_MIN : INT_MAX;
+    if (parsed.ec != std::errc())
+        return 0;
+    return (int) std::clamp<long long> (value, INT_MIN, INT_MAX);
+}
+
 std::optional<float> readParameterAttribute (const juce::XmlElement& xml, const char* id)
 {
     if (! xml.hasAttribute (id))
@@ -89,7 +124,7 @@ std::optional<float> readParameterAttribute (const juce::XmlElement& xml, const 
             return xml.getBoolAttribute (id) ? 1.0f : 0.0f;
         case ParameterSet::Kind::integer:
         case ParameterSet::Kind::choice:
-            return (float) std::clamp (xml.getIntAttribute (id), (int) entry.minValue, (int) entry.maxValue);
+            return (float) std::clamp (wholeNumberAttribute (xml, id, 0), (int) entry.minValue, (int) entry.maxValue);
         case ParameterSet::Kind::decimal:
             break;
     }
@@ -106,7 +141,7 @@ bool readBool (const juce::XmlElement& xml, const char* name, bool fallback)
 
 int readInt (const juce::XmlElement& xml, const char* name, int fallback, int lo, int hi)
 {
-    return std::clamp (xml.getIntAttribute (name, fallback), lo, hi);
+    return std::clamp (wholeNumberAttribute (xml, name, fallback), lo, hi);
 }
 
 float readReal (const juce::XmlElement& xml, const char* name, float fallback, float lo, float hi)
@@ -176,10 +211,6 @@ struct StateDocument
     int micModel = 0;
     float micDistance = kDefaultMicDistance;
 
-    // Applied only when the document carries them, over the parameter values above.
-    std::optional<float> rotaryDiffuser, rotaryPulley, rotaryModelRc2, rotaryRoomType, rotaryPlacement,
-                         rotaryRoomAmount, pedalDryMod, reverbStationaryAux, consoleOutputMode, capacitorEra, preampTone;
-
     bool motorRunEnabled = true;
     int tubeAgeMode = 0;
     float chorusMixDepth = NewProjectAudioProcessor::kDefaultChorusMixDepth;
@@ -219,14 +250,14 @@ void readLearnMappings (const juce::XmlElement& xml, StateDocument& doc)
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
     {
         const juce::String id (ParameterSet::kLearnableParamIds[(size_t) i]);
-        const int controller = xml.getIntAttribute (kLearnCcPrefix + id, MidiLearnTable::kUnmapped);
+        const int controller = wholeNumberAttribute (xml, kLearnCcPrefix + id, MidiLearnTable::kUnmapped);
         // Nothing sends a controller above the pitch wheel's 128; such an entry is damage, not a mapping.
         if (controller < 0 || controller > MidiLearnTable::kPitchWheel)
             continue;
 
         auto& entry = doc.learn[(size_t) i];
         entry.controller = controller;
-        const int channel = xml.getIntAttribute (kLearnChannelPrefix + id, MidiLearnTable::kAnyChannel);
+        const int channel = wholeNumberAttribute (xml, kLearnChannelPrefix + id, MidiLearnTable::kAnyChannel);
         entry.channel = channel >= 0 && channel <= kMaxMidiChannel ? channel : MidiLearnTable::kAnyChannel;
         entry.inverted = readBool (xml, (kLearnInvertPrefix + id).toRawUTF8(), false);
         entry.toggle = readBool (xml, (kLearnTogglePrefix + id).toRawUTF8(), false);
@@ -262,17 +293,9 @@ StateDocument readStateDocument (const juce::XmlElement& xml)
     doc.micModel = readInt (xml, "rotaryMicModel", 0, 0, qrv::kNumMicModels - 1);
     doc.micDistance = readReal (xml, "rotaryMicDistance", kDefaultMicDistance, 0.0f, 1.0f);
 
-    doc.rotaryDiffuser = readParameterAttribute (xml, "rotaryDiffuser");
-    doc.rotaryPulley = readParameterAttribute (xml, "rotaryPulley");
-    doc.rotaryModelRc2 = readParameterAttribute (xml, "rotaryModelRc2");
-    doc.rotaryRoomType = readParameterAttribute (xml, "rotaryRoomType");
-    doc.rotaryPlacement = readParameterAttribute (xml, "rotaryPlacement");
-    doc.rotaryRoomAmount = readParameterAttribute (xml, "rotaryRoomAmount");
-    doc.pedalDryMod = readParameterAttribute (xml, "pedalDryMod");
-    doc.reverbStationaryAux = readParameterAttribute (xml, "reverbStationaryAux");
-    doc.consoleOutputMode = readParameterAttribute (xml, "consoleOutputMode");
-    doc.capacitorEra = readParameterAttribute (xml, "capacitorEra");
-    doc.preampTone = readParameterAttribute (xml, "preampTone");
+    for (const char* id : kParametersAlsoInAttributes)
+        if (const auto value = readParameterAttribute (xml, id))
+            doc.parameters[(size_t) ParameterSet::indexOf (id)] = *value;
 
     doc.motorRunEnabled = readBool (xml, "motorRunEnabled", true);
     doc.tubeAgeMode = readInt (xml, "preampTubeAgeMode", 0, 0, kMaxTubeAgeMode);
@@ -298,6 +321,46 @@ StateDocument readStateDocument (const juce::XmlElement& xml)
 
     readLearnMappings (xml, doc);
     return doc;
+}
+
+// The document of a state blob, checked before the framework's parser sees it; null with the reason in
+// `fault` when there is none or it cannot be read safely.
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes, juce::String& fault)
+{
+    fault = "The data is not a Quorvane 91 state.";
+    if (data == nullptr || sizeInBytes <= kStateTextOffset)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + kStateTextOffset;
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const int length = std::min (sizeInBytes - kStateTextOffset, declaredLength);
+    if (length <= 0)
+        return nullptr;
+    if (length > kMaxStateTextBytes)
+    {
+        fault = "The state holds " + juce::String (length) + " bytes of text, more than any Quorvane 91 state.";
+        return nullptr;
+    }
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+    {
+        fault = "The state's text is not valid UTF-8: the data is damaged.";
+        return nullptr;
+    }
+    if (! DocumentChecks::xmlNestsWithin (text, (size_t) length, kMaxStateNesting))
+    {
+        fault = "The state's XML nests elements more than " + juce::String (kMaxStateNesting) + " deep: the data is damaged.";
+        return nullptr;
+    }
+    if (! DocumentChecks::exponentsReadable (text, (size_t) length))
+    {
+        fault = "The state holds a number whose exponent is too long to read: the data is damaged.";
+        return nullptr;
+    }
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr)
+        fault.clear();
+    return xml;
 }
 } // namespace
 
@@ -334,7 +397,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     x.setAttribute ("invertDrawbarCCs", invertDrawbarCCs.load() ? 1 : 0);
     x.setAttribute ("sustainControlsRotary", sustainControlsRotary.load() ? 1 : 0);
     x.setAttribute ("pitchBendRotary", pitchBendRotary.load() ? 1 : 0);
-    x.setAttribute ("waterfallAssist", engine.waterfallAssistEnabled ? 1 : 0);
+    x.setAttribute ("waterfallAssist", engine.waterfallAssistEnabled.load() ? 1 : 0);
     x.setAttribute ("midiPresetKeys", midiPresetKeys.load() ? 1 : 0);
     x.setAttribute ("monoOutputMode", monoOutputMode.load() ? 1 : 0);
     x.setAttribute ("splitEnabled", splitEnabled.load() ? 1 : 0);
@@ -345,23 +408,14 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     x.setAttribute ("upperPresetKey", upperPresetKey.load());
     x.setAttribute ("lowerPresetKey", lowerPresetKey.load());
     x.setAttribute ("kestroTributeMode", kestroTributeMode.load() ? 1 : 0);
-    x.setAttribute ("kestroRc3RotaryMode", cabinet.modelRc3 ? 1 : 0);
-    x.setAttribute ("rotaryMicModel", cabinet.micModel);
-    x.setAttribute ("rotaryMicDistance", (double) finiteOr (cabinet.micDistance, kDefaultMicDistance));
+    x.setAttribute ("kestroRc3RotaryMode", cabinet.modelRc3.load() ? 1 : 0);
+    x.setAttribute ("rotaryMicModel", cabinet.micModel.load());
+    x.setAttribute ("rotaryMicDistance", (double) finiteOr (cabinet.micDistance.load(), kDefaultMicDistance));
 
     // From the parameters, not from the cabinet's copies: those follow only at the next block, and a
     // state saved before it would carry the old values and restore them over the parameters.
-    writeParameterAttribute (*this, x, "rotaryDiffuser");
-    writeParameterAttribute (*this, x, "rotaryPulley");
-    writeParameterAttribute (*this, x, "rotaryModelRc2");
-    writeParameterAttribute (*this, x, "rotaryRoomType");
-    writeParameterAttribute (*this, x, "rotaryPlacement");
-    writeParameterAttribute (*this, x, "rotaryRoomAmount");
-    writeParameterAttribute (*this, x, "pedalDryMod");
-    writeParameterAttribute (*this, x, "reverbStationaryAux");
-    writeParameterAttribute (*this, x, "consoleOutputMode");
-    writeParameterAttribute (*this, x, "capacitorEra");
-    writeParameterAttribute (*this, x, "preampTone");
+    for (const char* id : kParametersAlsoInAttributes)
+        writeParameterAttribute (*this, x, id);
 
     x.setAttribute ("motorRunEnabled", motor.motorRunEnabled.load() ? 1 : 0);
     x.setAttribute ("preampTubeAgeMode", preampTubeAgeMode.load());
@@ -369,8 +423,8 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     x.setAttribute ("kestroBassEqDb", (double) finiteOr (kestroBassEqDb.load(), 0.0f));
     x.setAttribute ("kestroTrebleEqDb", (double) finiteOr (kestroTrebleEqDb.load(), 0.0f));
     x.setAttribute ("kestroDirectDiBlend", (double) finiteOr (kestroDirectDiBlend.load(), 0.0f));
-    x.setAttribute ("luthierVoicingPreset", engine.luthierVoicingPreset);
-    x.setAttribute ("factoryTolerance", engine.factoryTolerance ? 1 : 0);
+    x.setAttribute ("luthierVoicingPreset", engine.luthierVoicingPreset.load());
+    x.setAttribute ("factoryTolerance", engine.factoryTolerance.load() ? 1 : 0);
 
     for (int i = 0; i < qrv::kNumDrawbars; ++i)
         for (int s = 0; s < PresetDrawbarSets::kNumSets; ++s)
@@ -397,42 +451,19 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    juce::String fault;
+    const auto xml = readStateXml (data, sizeInBytes, fault);
+    if (xml != nullptr && ! xml->hasTagName (apvts.state.getType().toString()))
+        fault = "The data is another plug-in's state, not a Quorvane 91 state.";
+    lastStateRestoreFault = fault;
+    if (fault.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Quorvane 91 state not restored: " + fault);
         return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
-        return;
+    }
 
     const StateDocument doc = readStateDocument (*xml);
-
-    // A change the audio thread left for the host would otherwise reach it at the next tick,
-    // after the restore, and put the old value back.
-    const bool messageThread = onMessageThread();
-    for (int i = 0; i < rtParams.size(); ++i)
-    {
-        auto& record = rtParams[i];
-        const float pending = record.pendingNormalized.exchange (-1.0f);
-        if (pending >= 0.0f && record.parameter != nullptr && messageThread)
-            notifyHost (record, std::min (pending, 1.0f));
-    }
-
-    // A copy of the tree as the framework laid it out, with every value taken from the document.
-    auto tree = apvts.copyState();
-    tree.removeAllProperties (nullptr);
-    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
-    {
-        const char* id = ParameterSet::kTable[(size_t) i].id;
-        auto child = tree.getChildWithProperty (kParamIdAttribute, id);
-        if (! child.isValid())
-        {
-            child = juce::ValueTree ("PARAM");
-            child.setProperty (kParamIdAttribute, id, nullptr);
-            tree.appendChild (child, nullptr);
-        }
-        child.setProperty (kParamValueAttribute, doc.parameters[(size_t) i], nullptr);
-    }
-    apvts.replaceState (tree);
+    restoreParameters (doc.parameters);
 
     setMidiControllerProfile (doc.midiProfile, doc.midiProfileManual);
     invertDrawbarCCs.store (doc.invertDrawbarCCs);
@@ -461,37 +492,13 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     cabinet.micModel = doc.micModel;
     cabinet.setMicDistance (doc.micDistance);
 
-    const auto restoreStepped = [this] (const char* id, const std::optional<float>& value, auto&& copyIntoEffect)
-    {
-        if (! value.has_value())
-            return;
-        setParamSteppedRT (id, *value);
-        copyIntoEffect (*value);
-    };
-    restoreStepped ("rotaryDiffuser", doc.rotaryDiffuser, [this] (float v) { cabinet.diffuser = v >= 0.5f; });
-    restoreStepped ("rotaryPulley", doc.rotaryPulley, [this] (float v) { cabinet.pulley = (int) v; });
-    restoreStepped ("rotaryModelRc2", doc.rotaryModelRc2, [this] (float v) { cabinet.modelRc2 = v >= 0.5f; });
-    restoreStepped ("rotaryRoomType", doc.rotaryRoomType, [this] (float v) { cabinet.setRoomType ((int) v); });
-    restoreStepped ("rotaryPlacement", doc.rotaryPlacement, [this] (float v) { cabinet.setCabinetPlacement ((int) v); });
-    if (doc.rotaryRoomAmount.has_value())
-    {
-        setParamNormalizedRT ("rotaryRoomAmount", *doc.rotaryRoomAmount);
-        cabinet.setRoomAmount (*doc.rotaryRoomAmount);
-    }
-    restoreStepped ("pedalDryMod", doc.pedalDryMod, [this] (float v) { engine.pedalDryMod = v >= 0.5f; });
-    restoreStepped ("reverbStationaryAux", doc.reverbStationaryAux, [this] (float v) { reverb.stationaryAux.store (v >= 0.5f); });
-    restoreStepped ("consoleOutputMode", doc.consoleOutputMode, [] (float) {});
-    restoreStepped ("capacitorEra", doc.capacitorEra, [this] (float v) { vibrato.capacitorEra = (int) v; });
-    if (doc.preampTone.has_value())
-        setParamNormalizedRT ("preampTone", *doc.preampTone);
-
     setPreampTubeAgeMode (doc.tubeAgeMode);
 
+    // The motor is forced through its command, which the audio thread applies at its next block.
     if (! runsAsStandaloneApplication())
     {
         motor.motorRunEnabled.store (doc.motorRunEnabled);
         motor.requestForcedState (doc.motorRunEnabled);
-        engine.motorSpeedRatio = vibrato.motorSpeedRatio = doc.motorRunEnabled ? 1.0f : 0.0f;
     }
     else if (! motorStateRestored)
     {
@@ -500,7 +507,6 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         motor.motorStartHeld.store (false);
         motor.motorRunEnabled.store (false);
         motor.requestForcedState (false);
-        engine.motorSpeedRatio = vibrato.motorSpeedRatio = 0.0f;
     }
 
     setChorusMixDepth (doc.chorusMixDepth);
@@ -511,18 +517,22 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     for (int s = 0; s < PresetDrawbarSets::kNumSets; ++s)
         presetSteps.assign (s, doc.presetSets[(size_t) s]);
 
-    engine.applyLuthierVoicingPreset (0);
-    for (int k = 0; k < qrv::kNumWheels; ++k)
     {
-        const float trimDb = doc.trimsDb[(size_t) k];
-        if (std::isfinite (trimDb))
-            engine.setWheelUserTrimDb (k, trimDb);
-        const float h2 = doc.h2Scales[(size_t) k];
-        if (std::isfinite (h2))
-            engine.setWheelUserHarmonicScales (k, h2, engine.getWheelUserH3Scale (k));
-        const float h3 = doc.h3Scales[(size_t) k];
-        if (std::isfinite (h3))
-            engine.setWheelUserHarmonicScales (k, engine.getWheelUserH2Scale (k), h3);
+        // The generator takes the restored voicing whole, never a block of it half restored.
+        const qrv::TonewheelEngine::VoicingEditBatch voicingBatch (engine);
+        engine.applyLuthierVoicingPreset (0);
+        for (int k = 0; k < qrv::kNumWheels; ++k)
+        {
+            const float trimDb = doc.trimsDb[(size_t) k];
+            if (std::isfinite (trimDb))
+                engine.setWheelUserTrimDb (k, trimDb);
+            const float h2 = doc.h2Scales[(size_t) k];
+            if (std::isfinite (h2))
+                engine.setWheelUserHarmonicScales (k, h2, engine.getWheelUserH3Scale (k));
+            const float h3 = doc.h3Scales[(size_t) k];
+            if (std::isfinite (h3))
+                engine.setWheelUserHarmonicScales (k, engine.getWheelUserH2Scale (k), h3);
+        }
     }
     if (doc.voicingPreset.has_value())
         engine.luthierVoicingPreset = *doc.voicingPreset;
@@ -535,6 +545,46 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (entry.controller < 0)
             continue;
         midiLearn.setMapping (i, entry);
+    }
+}
+
+// Every parameter reads its restored value the moment the restore returns, on any thread: the parameter
+// objects are set here rather than by the timer, and the tree's adapter, which skips a value it believes
+// unchanged, is not relied on to reach them.
+void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
+{
+    // A change left waiting for the timer would reach the host after the restore and put an older value back.
+    for (int i = 0; i < rtParams.size(); ++i)
+        rtParams[i].pendingNormalized.store (-1.0f);
+
+    // A copy of the tree as the framework laid it out, with every value taken from the document.
+    auto tree = apvts.copyState();
+    tree.removeAllProperties (nullptr);
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
+        const char* id = ParameterSet::kTable[(size_t) i].id;
+        auto child = tree.getChildWithProperty (kParamIdAttribute, id);
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty (kParamIdAttribute, id, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        child.setProperty (kParamValueAttribute, values[(size_t) i], nullptr);
+    }
+    apvts.replaceState (tree);
+
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
+        auto* parameter = apvts.getParameter (ParameterSet::kTable[(size_t) i].id);
+        auto* raw = rawParam (i);
+        if (parameter == nullptr || raw == nullptr)
+            continue;
+        // The nearest value the parameter can hold: a stepped one snaps to its grid.
+        const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
+        raw->store (parameter->convertFrom0to1 (normalised));
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
     }
 }
 

@@ -167,6 +167,6 @@ void NewProjectAudioProcessor::setChorusMixDepth (float depth)
     if (! std::isfinite (depth))
         return;
     const float d = std::clamp (depth, 0.0f, 1.0f);
+    // The parameter push copies it into the vibrato at the next block: the audio thread is its only writer there.
     chorusMixDepth.store (d, std::memory_order_relaxed);
-    vibrato.chorusMix = d;
 }

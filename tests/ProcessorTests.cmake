@@ -22,6 +22,12 @@ add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
 set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 120)
 
+# Under the address sanitizer the standalone organ's exit is checked for leaks, except the X11 library's own.
+if(QRV_SANITIZE)
+    set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
+        ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
+endif()
+
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*.cpp)
 if(QRV_GUI_TESTS)

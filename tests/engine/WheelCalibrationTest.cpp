@@ -15,6 +15,13 @@ using qrv::TonewheelEngine;
 constexpr double kRate = 48000.0;
 
 std::unique_ptr<TonewheelEngine> freshEngine() { return std::make_unique<TonewheelEngine>(); }
+
+// The engine after a one-sample block: the generator takes the voicing published for it at a block start.
+const TonewheelEngine& played (TonewheelEngine& engine)
+{
+    engine.renderBlock (nullptr, nullptr, nullptr, 1, false);
+    return engine;
+}
 } // namespace
 
 TEST (WheelCalibration, TrimSetterClampsAndMarksTheVoicingCustom)
@@ -30,7 +37,7 @@ TEST (WheelCalibration, TrimSetterClampsAndMarksTheVoicingCustom)
         auto engine = freshEngine();
         engine->setWheelUserTrimDb (5, c.dB);
         EXPECT_FLOAT_EQ (engine->getWheelUserTrimDb (5), c.storedDb) << c.dB << " dB";
-        EXPECT_NEAR (engine->wheelUserTrimGain[5], c.gain, 1e-5f) << c.dB << " dB";
+        EXPECT_NEAR (played (*engine).wheelUserTrimGain[5], c.gain, 1e-5f) << c.dB << " dB";
         EXPECT_EQ (engine->luthierVoicingPreset, -1);
     }
 
@@ -45,7 +52,7 @@ TEST (WheelCalibration, TrimSetterClampsAndMarksTheVoicingCustom)
     engine->setWheelUserHarmonicScales (5, std::numeric_limits<float>::infinity(), 1.0f);
     EXPECT_EQ (engine->luthierVoicingPreset, 0) << "ignored calls leave the preset indicator alone";
     EXPECT_EQ (engine->getWheelUserTrimDb (5), 0.0f);
-    EXPECT_EQ (engine->wheelUserTrimGain[5], 1.0f);
+    EXPECT_EQ (played (*engine).wheelUserTrimGain[5], 1.0f);
     EXPECT_EQ (engine->getWheelUserH2Scale (5), 1.0f);
     EXPECT_EQ (engine->getWheelUserTrimDb (91), 0.0f);
     EXPECT_EQ (engine->getWheelUserH2Scale (-1), 1.0f);
@@ -93,7 +100,7 @@ TEST (WheelCalibration, VoicingPresetsFillEveryWheelByTheirFormula)
         engine->applyLuthierVoicingPreset (e.preset);
         const int wheel = e.wheelNumber - 1;
         EXPECT_NEAR (engine->getWheelUserTrimDb (wheel), e.trimDb, 1e-4f) << "preset " << e.preset << ", wheel " << e.wheelNumber;
-        EXPECT_NEAR (engine->wheelUserTrimGain[(size_t) wheel], std::pow (10.0f, e.trimDb / 20.0f), 1e-5f) << "preset " << e.preset << ", wheel " << e.wheelNumber;
+        EXPECT_NEAR (played (*engine).wheelUserTrimGain[(size_t) wheel], std::pow (10.0f, e.trimDb / 20.0f), 1e-5f) << "preset " << e.preset << ", wheel " << e.wheelNumber;
         EXPECT_FLOAT_EQ (engine->getWheelUserH2Scale (wheel), e.h2) << "preset " << e.preset << ", wheel " << e.wheelNumber;
         EXPECT_FLOAT_EQ (engine->getWheelUserH3Scale (wheel), e.h3) << "preset " << e.preset << ", wheel " << e.wheelNumber;
         EXPECT_EQ (engine->luthierVoicingPreset, e.preset);
@@ -109,7 +116,7 @@ TEST (WheelCalibration, FlatPresetLevelsEveryWheelAndSwitchesTolerancesOff)
     EXPECT_FALSE (engine->factoryTolerance);
     for (int i = 0; i < qrv::kNumWheels; ++i)
     {
-        EXPECT_NEAR (engine->getWheelBaseLevel (i) * engine->wheelUserTrimGain[(size_t) i], 1.0f, 1e-5f) << "wheel index " << i;
+        EXPECT_NEAR (engine->getWheelBaseLevel (i) * played (*engine).wheelUserTrimGain[(size_t) i], 1.0f, 1e-5f) << "wheel index " << i;
         EXPECT_EQ (engine->getWheelUserH2Scale (i), 1.0f);
         EXPECT_EQ (engine->getWheelUserH3Scale (i), 1.0f);
     }
@@ -133,8 +140,12 @@ TEST (WheelCalibration, OutOfRangePresetsClampAndKeepTolerancesOn)
         engine->applyLuthierVoicingPreset (c.argument);
         EXPECT_EQ (engine->luthierVoicingPreset, c.applied) << "argument " << c.argument;
         EXPECT_TRUE (engine->factoryTolerance) << "argument " << c.argument;
-        EXPECT_EQ (engine->wheelUserTrimDb, expected->wheelUserTrimDb) << "argument " << c.argument;
-        EXPECT_EQ (engine->wheelUserH2Scale, expected->wheelUserH2Scale) << "argument " << c.argument;
+        for (int w = 0; w < qrv::kNumWheels; ++w)
+            EXPECT_TRUE (engine->getWheelUserTrimDb (w) == expected->getWheelUserTrimDb (w)
+                         && engine->getWheelUserH2Scale (w) == expected->getWheelUserH2Scale (w)
+                         && engine->getWheelUserH3Scale (w) == expected->getWheelUserH3Scale (w))
+                << "argument " << c.argument << ", wheel index " << w;
+        EXPECT_EQ (played (*engine).wheelUserH2Scale, played (*expected).wheelUserH2Scale) << "argument " << c.argument;
         EXPECT_EQ (engine->wheelUserH3Scale, expected->wheelUserH3Scale) << "argument " << c.argument;
     }
 }
@@ -151,4 +162,28 @@ TEST (WheelCalibration, TrimLowersItsWheelsLineByTheTrim)
         return qrvtest::partialLevelDb (qrvtest::segment (vibrato, qrvtest::samplesFor (0.1, kRate), qrvtest::samplesFor (0.5, kRate)), kRate, 440.0, 1.0);
     };
     EXPECT_NEAR (a440Level (-12.0f) - a440Level (0.0f), -12.0, 0.3);
+}
+
+// Edits made inside a batch reach the generator together when the batch ends, never a part of them.
+TEST (WheelCalibration, BatchedEditsReachTheGeneratorWhole)
+{
+    auto engine = freshEngine();
+    {
+        const TonewheelEngine::VoicingEditBatch batch (*engine);
+        engine->applyLuthierVoicingPreset (1);
+        engine->setWheelUserTrimDb (0, -6.0f);
+        engine->setWheelUserHarmonicScales (90, 2.0f, 3.0f);
+        EXPECT_FLOAT_EQ (engine->getWheelUserTrimDb (0), -6.0f) << "the editor reads its edits at once";
+
+        const auto& during = played (*engine);
+        for (int w = 0; w < qrv::kNumWheels; ++w)
+            EXPECT_TRUE (during.wheelUserTrimGain[(size_t) w] == 1.0f && during.wheelUserH2Scale[(size_t) w] == 1.0f
+                         && during.wheelUserH3Scale[(size_t) w] == 1.0f) << "wheel index " << w << " played an unfinished voicing";
+    }
+
+    const auto& after = played (*engine);
+    EXPECT_NEAR (after.wheelUserTrimGain[0], 0.501187f, 1e-5f);
+    EXPECT_NEAR (after.wheelUserTrimGain[45], std::pow (10.0f, -0.11f / 20.0f), 1e-5f) << "the preset came with the batch";
+    EXPECT_EQ (after.wheelUserH2Scale[90], 2.0f);
+    EXPECT_EQ (after.wheelUserH3Scale[90], 3.0f);
 }

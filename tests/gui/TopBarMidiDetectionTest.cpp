@@ -166,7 +166,7 @@ TEST (TopBarMidiMenus, OptionItemsFlipTheirOptionAndRebuildTheMenu)
         const char* textOff;
     };
     const Option options[] {
-        { 105, [&] { return p.engine.waterfallAssistEnabled; }, "[ON] Waterfall Glissando & Smear Growl Assist",
+        { 105, [&] { return p.engine.waterfallAssistEnabled.load(); }, "[ON] Waterfall Glissando & Smear Growl Assist",
           "[OFF] Waterfall Glissando & Smear Growl Assist" },
         { 101, [&] { return p.invertDrawbarCCs.load(); }, "[ON] Invert Physical Drawbar Faders (0 <-> 8)",
           "[OFF] Invert Physical Drawbar Faders (0 <-> 8)" },

@@ -264,14 +264,17 @@ TEST_F (CalibrationFilesTest, TableRowsInTheirVariousShapes)
                               "11 T5 0,25 1,5 2,5\n"              // spaces with decimal commas
                               "12,T9,\"0,75\",\"1,5\",\"2,5\"\n"  // quoted decimal commas between commas
                               "13,2.5,1.5,0.5\n"                  // no label: the value follows the wheel
-                              "  14   -3  \n";
+                              "  14   -3  \n"
+                              "16,T3,0.25,1.5,\n"                // a separator at the end leaves the columns in place
+                              "17, T4, 0.5, 2\n";                // spaces after the separators
     ASSERT_TRUE (load (writeText ("shapes.csv", text))) << message;
-    EXPECT_EQ (message, "Loaded 8 wheels from shapes.csv");
+    EXPECT_EQ (message, "Loaded 10 wheels from shapes.csv");
 
     struct Expected { int wheel; float trim, h2, h3; };
     const Expected expected[] = { { 7, 1.2f, 1.0f, 1.0f },    { 8, 1.5f, 1.0f, 1.0f },    { 9, 0.5f, 1.25f, 0.75f },
                                   { 10, -1.5f, 2.0f, 3.0f },  { 11, 0.25f, 1.5f, 2.5f },  { 12, 0.75f, 1.5f, 2.5f },
-                                  { 13, 2.5f, 1.5f, 0.5f },   { 14, -3.0f, 1.0f, 1.0f },  { 15, 0.0f, 1.0f, 1.0f } };
+                                  { 13, 2.5f, 1.5f, 0.5f },   { 14, -3.0f, 1.0f, 1.0f },  { 15, 0.0f, 1.0f, 1.0f },
+                                  { 16, 0.25f, 1.5f, 1.0f },  { 17, 0.5f, 2.0f, 1.0f } };
     for (const auto& e : expected)
     {
         SCOPED_TRACE (e.wheel);
@@ -395,6 +398,10 @@ TEST_F (CalibrationFilesTest, BadInputIsRefusedWithAMessageAndChangesNothing)
                                           0, 0, 1, 0x68, 0, 0, 0, 0xAC, 8, 6, 0, 0, 0 };
     const std::vector<std::uint8_t> latin1Garbage { '1', ',', 0xE9, 0xE8, 0xFF, 0xC3, '(', '\n' };
     const std::vector<std::uint8_t> utf16WithNul { 0xFF, 0xFE, '1', 0, ',', 0, 0, 0, '2', 0 };
+    // Nested past what the framework's recursive parser survives on the message thread's stack.
+    constexpr int kDeep = 50000;
+    const auto deepJson = "{\"wheels\":" + juce::String::repeatedString ("[", kDeep) + juce::String::repeatedString ("]", kDeep) + "}";
+    const auto deepObjects = juce::String::repeatedString ("{\"a\":", kDeep) + "1" + juce::String::repeatedString ("}", kDeep);
 
     const std::vector<BadInput> cases {
         { "empty file", "empty.qrvcal", {}, "Calibration file is empty." },
@@ -435,6 +442,19 @@ TEST_F (CalibrationFilesTest, BadInputIsRefusedWithAMessageAndChangesNothing)
         { "PNG image", "image.qrvcal", png, "binary data" },
         { "bytes that are not UTF-8", "latin.csv", latin1Garbage, "binary data" },
         { "UTF-16 with a NUL", "nul16.txt", utf16WithNul, "binary data" },
+        { "JSON arrays nested 50,000 deep", "deep.json", bytesOf (deepJson), "nests objects and arrays more than 8 deep" },
+        { "JSON objects nested 50,000 deep", "deep.qrvcal", bytesOf (deepObjects), "nests objects and arrays more than 8 deep" },
+        { "20-digit trim", "digits.json", bytesOf (R"({"wheels":[{"wheel":1,"trimDb":18446744073709551617}]})"),
+          "\"trimDb\" holds 18446744073709551617, a number too large to be read." },
+        { "20-digit wheel number", "wheel.json", bytesOf (R"({"wheels":[{"wheel":18446744073709551617,"trimDb":1}]})"),
+          "\"wheel\" holds 18446744073709551617" },
+        { "negative 20-digit scale", "neg.json", bytesOf (R"({"wheels":[{"wheel":1,"h2Scale":-98765432109876543210.5}]})"),
+          "\"h2Scale\" holds -98765432109876543210.5" },
+        { "exponent past an int", "exp.json", bytesOf (R"({"wheels":[{"wheel":1,"h3Scale":1e99999999999}]})"),
+          "\"h3Scale\" holds 1e99999999999" },
+        { "empty cell between values", "gap.csv", bytesOf ("# Wheel(1..91),Terminal,TrimDb,H2Scale,H3Scale\n47,T16,,1.000,1.000\n"),
+          "Line 2: cell 3 is empty." },
+        { "empty first cell", "lead.csv", bytesOf ("1,T90,0.5\n;T1;0,5\n"), "Line 2: cell 1 is empty." },
     };
 
     engine->applyLuthierVoicingPreset (2);

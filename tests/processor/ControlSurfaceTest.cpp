@@ -197,32 +197,36 @@ TEST (ControlSurface, GettersFollowTheHostsAutomation)
     EXPECT_EQ (p.getConsoleOutputMode(), 1);
 }
 
-TEST (ControlSurface, MirroredMembersTakeTheClampedValueAtOnce)
+// The audio thread is the only writer of the effects' members: a setter's clamped value reaches them
+// through the parameter push at the next block.
+TEST (ControlSurface, MirroredMembersTakeTheClampedValueAtTheNextBlock)
 {
     ProcessorHarness h;
     auto& p = h.processor();
 
     p.setCapacitorEra (9);
-    EXPECT_EQ (p.vibrato.capacitorEra, 3);
     p.setClickRelease (1.4f);
-    EXPECT_EQ (p.engine.clickRelease, 1.0f);
     p.setVelToClick (0.2f);
-    EXPECT_FLOAT_EQ (p.engine.velToClick, 0.2f);
     p.setPedalDryMod (true);
-    EXPECT_TRUE (p.engine.pedalDryMod);
     p.setReverbStationaryAux (true);
-    EXPECT_TRUE (p.reverb.stationaryAux.load());
     p.setRotaryDiffuser (false);
-    EXPECT_FALSE (p.cabinet.diffuser);
     p.setRotaryPulley (-1);
-    EXPECT_EQ (p.cabinet.pulley, 0);
     p.setRotaryModelRc2 (true);
-    EXPECT_TRUE (p.cabinet.modelRc2);
     p.setRotaryRoomType (3);
-    EXPECT_EQ (p.cabinet.roomType, 3);
     p.setRotaryPlacement (5);
-    EXPECT_EQ (p.cabinet.cabinetPlacement, 2);
     p.setRotaryRoomAmount (0.4f);
+    h.render (h.blockSize());
+
+    EXPECT_EQ (p.vibrato.capacitorEra, 3);
+    EXPECT_EQ (p.engine.clickRelease, 1.0f);
+    EXPECT_FLOAT_EQ (p.engine.velToClick, 0.2f);
+    EXPECT_TRUE (p.engine.pedalDryMod);
+    EXPECT_TRUE (p.reverb.stationaryAux.load());
+    EXPECT_FALSE (p.cabinet.diffuser);
+    EXPECT_EQ (p.cabinet.pulley, 0);
+    EXPECT_TRUE (p.cabinet.modelRc2);
+    EXPECT_EQ (p.cabinet.roomType, 3);
+    EXPECT_EQ (p.cabinet.cabinetPlacement, 2);
     EXPECT_FLOAT_EQ (p.cabinet.roomAmount, 0.4f);
 }
 

@@ -33,17 +33,8 @@ struct StandaloneScope
     ~StandaloneScope() { juce::JUCEApplicationBase::createInstance = nullptr; }
 };
 
-juce::MemoryBlock save (Processor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    return blob;
-}
-
-void load (Processor& p, const juce::MemoryBlock& blob)
-{
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
-}
+juce::MemoryBlock save (Processor& p) { return qrvtest::saveState (p); }
+void load (Processor& p, const juce::MemoryBlock& blob) { qrvtest::loadState (p, blob); }
 
 std::unique_ptr<juce::XmlElement> savedXml (Processor& p)
 {
@@ -302,7 +293,8 @@ TEST (PluginState, RoundTripKeepsEveryParameterAndSetting)
     load (restored, save (original));
     expectSameOrgan (expected, capture (restored));
 
-    // The cabinet, reverb, vibrato and engine copies follow at once, not only at the next block.
+    // The cabinet, reverb, vibrato and engine copies follow with the next block's parameter push.
+    restored.updateDrawbarsFromParameters();
     EXPECT_EQ (restored.cabinet.diffuser, raw (original, "rotaryDiffuser") >= 0.5f);
     EXPECT_EQ (restored.cabinet.pulley, (int) raw (original, "rotaryPulley"));
     EXPECT_EQ (restored.cabinet.modelRc2, raw (original, "rotaryModelRc2") >= 0.5f);
@@ -395,11 +387,11 @@ TEST (PluginState, AttributesAreReadClampedAndWithTheirRules)
         { { { "octaveShift", "9" } }, [] (const Processor& p) { return p.octaveShift.load(); }, 3 },
         { { { "upperPresetKey", "15" } }, [] (const Processor& p) { return p.upperPresetKey.load(); }, 11 },
         { { { "lowerPresetKey", "-1" } }, [] (const Processor& p) { return p.lowerPresetKey.load(); }, 0 },
-        { { { "rotaryMicModel", "5" } }, [] (const Processor& p) { return p.cabinet.micModel; }, 2 },
+        { { { "rotaryMicModel", "5" } }, [] (const Processor& p) { return p.cabinet.micModel.load(); }, 2 },
         { { { "preampTubeAgeMode", "7" } }, [] (const Processor& p) { return p.preampTubeAgeMode.load(); }, 2 },
         { { { "rotaryPulley", "9" } }, [] (const Processor& p) { return (int) raw (p, "rotaryPulley"); }, 2 },
         { { { "consoleOutputMode", "-3" } }, [] (const Processor& p) { return (int) raw (p, "consoleOutputMode"); }, 0 },
-        { { { "luthierVoicingPreset", "9" } }, [] (const Processor& p) { return p.engine.luthierVoicingPreset; }, 4 },
+        { { { "luthierVoicingPreset", "9" } }, [] (const Processor& p) { return p.engine.luthierVoicingPreset.load(); }, 4 },
         { { { "luthierVoicingPreset", "3" } }, [] (const Processor& p) { return (int) p.engine.factoryTolerance; }, 0 },
         { { { "luthierVoicingPreset", "3" }, { "factoryTolerance", "1" } }, [] (const Processor& p) { return (int) p.engine.factoryTolerance; }, 1 },
         { { { "uB_4", "12" } }, [] (const Processor& p) { return p.presetSteps.get (PresetDrawbarSets::upperB, 4); }, 8 },
@@ -475,6 +467,81 @@ TEST (PluginState, BlobsThatAreNotThisOrgansStateChangeNothing)
     const auto before = save (p);
     p.setStateInformation (nullptr, 100);
     EXPECT_EQ (save (p), before);
+}
+
+// A state blob around any text, wrapped as the framework wraps its XML.
+juce::MemoryBlock wrappedText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// Damage and attack that would crash or corrupt the organ inside the framework's parsers: each is refused
+// before parsing, with a message, and changes nothing.
+TEST (PluginState, DamagedOrHostileStatesAreRefusedWithAMessage)
+{
+    Processor source;
+    setEverythingAwayFromDefaults (source);
+    const auto valid = save (source);
+
+    // One flipped bit turns the first comma of the trim list into a lone UTF-8 continuation byte.
+    auto flipped = valid;
+    const std::string validText (static_cast<const char*> (valid.getData()) + 8, valid.getSize() - 9);
+    const auto list = validText.find ("wheelLevelTrimsDb=\"");
+    ASSERT_NE (list, std::string::npos);
+    const auto comma = validText.find (',', list);
+    flipped[8 + comma] = (char) (flipped[8 + comma] ^ 0x80);
+
+    constexpr int kDeep = 60000;
+    std::string deep = "<Quorvane91Parameters>";
+    for (int i = 0; i < kDeep; ++i)
+        deep += "<a>";
+    for (int i = 0; i < kDeep; ++i)
+        deep += "</a>";
+    deep += "</Quorvane91Parameters>";
+
+    const std::string huge = "<Quorvane91Parameters midiProfile=\"1\" pad=\"" + std::string (2 << 20, 'x') + "\"/>";
+    const std::string longExponent = "<Quorvane91Parameters><PARAM id=\"drawbar8\" value=\"1e99999999999\"/></Quorvane91Parameters>";
+    const std::string longInteger = "<Quorvane91Parameters midiProfile=\"99999999999999999999\" octaveShift=\"-99999999999\"/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+        const char* expectedMessage;
+    };
+    const Case cases[] {
+        { "a comma flipped into a UTF-8 continuation byte", flipped, "not valid UTF-8" },
+        { "elements nested 60,000 deep", wrappedText (deep), "nests elements more than 4 deep" },
+        { "two megabytes of text", wrappedText (huge), "more than any Quorvane 91 state" },
+        { "an exponent of eleven digits", wrappedText (longExponent), "exponent is too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor p;
+        p.setParamSteppedRT ("drawbar16", 2.0f);
+        const auto before = save (p);
+
+        load (p, c.blob);
+
+        EXPECT_EQ (save (p), before);
+        EXPECT_TRUE (p.lastStateRestoreFault.contains (c.expectedMessage)) << p.lastStateRestoreFault;
+    }
+
+    // Integers too long for the framework's reader saturate and clamp like any other out-of-range value.
+    Processor p;
+    load (p, wrappedText (longInteger));
+    EXPECT_TRUE (p.lastStateRestoreFault.isEmpty()) << p.lastStateRestoreFault;
+    EXPECT_EQ (p.midiProfile.load(), kNumMidiProfiles - 1);
+    EXPECT_EQ (p.octaveShift.load(), NoteRouting::kMinOctaveShift);
+
+    load (p, valid);
+    EXPECT_TRUE (p.lastStateRestoreFault.isEmpty()) << "a good state clears the message";
 }
 
 TEST (PluginState, NonFiniteNumbersAreNeverApplied)
@@ -662,10 +729,11 @@ TEST (PluginState, HostedRestoreForcesTheSavedMotorStateFromTheFirstBlock)
         EXPECT_EQ (p.motor.motorRunEnabled.load(), savedRunning);
         EXPECT_EQ (p.motor.motorSpeed.load(), level);
         EXPECT_EQ (p.motor.motorLocked.load(), savedRunning);
+
+        // The audio thread alone sets the shaft speed of the generator and the scanner, at its next block.
+        harness.render (harness.blockSize());
         EXPECT_EQ (p.engine.motorSpeedRatio, level);
         EXPECT_EQ (p.vibrato.motorSpeedRatio, level);
-
-        harness.render (harness.blockSize());
         EXPECT_EQ (p.motor.motorSpeed.load(), level);
         EXPECT_EQ (p.motor.motorRunLevel.load(), level);
         EXPECT_EQ (p.motor.motorLocked.load(), savedRunning);

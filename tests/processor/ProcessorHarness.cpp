@@ -23,6 +23,18 @@ private:
 
 namespace qrvtest
 {
+juce::MemoryBlock saveState (NewProjectAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+void loadState (NewProjectAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
 TimedMidi noteOn (int sample, int channel, int note, int velocity)
 {
     return { sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity) };

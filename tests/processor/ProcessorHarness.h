@@ -21,6 +21,10 @@ TimedMidi noteOn (int sample, int channel, int note, int velocity = 100);
 TimedMidi noteOff (int sample, int channel, int note);
 TimedMidi controller (int sample, int channel, int number, int value);
 
+// The organ's state as a host saves it, and restored as a host restores it.
+juce::MemoryBlock saveState (NewProjectAudioProcessor& p);
+void loadState (NewProjectAudioProcessor& p, const juce::MemoryBlock& blob);
+
 struct StereoOutput
 {
     std::vector<float> left, right;

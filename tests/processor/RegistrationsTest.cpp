@@ -439,6 +439,7 @@ TEST (FactoryReset, RestoresEveryParameterEveryBankAndTheConsoleSettings)
     EXPECT_FLOAT_EQ (p.cabinet.micDistance, 0.25f);
     EXPECT_FALSE (p.monoOutputMode.load());
     EXPECT_FLOAT_EQ (p.chorusMixDepth.load(), 0.5f);
+    p.updateDrawbarsFromParameters();  // the next block's push carries the depth into the vibrato
     EXPECT_FLOAT_EQ (p.vibrato.chorusMix, 0.5f);
     EXPECT_EQ (p.kestroBassEqDb.load(), 0.0f);
     EXPECT_EQ (p.kestroTrebleEqDb.load(), 0.0f);

@@ -79,6 +79,7 @@ TEST (TributeMode, SwitchingOnLoadsTheHouseRegistration)
     EXPECT_FALSE (p.isVibratoLowerEnabled());
     EXPECT_EQ (p.getVibratoModeIndex(), 5);
     EXPECT_FLOAT_EQ (p.chorusMixDepth.load(), 0.64f);
+    p.updateDrawbarsFromParameters();  // the next block's push carries the depth into the vibrato
     EXPECT_FLOAT_EQ (p.vibrato.chorusMix, 0.64f);
     EXPECT_TRUE (p.isPercussionEnabled());
     EXPECT_TRUE (p.isPercussionSoft());
@@ -266,10 +267,12 @@ TEST (TributeMode, ChorusDepthClampsAndIgnoresValuesThatAreNotNumbers)
     auto& p = h.processor();
     p.setChorusMixDepth (1.7f);
     EXPECT_EQ (p.chorusMixDepth.load(), 1.0f);
+    p.updateDrawbarsFromParameters();  // the next block's push carries the depth into the vibrato
     EXPECT_EQ (p.vibrato.chorusMix, 1.0f);
     p.setChorusMixDepth (-0.2f);
     EXPECT_EQ (p.chorusMixDepth.load(), 0.0f);
     p.setChorusMixDepth (std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (p.chorusMixDepth.load(), 0.0f);
+    p.updateDrawbarsFromParameters();
     EXPECT_EQ (p.vibrato.chorusMix, 0.0f);
 }

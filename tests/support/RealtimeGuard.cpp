@@ -44,7 +44,7 @@ int pthread_mutex_trylock (pthread_mutex_t* mutex)
 }
 }
 
-#if ! defined (__SANITIZE_ADDRESS__)
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -113,7 +113,7 @@ int RealtimeGuard::locks() const { return lockCount - startLocks; }
 
 bool RealtimeGuard::countsHeapCalls()
 {
-#if defined (__SANITIZE_ADDRESS__)
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     return false;
 #else
     return true;

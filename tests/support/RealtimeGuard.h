@@ -17,7 +17,8 @@ public:
     int heapCalls() const;
     int locks() const;
 
-    // False under AddressSanitizer, whose allocator must keep the heap to itself; heapCalls() then stays 0.
+    // False under AddressSanitizer and ThreadSanitizer, whose allocators must keep the heap to themselves;
+    // heapCalls() then stays 0.
     static bool countsHeapCalls();
 
 private:
