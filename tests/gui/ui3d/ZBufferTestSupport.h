@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui3d/core/SoftwareZBuffer3D.h"
+
+#include <cstdint>
+#include <vector>
+
+// Shared tools of the 3D tests: raw surface pixels and a recorder that keeps every submission.
+namespace qrvtest
+{
+// The premultiplied 0xAARRGGBB word of an internal surface pixel, as the rasteriser wrote it.
+inline std::uint32_t rawPixel (const juce::Image& image, int x, int y)
+{
+    juce::Image shared (image);  // BitmapData wants a non-const image; the pixels are shared, not copied
+    const juce::Image::BitmapData data (shared, x, y, 1, 1, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const std::uint32_t*> (data.data);
+}
+
+// A frame presented into a throwaway image, leaving the result on the z-buffer's surface.
+inline void presentFrame (qrv::ui3d::SoftwareZBuffer3D& zbuffer, int width, int height)
+{
+    juce::Image target (juce::Image::ARGB, std::max (width, 1), std::max (height, 1), true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    zbuffer.endAndPresent (g);
+}
+
+struct SubmissionLog : qrv::ui3d::ZBufferRecorder3D
+{
+    void record (const qrv::ui3d::ZBufferSubmission3D& submission) override { submissions.push_back (submission); }
+    std::vector<qrv::ui3d::ZBufferSubmission3D> submissions;
+};
+} // namespace qrvtest

@@ -1,0 +1,474 @@
+#include "ui3d/core/SoftwareZBuffer3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr float kNearestDepth = 0.08f;           // depth + bias never nearer than this: inverse depth stays finite
+constexpr float kSubmissionNudge = 1.2e-7f;      // per submission index: later coplanar opaque surfaces win
+constexpr float kPolyBiasLimit = 0.06f;
+constexpr float kGlowBiasNear = -0.07f, kGlowBiasFar = 0.04f;
+constexpr float kTransDepthSlack = 1e-5f;        // transparent surfaces coplanar with opaque ones still show
+constexpr float kDegenerate = 1e-5f;             // triangle area and height below which nothing is covered
+constexpr float kMinLineLength = 0.05f;          // view pixels
+constexpr float kMinLineWidth = 0.75f;           // view pixels
+constexpr float kLineEndExtension = 0.25f;       // view pixels past each end, so joined lines meet
+constexpr float kMinGlowRadius = 0.1f;           // view pixels, at submission
+constexpr float kMinGlowRasterRadius = 0.5f;     // internal pixels, at rasterisation
+constexpr std::uint8_t kOpaqueAlpha = 0xF8;
+constexpr int kMaxPolyVertices = 8;
+
+float invDepthOf (float depth, float bias) noexcept
+{
+    return 1.0f / std::max (depth + bias, kNearestDepth);
+}
+
+// The first pixel whose centre lies at or after edge, limited to 0..limit. Coordinates may be far
+// outside the surface (or NaN from degenerate arithmetic), so the limit applies before the conversion.
+int firstPixelFrom (float edge, int limit) noexcept
+{
+    const float c = std::ceil (edge - 0.5f);
+    if (! (c > 0.0f))
+        return 0;
+    if (c >= (float) limit)
+        return limit;
+    return (int) c;
+}
+
+// Truncates after bounding, for view coordinates that are finite but may be huge.
+int boundedTrunc (float v) noexcept
+{
+    constexpr float limit = 1.0e8f;
+    return (int) std::clamp (v, -limit, limit);
+}
+
+bool allFinite (std::initializer_list<float> values) noexcept
+{
+    for (auto v : values)
+        if (! std::isfinite (v))
+            return false;
+    return true;
+}
+
+// Premultiplied source-over on all four channels, two at a time in 32-bit words; the division by
+// 255 is (p + (p >> 8) + 128) >> 8. Premultiplied inputs cannot overflow a channel.
+inline std::uint32_t blendOver (std::uint32_t src, std::uint32_t dst) noexcept
+{
+    const std::uint32_t inverseAlpha = 255u - (src >> 24);
+    std::uint32_t rb = (dst & 0x00FF00FFu) * inverseAlpha;
+    std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inverseAlpha;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return src + (rb | ag);
+}
+
+inline std::uint32_t* pixelRow (const juce::Image::BitmapData& pixels, int y) noexcept
+{
+    return reinterpret_cast<std::uint32_t*> (pixels.data + (size_t) y * (size_t) pixels.lineStride);
+}
+
+// Walks the pixels a triangle covers, row by row: a pixel belongs to the triangle when its centre
+// lies in the half-open span between the edges, so triangles sharing an edge never both take it.
+// spanFn (row, firstColumn, endColumn, zAtFirstColumn, dzdx) gets each non-empty span with the
+// inverse depth interpolated as a screen-space plane.
+template <typename SpanFn>
+inline void forEachSpan (float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
+                         int width, int height, SpanFn&& spanFn) noexcept
+{
+    const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (! (std::abs (area) >= kDegenerate))
+        return;
+
+    float xs[3] = { x0, x1, x2 }, ys[3] = { y0, y1, y2 };
+    int top = 0, mid = 1, bot = 2;
+    if (ys[mid] < ys[top]) std::swap (mid, top);
+    if (ys[bot] < ys[mid]) std::swap (bot, mid);
+    if (ys[mid] < ys[top]) std::swap (mid, top);
+
+    const float xt = xs[top], yt = ys[top], xm = xs[mid], ym = ys[mid], xb = xs[bot], yb = ys[bot];
+    if (! (yb - yt >= kDegenerate))
+        return;
+
+    const float dzdx = ((y2 - y0) * (z1 - z0) - (y1 - y0) * (z2 - z0)) / area;
+    const float dzdy = ((x1 - x0) * (z2 - z0) - (x2 - x0) * (z1 - z0)) / area;
+
+    const float longSlope = (xb - xt) / (yb - yt);
+    const bool upperUsable = ym - yt > kDegenerate;
+    const bool lowerUsable = yb - ym > kDegenerate;
+    const float upperSlope = upperUsable ? (xm - xt) / (ym - yt) : 0.0f;
+    const float lowerSlope = lowerUsable ? (xb - xm) / (yb - ym) : 0.0f;
+
+    const int rowEnd = firstPixelFrom (yb, height);
+    for (int r = firstPixelFrom (yt, height); r < rowEnd; ++r)
+    {
+        const float yc = (float) r + 0.5f;
+        const float xLong = xt + (yc - yt) * longSlope;
+        float xShort = xm;
+        if (yc < ym && upperUsable)
+            xShort = xt + (yc - yt) * upperSlope;
+        else if (yc >= ym && lowerUsable)
+            xShort = xm + (yc - ym) * lowerSlope;
+
+        const int c0 = firstPixelFrom (std::min (xLong, xShort), width);
+        const int c1 = firstPixelFrom (std::max (xLong, xShort), width);
+        if (c0 >= c1)
+            continue;
+
+        const float z = z0 + ((float) c0 + 0.5f - x0) * dzdx + (yc - y0) * dzdy;
+        spanFn (r, c0, c1, z, dzdx);
+    }
+}
+} // namespace
+
+SoftwareZBuffer3D::SoftwareZBuffer3D()
+{
+    opaqueTris.reserve ((size_t) kOpaqueTriBudget);
+    transPrims.reserve ((size_t) kTransPrimBudget);
+    transOrder.reserve ((size_t) kTransPrimBudget);
+}
+
+void SoftwareZBuffer3D::prepare (int width, int height, int scale)
+{
+    supersample = std::clamp (scale, 1, kMaxSupersample);
+    const auto w = (int) std::clamp ((long long) width * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceWidth);
+    const auto h = (int) std::clamp ((long long) height * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceHeight);
+
+    if (w > allocWidth || h > allocHeight || ! surface.isValid())
+        growSurface (w, h);
+
+    surfaceWidth = w;
+    surfaceHeight = h;
+}
+
+void SoftwareZBuffer3D::growSurface (int width, int height)
+{
+    allocWidth = std::max (allocWidth, width);
+    allocHeight = std::max (allocHeight, height);
+    surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
+    depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
+    rowColours.assign ((size_t) allocHeight, 0u);
+}
+
+void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
+{
+    if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
+        newViewport = {};
+    viewport = newViewport;
+
+    const float viewWidth = std::max (viewport.getWidth(), 1.0f);
+    const float viewHeight = std::max (viewport.getHeight(), 1.0f);
+    const auto w = (int) std::clamp ((float) supersample * viewWidth + 0.5f, (float) kMinSurfaceSide, (float) kMaxSurfaceWidth);
+    const auto h = (int) std::clamp ((float) supersample * viewHeight + 0.5f, (float) kMinSurfaceSide, (float) kMaxSurfaceHeight);
+
+    if (w > allocWidth || h > allocHeight || ! surface.isValid())
+        growSurface (w, h);
+
+    surfaceWidth = w;
+    surfaceHeight = h;
+    pixelScaleX = (float) w / viewWidth;
+    pixelScaleY = (float) h / viewHeight;
+
+    topColour = top;
+    bottomColour = bottom;
+    submissionCounter = 0;
+    opaqueTris.clear();
+    transPrims.clear();
+}
+
+void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
+{
+    if (verts == nullptr || count < 3)
+        return;
+    count = std::min (count, kMaxPolyVertices);
+
+    if (recorder != nullptr)
+    {
+        ZBufferSubmission3D s;
+        s.kind = ZBufferSubmission3D::Kind::Poly;
+        s.count = count;
+        for (int i = 0; i < count; ++i)
+            s.vertices[(size_t) i] = { verts[i].x, verts[i].y, verts[i].depth };
+        s.colour = colour;
+        s.depthBias = depthBias;
+        recorder->record (s);
+    }
+
+    submitPolygon (verts, count, colour, depthBias);
+}
+
+void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
+{
+    // A non-finite coordinate would reach the integer pixel ranges and the sort keys: drop the polygon.
+    if (! std::isfinite (depthBias))
+        return;
+    for (int i = 0; i < count; ++i)
+        if (! allFinite ({ verts[i].x, verts[i].y, verts[i].depth }))
+            return;
+
+    const std::uint32_t order = submissionCounter++;
+    const float bias = std::clamp (depthBias, -kPolyBiasLimit, kPolyBiasLimit);
+    const float nudge = 1.0f + (float) order * kSubmissionNudge;
+
+    float xs[kMaxPolyVertices], ys[kMaxPolyVertices], zs[kMaxPolyVertices];
+    for (int i = 0; i < count; ++i)
+    {
+        xs[i] = (verts[i].x - viewport.getX()) * pixelScaleX;
+        ys[i] = (verts[i].y - viewport.getY()) * pixelScaleY;
+        zs[i] = invDepthOf (verts[i].depth, bias) * nudge;
+    }
+
+    const auto alpha = colour.getAlpha();
+    if (alpha >= kOpaqueAlpha)
+    {
+        const auto argb = colour.getPixelARGB().getNativeARGB();
+        for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
+            opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb });
+        return;
+    }
+
+    if (alpha == 0 || transPrims.size() >= (size_t) kTransPrimBudget)
+        return;
+
+    auto& prim = transPrims.emplace_back();
+    prim.kind = TransPrim::Poly;
+    prim.order = order;
+    prim.count = count;
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        prim.x[i] = xs[i];
+        prim.y[i] = ys[i];
+        prim.invDepth[i] = zs[i];
+        sum += zs[i];
+    }
+    prim.sortKey = sum / (float) count;
+    prim.argb = colour.getPixelARGB().getNativeARGB();
+}
+
+void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
+                                    float width, juce::Colour colour, float depthBias)
+{
+    if (recorder != nullptr)
+    {
+        ZBufferSubmission3D s;
+        s.kind = ZBufferSubmission3D::Kind::Line;
+        s.count = 2;
+        s.vertices[0] = { x0, y0, depth0 };
+        s.vertices[1] = { x1, y1, depth1 };
+        s.colour = colour;
+        s.width = width;
+        s.depthBias = depthBias;
+        recorder->record (s);
+    }
+
+    if (colour.getAlpha() == 0 || ! allFinite ({ x0, y0, depth0, x1, y1, depth1, width, depthBias }))
+        return;
+
+    const float length = std::hypot (x1 - x0, y1 - y0);
+    if (! (length >= kMinLineLength))
+        return;
+
+    const float dx = (x1 - x0) / length, dy = (y1 - y0) / length;
+    const float half = std::max (width, kMinLineWidth) * 0.5f;
+    const float nx = -dy * half, ny = dx * half;
+    const float ex = dx * kLineEndExtension, ey = dy * kLineEndExtension;
+
+    const ScreenVert quad[4] = { { x0 - ex + nx, y0 - ey + ny, depth0 },
+                                 { x1 + ex + nx, y1 + ey + ny, depth1 },
+                                 { x1 + ex - nx, y1 + ey - ny, depth1 },
+                                 { x0 - ex - nx, y0 - ey - ny, depth0 } };
+    submitPolygon (quad, 4, colour, depthBias);
+}
+
+void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX, float radiusY,
+                                    juce::Colour core, juce::Colour halo, float depthBias)
+{
+    if (recorder != nullptr)
+    {
+        ZBufferSubmission3D s;
+        s.kind = ZBufferSubmission3D::Kind::Glow;
+        s.count = 1;
+        s.vertices[0] = { x, y, depth };
+        s.colour = core;
+        s.haloColour = halo;
+        s.radiusX = radiusX;
+        s.radiusY = radiusY;
+        s.depthBias = depthBias;
+        recorder->record (s);
+    }
+
+    if (! allFinite ({ x, y, depth, radiusX, radiusY, depthBias }))
+        return;
+    if (radiusX <= kMinGlowRadius || radiusY <= kMinGlowRadius)
+        return;
+    if ((core.getAlpha() == 0 && halo.getAlpha() == 0) || transPrims.size() >= (size_t) kTransPrimBudget)
+        return;
+
+    const float glowInvDepth = invDepthOf (depth, std::clamp (depthBias, kGlowBiasNear, kGlowBiasFar));
+
+    auto& prim = transPrims.emplace_back();
+    prim.kind = TransPrim::Glow;
+    prim.order = submissionCounter++;
+    prim.sortKey = glowInvDepth;
+    prim.glowX = (x - viewport.getX()) * pixelScaleX;
+    prim.glowY = (y - viewport.getY()) * pixelScaleY;
+    prim.glowRadiusX = radiusX * pixelScaleX;
+    prim.glowRadiusY = radiusY * pixelScaleY;
+    prim.glowInvDepth = glowInvDepth;
+    prim.coreColour = core.getARGB();
+    prim.haloColour = halo.getARGB();
+}
+
+void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
+{
+    if (surfaceWidth <= 0 || surfaceHeight <= 0 || ! (viewport.getWidth() > 0.0f) || ! (viewport.getHeight() > 0.0f)
+        || ! surface.isValid())
+        return;
+
+    {
+        const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+        fillBackgroundAndClearDepth (pixels);
+
+        for (const auto& tri : opaqueTris)
+            rasterizeOpaqueTri (pixels, tri);
+
+        sortTransparentPrims();
+        for (const auto index : transOrder)
+        {
+            const auto& prim = transPrims[index];
+            if (prim.kind == TransPrim::Glow)
+            {
+                rasterizeGlow (pixels, prim);
+            }
+            else if (prim.kind == TransPrim::Poly)
+            {
+                const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
+                                                (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
+                for (int k = 1; k + 1 < prim.count; ++k)
+                    rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
+                                       prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
+            }
+        }
+    }
+
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    g.drawImage (surface,
+                 boundedTrunc (viewport.getX() + 0.5f), boundedTrunc (viewport.getY() + 0.5f),
+                 boundedTrunc (viewport.getWidth() + 0.5f), boundedTrunc (viewport.getHeight() + 0.5f),
+                 0, 0, surfaceWidth, surfaceHeight, false);
+}
+
+void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels)
+{
+    for (int y = 0; y < surfaceHeight; ++y)
+    {
+        const float t = surfaceHeight > 1 ? (float) y / (float) (surfaceHeight - 1) : 0.0f;
+        const auto colour = topColour.interpolatedWith (bottomColour, t).getPixelARGB().getNativeARGB();
+        rowColours[(size_t) y] = colour;
+        std::fill_n (pixelRow (pixels, y), surfaceWidth, colour);
+        std::fill_n (depthBuffer.data() + (size_t) y * (size_t) allocWidth, surfaceWidth, 0.0f);
+    }
+}
+
+void SoftwareZBuffer3D::sortTransparentPrims()
+{
+    transOrder.resize (transPrims.size());
+    std::iota (transOrder.begin(), transOrder.end(), 0u);
+    std::sort (transOrder.begin(), transOrder.end(), [this] (std::uint32_t a, std::uint32_t b) {
+        const auto& pa = transPrims[a];
+        const auto& pb = transPrims[b];
+        if (pa.sortKey != pb.sortKey)
+            return pa.sortKey < pb.sortKey;
+        return pa.order < pb.order;
+    });
+}
+
+void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri)
+{
+    const auto argb = tri.argb;
+    forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
+                 surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
+                     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
+                     auto* pixelsRow = pixelRow (pixels, row);
+                     for (int c = c0; c < c1; ++c, z += dzdx)
+                     {
+                         if (z > depthRow[c])
+                         {
+                             depthRow[c] = z;
+                             pixelsRow[c] = argb;
+                         }
+                     }
+                 });
+}
+
+void SoftwareZBuffer3D::rasterizeTransTri (const juce::Image::BitmapData& pixels,
+                                           float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
+                                           float x2, float y2, float invDepth2, juce::PixelARGB colour)
+{
+    const auto src = colour.getNativeARGB();
+    forEachSpan (x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2,
+                 surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
+                     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
+                     auto* pixelsRow = pixelRow (pixels, row);
+                     for (int c = c0; c < c1; ++c, z += dzdx)
+                         if (z >= depthRow[c] - kTransDepthSlack)
+                             pixelsRow[c] = blendOver (src, pixelsRow[c]);
+                 });
+}
+
+void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow)
+{
+    const float gx = glow.glowX, gy = glow.glowY, rx = glow.glowRadiusX, ry = glow.glowRadiusY;
+    if (rx <= kMinGlowRasterRadius || ry <= kMinGlowRasterRadius)
+        return;
+
+    const auto core = juce::Colour (glow.coreColour), halo = juce::Colour (glow.haloColour);
+    const float coreAlpha = core.getAlpha(), haloAlpha = halo.getAlpha();
+    const float coreR = coreAlpha * core.getRed(), coreG = coreAlpha * core.getGreen(), coreB = coreAlpha * core.getBlue();
+    const float haloR = haloAlpha * halo.getRed(), haloG = haloAlpha * halo.getGreen(), haloB = haloAlpha * halo.getBlue();
+    const auto toByte = [] (float v) { return (juce::uint8) (v < 0.0f ? 0 : v > 255.0f ? 255 : (int) (v + 0.5f)); };
+
+    const int rowEnd = firstPixelFrom (gy + ry, surfaceHeight);
+    for (int r = firstPixelFrom (gy - ry, surfaceHeight); r < rowEnd; ++r)
+    {
+        const float dy = ((float) r + 0.5f - gy) / ry;
+        if (dy * dy >= 1.0f)
+            continue;
+
+        const float halfSpan = std::sqrt (1.0f - dy * dy) * rx;
+        const int c1 = firstPixelFrom (gx + halfSpan, surfaceWidth);
+        const auto* depthRow = depthBuffer.data() + (size_t) r * (size_t) allocWidth;
+        auto* pixelsRow = pixelRow (pixels, r);
+
+        for (int c = firstPixelFrom (gx - halfSpan, surfaceWidth); c < c1; ++c)
+        {
+            if (! (glow.glowInvDepth >= depthRow[c] - kTransDepthSlack))
+                continue;
+
+            const float dx = ((float) c + 0.5f - gx) / rx;
+            const float q = dx * dx + dy * dy;
+            if (q >= 1.0f)
+                continue;
+
+            const float t = 1.0f - q;
+            const float coreWeight = t * t * t;
+            const float haloWeight = 2.2f * t * t * (1.0f - t);
+            const float opacity = coreAlpha * coreWeight + haloAlpha * haloWeight;
+            if (opacity <= 0.5f)
+                continue;
+
+            juce::PixelARGB pixel (toByte (std::min (opacity, 255.0f)),
+                                   toByte ((coreWeight * coreR + haloWeight * haloR) / opacity),
+                                   toByte ((coreWeight * coreG + haloWeight * haloG) / opacity),
+                                   toByte ((coreWeight * coreB + haloWeight * haloB) / opacity));
+            pixel.premultiply();
+            pixelsRow[c] = blendOver (pixel.getNativeARGB(), pixelsRow[c]);
+        }
+    }
+}
+} // namespace qrv::ui3d

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ui3d/core/ZBufferRecorder3D.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qrv::ui3d
+{
+// The CPU rasteriser every 3D view draws through. A paint opens a frame over the background
+// gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
+// opaque triangles go against an inverse-depth buffer in submission order, transparent polygons
+// and glows are sorted far to near and blended over them without writing depth, and the
+// supersampled surface is drawn into the view. Held by value by each view; message thread only.
+// After the first frame at a size no call here touches the heap until the surface has to grow.
+class SoftwareZBuffer3D
+{
+public:
+    static constexpr int kOpaqueTriBudget = 49152;
+    static constexpr int kTransPrimBudget = 12288;
+    static constexpr int kMaxSurfaceWidth = 2400;
+    static constexpr int kMaxSurfaceHeight = 1400;
+    static constexpr int kMinSurfaceSide = 32;
+    static constexpr int kMaxSupersample = 2;
+
+    struct ScreenVert
+    {
+        float x = 0.0f, y = 0.0f;   // view pixels, the frame viewport's coordinate space
+        float depth = 0.0f;         // camera depth, before bias and inversion
+    };
+
+    SoftwareZBuffer3D();
+    SoftwareZBuffer3D (const SoftwareZBuffer3D&) = delete;
+    SoftwareZBuffer3D& operator= (const SoftwareZBuffer3D&) = delete;
+
+    // From the view's resized: its 3D area in view pixels and the supersampling scale (2 in every view).
+    void prepare (int width, int height, int scale);
+
+    void beginFrame (juce::Rectangle<float> viewport, juce::Colour top, juce::Colour bottom);
+    // A convex polygon of 3 to 8 vertices in order around its outline, either winding.
+    void drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias);
+    // A line of the given width in view pixels, drawn as a thin quadrilateral.
+    void drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
+                     float width, juce::Colour colour, float depthBias);
+    // An elliptical glow around (x, y), radii in view pixels.
+    void drawGlow3D (float x, float y, float depth, float radiusX, float radiusY,
+                     juce::Colour core, juce::Colour halo, float depthBias);
+    // Rasterises the frame and draws it into g over the viewport; before any 2D overlay.
+    void endAndPresent (juce::Graphics& g);
+
+    // Tests only: sees every submission from now on; null detaches.
+    void setRecorder (ZBufferRecorder3D* newRecorder) noexcept { recorder = newRecorder; }
+
+    int getAllocWidth() const noexcept { return allocWidth; }
+    int getAllocHeight() const noexcept { return allocHeight; }
+    int getSurfaceWidth() const noexcept { return surfaceWidth; }
+    int getSurfaceHeight() const noexcept { return surfaceHeight; }
+    int getSupersample() const noexcept { return supersample; }
+    float getPixelScaleX() const noexcept { return pixelScaleX; }
+    float getPixelScaleY() const noexcept { return pixelScaleY; }
+    int getOpaqueTriCount() const noexcept { return (int) opaqueTris.size(); }
+    int getTransPrimCount() const noexcept { return (int) transPrims.size(); }
+    // The internal surface; its top-left surfaceWidth x surfaceHeight holds the last frame.
+    const juce::Image& getSurface() const noexcept { return surface; }
+
+private:
+    struct OpaqueTri
+    {
+        float x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2;
+        std::uint32_t argb;  // premultiplied
+    };
+
+    struct TransPrim
+    {
+        enum Kind : std::uint8_t { Poly = 0, Glow = 1 };
+
+        std::uint8_t kind = Poly;
+        float sortKey = 0.0f;
+        std::uint32_t order = 0;
+        std::int32_t count = 0;
+        float x[8] {}, y[8] {}, invDepth[8] {};
+        std::uint32_t argb = 0;  // premultiplied
+        float glowX = 0.0f, glowY = 0.0f, glowRadiusX = 0.0f, glowRadiusY = 0.0f;
+        float glowInvDepth = 0.0f;
+        std::uint32_t coreColour = 0, haloColour = 0;  // straight alpha
+    };
+
+    void growSurface (int width, int height);
+    void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias);
+    void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
+    void sortTransparentPrims();
+
+    void rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri);
+    void rasterizeTransTri (const juce::Image::BitmapData& pixels,
+                            float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
+                            float x2, float y2, float invDepth2, juce::PixelARGB colour);
+    void rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow);
+
+    int allocWidth = 0, allocHeight = 0;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    int supersample = kMaxSupersample;
+    float pixelScaleX = 1.0f, pixelScaleY = 1.0f;
+    std::uint32_t submissionCounter = 0;
+    juce::Rectangle<float> viewport;
+    juce::Colour topColour, bottomColour;
+    juce::Image surface;
+    std::vector<float> depthBuffer;
+    std::vector<std::uint32_t> rowColours;  // premultiplied background of each row
+    std::vector<OpaqueTri> opaqueTris;
+    std::vector<TransPrim> transPrims;
+    std::vector<std::uint32_t> transOrder;  // drawing order of transPrims, sorted once per frame
+    ZBufferRecorder3D* recorder = nullptr;
+};
+} // namespace qrv::ui3d
