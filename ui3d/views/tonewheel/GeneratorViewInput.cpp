@@ -341,7 +341,8 @@ void TonewheelGenerator3DView::mouseExit (const juce::MouseEvent&)
 
 void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (touchPinch.touchDown (e))
+    // While two fingers pinch, no press starts an orbit, a click or an edit, whatever its source.
+    if (touchPinch.touchDown (e) || touchPinch.pinchActive)
     {
         dragMode = 0;
         activeMiniSlider = -1;
@@ -485,7 +486,7 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (touchPinch.touchDrag (e, *this))
+    if (touchPinch.touchDrag (e, *this) || touchPinch.pinchActive)
         return;
 
     const auto d = e.position - mouseDownPos;
