@@ -22,3 +22,23 @@ TEST (TonewheelGeneratorPaint, RendersBothModesAtDeckAndFullSize)
         EXPECT_EQ (f.view.wheelPickCount, 4u);
     }
 }
+
+TEST (TonewheelGeneratorPaint, RoofModesTagsAndCompactSize)
+{
+    for (auto size : { juce::Point<int> { 1200, 500 }, juce::Point<int> { 500, 300 } })
+    {
+        GeneratorViewFixture f (size.x, size.y);
+        f.view.setTagsEnabled (true);
+        auto s = f.defaultState();
+        s.leakageLevel = 0.7f;
+        s.wheelActivity[50] = 1.0f;
+        f.view.setState (s);
+        for (int roof : { 1, 2 })
+        {
+            f.view.roofMode = roof;
+            const auto image = f.paint();
+            EXPECT_GT (f.view.compartmentPickCount, 20u);
+            EXPECT_TRUE (qrvtest::hasColourIn (image, f.view.viewportRect.toNearestInt(), juce::Colour (0xffffcc66), 20));
+        }
+    }
+}

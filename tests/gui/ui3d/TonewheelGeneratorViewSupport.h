@@ -52,7 +52,7 @@ struct GeneratorViewFixture
         auto image = render (view);
         if (const char* dir = std::getenv ("QRV_DUMP_PNG"))
         {
-            juce::File file (juce::String (dir) + "/tonewheel_" + juce::String (++dumps) + ".png");
+            juce::File file (juce::String (dir) + "/tonewheel_" + juce::String (view.getWidth()) + "x" + juce::String (view.getHeight()) + "_" + juce::String (++dumps) + ".png");
             file.deleteFile();
             juce::FileOutputStream out (file);
             juce::PNGImageFormat().writeImageToStream (image, out);
