@@ -45,13 +45,7 @@ void BM_TonewheelViewFullPaint (benchmark::State& state)
     View view;
     view.setSize ((int) state.range (0), (int) state.range (1));
     arrange (view, (int) state.range (2));
-    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        view.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
+    paintEachIteration (state, view);
     state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
     state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
 }
