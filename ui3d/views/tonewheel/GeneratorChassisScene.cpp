@@ -39,11 +39,17 @@ TonewheelGenerator3DView::Camera3D TonewheelGenerator3DView::makeChassisCamera()
     return makeCamera (v, chassisYaw, chassisPitch, { 0.0f, 0.12f, 0.0f }, 27.2f / aspect / chassisZoom, 1.28f);
 }
 
-void TonewheelGenerator3DView::paintChassis24Mode (juce::Graphics& g)
+// Both scenes start alike: empty pick lists and a frame over the mode's 3D area.
+void TonewheelGenerator3DView::beginSceneFrame (juce::Rectangle<float> viewport)
 {
     wheelPickCount = 0;
     compartmentPickCount = 0;
-    zbuffer.beginFrame (viewportRect, C (0xff191512), C (0xff08090c));
+    zbuffer.beginFrame (viewport, C (0xff191512), C (0xff08090c));
+}
+
+void TonewheelGenerator3DView::paintChassis24Mode (juce::Graphics& g)
+{
+    beginSceneFrame (viewportRect);
     const auto cam = makeChassisCamera();
     emitChassisScene (cam);
     zbuffer.endAndPresent (g);

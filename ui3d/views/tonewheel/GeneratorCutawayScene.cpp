@@ -60,9 +60,7 @@ TonewheelGenerator3DView::Camera3D TonewheelGenerator3DView::makeCutawayCamera()
 
 void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)
 {
-    wheelPickCount = 0;
-    compartmentPickCount = 0;
-    zbuffer.beginFrame (cutawaySceneRect, Colour (0xff191512), Colour (0xff08090c));
+    beginSceneFrame (cutawaySceneRect);
     const auto cam = makeCutawayCamera();
     emitCutawayScene (cam);
     zbuffer.endAndPresent (g);

@@ -87,34 +87,30 @@ void TonewheelGenerator3DView::selectWheel (int wheel)
     repaint();
 }
 
-void TonewheelGenerator3DView::reportTrim (int wheel, float dB)
+void TonewheelGenerator3DView::reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot,
+                                                 int wheel, float value)
 {
-    state.wheelUserTrimDb[(std::size_t) wheel] = dB;
+    (state.*field)[(std::size_t) wheel] = value;
     state.luthierVoicingPreset = -1;
     refreshDynamicReadouts (true);
-    if (onWheelTrimChanged)
-        onWheelTrimChanged (wheel, dB);
+    if (slot)
+        slot (wheel, value);
     repaint();
+}
+
+void TonewheelGenerator3DView::reportTrim (int wheel, float dB)
+{
+    reportWheelValue (&State::wheelUserTrimDb, onWheelTrimChanged, wheel, dB);
 }
 
 void TonewheelGenerator3DView::reportH2 (int wheel, float scale)
 {
-    state.wheelUserH2Scale[(std::size_t) wheel] = scale;
-    state.luthierVoicingPreset = -1;
-    refreshDynamicReadouts (true);
-    if (onWheelH2Changed)
-        onWheelH2Changed (wheel, scale);
-    repaint();
+    reportWheelValue (&State::wheelUserH2Scale, onWheelH2Changed, wheel, scale);
 }
 
 void TonewheelGenerator3DView::reportH3 (int wheel, float scale)
 {
-    state.wheelUserH3Scale[(std::size_t) wheel] = scale;
-    state.luthierVoicingPreset = -1;
-    refreshDynamicReadouts (true);
-    if (onWheelH3Changed)
-        onWheelH3Changed (wheel, scale);
-    repaint();
+    reportWheelValue (&State::wheelUserH3Scale, onWheelH3Changed, wheel, scale);
 }
 
 void TonewheelGenerator3DView::selectCompartmentInternal (int compartment, bool notify)

@@ -140,6 +140,8 @@ public:
     int hitTestCompartment (juce::Point<float> p) const;
     int barWheelAtX (float x) const;
     void selectWheel (int wheel);
+    // An edit of one wheel's value: stored in the record, the preset goes custom, then reported.
+    void reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot, int wheel, float value);
     void reportTrim (int wheel, float dB);
     void reportH2 (int wheel, float scale);
     void reportH3 (int wheel, float scale);
@@ -183,6 +185,7 @@ public:
     // Scenes and panels.
     Camera3D makeChassisCamera() const;
     Camera3D makeCutawayCamera() const;
+    void beginSceneFrame (juce::Rectangle<float> viewport);
     void paintChassis24Mode (juce::Graphics& g);
     void emitChassisScene (const Camera3D& cam);
     void paintCompartmentCutawayMode (juce::Graphics& g);
