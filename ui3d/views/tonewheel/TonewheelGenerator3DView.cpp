@@ -1,20 +1,141 @@
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
 
-#include "ui3d/core/ViewPlaceholder.h"
+#include <algorithm>
+#include <cmath>
 
 namespace qrv::ui3d
 {
+namespace
+{
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+float clampFinite (float value, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;
+}
+} // namespace
+
 TonewheelGenerator3DView::TonewheelGenerator3DView()
 {
+    scopePath.preallocateSpace (8192);
+    factoryCurvePath.preallocateSpace (512);
     setOpaque (true);
+
+    state.motorRunning = true;
+    state.motorRunEnabled = true;
+    state.motorSpeed = 1.0f;
+    state.motorLocked = true;
+    state.luthierVoicingPreset = 0;
+    state.keyClickLevel = generator::kDefaultLevels[0];
+    state.clickScrub = generator::kDefaultLevels[1];
+    state.leakageLevel = generator::kDefaultLevels[2];
+    state.masterTuneHz = generator::kTuneReferenceHz;
+
+    initDefaultGeneratorTables();
+    buildStaticLabels();
+    updateLayoutRects();
+    selectedWheel = 45;
+    selectedCompartment = wheelCompartment[45];
+    refreshDynamicReadouts (true);
+    repaint();
 }
 
 TonewheelGenerator3DView::~TonewheelGenerator3DView() = default;
 
-void TonewheelGenerator3DView::setState (const State& newState)
+void TonewheelGenerator3DView::initDefaultGeneratorTables()
 {
-    state = newState;
-    selectedWheel = juce::jlimit (0, kNumWheels - 1, (int) newState.selectedWheel);
+    for (int i = 0; i < kNumWheels; ++i)
+    {
+        const auto w = (std::size_t) i;
+        defaultWheelHz[w] = (float) wheelTeeth (i) * (float) kSynchronousShaftHz * kGearRatios[(std::size_t) wheelNoteClass (i)];
+        defaultWheelTeeth[w] = wheelTeeth (i);
+        state.wheelFrequencyHz[w] = defaultWheelHz[w];
+        state.wheelTeeth[w] = defaultWheelTeeth[w];
+        state.wheelActivity[w] = 0.0f;
+        state.wheelUserTrimDb[w] = 0.0f;
+        state.wheelUserH2Scale[w] = 1.0f;
+        state.wheelUserH3Scale[w] = 1.0f;
+    }
+
+    wheelCompartment.fill (0);
+    compartmentWheelOrder.fill (0);
+    wheelPosition.fill (1);
+    std::size_t next = 0;
+    for (int j = 0; j < generator::kTerminals; ++j)
+    {
+        const int w = generator::wheelAtTerminal (j);
+        if (w < 0)
+            continue;
+        wheelCompartment[(std::size_t) w] = j / generator::kSlotsPerCompartment;
+        wheelPosition[(std::size_t) w] = j + 1;
+        if (next < compartmentWheelOrder.size())
+            compartmentWheelOrder[next++] = w;
+    }
+}
+
+void TonewheelGenerator3DView::buildStaticLabels()
+{
+    for (int i = 0; i < kNumWheels; ++i)
+        wheelLabels[(std::size_t) i] = "#" + juce::String (i + 1) + " " + generator::kNoteNames[(std::size_t) (i % kNumNoteClasses)]
+                                       + juce::String (i / kNumNoteClasses + 1);
+    for (int c = 0; c < generator::kCompartments; ++c)
+        compartmentLabels[(std::size_t) c] = "C" + juce::String (c + 1);
+    for (std::size_t s = 0; s < stripLabels.size(); ++s)
+        stripLabels[s] = generator::kStripLabels[s];
+}
+
+void TonewheelGenerator3DView::setState (const State& s)
+{
+    const int incoming = std::clamp ((int) s.selectedWheel, 0, kNumWheels - 1);
+    state = s;
+
+    // Every field is clamped where it enters; a value that is not a number takes its default.
+    state.motorSpeed = finiteOr (state.motorSpeed, 0.0f);
+    state.motorStartContact = finiteOr (state.motorStartContact, 0.0f);
+    if (! std::isfinite (state.shaftPhase))
+        state.shaftPhase = 0.0;
+    state.keyClickLevel = clampFinite (state.keyClickLevel, 0.0f, 1.0f, generator::kDefaultLevels[0]);
+    state.clickScrub = clampFinite (state.clickScrub, 0.0f, 1.0f, generator::kDefaultLevels[1]);
+    state.leakageLevel = clampFinite (state.leakageLevel, 0.0f, 1.0f, generator::kDefaultLevels[2]);
+    if (! (state.masterTuneHz > 100.0f) || ! std::isfinite (state.masterTuneHz))
+        state.masterTuneHz = generator::kTuneReferenceHz;
+    state.masterTuneHz = std::clamp (state.masterTuneHz, generator::kTuneMinHz, generator::kTuneMaxHz);
+
+    for (std::size_t w = 0; w < (std::size_t) kNumWheels; ++w)
+    {
+        if (! (state.wheelFrequencyHz[w] > 0.1f) || ! std::isfinite (state.wheelFrequencyHz[w]))
+            state.wheelFrequencyHz[w] = defaultWheelHz[w] * state.masterTuneHz / generator::kTuneReferenceHz;
+        if (state.wheelTeeth[w] < 1)
+            state.wheelTeeth[w] = defaultWheelTeeth[w];
+        state.wheelRotationPhase[w] = finiteOr (state.wheelRotationPhase[w], 0.0f);
+        state.wheelActivity[w] = clampFinite (state.wheelActivity[w], 0.0f, 1.0f, 0.0f);
+        state.wheelUserTrimDb[w] = clampFinite (state.wheelUserTrimDb[w], generator::kTrimMinDb, generator::kTrimMaxDb, 0.0f);
+        state.wheelUserH2Scale[w] = clampFinite (state.wheelUserH2Scale[w], 0.0f, 4.0f, 1.0f);
+        state.wheelUserH3Scale[w] = clampFinite (state.wheelUserH3Scale[w], 0.0f, 4.0f, 1.0f);
+    }
+
+    if (state.luthierVoicingPreset >= 0 && state.luthierVoicingPreset <= 3)
+        lastVoicingPreset = state.luthierVoicingPreset;
+
+    // The deck's selection is taken over only when it moved, and never in the middle of an edit drag.
+    if (incoming != lastAdoptedDeckWheel && dragMode != 2 && dragMode != 3)
+    {
+        lastAdoptedDeckWheel = incoming;
+        selectedWheel = incoming;
+        selectedCompartment = wheelCompartment[(std::size_t) incoming];
+    }
+
+    if (state.motorRunning)
+    {
+        ++runFrameCount;
+        const float speed = state.motorSpeed >= 0.0f ? state.motorSpeed : 1.0f;
+        animation.advance (state.motorStartHeld ? 1.05 : (double) speed, (double) speed);
+    }
+
+    refreshDynamicReadouts (false);
     repaint();
 }
 
@@ -28,11 +149,108 @@ void TonewheelGenerator3DView::setTagsEnabled (bool on)
 
 void TonewheelGenerator3DView::resetCameraToDefaults()
 {
+    chassisYaw = generator::kChassisDefaultYaw;
+    chassisPitch = generator::kChassisDefaultPitch;
+    chassisZoom = 1.0f;
+    cutawayYaw = generator::kCutawayDefaultYaw;
+    cutawayPitch = generator::kCutawayDefaultPitch;
+    cutawayZoom = 1.0f;
+    roofMode = 0;
+    if (viewMode == 1)
+    {
+        viewMode = 0;
+        updateLayoutRects();
+        refreshDynamicReadouts (true);
+    }
     repaint();
+}
+
+void TonewheelGenerator3DView::resized()
+{
+    updateLayoutRects();
 }
 
 void TonewheelGenerator3DView::paint (juce::Graphics& g)
 {
-    paintViewPlaceholder (g, getLocalBounds(), "TONEWHEELS");
+    const auto bounds = getLocalBounds().toFloat();
+    const float w = bounds.getWidth(), h = bounds.getHeight();
+    if (w < 24.0f || h < 24.0f)
+        return;
+
+    g.fillAll (juce::Colour (0xff0e0a07));
+    const float topBand = 0.42f * h;
+    g.setColour (juce::Colour (0xff19130e));
+    g.fillRect (0.0f, 0.0f, w, topBand * 0.45f);
+    g.setColour (juce::Colour (0xff140f0b));
+    g.fillRect (0.0f, topBand * 0.45f, w, topBand * 0.55f);
+    g.setColour (juce::Colour (0xff090705));
+    g.fillRect (0.0f, h - 0.26f * h, w, 0.26f * h);
+    const float rail = std::clamp (0.006f * w, 2.0f, 6.0f);
+    g.setColour (juce::Colour (0xff3c2212));
+    g.fillRect (0.0f, 0.0f, rail, h);
+    g.fillRect (w - rail, 0.0f, rail, h);
+    g.setColour (juce::Colour (0xffc8963e).withAlpha (0.75f));
+    g.drawRoundedRectangle (0.75f, 0.75f, std::max (w - 1.5f, 0.0f), std::max (h - 1.5f, 0.0f), 5.0f, 1.2f);
+
+    paintHeaderBar (g);
+
+    if (viewportRect.getWidth() > 16.0f && viewportRect.getHeight() > 16.0f)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (viewportRect.getSmallestIntegerContainer());
+        g.setColour (juce::Colour (0xff0b0d10));
+        g.fillRect (viewportRect);
+        if (viewMode == 1)
+            paintCompartmentCutawayMode (g);
+        else
+            paintChassis24Mode (g);
+        g.setOpacity (1.0f);
+        g.setColour (juce::Colour (0xff594126).withAlpha (0.65f));
+        g.drawRoundedRectangle (viewportRect.getX() + 0.5f, viewportRect.getY() + 0.5f, std::max (viewportRect.getWidth() - 1.0f, 0.0f),
+                                std::max (viewportRect.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
+    }
+
+    if (dockVisible && dockRect.getWidth() > 0.0f && dockRect.getHeight() > 0.0f)
+        paintLuthierCalibrationDock (g);
+    paintFooterBar (g);
+}
+
+void TonewheelGenerator3DView::rebuildOrlemFactoryCurve()
+{
+    factoryCurvePath.clear();
+    if (barGraphRect.getWidth() < 16.0f || barGraphRect.getHeight() < 12.0f)
+        return;
+
+    const float step = barGraphRect.getWidth() / (float) kNumWheels;
+    for (int i = 0; i < kNumWheels; ++i)
+    {
+        const int wheel = barsInCompartmentOrder ? compartmentWheelOrder[(std::size_t) i] : i;
+        const float mv = std::max (kOrlemFactoryMvRms[(std::size_t) wheel], 1.0f);
+        const float d = std::clamp (11.5f * std::log10 (mv / 44.0f), -11.2f, 5.4f);
+        const juce::Point<float> p { barGraphRect.getX() + ((float) i + 0.5f) * step,
+                                     barGraphRect.getY() + barGraphRect.getHeight() * (generator::kTrimMaxDb - d) / 18.0f };
+        if (i == 0)
+            factoryCurvePath.startNewSubPath (p);
+        else
+            factoryCurvePath.lineTo (p);
+    }
+}
+
+int TonewheelGenerator3DView::capacitorLook (bool allowLookFour) const
+{
+    const int preset = state.luthierVoicingPreset;
+    const int highest = allowLookFour ? 4 : 3;
+    return preset >= 0 && preset <= highest ? preset : lastVoicingPreset;
+}
+
+void TonewheelGenerator3DView::setViewMode (int mode)
+{
+    dragMode = 0;
+    if (viewMode == mode)
+        return;
+    viewMode = mode;
+    updateLayoutRects();
+    refreshDynamicReadouts (true);
+    repaint();
 }
 } // namespace qrv::ui3d

@@ -7,11 +7,17 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/views/tonewheel/GeneratorAnimation.h"
+#include "ui3d/views/tonewheel/GeneratorViewTables.h"
 
 namespace qrv::ui3d
 {
-// The TONEWHEELS tab: the 91-wheel generator with its per-wheel calibration. The deck feeds it a
-// State on each tick while the tab is shown and reads `selectedWheel` back after each setState.
+// The TONEWHEELS tab: the 91-wheel generator as a whole chassis (CHASSIS) or one opened compartment
+// (CUTAWAY), with the luthier dock that calibrates every wheel's level and harmonics. The deck feeds it a
+// State on each tick while the tab is shown and reads `selectedWheel` back after each setState; edits
+// leave through the slots. It has no timer and repaints on setState and on input. Message thread only.
 class TonewheelGenerator3DView : public juce::Component
 {
 public:
@@ -41,6 +47,58 @@ public:
         juce::String statusMessage;
     };
 
+    struct Vec3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    // The orbit camera of one paint, handed to every push.
+    struct Camera3D
+    {
+        Vec3 target, eye;
+        float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
+        float distance = 1.0f;
+        float focal = 1.0f;
+        juce::Point<float> centre;
+    };
+
+    struct ProjPt
+    {
+        float x = 0.0f, y = 0.0f;
+        float depth = 1.0f;
+        float pixelsPerUnit = 1.0f;
+        bool visible = false;
+    };
+
+    struct WheelPick
+    {
+        float x = 0.0f, y = 0.0f, radius = 0.0f, depth = 0.0f;
+        std::int32_t wheel = 0;
+    };
+
+    struct CompartmentPick
+    {
+        juce::Rectangle<float> bounds;
+        float depth = 0.0f;
+        std::int32_t compartment = 0;
+    };
+
+    // What the readouts were last built from; a tick that moves none of it rebuilds no text.
+    struct ReadoutSignature
+    {
+        std::array<std::int32_t, 14> values { -999, -999, -999, -999, -999, -999, -999, -999, -999, -999, -999, -999, -999, -999 };
+        bool motorRunning = false;
+        bool barsInCompartmentOrder = false;
+        // The footer's RPM line reads these too.
+        std::array<std::int32_t, 5> motorValues { -999, -999, -999, -999, -999 };
+
+        bool operator== (const ReadoutSignature& o) const
+        {
+            return values == o.values && motorRunning == o.motorRunning && barsInCompartmentOrder == o.barsInCompartmentOrder
+                   && motorValues == o.motorValues;
+        }
+    };
+
     TonewheelGenerator3DView();
     ~TonewheelGenerator3DView() override;
 
@@ -48,7 +106,16 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     std::function<void (int wheel)> onWheelSelected;
     std::function<void (int wheel, float dB)> onWheelTrimChanged;
@@ -62,12 +129,149 @@ public:
     std::function<void (float)> onLeakageLevelChanged;
     std::function<void (float hz)> onMasterTuneChanged;
 
+    // Operations shared by the view's files.
+    void initDefaultGeneratorTables();
+    void buildStaticLabels();
+    void rebuildOrlemFactoryCurve();
+    void updateLayoutRects();
+    void refreshDynamicReadouts (bool force);
+
+    int wheelPickAt (juce::Point<float> p) const;
+    int hitTestCompartment (juce::Point<float> p) const;
+    int barWheelAtX (float x) const;
+    void selectWheel (int wheel);
+    // An edit of one wheel's value: stored in the record, the preset goes custom, then reported.
+    void reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot, int wheel, float value);
+    void reportTrim (int wheel, float dB);
+    void reportH2 (int wheel, float scale);
+    void reportH3 (int wheel, float scale);
+    void selectCompartmentInternal (int compartment, bool notify);
+    void applyNewWheelTrim (int wheel, float dB);
+    void applyTrimFromSliderX (float x);
+    void adjustLuthierBarAtPoint (juce::Point<float> p, juce::ModifierKeys mods);
+    void editBarAt (int wheel, juce::Point<float> p, juce::ModifierKeys mods);
+    void applyLuthierMiniSlider (int slider, float x);
+    void resetMiniSlider (int slider);
+    void recenterActiveCamera();
+    void setViewMode (int mode);
+
+    // Generator-view primitives.
+    Camera3D makeCamera (juce::Rectangle<float> viewport, float yaw, float pitch, Vec3 target, float distance, float focalFactor) const;
+    static ProjPt project (const Camera3D& cam, Vec3 p);
+    void pushBox3D (const Camera3D& cam, float minX, float minY, float minZ, float maxX, float maxY, float maxZ, juce::Colour top,
+                    juce::Colour front, juce::Colour side, juce::Colour edge, float edgeWidth, float depthBias);
+    void pushCylinderX3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float radius, int segments, juce::Colour body,
+                          juce::Colour edge, float edgeWidth, bool caps, float angleOffset, float depthBias);
+    void pushGearDiskX3D (const Camera3D& cam, float centreX, float halfWidth, float centreY, float centreZ, float radius, int outlineCount,
+                          float phase, juce::Colour body, juce::Colour rim, float depthBias);
+    void pushCylinderZ3D (const Camera3D& cam, float centreX, float centreY, float z0, float z1, float radius, int segments, juce::Colour side,
+                          juce::Colour cap, juce::Colour edge, float edgeWidth, float depthBias);
+    void pushClippedPoly3D (const Camera3D& cam, const Vec3* points, std::uint8_t count, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                            float depthBias);
+    void pushPolyPts (const ProjPt* points, std::uint8_t count, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias);
+
+    // Chassis shapes and overlays.
+    void pushHelicalSpringX3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float coilRadius, float wireRadius,
+                               float turns, float phase, juce::Colour colour);
+    void pushChassisWheelDiskX3D (const Camera3D& cam, int wheel, float x, float y, float z, float radius, float halfThickness, float angle,
+                                  bool selected, bool hovered);
+    void pushWireRibbon3D (const Camera3D& cam, Vec3 a, Vec3 b, float width, juce::Colour colour, float depthBias);
+    void pushLcTransformerCan3D (const Camera3D& cam, float x, float baseY, float z, float halfWidth, float height, float halfDepth, float alpha,
+                                 bool highlighted);
+    void pushAxialEraCapacitor3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float radius, int look, float alpha,
+                                  bool highlighted, Vec3 leadEndA, Vec3 leadEndB, bool leads);
+    void paintChassisOverlays (juce::Graphics& g, const Camera3D& cam, float x0, float pitch, float roofY, float frontZ);
+
+    // Scenes and panels.
+    Camera3D makeChassisCamera() const;
+    Camera3D makeCutawayCamera() const;
+    void beginSceneFrame (juce::Rectangle<float> viewport);
+    void paintChassis24Mode (juce::Graphics& g);
+    void emitChassisScene (const Camera3D& cam);
+    void paintCompartmentCutawayMode (juce::Graphics& g);
+    void emitCutawayScene (const Camera3D& cam);
+    void pushVolumetricTonewheelX3D (const Camera3D& cam, int wheel, float x, float y, float z, float radius, float halfWidth, bool selected);
+    void paintCutawayPickupHud (juce::Graphics& g, const Camera3D& cam, int wheel, float x, float y, float tipZ, float rimZ);
+    void paintPickupEmfScopeInset (juce::Graphics& g, juce::Rectangle<float> bounds);
+    void paintCompartmentSlotSelector (juce::Graphics& g);
+    int selectedCutawaySlot() const;
+    void paintHeaderBar (juce::Graphics& g);
+    void paintLuthierCalibrationDock (juce::Graphics& g);
+    void paintFooterBar (juce::Graphics& g);
+    int capacitorLook (bool allowLookFour) const;
+
+    // The generator's tables, shared with the engine where the engine has them.
+    static constexpr const auto& kGearRatios = generator::kGearRatios;
+    static constexpr const auto& kTessiverTerminals = generator::kTessiverTerminals;
+    static constexpr const auto& kOrlemFactoryMvRms = kOrlemFactoryTgMvRms;
+    static constexpr const auto& kPhysicalGearPitchClass = generator::kPhysicalGearPitchClass;
+
+    State state;
+    std::int32_t viewMode = 0;        // 0 CHASSIS, 1 CUTAWAY
+    std::int32_t roofMode = 0;        // 0 CUTAWAY, 1 FULL, 2 X-RAY
+    std::int32_t selectedWheel = 45;  // read back by the deck after every setState
+    std::int32_t selectedCompartment = 17;
+    std::int32_t lastAdoptedDeckWheel = 45;
+    std::int32_t hoveredWheel = -1;
+    std::int32_t hoveredCompartment = -1;
+    bool pickupHovered = false;
+    bool compactLayout = false;
+    bool dockUserOverride = false;
+    bool dockUserOpen = true;
+    bool dockVisible = false;
+    bool barsInCompartmentOrder = false;
+    std::int32_t lastVoicingPreset = 0;
+    std::int32_t activeMiniSlider = -1;
+    float chassisYaw = generator::kChassisDefaultYaw, chassisPitch = generator::kChassisDefaultPitch, chassisZoom = 1.0f;
+    float cutawayYaw = generator::kCutawayDefaultYaw, cutawayPitch = generator::kCutawayDefaultPitch, cutawayZoom = 1.0f;
+    std::uint8_t dragMode = 0;        // 0 none, 1 orbit, 2 trim control, 3 bar graph, 4 mini slider
+    TouchPinchGesture touchPinch;
+    juce::Point<float> mouseDownPos;
+    juce::Point<float> trimDragAxis { -1.0f, 0.0f };
+    bool dragMoved = false;
+    float yawAtPress = 0.0f, pitchAtPress = 0.0f;
+    float trimAtPress = 0.0f;
+    std::uint32_t runFrameCount = 0;
+    GeneratorAnimation animation;     // phases of the moving parts, advanced with runFrameCount
+
+    juce::Rectangle<float> headerRect, viewportRect, footerRect;
+    juce::Rectangle<float> chassisButtonRect, cutawayButtonRect, prevCompartmentButtonRect, compartmentLabelRect, nextCompartmentButtonRect,
+        roofButtonRect, luthierButtonRect;
+    juce::Rectangle<float> cutawaySceneRect, scopeInsetRect, scopeTitleRect, scopePlotRect, scopeReadoutRect, pickupLegendRect, trimCardRect,
+        trimCardTitleRect;
+    juce::Rectangle<float> pickupHoverRect;
+    juce::Rectangle<float> trimSliderRect, trimSliderHitRect;
+    std::array<juce::Rectangle<float>, 4> slotButtonRects;
+    juce::Rectangle<float> dockRect, dockTopRowRect, barGraphRect, barOrderButtonRect, loadButtonRect, saveButtonRect, dockStatusRect;
+    std::array<juce::Rectangle<float>, 4> presetButtonRects, miniSliderRects;
+    juce::Path factoryCurvePath;
+    juce::Font headerButtonFont, headerArrowFont, headerSmallFont, footerFont, footerSmallFont, tagFont, stripFont, selectedTagFont, hudFont,
+        hudSmallFont, scopeTitleFont, scopeSmallFont, scopeReadoutFont, slotFont, dockButtonFont, dockSmallFont, dockFont;
+    SoftwareZBuffer3D zbuffer;
+    std::array<WheelPick, kNumWheels> wheelPicks {};
+    std::size_t wheelPickCount = 0;
+    std::array<CompartmentPick, generator::kCompartments> compartmentPicks {};
+    std::size_t compartmentPickCount = 0;
+    juce::Path scopePath;
+
+    std::array<float, kNumWheels> defaultWheelHz {};
+    std::array<std::int32_t, kNumWheels> defaultWheelTeeth {};
+    std::array<std::int32_t, kNumWheels> wheelCompartment {};
+    std::array<std::int32_t, kNumWheels> wheelPosition {};
+    std::array<std::int32_t, kNumWheels> compartmentWheelOrder {};
+    std::array<juce::String, kNumWheels> wheelLabels;
+    std::array<juce::String, generator::kCompartments> compartmentLabels;
+    std::array<juce::String, 4> stripLabels;
+    std::array<juce::String, 4> slotLabels;
+    std::array<juce::String, 4> miniSliderTexts;
+
     bool tagsEnabled = false;
-    int selectedWheel = 45;  // read back by the deck after every setState
+    ReadoutSignature readoutSignature;
+    juce::String lastStatusMessage;
+    juce::String compartmentCounterText, rpmText, footerStatusText, footerStatusCompactText, trimCardTitleText, pickupLegendText,
+        scopeTitleText, scopeWheelText, scopeZoneText, scopeOutputText, scopeGapText, dockStatusText;
 
 private:
-    State state;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonewheelGenerator3DView)
 };
 } // namespace qrv::ui3d

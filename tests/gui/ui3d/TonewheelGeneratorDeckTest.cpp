@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "gui/GuiTestSupport.h"
+#include "processor/PluginProcessor.h"
+#include "ui/controls/VoicingConditionTable.h"
+#include "ui3d/core/OpenLid3DDeckComponent.h"
+
+// The generator view inside the real deck with the real processor: edits reach the engine's per-wheel
+// calibration and come back in the next tick's record.
+namespace
+{
+struct DeckFixture
+{
+    DeckFixture()
+    {
+        deck.setSize (1184, 416);  // the view gets the deck's 1180 x 381 area
+        deck.setViewTab (qrv::ui3d::OpenLid3DDeckComponent::ViewTab::Tonewheels);
+    }
+
+    qrv::ui3d::TonewheelGenerator3DView& view() { return deck.tonewheelView; }
+
+    juce::Point<float> barPoint (int wheel, float fraction)
+    {
+        const auto& r = view().barGraphRect;
+        return { r.getX() + ((float) wheel + 0.5f) * r.getWidth() / 91.0f, r.getY() + fraction * r.getHeight() };
+    }
+
+    float parameter (const char* id)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        return p == nullptr ? -1.0f : p->convertFrom0to1 (p->getValue());
+    }
+
+    NewProjectAudioProcessor processor;
+    qrv::ui3d::OpenLid3DDeckComponent deck { processor };
+};
+} // namespace
+
+TEST (TonewheelGeneratorDeck, BarDragCalibratesTheEngineAndComesBack)
+{
+    DeckFixture f;
+    ASSERT_EQ (f.view().getWidth(), 1180);
+    ASSERT_EQ (f.view().getHeight(), 381);
+    qrvtest::MouseDriver mouse (f.view());
+    const int wheel = f.view().selectedWheel;
+    mouse.press (f.barPoint (wheel, 0.0f));
+    mouse.drag (f.barPoint (wheel + 1, 1.0f));
+    mouse.release (f.barPoint (wheel + 1, 1.0f));
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserTrimDb (wheel), 6.0f);
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserTrimDb (wheel + 1), -12.0f);
+    EXPECT_EQ (f.processor.engine.luthierVoicingPreset, -1);
+    EXPECT_EQ (f.deck.selectedWheel, wheel + 1);
+
+    f.deck.tickAndPushTelemetry();
+    EXPECT_FLOAT_EQ (f.view().state.wheelUserTrimDb[(size_t) wheel + 1], -12.0f);
+    EXPECT_EQ (f.view().state.luthierVoicingPreset, -1);
+    EXPECT_EQ (f.view().selectedWheel, wheel + 1);
+
+    // Shift edits H2 and Alt H3, each leaving the other scale as it was.
+    const float h3Before = f.processor.engine.getWheelUserH3Scale (wheel + 1);
+    mouse.press (f.barPoint (wheel + 1, 0.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    mouse.release (f.barPoint (wheel + 1, 0.0f));
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserH2Scale (wheel + 1), 2.5f);
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserH3Scale (wheel + 1), h3Before);
+    mouse.press (f.barPoint (wheel + 1, 1.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    mouse.release (f.barPoint (wheel + 1, 1.0f));
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserH3Scale (wheel + 1), 0.0f);
+    EXPECT_FLOAT_EQ (f.processor.engine.getWheelUserH2Scale (wheel + 1), 2.5f);
+}
+
+TEST (TonewheelGeneratorDeck, ConditionsAndMasterTune)
+{
+    DeckFixture f;
+    qrvtest::MouseDriver mouse (f.view());
+    for (int k = 0; k < 4; ++k)
+    {
+        mouse.click (f.view().presetButtonRects[(size_t) k].getCentre());
+        EXPECT_EQ (f.processor.engine.luthierVoicingPreset, k);
+        for (int p = 0; p < kNumVoicingConditionParams; ++p)
+            EXPECT_NEAR (f.parameter (kVoicingConditionParamIds[(size_t) p]), kVoicingConditionTable[(size_t) k][(size_t) p], 1e-3f)
+                << kVoicingConditionParamIds[(size_t) p];
+    }
+
+    const auto& tune = f.view().miniSliderRects[3];
+    mouse.press ({ tune.getRight() - 1.0f, tune.getCentreY() });
+    mouse.release ({ tune.getRight() - 1.0f, tune.getCentreY() });
+    EXPECT_NEAR (f.parameter ("masterTune"), 450.0f, 0.01f);
+    EXPECT_NEAR (f.processor.getMasterTuneHz(), 450.0f, 0.01f);
+}

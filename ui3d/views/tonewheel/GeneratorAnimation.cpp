@@ -1,0 +1,24 @@
+#include "ui3d/views/tonewheel/GeneratorAnimation.h"
+
+#include <cmath>
+
+namespace qrv::ui3d
+{
+double GeneratorAnimation::reduce (double phase, double period) noexcept
+{
+    if (! std::isfinite (phase))
+        return 0.0;
+    const double r = std::fmod (phase, period);
+    return r < 0.0 ? r + period : r;
+}
+
+void GeneratorAnimation::advance (double startFactor, double scopeSpeed) noexcept
+{
+    stallShake = reduce (stallShake + 1.8, kTwoPi);
+    startMotor = reduce (startMotor + 0.18 * startFactor, kTwoPi);
+    ribbonShimmer = reduce (ribbonShimmer + 0.22, kTwoPi);
+    fieldLines = reduce (fieldLines + 0.35, kTwoPi);
+    leakageWobble = reduce (leakageWobble + 0.24, kTwoPi);
+    scopeScroll = reduce (scopeScroll + 0.08 * scopeSpeed, kScopePeriod);
+}
+} // namespace qrv::ui3d

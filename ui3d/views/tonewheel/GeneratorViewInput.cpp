@@ -1,0 +1,634 @@
+#include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Mouse, trackpad and touch input of the generator view: hover, header and dock controls, orbit, zoom,
+// pinch, picking, and the per-wheel edits, each written into the view's state at once and reported.
+namespace qrv::ui3d
+{
+namespace
+{
+using Rect = juce::Rectangle<float>;
+
+bool inside (const Rect& r, juce::Point<float> p)
+{
+    return r.getWidth() > 0.0f && r.getHeight() > 0.0f && p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
+}
+
+// Alt is taken by many window managers for moving windows: Ctrl selects the third harmonic too.
+bool wantsH2 (juce::ModifierKeys mods)
+{
+    return mods.isShiftDown();
+}
+
+bool wantsH3 (juce::ModifierKeys mods)
+{
+    return ! mods.isShiftDown() && (mods.isAltDown() || mods.isCtrlDown());
+}
+
+} // namespace
+
+int TonewheelGenerator3DView::wheelPickAt (juce::Point<float> p) const
+{
+    int best = -1;
+    float bestScore = 0.0f;
+    for (std::size_t i = 0; i < std::min (wheelPickCount, wheelPicks.size()); ++i)
+    {
+        const auto& pick = wheelPicks[i];
+        const float d2 = juce::square (p.x - pick.x) + juce::square (p.y - pick.y);
+        if (d2 > pick.radius * pick.radius)
+            continue;
+        const float score = viewMode == 1 ? pick.depth : 2.0f * pick.depth + d2;
+        if (best < 0 || score < bestScore)
+        {
+            best = pick.wheel;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int TonewheelGenerator3DView::hitTestCompartment (juce::Point<float> p) const
+{
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < std::min (compartmentPickCount, compartmentPicks.size()); ++i)
+    {
+        const auto& pick = compartmentPicks[i];
+        if (! inside (pick.bounds, p))
+            continue;
+        const float d2 = pick.bounds.getCentre().getDistanceSquaredFrom (p);
+        if (best < 0 || d2 < bestDistance)
+        {
+            best = pick.compartment;
+            bestDistance = d2;
+        }
+    }
+    return best;
+}
+
+int TonewheelGenerator3DView::barWheelAtX (float x) const
+{
+    if (barGraphRect.getWidth() <= 1.0f)
+        return barsInCompartmentOrder ? compartmentWheelOrder[0] : 0;
+    const float position = std::floor ((x - barGraphRect.getX()) / barGraphRect.getWidth() * (float) kNumWheels);
+    const int bar = std::isfinite (position) ? (int) std::clamp (position, 0.0f, (float) (kNumWheels - 1)) : 0;
+    return barsInCompartmentOrder ? compartmentWheelOrder[(std::size_t) bar] : bar;
+}
+
+void TonewheelGenerator3DView::selectWheel (int wheel)
+{
+    selectedWheel = std::clamp (wheel, 0, kNumWheels - 1);
+    selectedCompartment = wheelCompartment[(std::size_t) selectedWheel];
+    refreshDynamicReadouts (true);
+    if (onWheelSelected)
+        onWheelSelected (selectedWheel);
+    repaint();
+}
+
+void TonewheelGenerator3DView::reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot,
+                                                 int wheel, float value)
+{
+    (state.*field)[(std::size_t) wheel] = value;
+    state.luthierVoicingPreset = -1;
+    refreshDynamicReadouts (true);
+    if (slot)
+        slot (wheel, value);
+    repaint();
+}
+
+void TonewheelGenerator3DView::reportTrim (int wheel, float dB)
+{
+    reportWheelValue (&State::wheelUserTrimDb, onWheelTrimChanged, wheel, dB);
+}
+
+void TonewheelGenerator3DView::reportH2 (int wheel, float scale)
+{
+    reportWheelValue (&State::wheelUserH2Scale, onWheelH2Changed, wheel, scale);
+}
+
+void TonewheelGenerator3DView::reportH3 (int wheel, float scale)
+{
+    reportWheelValue (&State::wheelUserH3Scale, onWheelH3Changed, wheel, scale);
+}
+
+void TonewheelGenerator3DView::selectCompartmentInternal (int compartment, bool notify)
+{
+    selectedCompartment = std::clamp (compartment, 0, generator::kCompartments - 1);
+    // The terminals are read with the clamped compartment: an out-of-range argument must not read past the map.
+    const int first = generator::kSlotsPerCompartment * selectedCompartment;
+    int firstWheel = -1;
+    bool holdsSelection = false;
+    for (int k = 0; k < generator::kSlotsPerCompartment; ++k)
+    {
+        const int w = generator::wheelAtTerminal (first + k);
+        if (w < 0)
+            continue;
+        if (firstWheel < 0)
+            firstWheel = w;
+        holdsSelection = holdsSelection || w == selectedWheel;
+    }
+    if (! holdsSelection && firstWheel >= 0)
+    {
+        selectedWheel = firstWheel;
+        if (notify && onWheelSelected)
+            onWheelSelected (selectedWheel);
+    }
+    refreshDynamicReadouts (true);
+    repaint();
+}
+
+void TonewheelGenerator3DView::applyNewWheelTrim (int wheel, float dB)
+{
+    if (wheel < 0 || wheel >= kNumWheels || ! std::isfinite (dB))
+        return;
+    reportTrim (wheel, std::clamp (dB, generator::kTrimMinDb, generator::kTrimMaxDb));
+}
+
+void TonewheelGenerator3DView::applyTrimFromSliderX (float x)
+{
+    if (trimSliderRect.getWidth() <= 4.0f)
+        return;
+    const float v = (x - trimSliderRect.getX()) / trimSliderRect.getWidth();
+    const float trim = v < 0.0f ? generator::kTrimMaxDb : (v > 1.0f ? generator::kTrimMinDb : generator::kTrimMaxDb - 18.0f * v);
+    applyNewWheelTrim (selectedWheel, trim);
+}
+
+void TonewheelGenerator3DView::editBarAt (int wheel, juce::Point<float> p, juce::ModifierKeys mods)
+{
+    const float f = std::clamp ((p.y - barGraphRect.getY()) / barGraphRect.getHeight(), 0.0f, 1.0f);
+    if (wantsH2 (mods))
+        reportH2 (wheel, std::clamp ((1.0f - f) * generator::kBarScaleTop, 0.0f, 4.0f));
+    else if (wantsH3 (mods))
+        reportH3 (wheel, std::clamp ((1.0f - f) * generator::kBarScaleTop, 0.0f, 4.0f));
+    else
+        applyNewWheelTrim (wheel, generator::kTrimMaxDb - 18.0f * f);
+}
+
+void TonewheelGenerator3DView::adjustLuthierBarAtPoint (juce::Point<float> p, juce::ModifierKeys mods)
+{
+    if (barGraphRect.getHeight() <= 4.0f)
+        return;
+    const int w = barWheelAtX (p.x);
+    if (w != selectedWheel)
+        selectWheel (w);
+    editBarAt (w, p, mods);
+}
+
+void TonewheelGenerator3DView::applyLuthierMiniSlider (int slider, float x)
+{
+    if (slider < 0 || slider > 3 || miniSliderRects[(std::size_t) slider].getWidth() <= 6.0f)
+        return;
+    const auto& r = miniSliderRects[(std::size_t) slider];
+    const float t = std::clamp ((x - (r.getX() + 0.42f * r.getWidth())) / std::max (0.58f * r.getWidth() - 5.0f, 16.0f), 0.0f, 1.0f);
+    switch (slider)
+    {
+        case 0:
+            state.keyClickLevel = t;
+            if (onKeyClickLevelChanged)
+                onKeyClickLevelChanged (t);
+            break;
+        case 1:
+            state.clickScrub = t;
+            if (onClickScrubChanged)
+                onClickScrubChanged (t);
+            break;
+        case 2:
+            state.leakageLevel = t;
+            if (onLeakageLevelChanged)
+                onLeakageLevelChanged (t);
+            break;
+        default:
+        {
+            const float tune = generator::kTuneMinHz + (generator::kTuneMaxHz - generator::kTuneMinHz) * t;
+            state.masterTuneHz = tune;
+            for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
+                state.wheelFrequencyHz[i] = defaultWheelHz[i] * tune / generator::kTuneReferenceHz;
+            if (onMasterTuneChanged)
+                onMasterTuneChanged (tune);
+            break;
+        }
+    }
+    refreshDynamicReadouts (true);
+    repaint();
+}
+
+void TonewheelGenerator3DView::resetMiniSlider (int slider)
+{
+    switch (slider)
+    {
+        case 0:
+            state.keyClickLevel = generator::kDefaultLevels[0];
+            if (onKeyClickLevelChanged)
+                onKeyClickLevelChanged (state.keyClickLevel);
+            break;
+        case 1:
+            state.clickScrub = generator::kDefaultLevels[1];
+            if (onClickScrubChanged)
+                onClickScrubChanged (state.clickScrub);
+            break;
+        case 2:
+            state.leakageLevel = generator::kDefaultLevels[2];
+            if (onLeakageLevelChanged)
+                onLeakageLevelChanged (state.leakageLevel);
+            break;
+        default:
+            state.masterTuneHz = generator::kTuneReferenceHz;
+            for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
+                state.wheelFrequencyHz[i] = defaultWheelHz[i];
+            if (onMasterTuneChanged)
+                onMasterTuneChanged (state.masterTuneHz);
+            break;
+    }
+    refreshDynamicReadouts (true);
+    repaint();
+}
+
+void TonewheelGenerator3DView::recenterActiveCamera()
+{
+    if (viewMode == 1)
+    {
+        cutawayYaw = generator::kCutawayDefaultYaw;
+        cutawayPitch = generator::kCutawayDefaultPitch;
+        cutawayZoom = 1.0f;
+    }
+    else
+    {
+        chassisYaw = generator::kChassisDefaultYaw;
+        chassisPitch = generator::kChassisDefaultPitch;
+        chassisZoom = 1.0f;
+    }
+    repaint();
+}
+
+void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    const bool overLuthier = inside (luthierButtonRect, p);
+    int newWheel = -1, newCompartment = -1;
+    bool newPickupHover = false;
+    auto cursor = juce::MouseCursor::NormalCursor;
+
+    if (dockVisible && inside (dockRect, p))
+    {
+        if (inside (barGraphRect, p))
+        {
+            newWheel = barWheelAtX (p.x);
+            newCompartment = wheelCompartment[(std::size_t) newWheel];
+            cursor = juce::MouseCursor::UpDownResizeCursor;
+        }
+        else if (std::any_of (miniSliderRects.begin(), miniSliderRects.end(), [p] (const Rect& r) { return inside (r, p); }))
+        {
+            cursor = juce::MouseCursor::LeftRightResizeCursor;
+        }
+        else if (overLuthier || inside (barOrderButtonRect, p) || inside (loadButtonRect, p) || inside (saveButtonRect, p)
+                 || std::any_of (presetButtonRects.begin(), presetButtonRects.end(), [p] (const Rect& r) { return inside (r, p); }))
+        {
+            cursor = juce::MouseCursor::PointingHandCursor;
+        }
+    }
+    else if (viewMode == 1)
+    {
+        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+        {
+            newPickupHover = true;
+            cursor = juce::MouseCursor::LeftRightResizeCursor;
+        }
+        else
+        {
+            for (int k = 0; k < generator::kSlotsPerCompartment; ++k)
+                if (inside (slotButtonRects[(std::size_t) k], p))
+                    newWheel = generator::wheelAtTerminal (generator::kSlotsPerCompartment * selectedCompartment + k);
+            if (newWheel < 0)
+                newWheel = wheelPickAt (p);
+            if (newWheel >= 0 || overLuthier)
+                cursor = juce::MouseCursor::PointingHandCursor;
+        }
+    }
+    else
+    {
+        newWheel = wheelPickAt (p);
+        newCompartment = hitTestCompartment (p);
+        if (newWheel >= 0 || newCompartment >= 0 || overLuthier)
+            cursor = juce::MouseCursor::PointingHandCursor;
+    }
+
+    setMouseCursor (cursor);
+    if (newPickupHover != pickupHovered || newWheel != hoveredWheel || newCompartment != hoveredCompartment)
+    {
+        pickupHovered = newPickupHover;
+        hoveredWheel = newWheel;
+        hoveredCompartment = newCompartment;
+        repaint();
+    }
+}
+
+void TonewheelGenerator3DView::mouseExit (const juce::MouseEvent&)
+{
+    if (! pickupHovered && hoveredWheel < 0 && hoveredCompartment < 0)
+        return;
+    pickupHovered = false;
+    hoveredWheel = -1;
+    hoveredCompartment = -1;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
+{
+    // While two fingers pinch, no press starts an orbit, a click or an edit, whatever its source.
+    if (touchPinch.touchDown (e) || touchPinch.pinchActive)
+    {
+        dragMode = 0;
+        activeMiniSlider = -1;
+        repaint();
+        return;
+    }
+
+    const auto p = e.position;
+    mouseDownPos = p;
+    dragMoved = false;
+
+    if (inside (chassisButtonRect, p))
+    {
+        setViewMode (0);
+        return;
+    }
+    if (inside (cutawayButtonRect, p))
+    {
+        setViewMode (1);
+        return;
+    }
+    if (inside (luthierButtonRect.expanded (1.0f, 0.0f), p) && ! luthierButtonRect.isEmpty())
+    {
+        dragMode = 0;
+        dockUserOverride = true;
+        dockUserOpen = ! dockVisible;
+        updateLayoutRects();
+        refreshDynamicReadouts (true);
+        repaint();
+        return;
+    }
+    if (inside (roofButtonRect.expanded (1.0f, 0.0f), p) && ! roofButtonRect.isEmpty())
+    {
+        dragMode = 0;
+        roofMode = (roofMode + 1) % 3;
+        repaint();
+        return;
+    }
+    if (inside (prevCompartmentButtonRect.expanded (1.5f, 0.0f), p))
+    {
+        dragMode = 0;
+        selectCompartmentInternal (selectedCompartment == 0 ? generator::kCompartments - 1 : selectedCompartment - 1, true);
+        return;
+    }
+    if (inside (nextCompartmentButtonRect.expanded (1.5f, 0.0f), p))
+    {
+        dragMode = 0;
+        selectCompartmentInternal (selectedCompartment >= generator::kCompartments - 1 ? 0 : selectedCompartment + 1, true);
+        return;
+    }
+
+    if (dockVisible && inside (dockRect, p))
+    {
+        dragMode = 0;
+        if (inside (barOrderButtonRect.expanded (1.0f, 0.0f), p))
+        {
+            barsInCompartmentOrder = ! barsInCompartmentOrder;
+            rebuildOrlemFactoryCurve();
+            refreshDynamicReadouts (true);
+            repaint();
+            return;
+        }
+        if (inside (loadButtonRect.expanded (1.0f, 0.0f), p))
+        {
+            if (onLoadCalibrationRequested)
+                onLoadCalibrationRequested();
+            return;
+        }
+        if (inside (saveButtonRect.expanded (1.0f, 0.0f), p))
+        {
+            if (onSaveCalibrationRequested)
+                onSaveCalibrationRequested();
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            if (! inside (presetButtonRects[(std::size_t) k].expanded (1.0f, 0.0f), p))
+                continue;
+            state.luthierVoicingPreset = k;
+            lastVoicingPreset = k;
+            state.statusMessage.clear();
+            refreshDynamicReadouts (true);
+            if (onVoicingConditionSelected)
+                onVoicingConditionSelected (k);
+            repaint();
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            if (! inside (miniSliderRects[(std::size_t) k].expanded (1.0f, 2.0f), p))
+                continue;
+            dragMode = 4;
+            activeMiniSlider = k;
+            applyLuthierMiniSlider (k, p.x);
+            return;
+        }
+        if (inside (barGraphRect.expanded (0.0f, 3.0f), p))
+        {
+            dragMode = 3;
+            if (barGraphRect.getHeight() <= 4.0f)
+                return;
+            const int w = barWheelAtX (p.x);
+            if (w == selectedWheel)
+                editBarAt (w, p, e.mods);
+            else
+                selectWheel (w);
+        }
+        return;
+    }
+
+    if (viewMode == 1)
+    {
+        for (int k = 0; k < generator::kSlotsPerCompartment; ++k)
+        {
+            if (! inside (slotButtonRects[(std::size_t) k], p))
+                continue;
+            dragMode = 0;
+            const int w = generator::wheelAtTerminal (generator::kSlotsPerCompartment * selectedCompartment + k);
+            if (w >= 0)
+                selectWheel (w);
+            return;
+        }
+        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+        {
+            dragMode = 2;
+            trimAtPress = state.wheelUserTrimDb[(std::size_t) std::clamp ((int) selectedWheel, 0, kNumWheels - 1)];
+            if (inside (trimSliderHitRect, p))
+                applyTrimFromSliderX (p.x);
+            return;
+        }
+        dragMode = 1;
+        yawAtPress = cutawayYaw;
+        pitchAtPress = cutawayPitch;
+        return;
+    }
+
+    dragMode = 1;
+    yawAtPress = chassisYaw;
+    pitchAtPress = chassisPitch;
+}
+
+void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (touchPinch.touchDrag (e, *this) || touchPinch.pinchActive)
+        return;
+
+    const auto d = e.position - mouseDownPos;
+    if (std::abs (d.x) > 3.5f || std::abs (d.y) > 3.5f)
+        dragMoved = true;
+
+    switch (dragMode)
+    {
+        case 1:
+        {
+            const float k = 1.0f / std::max (0.42f * viewportRect.getWidth(), 140.0f);
+            if (viewMode == 1)
+            {
+                cutawayYaw = (float) std::remainder ((double) yawAtPress + 1.65 * k * d.x, GeneratorAnimation::kTwoPi);
+                cutawayPitch = std::clamp (pitchAtPress + 1.15f * k * d.y, -0.42f, 1.18f);
+            }
+            else
+            {
+                chassisYaw = std::clamp (yawAtPress + 1.45f * k * d.x, -2.85f, 2.85f);
+                chassisPitch = std::clamp (pitchAtPress + 1.15f * k * d.y, 0.08f, 1.32f);
+            }
+            repaint();
+            break;
+        }
+        case 2:
+        {
+            const bool absolute = trimSliderRect.getWidth() > 12.0f && inside (trimSliderHitRect.expanded (0.0f, 12.0f), mouseDownPos);
+            if (absolute)
+            {
+                applyTrimFromSliderX (e.position.x);
+            }
+            else
+            {
+                const float span = std::max (0.24f * viewportRect.getWidth(), 80.0f);
+                const float along = d.x * trimDragAxis.x + d.y * trimDragAxis.y;
+                applyNewWheelTrim (selectedWheel, std::clamp (trimAtPress + 18.0f / span * along, generator::kTrimMinDb, generator::kTrimMaxDb));
+            }
+            break;
+        }
+        case 3:
+            adjustLuthierBarAtPoint (e.position, e.mods);
+            break;
+        case 4:
+            applyLuthierMiniSlider (activeMiniSlider, e.position.x);
+            break;
+        default:
+            break;
+    }
+}
+
+void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
+{
+    const bool pinchWasActive = touchPinch.pinchActive;
+    touchPinch.touchUp (e);
+
+    if (! pinchWasActive && dragMode == 1 && ! dragMoved && inside (viewportRect, e.position))
+    {
+        const int w = wheelPickAt (e.position);
+        if (w >= 0)
+        {
+            selectWheel (w);
+        }
+        else if (viewMode == 0)
+        {
+            const int c = hitTestCompartment (e.position);
+            if (c >= 0)
+                selectCompartmentInternal (c, true);
+        }
+    }
+    dragMode = 0;
+    activeMiniSlider = -1;
+}
+
+void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    if (inside (headerRect, p) || inside (footerRect, p))
+        return;
+
+    if (dockVisible && inside (dockRect, p))
+    {
+        if (inside (barGraphRect.expanded (0.0f, 3.0f), p))
+        {
+            const int w = barWheelAtX (p.x);
+            selectWheel (w);
+            reportTrim (w, 0.0f);
+            reportH2 (w, 1.0f);
+            reportH3 (w, 1.0f);
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+            if (inside (miniSliderRects[(std::size_t) k], p))
+            {
+                resetMiniSlider (k);
+                return;
+            }
+        return;
+    }
+
+    if (viewMode == 1)
+    {
+        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+            applyNewWheelTrim (selectedWheel, 0.0f);
+        else
+            recenterActiveCamera();
+        return;
+    }
+
+    const int w = wheelPickAt (p);
+    if (w >= 0)
+    {
+        selectWheel (w);
+        setViewMode (1);
+        return;
+    }
+    const int c = hitTestCompartment (p);
+    if (c >= 0)
+    {
+        selectCompartmentInternal (c, true);
+        setViewMode (1);
+        return;
+    }
+    recenterActiveCamera();
+}
+
+void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const float step = 0.45f * wheel.deltaY;
+    if (! std::isfinite (step) || std::abs (step) < 0.0001f)
+        return;
+    if (viewMode == 1)
+        cutawayZoom = std::clamp (cutawayZoom + step, generator::kCutawayZoomMin, generator::kCutawayZoomMax);
+    else
+        chassisZoom = std::clamp (chassisZoom + step, generator::kChassisZoomMin, generator::kChassisZoomMax);
+    repaint();
+}
+
+void TonewheelGenerator3DView::mouseMagnify (const juce::MouseEvent&, float scale)
+{
+    // A scale that is not a finite positive number would poison the zoom for good.
+    if (! std::isfinite (scale) || scale <= 0.0f)
+        return;
+    if (viewMode == 1)
+        cutawayZoom = std::clamp (cutawayZoom * scale, generator::kCutawayZoomMin, generator::kCutawayZoomMax);
+    else
+        chassisZoom = std::clamp (chassisZoom * scale, generator::kChassisZoomMin, generator::kChassisZoomMax);
+    repaint();
+}
+} // namespace qrv::ui3d
