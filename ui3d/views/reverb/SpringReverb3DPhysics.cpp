@@ -99,7 +99,7 @@ void SpringReverb3DView::timerCallback()
 
 bool SpringReverb3DView::stepSpringWavePhysics (float dt)
 {
-    dt = finiteOrZero (dt);
+    dt = std::max (0.0f, finiteOrZero (dt));
 
     if (reverbEnabled)
     {
