@@ -92,26 +92,27 @@ void SpringReverb3DView::drawCalloutBadge (juce::Graphics& g, const Vec3& anchor
     overlayWidgets.drawCalloutBadge (g, badgeFont, viewportRect, projected, offsetX, offsetY, caption, accent);
 }
 
+const juce::String& SpringReverb3DView::calloutLabel (CalloutAnchor anchor) const
+{
+    switch (anchor)
+    {
+        case driveAnchor: return staticStrings.driveLabel;
+        case pickupAnchor: return staticStrings.pickupLabel;
+        case springsAnchor: return staticStrings.springsLabel;
+        case nodeAnchor: return staticStrings.nodeLabel;
+        case damperAnchor: return staticStrings.damperLabel;
+        case cornerSpringsAnchor: return staticStrings.cornerSpringsLabel;
+        case redRcaAnchor: return staticStrings.redRcaLabel;
+        case blueRcaAnchor: break;
+    }
+    return reverbStationaryAux ? staticStrings.blueRcaStationaryLabel : staticStrings.blueRcaPreRotaryLabel;
+}
+
 void SpringReverb3DView::drawTechnicalCallouts (juce::Graphics& g, bool compact) const
 {
-    auto labelOf = [this] (CalloutAnchor anchor) -> const juce::String& {
-        switch (anchor)
-        {
-            case driveAnchor: return staticStrings.driveLabel;
-            case pickupAnchor: return staticStrings.pickupLabel;
-            case springsAnchor: return staticStrings.springsLabel;
-            case nodeAnchor: return staticStrings.nodeLabel;
-            case damperAnchor: return staticStrings.damperLabel;
-            case cornerSpringsAnchor: return staticStrings.cornerSpringsLabel;
-            case redRcaAnchor: return staticStrings.redRcaLabel;
-            case blueRcaAnchor: break;
-        }
-        return reverbStationaryAux ? staticStrings.blueRcaStationaryLabel : staticStrings.blueRcaPreRotaryLabel;
-    };
-
     auto drawRows = [&] (const CalloutRow* rows, int count) {
         for (int i = 0; i < count; ++i)
-            drawCalloutBadge (g, calloutAnchors[(size_t) rows[i].anchor], rows[i].dx, rows[i].dy, labelOf (rows[i].anchor),
+            drawCalloutBadge (g, calloutAnchors[(size_t) rows[i].anchor], rows[i].dx, rows[i].dy, calloutLabel (rows[i].anchor),
                               juce::Colour (rows[i].accent));
     };
 

@@ -164,6 +164,21 @@ void SpringReverb3DView::computeFrameCamera() const
         eye = { -kEyeDistance * cosPitch * sinYaw, kEyeDistance * sinPitch, kEyeDistance * cosPitch * cosYaw };
 }
 
+void SpringReverb3DView::paintScene3D (juce::Graphics& g) const
+{
+    computeFrameCamera();
+    zbuffer.beginFrame (viewportRect, kSkyTop, kSkyBottom);
+    buildWalnutBracketAndGrommets3D();
+    buildOuterHammertoneChannel3D();
+    buildInnerFloatingPanAndCornerSprings3D();
+    buildDriveAndPickupTransducers3D (1.54f, -1.0f);
+    buildDriveAndPickupTransducers3D (-1.54f, 1.0f);
+    buildThreeHelicalTransmissionSprings3D();
+    buildBraidedRcaJacksAndLeads3D (1.48f);
+    buildBraidedRcaJacksAndLeads3D (-1.48f);
+    zbuffer.endAndPresent (g);
+}
+
 void SpringReverb3DView::paint (juce::Graphics& g)
 {
     if (getWidth() < kMinPaintSide || getHeight() < kMinPaintSide)
@@ -176,17 +191,7 @@ void SpringReverb3DView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (viewportRect.getSmallestIntegerContainer());
 
-        computeFrameCamera();
-        zbuffer.beginFrame (viewportRect, kSkyTop, kSkyBottom);
-        buildWalnutBracketAndGrommets3D();
-        buildOuterHammertoneChannel3D();
-        buildInnerFloatingPanAndCornerSprings3D();
-        buildDriveAndPickupTransducers3D (1.54f, -1.0f);
-        buildDriveAndPickupTransducers3D (-1.54f, 1.0f);
-        buildThreeHelicalTransmissionSprings3D();
-        buildBraidedRcaJacksAndLeads3D (1.48f);
-        buildBraidedRcaJacksAndLeads3D (-1.48f);
-        zbuffer.endAndPresent (g);
+        paintScene3D (g);
 
         if (tagsEnabled && getWidth() >= 430 && getHeight() >= 180 && ! minimalLayout)
             drawTechnicalCallouts (g, compactLayout);

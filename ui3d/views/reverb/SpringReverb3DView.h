@@ -91,7 +91,10 @@ public:
     void applyDecayFromPoint (float x);
     void refreshSpringSpineScreenPts() const;
     void updateCachedTelemetryStrings (bool force);
+    // The 3D part of a paint: camera, z-buffer frame, the six builders, present.
+    void paintScene3D (juce::Graphics& g) const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
+    const juce::String& calloutLabel (CalloutAnchor anchor) const;
     void drawFooterBar (juce::Graphics& g) const;
 
     // Overlay widgets in this view's style.
