@@ -18,16 +18,7 @@ void BM_ScannerViewFullPaint (benchmark::State& state)
     s.motorSpeed = 0.1f;
     s.motorLocked = false;
     view.setState (s);
-    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        view.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    paintWholeViewEachIteration (state, view);
 }
 BENCHMARK (BM_ScannerViewFullPaint)->Args ({ 1180, 381 })->Args ({ 1196, 505 })->Unit (benchmark::kMillisecond);
 } // namespace

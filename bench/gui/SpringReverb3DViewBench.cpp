@@ -26,16 +26,7 @@ void BM_SpringReverbViewFullPaint (benchmark::State& state)
     view.setSize ((int) state.range (0), (int) state.range (1));
     view.setTagsEnabled (true);
     makeBusy (view);
-    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        view.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    paintWholeViewEachIteration (state, view);
 }
 BENCHMARK (BM_SpringReverbViewFullPaint)->Args ({ 1180, 381 })->Args ({ 1200, 540 })->Unit (benchmark::kMillisecond);
 

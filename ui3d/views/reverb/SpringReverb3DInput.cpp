@@ -198,31 +198,28 @@ void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
     repaint();
 }
 
+bool SpringReverb3DView::applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value)
+{
+    if (bar.getWidth() <= 4.0f)
+        return false;
+    const float v = barValueAt (bar, x);
+    if (std::abs (v - value) <= 1.0e-4f)
+        return false;
+    value = v;
+    updateCachedTelemetryStrings (false);
+    repaint();
+    return true;
+}
+
 void SpringReverb3DView::applyMixFromPoint (float x)
 {
-    if (mixBarRect.getWidth() <= 4.0f)
-        return;
-    const float v = barValueAt (mixBarRect, x);
-    if (std::abs (v - reverbMix) <= 1.0e-4f)
-        return;
-    reverbMix = v;
-    updateCachedTelemetryStrings (false);
-    if (onReverbMixChanged)
-        onReverbMixChanged (v);
-    repaint();
+    if (applyBarFromPoint (mixBarRect, x, reverbMix) && onReverbMixChanged)
+        onReverbMixChanged (reverbMix);
 }
 
 void SpringReverb3DView::applyDecayFromPoint (float x)
 {
-    if (decayBarRect.getWidth() <= 4.0f)
-        return;
-    const float v = barValueAt (decayBarRect, x);
-    if (std::abs (v - reverbDecay) <= 1.0e-4f)
-        return;
-    reverbDecay = v;
-    updateCachedTelemetryStrings (false);
-    if (onReverbDecayChanged)
-        onReverbDecayChanged (v);
-    repaint();
+    if (applyBarFromPoint (decayBarRect, x, reverbDecay) && onReverbDecayChanged)
+        onReverbDecayChanged (reverbDecay);
 }
 } // namespace qrv::ui3d

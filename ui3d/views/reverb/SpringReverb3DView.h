@@ -198,6 +198,8 @@ private:
     void moveSwayingAnchors() const;
     void resetCameraToLayoutPreset();
     bool pickSpring (juce::Point<float> p);
+    // Sets value from a press or drag on bar; true when it changed.
+    bool applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value);
 
     CabinetOverlayWidgets overlayWidgets { kReverbWidgetStyle };
 
