@@ -3,7 +3,9 @@
 #include "support/RealtimeGuard.h"
 #include "ui/controls/ConsoleFonts.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using qrv::ui3d::SpringReverb3DView;
 using qrvtest::SpringReverbViewTest;
@@ -80,90 +82,99 @@ TEST_F (SpringReverbViewTest, PluckedSpringsLightTowardsTheGlowColours)
     EXPECT_GT (glowTintedPixels (after, box), glowTintedPixels (before, box) + 20);
 }
 
+namespace
+{
+struct CalloutRow
+{
+    SpringReverb3DView::CalloutAnchor anchor;
+    float dx, dy;
+};
+
+const std::vector<CalloutRow> kVertRows { { SpringReverb3DView::driveAnchor, 38, -16 },    { SpringReverb3DView::damperAnchor, 42, 6 },
+                                          { SpringReverb3DView::nodeAnchor, 44, -6 },      { SpringReverb3DView::pickupAnchor, 38, 4 },
+                                          { SpringReverb3DView::springsAnchor, -196, -4 }, { SpringReverb3DView::cornerSpringsAnchor, -198, -22 },
+                                          { SpringReverb3DView::redRcaAnchor, -142, 2 },   { SpringReverb3DView::blueRcaAnchor, -146, -6 } };
+const std::vector<CalloutRow> kBenchRows { { SpringReverb3DView::driveAnchor, -168, -34 }, { SpringReverb3DView::pickupAnchor, 18, -34 },
+                                           { SpringReverb3DView::nodeAnchor, -84, 26 },    { SpringReverb3DView::damperAnchor, -82, -40 },
+                                           { SpringReverb3DView::redRcaAnchor, -138, 24 }, { SpringReverb3DView::blueRcaAnchor, 24, 24 } };
+const std::vector<CalloutRow> kClosedRows { { SpringReverb3DView::redRcaAnchor, -128, -12 },
+                                            { SpringReverb3DView::blueRcaAnchor, -132, 4 } };
+
+// Which rows show a badge: a strip through the middle of each expected badge changes when the tags
+// come on. Renders the view with tags off and on.
+std::vector<bool> badgesShown (SpringReverb3DView& view, const std::vector<CalloutRow>& rows)
+{
+    view.setTagsEnabled (false);
+    const auto plain = qrvtest::render (view);
+    view.setTagsEnabled (true);
+    const auto tagged = qrvtest::render (view);
+
+    const qrv::ui3d::CabinetOverlayWidgets widgets (qrv::ui3d::kReverbWidgetStyle);
+    std::vector<bool> shown;
+    for (const auto& r : rows)
+    {
+        const auto c = view.transformToCamera (view.calloutAnchors[(size_t) r.anchor]);
+        const auto badge = widgets.layoutCalloutBadge (view.viewportRect, { view.projectCameraPoint (c), c.depth }, r.dx, r.dy,
+                                                       view.calloutLabel (r.anchor).length());
+        const juce::Rectangle<int> strip ((int) badge.badge.getX() + 4, (int) badge.badge.getY() + 6, (int) badge.badge.getWidth() - 8, 3);
+        shown.push_back (badge.visible && changedPixels (plain, tagged, strip) > strip.getWidth() / 2);
+    }
+    return shown;
+}
+
+std::vector<bool> firstShown (size_t shown, size_t total)
+{
+    std::vector<bool> v (total, false);
+    std::fill (v.begin(), v.begin() + (long) shown, true);
+    return v;
+}
+} // namespace
+
+TEST_F (SpringReverbViewTest, CalloutListsFollowLayoutCutAndWidth)
+{
+    struct Case
+    {
+        int w, h;
+        bool bench;
+        int shell;
+        const std::vector<CalloutRow>* rows;
+        size_t shown;
+    };
+    const Case cases[] {
+        { 1200, 480, false, SpringReverb3DView::shellCutaway, &kVertRows, 8 },
+        { 640, 300, false, SpringReverb3DView::shellOpen, &kVertRows, 5 },  // compact: ends after the springs
+        { 1200, 480, true, SpringReverb3DView::shellCutaway, &kBenchRows, 6 },
+        { 640, 300, true, SpringReverb3DView::shellCutaway, &kBenchRows, 3 },  // compact: ends after the node
+        { 1200, 480, false, SpringReverb3DView::shellClosed, &kClosedRows, 2 },
+        { 1200, 480, true, SpringReverb3DView::shellClosed, &kClosedRows, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + (c.bench ? " BENCH" : " VERT") + " shell " + juce::String (c.shell));
+        view->setSize (c.w, c.h);
+        view->benchLayout = c.bench;
+        view->shellMode = c.shell;
+        EXPECT_EQ (badgesShown (*view, *c.rows), firstShown (c.shown, c.rows->size()));
+    }
+    // In CLOSED no other callout shows.
+    view->setSize (1200, 480);
+    view->benchLayout = false;
+    view->shellMode = SpringReverb3DView::shellClosed;
+    const std::vector<CalloutRow> others (kVertRows.begin(), kVertRows.begin() + 6);
+    EXPECT_EQ (badgesShown (*view, others), std::vector<bool> (6, false));
+}
+
 TEST_F (SpringReverbViewTest, CalloutsNeedTagsAndRoom)
 {
-    const auto plain = qrvtest::render (*view);
-    view->setTagsEnabled (true);
-    const auto tagged = qrvtest::render (*view);
-    EXPECT_GT (changedPixels (plain, tagged, { 0, 0, 1200, 446 }), 2000);
-
-    // Every callout of the VERT list: its badge lands where its anchor and offset put it.
-    const qrv::ui3d::CabinetOverlayWidgets widgets (qrv::ui3d::kReverbWidgetStyle);
-    struct Row
+    for (auto [w, h] : { std::pair { 430, 180 }, std::pair { 429, 300 }, std::pair { 640, 179 }, std::pair { 355, 200 } })
     {
-        SpringReverb3DView::CalloutAnchor anchor;
-        float dx, dy;
-    };
-    const Row vert[] { { SpringReverb3DView::driveAnchor, 38, -16 },          { SpringReverb3DView::damperAnchor, 42, 6 },
-                       { SpringReverb3DView::nodeAnchor, 44, -6 },            { SpringReverb3DView::pickupAnchor, 38, 4 },
-                       { SpringReverb3DView::springsAnchor, -196, -4 },       { SpringReverb3DView::cornerSpringsAnchor, -198, -22 },
-                       { SpringReverb3DView::redRcaAnchor, -142, 2 },         { SpringReverb3DView::blueRcaAnchor, -146, -6 } };
-    auto badgeOf = [&] (const Row& r) {
-        const auto c = view->transformToCamera (view->calloutAnchors[(size_t) r.anchor]);
-        return widgets.layoutCalloutBadge (view->viewportRect, { view->projectCameraPoint (c), c.depth }, r.dx, r.dy,
-                                           view->calloutLabel (r.anchor).length());
-    };
-    for (const auto& r : vert)
-    {
-        const auto badge = badgeOf (r);
-        ASSERT_TRUE (badge.visible) << r.anchor;
-        EXPECT_GT (changedPixels (plain, tagged, badge.badge.reduced (3).toNearestInt()), 40) << r.anchor;
-    }
-
-    // Compact VERT ends after the springs callout: the corner springs and RCA badges are gone.
-    view->setSize (640, 300);
-    view->setTagsEnabled (false);
-    const auto compactPlain = qrvtest::render (*view);
-    view->setTagsEnabled (true);
-    const auto compactTagged = qrvtest::render (*view);
-    int drawn = 0;
-    for (const auto& r : vert)
-    {
-        const auto badge = badgeOf (r);
-        if (badge.visible && changedPixels (compactPlain, compactTagged, { (int) badge.badge.getX() + 3, (int) badge.badge.getY() + 6,
-                                                                            (int) badge.badge.getWidth() - 6, 3 }) > 20)
-            ++drawn;
-    }
-    EXPECT_EQ (drawn, 5);
-
-    // Too small or minimal: none.
-    for (auto [w, h] : { std::pair { 429, 300 }, std::pair { 640, 179 }, std::pair { 355, 200 } })
-    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
         view->setSize (w, h);
         view->setTagsEnabled (false);
         const auto off = qrvtest::render (*view);
         view->setTagsEnabled (true);
-        EXPECT_EQ (changedPixels (off, qrvtest::render (*view), view->getLocalBounds()), 0) << w << "x" << h;
+        EXPECT_EQ (changedPixels (off, qrvtest::render (*view), view->getLocalBounds()) > 0, w >= 430 && h >= 180);
     }
-}
-
-TEST_F (SpringReverbViewTest, ClosedAndBenchCalloutListsDiffer)
-{
-    view->setTagsEnabled (true);
-    view->shellMode = SpringReverb3DView::shellClosed;
-    view->setTagsEnabled (true);
-    const auto closed = qrvtest::render (*view);
-    view->setTagsEnabled (false);
-    const auto closedPlain = qrvtest::render (*view);
-    // Two badges, about 125 and 126 px wide.
-    const int closedChange = changedPixels (closed, closedPlain, { 0, 0, 1200, 446 });
-    EXPECT_GT (closedChange, 1000);
-
-    view->setTagsEnabled (true);
-    view->shellMode = SpringReverb3DView::shellCutaway;
-    const auto full = qrvtest::render (*view);
-    view->setTagsEnabled (false);
-    EXPECT_GT (changedPixels (full, qrvtest::render (*view), { 0, 0, 1200, 446 }), 3 * closedChange);
-
-    // BENCH in compact width ends after the node callout: three badges.
-    view->setSize (640, 300);
-    view->benchLayout = true;
-    view->setTagsEnabled (true);
-    const auto bench = qrvtest::render (*view);
-    view->setTagsEnabled (false);
-    const auto benchPlain = qrvtest::render (*view);
-    const int benchChange = changedPixels (bench, benchPlain, { 0, 0, 640, 271 });
-    EXPECT_GT (benchChange, 1000);
 }
 
 TEST_F (SpringReverbViewTest, StationaryAuxWidensTheBlueRcaBadge)
@@ -245,15 +256,20 @@ TEST_F (SpringReverbViewTest, WritesPreviewWhenAsked)
     if (dir == nullptr)
         GTEST_SKIP();
     view->setTagsEnabled (true);
-    for (auto [w, h, bench] : { std::tuple { 1180, 381, false }, std::tuple { 1180, 381, true }, std::tuple { 640, 300, false } })
+    const std::tuple<int, int, bool, int> looks[] { { 1180, 381, false, SpringReverb3DView::shellCutaway },
+                                                    { 1180, 381, true, SpringReverb3DView::shellOpen },
+                                                    { 1200, 540, false, SpringReverb3DView::shellClosed },
+                                                    { 640, 300, false, SpringReverb3DView::shellCutaway } };
+    for (auto [w, h, bench, shell] : looks)
     {
         view->setSize (w, h);
         view->benchLayout = bench;
+        view->shellMode = shell;
         view->triggerBoingImpulse (1, 0.3f);
         for (int i = 0; i < 10; ++i)
             tick (stateWith (0.4f));
         auto image = qrvtest::render (*view);
-        juce::File file (juce::String (dir) + "/reverb_" + juce::String (w) + (bench ? "_bench" : "") + ".png");
+        juce::File file (juce::String (dir) + "/reverb_" + juce::String (w) + (bench ? "_bench" : "") + "_" + juce::String (shell) + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
