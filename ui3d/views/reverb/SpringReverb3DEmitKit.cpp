@@ -10,9 +10,7 @@ namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kEyeDistance = 6.85f;
 constexpr float kNearPlane = 0.24f;
-constexpr float kGlowDepthLimit = 0.18f;
 constexpr float kLineWidthMin = 0.85f, kLineWidthMax = 11.0f;
 constexpr float kOutlineBias = -0.002f;
 constexpr float kAmbient = 0.44f;
@@ -306,7 +304,7 @@ void SpringReverb3DView::addCylinderY3D (float cx, float cz, float y0, float y1,
 void SpringReverb3DView::pushGlow3D (const Vec3& p, float worldRadius, juce::Colour core, float depthBias) const
 {
     const auto c = transformToCamera (p);
-    if (! (c.depth > kGlowDepthLimit))
+    if (! (c.depth > kAnchorDepthLimit))
         return;
     const auto s = projectCameraPoint (c);
     const float radius = juce::jlimit (2.0f, 130.0f, worldRadius * focal / c.depth);

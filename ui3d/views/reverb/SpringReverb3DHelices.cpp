@@ -13,7 +13,6 @@ constexpr float kNodeStart = 0.475f, kNodeEnd = 0.525f;
 constexpr float kCoilRadius = 0.036f, kNodeRadius = 0.01512f;
 constexpr float kCoilWidth = 0.0105f, kNodeWidth = 0.0135f;
 constexpr float kSpineZ = 0.015f;
-constexpr float kSpineDepthLimit = 0.18f;
 
 const juce::Colour kSteel { 0xffb2bfcc };
 const juce::Colour kBrass { 0xffe8c170 };
@@ -25,7 +24,7 @@ const juce::Colour kNodeGlow { 0xffffcb6b };
 
 void SpringReverb3DView::moveSwayingAnchors() const
 {
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
     calloutAnchors[springsAnchor] = { lateral - 0.23f, panSwayAxial + 0.42f, 0.04f };
     calloutAnchors[nodeAnchor] = { lateral, panSwayAxial, 0.05f };
 }
@@ -36,7 +35,7 @@ void SpringReverb3DView::buildThreeHelicalTransmissionSprings3D() const
 
     const float pi = juce::MathConstants<float>::pi;
     const float axial = panSwayAxial;
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
     const float top = axial + 1.19f, bottom = axial - 1.19f;
     const float packetGain = std::max (0.82f, 0.95f * reverbMix + 0.32f);
     const float brightnessGain = std::max (0.68f, 0.65f * reverbMix + 0.35f);
@@ -49,7 +48,7 @@ void SpringReverb3DView::buildThreeHelicalTransmissionSprings3D() const
 
         const auto start = transformToCamera ({ x0, top, kSpineZ });
         const auto end = transformToCamera ({ x0, bottom, kSpineZ });
-        spineScreenValid[(size_t) i] = start.depth > kSpineDepthLimit && end.depth > kSpineDepthLimit;
+        spineScreenValid[(size_t) i] = start.depth > kAnchorDepthLimit && end.depth > kAnchorDepthLimit;
         spineScreenStart[(size_t) i] = projectCameraPoint (start);
         spineScreenEnd[(size_t) i] = projectCameraPoint (end);
 

@@ -29,13 +29,13 @@ float barValueAt (const juce::Rectangle<float>& bar, float x)
 void SpringReverb3DView::refreshSpringSpineScreenPts() const
 {
     computeFrameCamera();
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
     for (int i = 0; i < kSpringCount; ++i)
     {
         const float x = lateral + kSpringX[(size_t) i];
         const auto a = transformToCamera ({ x, panSwayAxial + 1.19f, 0.015f });
         const auto b = transformToCamera ({ x, panSwayAxial - 1.19f, 0.015f });
-        spineScreenValid[(size_t) i] = a.depth > 0.18f && b.depth > 0.18f;
+        spineScreenValid[(size_t) i] = a.depth > kAnchorDepthLimit && b.depth > kAnchorDepthLimit;
         spineScreenStart[(size_t) i] = projectCameraPoint (a);
         spineScreenEnd[(size_t) i] = projectCameraPoint (b);
     }

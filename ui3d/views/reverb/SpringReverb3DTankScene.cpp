@@ -79,7 +79,7 @@ void SpringReverb3DView::buildOuterHammertoneChannel3D() const
 void SpringReverb3DView::buildInnerFloatingPanAndCornerSprings3D() const
 {
     const float axial = panSwayAxial;
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
     const juce::Colour panEdge (0x66222830);
 
     addBox3D (lateral - 0.37f, lateral + 0.37f, axial - 1.6f, axial + 1.6f, -0.14f, -0.105f, juce::Colour (0xff9aa5b2).darker (0.14f),
@@ -125,7 +125,7 @@ void SpringReverb3DView::buildDriveAndPickupTransducers3D (float endY, float dir
 {
     const bool driveEnd = direction < 0.0f;
     const float axial = panSwayAxial;
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
     const float h = endY + axial;
     const float d = direction;
     const float y0 = std::min (h, h + 0.2f * d), y1 = std::max (h, h + 0.2f * d);
@@ -190,7 +190,7 @@ void SpringReverb3DView::buildBraidedRcaJacksAndLeads3D (float e) const
     const juce::Colour cable (red ? 0xff982020 : 0xff1c549e);
     const float d = red ? -1.02f : -1.1f;
     const float axial = panSwayAxial;
-    const float lateral = 0.28f * panSwayAxial + panSwayLateral;
+    const float lateral = panLateral();
 
     addBox3D (-0.56f, -0.52f, e - 0.065f, e + 0.065f, -0.05f, 0.09f, juce::Colour (0xff3a2416), juce::Colour (0x66000000), true, true,
               0.0f, 0.2f);

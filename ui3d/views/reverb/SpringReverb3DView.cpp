@@ -9,7 +9,6 @@ namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kEyeDistance = 6.85f;
 constexpr float kMinPaintSide = 13.0f;
 
 constexpr float kVertYaw = -0.34f, kVertPitch = 0.10f;

@@ -47,6 +47,9 @@ public:
     static constexpr int kCalloutCount = 8;
     static constexpr std::array<float, kSpringCount> kSpringX { -0.23f, 0.0f, 0.23f };
     static constexpr std::array<float, kSpringCount> kSpringTurns { 30.0f, 25.0f, 21.0f };
+    static constexpr float kEyeDistance = 6.85f;  // the orbit camera's distance from the tank centre
+    // Glows, callout anchors and spring spines at or nearer than this camera depth are not drawn or picked.
+    static constexpr float kAnchorDepthLimit = 0.18f;
 
     enum CalloutAnchor { driveAnchor, pickupAnchor, springsAnchor, nodeAnchor, damperAnchor, cornerSpringsAnchor,
                          redRcaAnchor, blueRcaAnchor };
@@ -192,6 +195,9 @@ public:
     mutable std::array<juce::Point<float>, kSpringCount> spineScreenStart {}, spineScreenEnd {};
     mutable std::array<bool, kSpringCount> spineScreenValid {};
     mutable SoftwareZBuffer3D zbuffer;
+
+    // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
+    float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }
 
 private:
     void computeFrameCamera() const;
