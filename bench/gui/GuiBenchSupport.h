@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The GUI benchmarks' one JUCE initialiser. Never destroyed: at exit JUCE's shutdown would run
@@ -11,8 +12,10 @@ inline void ensureJuceForBenchmarks()
     juce::ignoreUnused (juceInit);
 }
 
-// The timing loop of a whole-view paint: each iteration paints the component into one software image.
-inline void paintEachIteration (benchmark::State& state, juce::Component& view)
+// The timing loop of a 3D view's full-paint benchmark: the whole component painted into one
+// software image per iteration, then the frame's primitive counts.
+template <typename View>
+void paintWholeViewEachIteration (benchmark::State& state, View& view)
 {
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)
@@ -21,4 +24,6 @@ inline void paintEachIteration (benchmark::State& state, juce::Component& view)
         view.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
+    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
+    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
 }

@@ -18,16 +18,7 @@ void BM_PreampViewFullPaint (benchmark::State& state)
     view.setState (s);
     if (state.range (2) != 0)
         view.flipRoll = juce::MathConstants<float>::halfPi;
-    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        view.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    paintWholeViewEachIteration (state, view);
 }
 BENCHMARK (BM_PreampViewFullPaint)
     ->Args ({ 1180, 381, 0 })

@@ -18,9 +18,7 @@ void BM_ScannerViewFullPaint (benchmark::State& state)
     s.motorSpeed = 0.1f;
     s.motorLocked = false;
     view.setState (s);
-    paintEachIteration (state, view);
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    paintWholeViewEachIteration (state, view);
 }
 BENCHMARK (BM_ScannerViewFullPaint)->Args ({ 1180, 381 })->Args ({ 1196, 505 })->Unit (benchmark::kMillisecond);
 } // namespace

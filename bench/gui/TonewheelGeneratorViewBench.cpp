@@ -45,9 +45,7 @@ void BM_TonewheelViewFullPaint (benchmark::State& state)
     View view;
     view.setSize ((int) state.range (0), (int) state.range (1));
     arrange (view, (int) state.range (2));
-    paintEachIteration (state, view);
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    paintWholeViewEachIteration (state, view);
 }
 BENCHMARK (BM_TonewheelViewFullPaint)
     ->ArgNames ({ "w", "h", "look" })

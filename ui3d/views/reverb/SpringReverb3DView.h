@@ -1,43 +1,213 @@
 #pragma once
 
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/views/CabinetOverlayWidgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace qrv::ui3d
 {
-// The REVERB tab: the three-spring tank with travelling waves; a click on a spring plucks it.
-class SpringReverb3DView : public juce::Component
+// The REVERB tab: an add-on three-spring reverb tank, drawn in software, whose springs carry
+// travelling wave packets fed by the organ's output level and by plucks. Its footer switches the
+// reverb, routes its return and sets mix and decay; a click on a spring plucks it on screen and,
+// through onSpringPluck, in the audio tank. The deck fills its State on every tick while the tab
+// is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest.
+// Message thread only: the deck's tick, the timer and the mouse handlers.
+class SpringReverb3DView : public juce::Component, public juce::Timer
 {
 public:
     struct State
     {
-        bool reverbEnabled = false;
-        float reverbMix = 0.0f;
-        float reverbDecay = 0.0f;
+        bool reverbEnabled = true;
+        float reverbMix = 0.49f;
+        float reverbDecay = 0.30f;
         float outputMeter = 0.0f;
         bool reverbStationaryAux = false;
+    };
+
+    struct Vec3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    struct WavePacket
+    {
+        float position = 0.0f;   // 0 at the drive end, 1 at the pickup end
+        float direction = 1.0f;  // +1 towards the pickup end
+        float amplitude = 0.0f;  // 0 = free slot
+        float phase = 0.0f;      // radians, not wrapped
+    };
+
+    static constexpr int kSpringCount = 3;
+    static constexpr int kPacketsPerSpring = 8;
+    static constexpr int kCalloutCount = 8;
+    static constexpr std::array<float, kSpringCount> kSpringX { -0.23f, 0.0f, 0.23f };
+    static constexpr std::array<float, kSpringCount> kSpringTurns { 30.0f, 25.0f, 21.0f };
+    static constexpr float kEyeDistance = 6.85f;  // the orbit camera's distance from the tank centre
+    // Glows, callout anchors and spring spines at or nearer than this camera depth are not drawn or picked.
+    static constexpr float kAnchorDepthLimit = 0.18f;
+
+    enum CalloutAnchor { driveAnchor, pickupAnchor, springsAnchor, nodeAnchor, damperAnchor, cornerSpringsAnchor,
+                         redRcaAnchor, blueRcaAnchor };
+    enum DragMode { dragNone = 0, dragOrbit = 1, dragMix = 2, dragDecay = 3 };
+    enum ShellMode { shellOpen = 0, shellCutaway = 1, shellClosed = 2 };
+
+    // The view's fixed texts, built once.
+    struct StaticStrings
+    {
+        juce::String on, bypass, preRotary, statAux, preRotaryShort, statAuxShort, pluckTank, pluckShort, vert, bench,
+            open, cutaway, closed, title, subtitle, driveLabel, pickupLabel, springsLabel, nodeLabel, damperLabel,
+            cornerSpringsLabel, redRcaLabel, blueRcaPreRotaryLabel, blueRcaStationaryLabel;
+        StaticStrings();
     };
 
     SpringReverb3DView();
     ~SpringReverb3DView() override;
 
+    // Deck-facing.
     void setState (const State& newState);
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
-    void paint (juce::Graphics& g) override;
+    // Wave simulation.
+    bool stepSpringWavePhysics (float dt);
+    void injectWaveImpulse (float strength, int spring, float position);
+    void triggerBoingImpulse (int spring, float position);
+    void timerCallback() override;
 
+    // Component.
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+
+    void updateLayoutRects();
+    void applyMixFromPoint (float x);
+    void applyDecayFromPoint (float x);
+    void refreshSpringSpineScreenPts() const;
+    void updateCachedTelemetryStrings (bool force);
+    // The 3D part of a paint: camera, z-buffer frame, the six builders, present.
+    void paintScene3D (juce::Graphics& g) const;
+    void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
+    const juce::String& calloutLabel (CalloutAnchor anchor) const;
+    void drawFooterBar (juce::Graphics& g) const;
+
+    // Overlay widgets in this view's style.
+    void drawPillButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, bool active,
+                         juce::Colour accent, bool tinted) const;
+    void drawMiniParamBar (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, float value,
+                           juce::Colour lowColour, juce::Colour highColour) const;
+    void drawCalloutBadge (juce::Graphics& g, const Vec3& anchor, float offsetX, float offsetY, const juce::String& caption,
+                           juce::Colour accent) const;
+
+    // Emit kit: world geometry into the z-buffer through the frame's camera.
+    struct CameraPoint
+    {
+        float x = 0.0f, y = 0.0f, depth = 0.0f;  // camera space
+    };
+    CameraPoint transformToCamera (const Vec3& p) const;
+    juce::Point<float> projectCameraPoint (const CameraPoint& c) const;
+    void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
+    void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
+    void pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, float depthBias, float specular,
+                     juce::Colour fill, juce::Colour edge) const;
+    juce::Colour shadeSurface (juce::Colour base, const Vec3& position, const Vec3& normal, float specular) const;
+    void addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, bool drawFront,
+                   bool drawBack, float depthBias, float specular) const;
+    void addCylinderY3D (float cx, float cz, float y0, float y1, float radius, int segments, juce::Colour side, juce::Colour cap,
+                         float specular) const;
+    void pushGlow3D (const Vec3& p, float worldRadius, juce::Colour core, float depthBias) const;
+    // A world-width segment drawn as a lengthened screen quad (helix segments, screw slots).
+    void pushRibbon3D (const Vec3& a, const Vec3& b, float worldWidth, juce::Colour colour, float depthBias) const;
+
+    // Scene builders, in paint order.
+    void buildWalnutBracketAndGrommets3D() const;
+    void buildOuterHammertoneChannel3D() const;
+    void buildInnerFloatingPanAndCornerSprings3D() const;
+    void buildDriveAndPickupTransducers3D (float endY, float direction) const;
+    void buildThreeHelicalTransmissionSprings3D() const;
+    void buildBraidedRcaJacksAndLeads3D (float endY) const;
+
+    // Slots, bound by the deck.
     std::function<void (bool on)> onReverbToggled;
     std::function<void (float mix)> onReverbMixChanged;
     std::function<void (float decay)> onReverbDecayChanged;
     std::function<void (bool on)> onStationaryAuxToggled;
     std::function<void (int spring, float position, float strength)> onSpringPluck;  // spring -1 = whole tank
 
+    // Copies of the deck's state; mix, decay and enable are also edited by the footer.
+    bool reverbEnabled = true;
+    float reverbMix = 0.49f;
+    float reverbDecay = 0.30f;
+    float outputMeter = 0.0f;
+    bool reverbStationaryAux = false;
+
+    // Wave simulation.
+    double lastFrameMs = 0.0;
+    bool lastStepMoving = false;  // moving result of the last step, from setState or the timer
+    float previousMeter = 0.0f;
+    float meterImpulseTimer = 0.0f;
+    float wobblePhase = 0.0f;
+    float panSwayAxial = 0.0f, panSwayAxialVelocity = 0.0f;
+    float panSwayLateral = 0.0f, panSwayLateralVelocity = 0.0f;
+    float driveGlow = 0.0f;
+    float pickupGlow = 0.0f;
+    float pluckFlash = 0.0f;
+    float tankActivity = 0.0f;
+    std::array<float, kSpringCount> springActivity {};
+    std::array<float, kSpringCount> springRing {};
+    std::array<float, kSpringCount> lastPluckPosition { 0.5f, 0.5f, 0.5f };
+    std::array<std::array<WavePacket, kPacketsPerSpring>, kSpringCount> wavePackets {};
+
+    // Controls and camera.
+    bool benchLayout = false;
+    int shellMode = shellCutaway;
     bool tagsEnabled = false;
+    bool compactLayout = false;
+    bool minimalLayout = false;
+    float yaw = -0.34f, pitch = 0.10f, zoom = 1.0f;
+    int dragMode = dragNone;
+    juce::Point<float> dragStart;
+    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f;
+    TouchPinchGesture pinchGesture;
+    juce::Rectangle<float> viewportRect, footerRect;
+    juce::Rectangle<float> powerPillRect, auxPillRect, pluckPillRect, layoutPillRect, shellPillRect;
+    juce::Rectangle<float> mixBarRect, decayBarRect;
+    juce::Font titleFont, pillFont, barFont, badgeFont;
+    const StaticStrings staticStrings;
+    juce::String mixText, decayText;
+    int cachedMixPercent = -1, cachedDecayCentis = -1;
+
+    // The frame's camera and the screen anchors that paint and the spring pick share.
+    mutable float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
+    mutable juce::Point<float> centre;
+    mutable float focal = 400.0f;
+    mutable Vec3 eye { 0.0f, 0.0f, 6.85f };
+    mutable std::array<Vec3, kCalloutCount> calloutAnchors;
+    mutable std::array<juce::Point<float>, kSpringCount> spineScreenStart {}, spineScreenEnd {};
+    mutable std::array<bool, kSpringCount> spineScreenValid {};
+    mutable SoftwareZBuffer3D zbuffer;
+
+    // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
+    float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }
 
 private:
-    State state;
+    void computeFrameCamera() const;
+    void moveSwayingAnchors() const;
+    void resetCameraToLayoutPreset();
+    bool pickSpring (juce::Point<float> p);
+    // Sets value from a press or drag on bar; true when it changed.
+    bool applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value);
+
+    CabinetOverlayWidgets overlayWidgets { kReverbWidgetStyle };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpringReverb3DView)
 };

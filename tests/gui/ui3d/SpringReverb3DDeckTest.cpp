@@ -1,0 +1,131 @@
+// The REVERB tab end to end: the real deck on a prepared processor, clicks on the view, blocks
+// rendered afterwards.
+#include "DeckFixture.h"
+
+#include "processor/ProcessorHarness.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using qrv::ui3d::SpringReverb3DView;
+
+double rms (const qrvtest::StereoOutput& out)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < out.left.size(); ++i)
+        sum += (double) out.left[i] * out.left[i] + (double) out.right[i] * out.right[i];
+    return out.left.empty() ? 0.0 : std::sqrt (sum / (2.0 * (double) out.left.size()));
+}
+
+// A prepared organ with the motor running, the reverb off at a trace of mix, and the deck on the REVERB tab.
+struct ReverbDeckRun
+{
+    ReverbDeckRun()
+    {
+        auto& p = harness.processor();
+        p.motor.requestForcedState (true);
+        p.setReverbEnabled (false);
+        p.setReverbMix (0.02f);
+        harness.render (2048);  // the motor command and parameters reach the audio thread
+        deck = std::make_unique<qrv::ui3d::OpenLid3DDeckComponent> (p);
+        deck->setSize (qrvtest::DeckFixture::kWidth, qrvtest::DeckFixture::kHeight);
+        deck->setViewTab (qrv::ui3d::ViewTab::Reverb);
+    }
+
+    SpringReverb3DView& view() { return deck->reverbView; }
+
+    juce::Point<float> springMiddle (int spring)
+    {
+        view().refreshSpringSpineScreenPts();
+        return (view().spineScreenStart[(size_t) spring] + view().spineScreenEnd[(size_t) spring]) * 0.5f;
+    }
+
+    qrvtest::ManualFrameClock clock;
+    qrvtest::ProcessorHarness harness;
+    std::unique_ptr<qrv::ui3d::OpenLid3DDeckComponent> deck;
+};
+} // namespace
+
+TEST (SpringReverbDeck, ClickOnASpringPlucksTheAudioTank)
+{
+    ReverbDeckRun plucked, untouched;
+    auto& p = plucked.harness.processor();
+    ASSERT_EQ (plucked.view().getWidth(), 1180);
+    ASSERT_EQ (plucked.view().getHeight(), 381);
+    ASSERT_TRUE (plucked.view().isVisible());
+
+    const auto queued = p.reverb.pluckWriteCount.load();
+    qrvtest::MouseDriver (plucked.view()).click (plucked.springMiddle (1));
+
+    EXPECT_TRUE (p.isReverbEnabled());
+    EXPECT_NEAR (p.getReverbMix(), 0.16f, 1.0e-4f);
+    ASSERT_EQ (p.reverb.pluckWriteCount.load() - queued, 1u);
+    const auto& slot = p.reverb.pluckQueue[queued & 3u];
+    EXPECT_EQ (slot.spring.load(), 1);
+    EXPECT_NEAR (slot.position.load(), 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ (slot.strength.load(), 0.9f);
+
+    // The next ticks bring the processor's values back into the view.
+    plucked.clock.advance (1000.0 / 60.0);
+    plucked.deck->tickAndPushTelemetry();
+    EXPECT_TRUE (plucked.view().reverbEnabled);
+    EXPECT_EQ (plucked.view().mixText, "MIX  16%");
+
+    // Silent blocks: only the plucked tank rings.
+    const double tail = rms (plucked.harness.render (24000));
+    const double quiet = rms (untouched.harness.render (24000));
+    EXPECT_GT (tail, 1.0e-4);
+    EXPECT_GT (tail, 20.0 * quiet);
+}
+
+TEST (SpringReverbDeck, WithTheMotorStoppedTheViewAnimatesButNothingIsQueued)
+{
+    ReverbDeckRun run;
+    auto& p = run.harness.processor();
+    p.motor.motorRunEnabled = false;
+    p.motor.motorRunLevel = 0.01f;
+    const auto queued = p.reverb.pluckWriteCount.load();
+
+    qrvtest::MouseDriver (run.view()).click (run.springMiddle (0));
+    qrvtest::MouseDriver (run.view()).click (run.view().pluckPillRect.getCentre());
+
+    EXPECT_EQ (p.reverb.pluckWriteCount.load(), queued);
+    EXPECT_FALSE (p.isReverbEnabled());
+    EXPECT_FLOAT_EQ (run.view().springRing[0], 1.18f);
+    EXPECT_TRUE (run.view().isTimerRunning());
+}
+
+TEST (SpringReverbDeck, FivePlucksBetweenBlocksNeverBlockTheAudioThread)
+{
+    ReverbDeckRun run;
+    auto& p = run.harness.processor();
+    const int block = run.harness.blockSize();
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    buffer.clear();
+    p.processBlock (buffer, midi);
+
+    const auto queued = p.reverb.pluckWriteCount.load();
+    qrvtest::MouseDriver mouse (run.view());
+    for (int i = 0; i < 5; ++i)
+        mouse.click (run.springMiddle (i % 3));
+    EXPECT_EQ (p.reverb.pluckWriteCount.load() - queued, 5u);
+
+    buffer.clear();
+    {
+        qrvtest::RealtimeGuard guard;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (guard.heapCalls(), 0);
+        EXPECT_EQ (guard.locks(), 0);
+    }
+    EXPECT_EQ (p.reverb.pluckReadCount.load(), p.reverb.pluckWriteCount.load());
+    float peak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, block));
+    EXPECT_TRUE (std::isfinite (peak));
+}

@@ -1,0 +1,225 @@
+// The reverb view's mouse, wheel, pinch and magnify input, and the spring pick.
+#include "ui3d/views/reverb/SpringReverb3DView.h"
+
+#include <cmath>
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr float kPickLimitSquared = 324.0f;  // 18 px from a spine
+constexpr float kMinZoom = 0.7f, kMaxZoom = 1.65f;
+
+bool hitWithMargin (const juce::Rectangle<float>& r, juce::Point<float> p, float marginY)
+{
+    if (r.isEmpty())
+        return false;
+    return p.x >= r.getX() - 2.0f && p.x <= r.getRight() + 2.0f && p.y >= r.getY() - marginY && p.y <= r.getBottom() + marginY;
+}
+
+bool hitPill (const juce::Rectangle<float>& r, juce::Point<float> p) { return hitWithMargin (r, p, 2.0f); }
+bool hitBar (const juce::Rectangle<float>& r, juce::Point<float> p) { return hitWithMargin (r, p, 4.0f); }
+
+float barValueAt (const juce::Rectangle<float>& bar, float x)
+{
+    return juce::jlimit (0.0f, 1.0f, (x - bar.getX()) / bar.getWidth());
+}
+} // namespace
+
+void SpringReverb3DView::refreshSpringSpineScreenPts() const
+{
+    computeFrameCamera();
+    const float lateral = panLateral();
+    for (int i = 0; i < kSpringCount; ++i)
+    {
+        const float x = lateral + kSpringX[(size_t) i];
+        const auto a = transformToCamera ({ x, panSwayAxial + 1.19f, 0.015f });
+        const auto b = transformToCamera ({ x, panSwayAxial - 1.19f, 0.015f });
+        spineScreenValid[(size_t) i] = a.depth > kAnchorDepthLimit && b.depth > kAnchorDepthLimit;
+        spineScreenStart[(size_t) i] = projectCameraPoint (a);
+        spineScreenEnd[(size_t) i] = projectCameraPoint (b);
+    }
+}
+
+bool SpringReverb3DView::pickSpring (juce::Point<float> p)
+{
+    refreshSpringSpineScreenPts();
+
+    int best = -1;
+    float bestT = 0.5f;
+    float bestDistanceSquared = kPickLimitSquared;
+    for (int i = 0; i < kSpringCount; ++i)
+    {
+        if (! spineScreenValid[(size_t) i])
+            continue;
+        const auto a = spineScreenStart[(size_t) i];
+        const auto ab = spineScreenEnd[(size_t) i] - a;
+        const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+        const auto ap = p - a;
+        const float t = lengthSquared <= 1.0e-4f ? 0.5f : juce::jlimit (0.0f, 1.0f, (ap.x * ab.x + ap.y * ab.y) / lengthSquared);
+        const auto nearest = a + ab * t - p;
+        const float distanceSquared = nearest.x * nearest.x + nearest.y * nearest.y;
+        if (distanceSquared <= bestDistanceSquared)  // a later spring wins a tie
+        {
+            best = i;
+            bestT = t;
+            bestDistanceSquared = distanceSquared;
+        }
+    }
+
+    if (best < 0)
+        return false;
+
+    const float position = juce::jlimit (0.08f, 0.92f, bestT);
+    triggerBoingImpulse (best, position);
+    if (onSpringPluck)
+        onSpringPluck (best, position, 0.9f);
+    return true;
+}
+
+void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
+{
+    if (pinchGesture.touchDown (e))
+    {
+        dragMode = dragNone;
+        repaint();
+        return;
+    }
+
+    dragMode = dragNone;
+    const auto p = e.position;
+
+    if (hitPill (powerPillRect, p))
+    {
+        reverbEnabled = ! reverbEnabled;
+        updateCachedTelemetryStrings (false);
+        if (onReverbToggled)
+            onReverbToggled (reverbEnabled);
+        repaint();
+    }
+    else if (hitPill (auxPillRect, p))
+    {
+        reverbStationaryAux = ! reverbStationaryAux;
+        if (onStationaryAuxToggled)
+            onStationaryAuxToggled (reverbStationaryAux);
+        repaint();
+    }
+    else if (hitPill (pluckPillRect, p))
+    {
+        pluckFlash = 1.0f;
+        triggerBoingImpulse (-1, 0.35f);
+        if (onSpringPluck)
+            onSpringPluck (-1, 0.35f, 0.95f);
+    }
+    else if (hitPill (layoutPillRect, p))
+    {
+        benchLayout = ! benchLayout;
+        resetCameraToLayoutPreset();
+        repaint();
+    }
+    else if (hitPill (shellPillRect, p))
+    {
+        shellMode = (shellMode + 1) % 3;
+        repaint();
+    }
+    else if (hitBar (mixBarRect, p))
+    {
+        dragMode = dragMix;
+        applyMixFromPoint (p.x);
+    }
+    else if (hitBar (decayBarRect, p))
+    {
+        dragMode = dragDecay;
+        applyDecayFromPoint (p.x);
+    }
+    else if (viewportRect.contains (p))
+    {
+        if (! pickSpring (p))
+        {
+            dragMode = dragOrbit;
+            dragStart = p;
+            yawAtDragStart = yaw;
+            pitchAtDragStart = pitch;
+        }
+    }
+}
+
+void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pinchGesture.touchDrag (e, *this))
+        return;
+
+    switch (dragMode)
+    {
+        case dragOrbit:
+        {
+            const float twoPi = juce::MathConstants<float>::twoPi;
+            float wrapped = std::fmod (yawAtDragStart + 0.008f * (e.position.x - dragStart.x) + juce::MathConstants<float>::pi, twoPi);
+            if (wrapped < 0.0f)
+                wrapped += twoPi;
+            yaw = wrapped - juce::MathConstants<float>::pi;
+            pitch = juce::jlimit (-0.72f, 0.82f, pitchAtDragStart + 0.0068f * (e.position.y - dragStart.y));
+            repaint();
+            break;
+        }
+        case dragMix: applyMixFromPoint (e.position.x); break;
+        case dragDecay: applyDecayFromPoint (e.position.x); break;
+        default: break;
+    }
+}
+
+void SpringReverb3DView::mouseUp (const juce::MouseEvent& e)
+{
+    pinchGesture.touchUp (e);
+    dragMode = dragNone;
+}
+
+void SpringReverb3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! viewportRect.contains (e.position))
+        return;
+    resetCameraToLayoutPreset();
+    repaint();
+}
+
+void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
+        return;
+    zoom = juce::jlimit (kMinZoom, kMaxZoom, zoom + 0.24f * wheel.deltaY);
+    repaint();
+}
+
+void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    if (! (scale > 0.0f) || ! std::isfinite (scale) || ! viewportRect.contains (e.position))
+        return;
+    zoom = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    repaint();
+}
+
+bool SpringReverb3DView::applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value)
+{
+    if (bar.getWidth() <= 4.0f)
+        return false;
+    const float v = barValueAt (bar, x);
+    if (std::abs (v - value) <= 1.0e-4f)
+        return false;
+    value = v;
+    updateCachedTelemetryStrings (false);
+    repaint();
+    return true;
+}
+
+void SpringReverb3DView::applyMixFromPoint (float x)
+{
+    if (applyBarFromPoint (mixBarRect, x, reverbMix) && onReverbMixChanged)
+        onReverbMixChanged (reverbMix);
+}
+
+void SpringReverb3DView::applyDecayFromPoint (float x)
+{
+    if (applyBarFromPoint (decayBarRect, x, reverbDecay) && onReverbDecayChanged)
+        onReverbDecayChanged (reverbDecay);
+}
+} // namespace qrv::ui3d
