@@ -130,6 +130,12 @@ void QvConsoleInterior3DView::paint (juce::Graphics& g)
 
 void QvConsoleInterior3DView::paintScene3D (juce::Graphics& g)
 {
+    emitScene3D();
+    zbuffer.endAndPresent (g);
+}
+
+void QvConsoleInterior3DView::emitScene3D()
+{
     zbuffer.beginFrame (viewportRect, kSkyTop, kSkyBottom);
     tagCount = 0;
     for (auto& box : moduleHitBoxes)
@@ -146,7 +152,6 @@ void QvConsoleInterior3DView::paintScene3D (juce::Graphics& g)
     buildVerticalSpringReverbTank3D();
     buildRotary6PinSocketAndCable3D();
     buildLacedClothWiringHarnesses3D();
-    zbuffer.endAndPresent (g);
 }
 
 void QvConsoleInterior3DView::renderActiveTags (juce::Graphics& g) const

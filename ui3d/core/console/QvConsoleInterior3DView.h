@@ -104,6 +104,9 @@ public:
     void advanceVisualSimulation (float dt);
     void updateLayoutRects();
     void renderActiveTags (juce::Graphics& g) const;
+    // The 3D part of a paint: the scene emitted into a new z-buffer frame, then rasterised and presented.
+    void paintScene3D (juce::Graphics& g);
+    void emitScene3D();
 
     // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
     std::function<void (int module)> onInspectModule;
@@ -161,7 +164,6 @@ public:
 private:
     void resetCameraGoals();
     bool grownBoxContains (int module, juce::Point<float> p) const noexcept;
-    void paintScene3D (juce::Graphics& g);
 
     // The scene, in paint order.
     void buildAmericanWalnutCabinetShell3D() const;
