@@ -52,10 +52,10 @@ void RotaryCabinet::setCabinetPlacement (int placement) noexcept { cabinetPlacem
 
 void RotaryCabinet::publish (bool running) noexcept
 {
-    hornSpeedHz = running ? (float) rotors.hornSpeed() : 0.0f;
-    drumSpeedHz = running ? (float) rotors.drumSpeed() : 0.0f;
-    hornPhase = RotorModel::publishedPhase (rotors.hornAngle());
-    drumPhase = RotorModel::publishedPhase (rotors.drumAngle());
+    hornSpeedHz.store (running ? (float) rotors.hornSpeed() : 0.0f, std::memory_order_relaxed);
+    drumSpeedHz.store (running ? (float) rotors.drumSpeed() : 0.0f, std::memory_order_relaxed);
+    hornPhase.store (RotorModel::publishedPhase (rotors.hornAngle()), std::memory_order_relaxed);
+    drumPhase.store (RotorModel::publishedPhase (rotors.drumAngle()), std::memory_order_relaxed);
 }
 
 void RotaryCabinet::processBlock (float* left, float* right, int numSamples) noexcept

@@ -10,6 +10,7 @@
 #include "engine/RotorModel.h"
 
 #include <array>
+#include <atomic>
 
 // A rotary loudspeaker cabinet (RC-1, or RC-2 amplifier, or RC-3 rotors): valve power amplifier, crossover
 // into a rotating horn and a rotating drum, two microphones and a room, turning a mono sum into stereo.
@@ -53,10 +54,11 @@ public:
     int cabinetPlacement = 0; // 0 FREE, 1 WALL, 2 CORNER
     float roomAmount = 0.1f;
 
-    float hornSpeedHz = kHornInitialPublishedHz; // revolutions per second
-    float drumSpeedHz = kDrumInitialPublishedHz;
-    float hornPhase = (float) kHornInitialAngle; // turns, 0 <= p < 1
-    float drumPhase = (float) kDrumInitialAngle;
+    // Published once per block; relaxed atomics, since the editor and the 3D workbench read each one whole.
+    std::atomic<float> hornSpeedHz { kHornInitialPublishedHz }; // revolutions per second
+    std::atomic<float> drumSpeedHz { kDrumInitialPublishedHz };
+    std::atomic<float> hornPhase { (float) kHornInitialAngle }; // turns, 0 <= p < 1
+    std::atomic<float> drumPhase { (float) kDrumInitialAngle };
     float enableMix = 0.0f; // crossfade of the cabinet against the dry signal; also a gain for the DI blend
 
 private:

@@ -285,7 +285,7 @@ void ScannerVibrato::processBlock (float* io, float* out, int numSamples)
             std::copy (io, io + numSamples, out);
         position += (double) numSamples * step;
         position -= std::floor (position);
-        scannerPhase = std::min ((float) position, kLargestPhase);
+        scannerPhase.store (std::min ((float) position, kLargestPhase), std::memory_order_relaxed);
         return;
     }
 
@@ -362,6 +362,6 @@ void ScannerVibrato::processBlock (float* io, float* out, int numSamples)
         flushLine();
     }
 
-    scannerPhase = std::min ((float) position, kLargestPhase);
+    scannerPhase.store (std::min ((float) position, kLargestPhase), std::memory_order_relaxed);
 }
 } // namespace qrv

@@ -5,6 +5,7 @@
 #include "engine/ScannerTables.h"
 
 #include <array>
+#include <atomic>
 
 namespace qrv
 {
@@ -23,7 +24,8 @@ public:
     void processBlock (float* io, float* out, int numSamples);
 
     // Written on the audio thread at the end of every block, read by the editor and the 3D workbench; always below 1.
-    float scannerPhase = 0.0f;
+    // Relaxed: the reader needs only a whole value.
+    std::atomic<float> scannerPhase { 0.0f };
 
     // Controls, read once per block on the audio thread. chorusMix and capacitorEra are also written by
     // message-thread setters; a single aligned float or int, so a stale value only delays a change by a block.

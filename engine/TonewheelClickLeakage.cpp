@@ -147,7 +147,7 @@ void TonewheelEngine::updateKeyClickMeter (int n)
     else
         clickMeterEnvelope *= (float) std::exp (-n / (double) std::max (1, (int) (kMeterFallSeconds * sampleRate)));
     if (clickMeterEnvelope < kMeterFloor) clickMeterEnvelope = 0.0f;
-    keyClickPeakLevel = clickMeterEnvelope;
+    keyClickPeakLevel.store (clickMeterEnvelope, std::memory_order_relaxed);
 }
 
 void TonewheelEngine::resetClickState()

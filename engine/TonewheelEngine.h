@@ -169,7 +169,8 @@ public:
     float leakageTone = 0.47f;
     float leakageFloor = 0.58f;
     float leakageSpread = 0.5f;
-    float masterTuneHz = 440.0f;
+    // Published for the 3D workbench as well: relaxed, the audio thread's parameter push is its only writer.
+    std::atomic<float> masterTuneHz { 440.0f };
     double tuningRatio = 1.0;
     float warmth = 0.7f;
     bool percussionEnabled = true;
@@ -262,12 +263,13 @@ public:
     };
     CrosstalkMemo crosstalkMemo;
 
-    // Telemetry (audio thread writes, message thread reads).
-    int lastKeyIndex = 24;
-    float lastKeyVelocity = 0.8f;
-    bool anyKeyActive = false;
-    std::uint64_t activeKeyMask = 0;
-    float keyClickPeakLevel = 0.0f;
+    // Telemetry: the audio thread stores these once per note or slice, the message thread reads them
+    // for the 3D workbench. Relaxed atomics: each is read whole and no order between them is needed.
+    std::atomic<int> lastKeyIndex { 24 };
+    std::atomic<float> lastKeyVelocity { 0.8f };
+    std::atomic<bool> anyKeyActive { false };
+    std::atomic<std::uint64_t> activeKeyMask { 0 };
+    std::atomic<float> keyClickPeakLevel { 0.0f };
     int activeKeyCount = 0;
     int activeWheelCount = 0;
     float keyStrikeEnergy = 0.0f;

@@ -64,9 +64,9 @@ void TonewheelEngine::noteOn (int midiNote, int velocity, Manual manual)
     }
 
     const bool upperPhraseRunning = manual == Manual::upper && anyUpperKeyHeldOrSustained();
-    lastKeyIndex = std::clamp (midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1);
-    lastKeyVelocity = noteVelocityToStrength (velocity);
-    anyKeyActive = true;
+    lastKeyIndex.store (std::clamp (midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1), std::memory_order_relaxed);
+    lastKeyVelocity.store (noteVelocityToStrength (velocity), std::memory_order_relaxed);
+    anyKeyActive.store (true, std::memory_order_relaxed);
     triggerKeyContactAttack (key, k, velocity, manual);
 
     if (manual == Manual::upper)
@@ -198,10 +198,10 @@ void TonewheelEngine::drainAuditionQueue()
         if (event.press)
         {
             const float strength = std::clamp (event.level, 0.05f, 1.0f);
-            lastKeyIndex = std::clamp (event.midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1);
-            lastKeyVelocity = strength;
+            lastKeyIndex.store (std::clamp (event.midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1), std::memory_order_relaxed);
+            lastKeyVelocity.store (strength, std::memory_order_relaxed);
             key.velocity = strength;
-            anyKeyActive = true;
+            anyKeyActive.store (true, std::memory_order_relaxed);
             // The attack sees the key as it was: marking it down first would turn a soft first press
             // into a re-strike of a held key, which restarts no contact.
             triggerKeyContactAttack (key, k, std::clamp ((int) std::lround (127.0f * strength), 1, 127), Manual::upper);
@@ -226,8 +226,8 @@ void TonewheelEngine::resetKeys (bool hard)
     keyStrikeEnergy = 0.0f;
     soloAuditionActive = false;
     auditionKeysIdle = false; // a released audition key may still be breaking its contacts
-    anyKeyActive = false;
-    activeKeyMask = 0;
+    anyKeyActive.store (false, std::memory_order_relaxed);
+    activeKeyMask.store (0, std::memory_order_relaxed);
     soloClickReadIndex.store (soloClickWriteIndex.load (std::memory_order_acquire), std::memory_order_release);
 
     for (auto* keys : { &upperKeys, &lowerKeys, &pedalKeys, &auditionKeys })

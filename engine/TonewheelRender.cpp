@@ -152,8 +152,9 @@ void TonewheelEngine::scanKeys (bool testTone)
     s.upperHeldKeys = upperHeld + (testTone ? 1 : 0);
     percussionKeyCount = tapKeys;
 
-    activeKeyMask = mask;
-    anyKeyActive = s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive;
+    activeKeyMask.store (mask, std::memory_order_relaxed);
+    anyKeyActive.store (s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive,
+                        std::memory_order_relaxed);
     slice = s;
 }
 

@@ -149,8 +149,10 @@ void NewProjectAudioProcessor::updateDrawbarsFromParameters() noexcept
 
     if (raw (Pos::masterTune))
     {
-        clampInto (engine.masterTuneHz, Pos::masterTune);
-        engine.tuningRatio = (double) engine.masterTuneHz / kGearingTuningHz;
+        float tuneHz = engine.masterTuneHz.load (std::memory_order_relaxed);
+        clampInto (tuneHz, Pos::masterTune);
+        engine.masterTuneHz.store (tuneHz, std::memory_order_relaxed);
+        engine.tuningRatio = (double) tuneHz / kGearingTuningHz;
     }
     clampInto (engine.warmth, Pos::warmth);
 

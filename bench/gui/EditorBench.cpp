@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
+#include "gui/GuiBenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,13 +11,6 @@
 namespace
 {
 constexpr double kSlowTickSeconds = 1.0 / 30.0;
-
-// Never destroyed: at exit JUCE's shutdown would run after the statics it relies on are gone.
-void ensureJuce()
-{
-    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInit);
-}
 
 // Wall-clock time of the timing loop, for the share of a refresh tick that one iteration takes.
 class TickShare
@@ -43,7 +37,7 @@ struct StandaloneEditor
 {
     StandaloneEditor()
     {
-        ensureJuce();
+        ensureJuceForBenchmarks();
         juce::JUCEApplicationBase::createInstance = &noApplication;
         processor = std::make_unique<NewProjectAudioProcessor>();
         editor = std::make_unique<NewProjectAudioProcessorEditor> (*processor);

@@ -289,8 +289,8 @@ TEST (RotaryCabinet, StopParksTheRotorsAndTheTremoloStops)
     const auto out = cab::render (c, in);
     EXPECT_LT (c.hornSpeedHz, 1e-4f);
     EXPECT_LT (c.drumSpeedHz, 2e-3f);
-    EXPECT_LT (std::min (c.hornPhase, 1.0f - c.hornPhase), 1e-3f);
-    EXPECT_LT (std::min (c.drumPhase, 1.0f - c.drumPhase), 2e-3f);
+    EXPECT_LT (std::min (c.hornPhase.load(), 1.0f - c.hornPhase), 1e-3f);
+    EXPECT_LT (std::min (c.drumPhase.load(), 1.0f - c.drumPhase), 2e-3f);
 
     // A window of 20 ms holds whole periods of both tones, so a steady output gives a flat envelope.
     const auto last = cab::tail (out.left, 2.0, sr);

@@ -29,7 +29,9 @@ juce::File withCalibrationExtension (const juce::File& chosen)
 
 juce::String loadStatus (bool loaded, const juce::String& message, const juce::File& file)
 {
-    return loaded ? message + " (" + file.getFileName() + ")" : "Error: " + message;
+    if (! loaded)
+        return "Error: " + message;
+    return message.isEmpty() ? "Loaded: " + file.getFileName() : message + " (" + file.getFileName() + ")";
 }
 
 juce::String saveStatus (bool saved, const juce::File& file)

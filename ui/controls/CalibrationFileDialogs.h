@@ -26,7 +26,8 @@ std::shared_ptr<juce::FileChooser> makeSaveChooser();
 // same name with ".qrvcal" in place of its extension.
 juce::File withCalibrationExtension (const juce::File& chosen);
 
-// Status lines: the loader's message and the file name, or the error; the saved name, or the failure.
+// Status lines: the loader's message and the file name ("Loaded: " and the name when it gave none), or
+// the error; the saved name, or the failure.
 juce::String loadStatus (bool loaded, const juce::String& message, const juce::File& file);
 juce::String saveStatus (bool saved, const juce::File& file);
 

@@ -1,33 +1,62 @@
 #include "ui3d/core/OpenLid3DDeckComponent.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "processor/PluginProcessor.h"
+#include "ui/controls/ConsoleFonts.h"
 
 namespace qrv::ui3d
 {
-namespace
-{
-constexpr float kMinimumLaidOutSize = 16.0f;
-constexpr float kDbButtonWidth = 84.0f;
-// The shaft turns 20 times a second at the synchronous 1200 RPM.
-constexpr double kShaftTurnsPerSecondAtSync = 20.0;
-// A frame step stays within 1..50 ms, so a stalled message loop does not make the animation jump.
-constexpr double kMinFrameMs = 1.0;
-constexpr double kMaxFrameMs = 50.0;
-constexpr double kFirstFrameMs = 1000.0 / 60.0;
-} // namespace
-
 OpenLid3DDeckComponent::OpenLid3DDeckComponent (NewProjectAudioProcessor& p) : processor (p)
 {
     setOpaque (true);
     setWantsKeyboardFocus (false);
+    initStaticStrings();
+    reloadWheelCaches (processor.engine.masterTuneHz.load (std::memory_order_relaxed));
+    bindInteractiveCallbacks();
+
+    const auto views = allViews();
+    for (auto* view : views)
+    {
+        view->setWantsKeyboardFocus (false);
+        addChildComponent (*view);
+    }
+    // The tags start off everywhere, without the strip repaint of the TAGS button.
+    consoleView.setTagsEnabled (false);
+    tonewheelView.setTagsEnabled (false);
+    keyClickView.setTagsEnabled (false);
+    scannerView.setTagsEnabled (false);
+    preampView.setTagsEnabled (false);
+    reverbView.setTagsEnabled (false);
+    rotaryView.setTagsEnabled (false);
+    for (size_t i = 0; i < views.size(); ++i)
+        views[i]->setVisible ((int) i == (int) activeTab);
+
     updateLayout();
     tickAndPushTelemetry();
 }
 
 OpenLid3DDeckComponent::~OpenLid3DDeckComponent() = default;
+
+void OpenLid3DDeckComponent::initStaticStrings()
+{
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+    {
+        tabLabels[i] = DeckLayout::kTabLabels[i];
+        compactTabLabels[i] = DeckLayout::kCompactTabLabels[i];
+    }
+    rc3Label = DeckLayout::kRc3TabLabel;
+    compactRc3Label = DeckLayout::kCompactRc3TabLabel;
+    drawbarsLabel = "DRAWBARS";
+    full3dLabel = "FULL 3D";
+    dbLabel = "DB";
+    fullLabel = "FULL";
+    tagsLabel = "TAGS";
+    resetLabel = "RESET";
+}
+
+std::array<juce::Component*, kNumViewTabs> OpenLid3DDeckComponent::allViews()
+{
+    return { &consoleView, &tonewheelView, &keyClickView, &scannerView, &preampView, &reverbView, &rotaryView };
+}
 
 void OpenLid3DDeckComponent::resized()
 {
@@ -36,91 +65,146 @@ void OpenLid3DDeckComponent::resized()
 
 void OpenLid3DDeckComponent::updateLayout()
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    if (w < kMinimumLaidOutSize || h < kMinimumLaidOutSize)
+    const int w = getWidth(), h = getHeight();
+    if (w < DeckLayout::kMinimumSize || h < DeckLayout::kMinimumSize)
         return;
 
-    stripBounds = { 2.0f, 2.0f, w - 4.0f, juce::jlimit (24.0f, 30.0f, h / 5.0f) };
+    const auto layout = DeckLayout::layoutStrip (w, h, embeddedInConsole);
+    stripBounds = layout.strip;
+    resetButtonBounds = layout.resetButton;
+    dbButton = layout.dbButton;
+    tagsButtonBounds = layout.tagsButton;
+    tabBounds = layout.tabs;
+    compactLabels = layout.compactLabels;
+    tabFont = ConsoleFonts::bold (layout.tabFontHeight);
+    buttonFont = ConsoleFonts::bold (layout.buttonFontHeight);
+
+    if (layout.views.isEmpty())
+        return;
+    for (auto* view : allViews())
+        view->setBounds (layout.views);
 }
 
-juce::Rectangle<float> OpenLid3DDeckComponent::dbButtonBounds() const
+void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
 {
-    if (! embeddedInConsole || stripBounds.isEmpty())
-        return {};
-    const auto width = std::min (kDbButtonWidth, stripBounds.getWidth() - 8.0f);
-    return { stripBounds.getRight() - width - 4.0f, stripBounds.getY() + 3.0f, std::max (width, 0.0f),
-             std::max (stripBounds.getHeight() - 6.0f, 0.0f) };
+    if (tab == activeTab)
+        return;
+    // A held audition would sound on once its keys are out of sight.
+    if (activeTab == ViewTab::KeyClick)
+        keyClickView.releaseAuditionKeyIfHeld();
+
+    activeTab = tab;
+    hoveredTab = -1;
+    const auto views = allViews();
+    for (size_t i = 0; i < views.size(); ++i)
+        views[i]->setVisible ((int) i == (int) tab);
+    updateLayout();
+    tickAndPushTelemetry();
+    repaint();
 }
 
-void OpenLid3DDeckComponent::tickAndPushTelemetry()
+void OpenLid3DDeckComponent::setGlobalTagsEnabled (bool on)
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto frameMs = lastTickMs < 0.0 ? kFirstFrameMs : juce::jlimit (kMinFrameMs, kMaxFrameMs, now - lastTickMs);
-    lastTickMs = now;
-    ++telemetryTicks;
-
-    const auto speed = (double) processor.motor.motorSpeed.load (std::memory_order_relaxed);
-    shaftPhase = std::fmod (shaftPhase + speed * kShaftTurnsPerSecondAtSync * frameMs / 1000.0, 1.0);
-    if (isVisible())
-        repaint();
+    tagsEnabled = on;
+    consoleView.setTagsEnabled (on);
+    tonewheelView.setTagsEnabled (on);
+    keyClickView.setTagsEnabled (on);
+    scannerView.setTagsEnabled (on);
+    preampView.setTagsEnabled (on);
+    reverbView.setTagsEnabled (on);
+    rotaryView.setTagsEnabled (on);
+    repaintStrip();
 }
 
-void OpenLid3DDeckComponent::paint (juce::Graphics& g)
+void OpenLid3DDeckComponent::resetActiveCameras()
 {
-    g.fillAll (juce::Colour (0xff0b0c0f));
-    if (stripBounds.isEmpty())
+    switch (activeTab)
+    {
+        case ViewTab::Console: consoleView.resetCameraToDefaults(); break;
+        case ViewTab::Tonewheels: tonewheelView.resetCameraToDefaults(); break;
+        case ViewTab::KeyClick: keyClickView.resetCameraToDefaults(); break;
+        case ViewTab::Scanner: scannerView.resetCameraToDefaults(); break;
+        case ViewTab::Preamp: preampView.resetCameraToDefaults(); break;
+        case ViewTab::Reverb: reverbView.resetCameraToDefaults(); break;
+        case ViewTab::Rotary: rotaryView.resetCameraToDefaults(); break;
+    }
+}
+
+void OpenLid3DDeckComponent::repaintStrip()
+{
+    repaint (stripBounds.toNearestInt());
+}
+
+void OpenLid3DDeckComponent::updateHoverState (juce::Point<float> p)
+{
+    int tab = -1;
+    for (int i = 0; i < kNumViewTabs && tab < 0; ++i)
+        if (tabBounds[(size_t) i].contains (p))
+            tab = i;
+    const bool tags = tagsButtonBounds.contains (p);
+    const bool db = embeddedInConsole && dbButton.contains (p);
+    const bool reset = resetButtonBounds.contains (p);
+    if (tab == hoveredTab && tags == tagsButtonHovered && db == dbButtonHovered && reset == resetButtonHovered)
         return;
 
-    g.setColour (juce::Colour (0xff1a1510));
-    g.fillRoundedRectangle (stripBounds, 4.0f);
-    g.setColour (juce::Colour (0xff6e4b2a));
-    g.drawRoundedRectangle (stripBounds, 4.0f, 1.0f);
-
-    g.setColour (juce::Colour (0xffffb84d));
-    g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawFittedText ("OPEN-LID 3D WORKBENCH", stripBounds.reduced (10.0f, 0.0f).toNearestInt(), juce::Justification::centredLeft, 1);
-
-    const auto button = dbButtonBounds();
-    if (button.isEmpty())
-        return;
-    g.setColour (juce::Colour (dbButtonHovered ? 0xff4a3018 : 0xff2b1c11));
-    g.fillRoundedRectangle (button, 3.0f);
-    g.setColour (juce::Colour (0xffdda14b));
-    g.drawRoundedRectangle (button, 3.0f, 1.0f);
-    g.setColour (juce::Colour (0xfff2e4ca));
-    g.setFont (juce::Font (10.5f, juce::Font::bold));
-    // The button offers the other view: the drawbars from full 3D, full 3D from the drawbars view.
-    g.drawFittedText (drawbarsMode ? "FULL 3D" : "DRAWBARS", button.toNearestInt(), juce::Justification::centred, 1);
+    hoveredTab = tab;
+    tagsButtonHovered = tags;
+    dbButtonHovered = db;
+    resetButtonHovered = reset;
+    repaintStrip();
 }
 
 void OpenLid3DDeckComponent::mouseMove (const juce::MouseEvent& e)
 {
-    const auto hovered = dbButtonBounds().contains (e.position);
-    if (hovered != dbButtonHovered)
-    {
-        dbButtonHovered = hovered;
-        repaint (dbButtonBounds().getSmallestIntegerContainer());
-    }
+    updateHoverState (e.position);
 }
 
 void OpenLid3DDeckComponent::mouseExit (const juce::MouseEvent&)
 {
-    if (dbButtonHovered)
-    {
-        dbButtonHovered = false;
-        repaint (dbButtonBounds().getSmallestIntegerContainer());
-    }
+    if (hoveredTab == -1 && ! tagsButtonHovered && ! dbButtonHovered && ! resetButtonHovered)
+        return;
+    hoveredTab = -1;
+    tagsButtonHovered = dbButtonHovered = resetButtonHovered = false;
+    repaintStrip();
 }
 
 void OpenLid3DDeckComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (! embeddedInConsole || ! dbButtonBounds().contains (e.position))
+    const auto p = e.position;
+    for (int i = 0; i < kNumViewTabs; ++i)
+    {
+        if (tabBounds[(size_t) i].contains (p))
+        {
+            setViewTab ((ViewTab) i);
+            return;
+        }
+    }
+    if (tagsButtonBounds.contains (p))
+    {
+        setGlobalTagsEnabled (! tagsEnabled);
         return;
+    }
+    if (embeddedInConsole && dbButton.contains (p))
+    {
+        drawbarsMode = ! drawbarsMode;
+        repaintStrip();
+        if (onDrawbarsModeChanged)
+            onDrawbarsModeChanged (drawbarsMode);
+        return;
+    }
+    if (resetButtonBounds.contains (p))
+    {
+        resetActiveCameras();
+        repaintStrip();
+    }
+}
 
-    drawbarsMode = ! drawbarsMode;
-    repaint (dbButtonBounds().getSmallestIntegerContainer());
-    if (onDrawbarsModeChanged)
-        onDrawbarsModeChanged (drawbarsMode);
+void OpenLid3DDeckComponent::visibilityChanged()
+{
+    // After a pause the first tick steps one frame instead of the pause's length.
+    lastTickMs = 0.0;
+    hoveredTab = -1;
+    dbButtonHovered = false;
+    resetButtonHovered = false;
 }
 } // namespace qrv::ui3d

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define QRV_ZBUFFER_SSE2 1
+#endif
+
 namespace qrv::ui3d
 {
 namespace
@@ -29,14 +34,16 @@ float invDepthOf (float depth, float bias) noexcept
 
 // The first pixel whose centre lies at or after edge, limited to 0..limit. Coordinates may be far
 // outside the surface (or NaN from degenerate arithmetic), so the limit applies before the conversion.
+// This is ceil (edge - 0.5) clamped, without a library call per span end.
 int firstPixelFrom (float edge, int limit) noexcept
 {
-    const float c = std::ceil (edge - 0.5f);
-    if (! (c > 0.0f))
+    const float v = edge - 0.5f;
+    if (! (v > 0.0f))
         return 0;
-    if (c >= (float) limit)
+    if (v > (float) (limit - 1))
         return limit;
-    return (int) c;
+    const int truncated = (int) v;
+    return truncated + ((float) truncated < v ? 1 : 0);
 }
 
 // Truncates after bounding, for view coordinates that are finite but may be huge.
@@ -69,6 +76,21 @@ inline std::uint32_t blendOver (std::uint32_t src, std::uint32_t dst) noexcept
 inline std::uint32_t* pixelRow (const juce::Image::BitmapData& pixels, int y) noexcept
 {
     return reinterpret_cast<std::uint32_t*> (pixels.data + (size_t) y * (size_t) pixels.lineStride);
+}
+
+// Spans of one triangle sit a whole surface row apart, too far for the hardware prefetcher: ask for
+// the lines a span two rows down will most likely touch while this one is drawn.
+constexpr int kPrefetchRowsAhead = 2;
+
+template <typename Element>
+inline void prefetchSpan ([[maybe_unused]] const Element* row, [[maybe_unused]] int c0, [[maybe_unused]] int c1) noexcept
+{
+   #if QRV_ZBUFFER_SSE2
+    const auto* first = reinterpret_cast<const char*> (row + c0);
+    const auto* last = reinterpret_cast<const char*> (row + c1);
+    for (const char* p = first; p < last + 64; p += 64)
+        _mm_prefetch (p, _MM_HINT_T0);
+   #endif
 }
 
 // Walks the pixels a triangle covers, row by row: a pixel belongs to the triangle when its centre
@@ -325,42 +347,90 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
 
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
-    if (surfaceWidth <= 0 || surfaceHeight <= 0 || ! (viewport.getWidth() > 0.0f) || ! (viewport.getHeight() > 0.0f)
-        || ! surface.isValid())
+    if (! hasFrameToDraw())
         return;
+    renderFrame();
+    presentFrame (g);
+}
 
+bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
+{
+    return surfaceWidth > 0 && surfaceHeight > 0 && viewport.getWidth() > 0.0f && viewport.getHeight() > 0.0f
+           && surface.isValid();
+}
+
+void SoftwareZBuffer3D::renderFrame()
+{
+    const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    fillBackgroundAndClearDepth (pixels);
+
+    for (const auto& tri : opaqueTris)
+        rasterizeOpaqueTri (pixels, tri);
+
+    sortTransparentPrims();
+    for (const auto index : transOrder)
     {
-        const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-        fillBackgroundAndClearDepth (pixels);
-
-        for (const auto& tri : opaqueTris)
-            rasterizeOpaqueTri (pixels, tri);
-
-        sortTransparentPrims();
-        for (const auto index : transOrder)
+        const auto& prim = transPrims[index];
+        if (prim.kind == TransPrim::Glow)
         {
-            const auto& prim = transPrims[index];
-            if (prim.kind == TransPrim::Glow)
-            {
-                rasterizeGlow (pixels, prim);
-            }
-            else if (prim.kind == TransPrim::Poly)
-            {
-                const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
-                                                (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
-                for (int k = 1; k + 1 < prim.count; ++k)
-                    rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
-                                       prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
-            }
+            rasterizeGlow (pixels, prim);
+        }
+        else if (prim.kind == TransPrim::Poly)
+        {
+            const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
+                                          (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
+            for (int k = 1; k + 1 < prim.count; ++k)
+                rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
+                                   prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
         }
     }
+}
+
+// At exactly twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box
+// average and drawn 1:1: the picture of a medium-quality downscale (a bilinear sample midway between
+// four pixels) at a fraction of its cost. Any other ratio goes through the framework's resampler.
+void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
+{
+    const int x = boundedTrunc (viewport.getX() + 0.5f), y = boundedTrunc (viewport.getY() + 0.5f);
+    const int width = boundedTrunc (viewport.getWidth() + 0.5f), height = boundedTrunc (viewport.getHeight() + 0.5f);
 
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (surface,
-                 boundedTrunc (viewport.getX() + 0.5f), boundedTrunc (viewport.getY() + 0.5f),
-                 boundedTrunc (viewport.getWidth() + 0.5f), boundedTrunc (viewport.getHeight() + 0.5f),
-                 0, 0, surfaceWidth, surfaceHeight, false);
+
+    if (supersample == 2 && width > 0 && height > 0 && surfaceWidth == 2 * width && surfaceHeight == 2 * height)
+    {
+        downsampleIntoPresentImage (width, height);
+        g.drawImage (presentImage, x, y, width, height, 0, 0, width, height, false);
+        return;
+    }
+
+    g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+}
+
+void SoftwareZBuffer3D::downsampleIntoPresentImage (int width, int height)
+{
+    if (presentImage.getWidth() < width || presentImage.getHeight() < height)
+        presentImage = juce::Image (juce::Image::ARGB, std::max (presentImage.getWidth(), width),
+                                    std::max (presentImage.getHeight(), height), false, juce::SoftwareImageType());
+
+    const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData target (presentImage, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+
+    for (int row = 0; row < height; ++row)
+    {
+        const auto* upper = pixelRow (source, 2 * row);
+        const auto* lower = pixelRow (source, 2 * row + 1);
+        auto* out = pixelRow (target, row);
+        for (int c = 0; c < width; ++c)
+        {
+            const std::uint32_t a = upper[2 * c], b = upper[2 * c + 1], d = lower[2 * c], e = lower[2 * c + 1];
+            // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
+            const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
+            const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
+                                     + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
+            out[c] = ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+        }
+    }
 }
 
 void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels)
@@ -395,7 +465,31 @@ void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixel
                  surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
                      auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
                      auto* pixelsRow = pixelRow (pixels, row);
-                     for (int c = c0; c < c1; ++c, z += dzdx)
+                     if (row + kPrefetchRowsAhead < surfaceHeight)
+                     {
+                         prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
+                         prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
+                     }
+                     int c = c0;
+                    #if QRV_ZBUFFER_SSE2
+                     // Four pixels at a time: depth test, then masked stores of depth and colour.
+                     const __m128 step = _mm_set1_ps (4.0f * dzdx);
+                     const __m128i colour = _mm_set1_epi32 ((int) argb);
+                     __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+                     for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+                     {
+                         const __m128 stored = _mm_loadu_ps (depthRow + c);
+                         const __m128 nearer = _mm_cmpgt_ps (zs, stored);
+                         if (_mm_movemask_ps (nearer) == 0)
+                             continue;
+                         _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+                         auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+                         const __m128i mask = _mm_castps_si128 (nearer);
+                         _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+                     }
+                     z += (float) (c - c0) * dzdx;
+                    #endif
+                     for (; c < c1; ++c, z += dzdx)
                      {
                          if (z > depthRow[c])
                          {
@@ -415,7 +509,39 @@ void SoftwareZBuffer3D::rasterizeTransTri (const juce::Image::BitmapData& pixels
                  surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
                      const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
                      auto* pixelsRow = pixelRow (pixels, row);
-                     for (int c = c0; c < c1; ++c, z += dzdx)
+                     if (row + kPrefetchRowsAhead < surfaceHeight)
+                     {
+                         prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
+                         prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
+                     }
+                     int c = c0;
+                    #if QRV_ZBUFFER_SSE2
+                     // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
+                     const __m128 step = _mm_set1_ps (4.0f * dzdx);
+                     const __m128 slack = _mm_set1_ps (kTransDepthSlack);
+                     const __m128i source = _mm_set1_epi32 ((int) src);
+                     const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
+                     const __m128i half = _mm_set1_epi16 (128);
+                     const __m128i zero = _mm_setzero_si128();
+                     __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+                     for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+                     {
+                         const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
+                         if (_mm_movemask_ps (visible) == 0)
+                             continue;
+                         auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+                         const __m128i dst = _mm_loadu_si128 (target);
+                         __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
+                         __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
+                         lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
+                         hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
+                         const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
+                         const __m128i mask = _mm_castps_si128 (visible);
+                         _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
+                     }
+                     z += (float) (c - c0) * dzdx;
+                    #endif
+                     for (; c < c1; ++c, z += dzdx)
                          if (z >= depthRow[c] - kTransDepthSlack)
                              pixelsRow[c] = blendOver (src, pixelsRow[c]);
                  });

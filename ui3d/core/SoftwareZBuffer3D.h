@@ -87,6 +87,12 @@ private:
         std::uint32_t coreColour = 0, haloColour = 0;  // straight alpha
     };
 
+    friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates
+
+    bool hasFrameToDraw() const noexcept;
+    void renderFrame();
+    void presentFrame (juce::Graphics& g);
+    void downsampleIntoPresentImage (int width, int height);
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
@@ -106,6 +112,7 @@ private:
     juce::Rectangle<float> viewport;
     juce::Colour topColour, bottomColour;
     juce::Image surface;
+    juce::Image presentImage;  // view-sized, 2x2 box average of the surface; grows only
     std::vector<float> depthBuffer;
     std::vector<std::uint32_t> rowColours;  // premultiplied background of each row
     std::vector<OpaqueTri> opaqueTris;

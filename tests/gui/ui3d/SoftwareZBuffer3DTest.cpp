@@ -1,6 +1,10 @@
 #include "ZBufferTestSupport.h"
 
+#include "support/RealtimeGuard.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -109,5 +113,311 @@ TEST (SoftwareZBuffer3DPrepare, SurfaceSizesAreClampedAndScaleLimited)
         EXPECT_EQ (zbuffer.getSupersample(), c.supersample);
         EXPECT_EQ (zbuffer.getSurface().getWidth(), c.surfaceW);
     }
+}
+TEST_F (ZBufferAtScale1, EdgeLineWithSmallNegativeBiasShowsOverItsFaceAlongTheWholeEdge)
+{
+    // A face leaning away as a box side does: its top edge runs from depth 2 to depth 2.15.
+    const Vert face[4] = { { 4.0f, 10.2f, 2.0f }, { 60.0f, 10.2f, 2.15f }, { 60.0f, 40.0f, 2.15f }, { 4.0f, 40.0f, 2.0f } };
+    zbuffer.drawConvexPoly (face, 4, juce::Colour (0xff404040), 0.0f);
+    zbuffer.drawLine3D (4.0f, 10.2f, 2.0f, 60.0f, 10.2f, 2.15f, 1.0f, juce::Colour (0xffffffff), -0.002f);
+    present();
+    for (int x = 4; x < 60; ++x)
+        EXPECT_EQ (pixel (x, 10), 0xffffffffu) << "x " << x;
+    EXPECT_EQ (pixel (30, 11), 0xff404040u);
+}
+
+TEST_F (ZBufferAtScale1, TransparentSurfacesTestDepthButNeverWriteIt)
+{
+    rect (0.0f, 0.0f, 40.0f, 40.0f, 2.0f, juce::Colour (0xff000000));
+    rect (0.0f, 0.0f, 10.0f, 10.0f, 2.01f, juce::Colour (0x80ffffff));   // behind by far more than the slack
+    rect (20.0f, 0.0f, 30.0f, 10.0f, 2.0f, juce::Colour (0x80ffffff));   // coplanar
+    rect (0.0f, 20.0f, 10.0f, 30.0f, 1.0f, juce::Colour (0x80ffffff));   // in front ...
+    rect (0.0f, 20.0f, 10.0f, 30.0f, 1.5f, juce::Colour (0x80ff0000));   // ... and one behind it, still drawn: no depth write
+    present();
+    EXPECT_EQ (pixel (5, 5), 0xff000000u);
+    EXPECT_EQ (pixel (25, 5), 0xff7f7f7fu);
+    // Far to near: red over black, then white over that.
+    EXPECT_EQ (pixel (5, 25), 0xffbe7f7fu);
+}
+
+TEST_F (ZBufferAtScale1, TransparentPrimitivesAreSortedFarToNearThenBySubmission)
+{
+    // Submitted near first: the sort still blends the far one first.
+    rect (0.0f, 0.0f, 10.0f, 10.0f, 1.0f, juce::Colour (0x80ffffff));
+    rect (0.0f, 0.0f, 10.0f, 10.0f, 3.0f, juce::Colour (0x80ff0000));
+    // Equal keys: submission order. Red then white at one depth gives the same as above.
+    rect (20.0f, 0.0f, 30.0f, 10.0f, 2.0f, juce::Colour (0x80ff0000));
+    rect (20.0f, 0.0f, 30.0f, 10.0f, 2.0f, juce::Colour (0x80ffffff));
+    present();
+    const std::uint32_t redThenWhite = 0xffbe7f7fu;
+    EXPECT_EQ (pixel (5, 5), redThenWhite);
+    EXPECT_EQ (pixel (25, 5), redThenWhite);
+}
+
+TEST_F (ZBufferAtScale1, TranslucentPolygonBlendsEachPixelOnceAcrossItsFanDiagonals)
+{
+    const Vert quad[5] = { { 3.3f, 2.7f, 2.0f }, { 40.2f, 5.1f, 2.2f }, { 52.0f, 20.0f, 2.5f }, { 35.8f, 40.6f, 2.4f }, { 6.1f, 38.3f, 2.1f } };
+    zbuffer.drawConvexPoly (quad, 5, juce::Colour (0x80ffffff), 0.0f);
+    present();
+    int blended = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const auto p = pixel (x, y);
+            ASSERT_TRUE (p == 0xff000000u || p == 0xff7f7f7fu) << x << "," << y << " " << std::hex << p;
+            blended += p == 0xff7f7f7fu ? 1 : 0;
+        }
+    EXPECT_GT (blended, 900);
+}
+
+TEST_F (ZBufferAtScale1, GlowHasTheCoreColourAtItsCentreAndNothingAtItsRim)
+{
+    zbuffer.drawGlow3D (20.5f, 20.5f, 2.0f, 10.0f, 10.0f, juce::Colour (0xffff0000), juce::Colour (0x00000000), 0.0f);
+    zbuffer.drawGlow3D (50.5f, 20.5f, 2.0f, 10.0f, 10.0f, juce::Colour (0x00000000), juce::Colour (0xff00ff00), 0.0f);
+    present();
+    EXPECT_EQ (pixel (20, 20), 0xffff0000u);
+    EXPECT_EQ (pixel (30, 20), 0xff000000u);  // on the rim, t = 0
+    EXPECT_EQ (pixel (20, 10), 0xff000000u);
+    // A halo alone: nothing at the centre, its ring at t near 2/3 (here t = 0.64: alpha 82.7).
+    EXPECT_EQ (pixel (50, 20), 0xff000000u);
+    EXPECT_EQ (pixel (56, 20), 0xff005300u);
+}
+
+TEST_F (ZBufferAtScale1, GlowBehindAnOpaqueSurfaceIsHidden)
+{
+    rect (0.0f, 0.0f, 20.0f, 40.0f, 1.0f, juce::Colour (0xff000080));
+    zbuffer.drawGlow3D (20.5f, 20.5f, 2.0f, 8.0f, 8.0f, juce::Colour (0xffffffff), juce::Colour (0xffffffff), 0.0f);
+    present();
+    EXPECT_EQ (pixel (18, 20), 0xff000080u);
+    EXPECT_EQ (pixel (20, 20), 0xffffffffu);
+}
+
+TEST_F (ZBufferAtScale1, NineVerticesDrawTheFirstEight)
+{
+    qrvtest::SubmissionLog log;
+    zbuffer.setRecorder (&log);
+    // The ninth vertex would widen the polygon to x = 60.
+    const Vert poly[9] = { { 10, 10, 2 }, { 20, 10, 2 }, { 30, 10, 2 }, { 40, 10, 2 }, { 40, 30, 2 },
+                           { 30, 30, 2 }, { 20, 30, 2 }, { 10, 30, 2 }, { 60, 20, 2 } };
+    zbuffer.drawConvexPoly (poly, 9, juce::Colour (0xffffffff), 0.0f);
+    present();
+    ASSERT_EQ (log.submissions.size(), 1u);
+    EXPECT_EQ (log.submissions[0].count, 8);
+    EXPECT_EQ (zbuffer.getOpaqueTriCount(), 6);
+    EXPECT_EQ (pixel (39, 20), 0xffffffffu);
+    EXPECT_EQ (pixel (45, 20), 0xff000000u);
+}
+
+TEST_F (ZBufferAtScale1, OpaqueBudgetDropsLaterOpaqueGeometryButNotTransparent)
+{
+    const Vert tri[3] = { { 0, 0, 5 }, { 1, 0, 5 }, { 0, 1, 5 } };
+    for (int i = 0; i < SoftwareZBuffer3D::kOpaqueTriBudget; ++i)
+        zbuffer.drawConvexPoly (tri, 3, juce::Colour (0xff101010), 0.0f);
+    rect (10.0f, 10.0f, 20.0f, 20.0f, 2.0f, juce::Colour (0xffffffff));
+    rect (30.0f, 10.0f, 40.0f, 20.0f, 2.0f, juce::Colour (0x80ffffff));
+    EXPECT_EQ (zbuffer.getOpaqueTriCount(), SoftwareZBuffer3D::kOpaqueTriBudget);
+    present();
+    EXPECT_EQ (pixel (15, 15), 0xff000000u);
+    EXPECT_EQ (pixel (35, 15), 0xff7f7f7fu);
+
+    begin();
+    for (int i = 0; i < SoftwareZBuffer3D::kTransPrimBudget + 10; ++i)
+        zbuffer.drawConvexPoly (tri, 3, juce::Colour (0x20ffffff), 0.0f);
+    EXPECT_EQ (zbuffer.getTransPrimCount(), SoftwareZBuffer3D::kTransPrimBudget);
+    zbuffer.drawGlow3D (5.0f, 5.0f, 2.0f, 3.0f, 3.0f, juce::Colours::white, juce::Colours::white, 0.0f);
+    EXPECT_EQ (zbuffer.getTransPrimCount(), SoftwareZBuffer3D::kTransPrimBudget);
+}
+
+TEST_F (ZBufferAtScale1, DegenerateSubmissionsDrawNothing)
+{
+    const Vert line[3] = { { 10, 10, 2 }, { 20, 10, 2 }, { 30, 10, 2 } };   // zero area
+    zbuffer.drawConvexPoly (line, 3, juce::Colours::white, 0.0f);
+    zbuffer.drawConvexPoly (line, 2, juce::Colours::white, 0.0f);
+    zbuffer.drawConvexPoly (nullptr, 4, juce::Colours::white, 0.0f);
+    rect (0.0f, 0.0f, 30.0f, 30.0f, 2.0f, juce::Colour (0x00ffffff));
+    zbuffer.drawLine3D (5.0f, 5.0f, 2.0f, 5.04f, 5.0f, 2.0f, 3.0f, juce::Colours::white, 0.0f);
+    zbuffer.drawLine3D (5.0f, 25.0f, 2.0f, 25.0f, 25.0f, 2.0f, 3.0f, juce::Colour (0x00ffffff), 0.0f);
+    zbuffer.drawGlow3D (20.0f, 20.0f, 2.0f, 0.1f, 8.0f, juce::Colours::white, juce::Colours::white, 0.0f);
+    zbuffer.drawGlow3D (20.0f, 20.0f, 2.0f, 8.0f, 8.0f, juce::Colour (0x00ffffff), juce::Colour (0x00ffffff), 0.0f);
+    EXPECT_EQ (zbuffer.getOpaqueTriCount(), 1);  // the collinear triangle is listed but covers nothing
+    EXPECT_EQ (zbuffer.getTransPrimCount(), 0);
+    present();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ (pixel (x, y), 0xff000000u) << x << "," << y;
+}
+
+TEST_F (ZBufferAtScale1, ThinLinesAreWidenedToThreeQuartersOfAPixel)
+{
+    qrvtest::SubmissionLog log;
+    zbuffer.setRecorder (&log);
+    zbuffer.drawLine3D (4.6f, 20.25f, 2.0f, 40.4f, 20.25f, 2.0f, 0.1f, juce::Colours::white, 0.0f);
+    present();
+    ASSERT_EQ (log.submissions.size(), 1u);  // recorded once, as a line
+    EXPECT_EQ (log.submissions[0].kind, qrv::ui3d::ZBufferSubmission3D::Kind::Line);
+    EXPECT_FLOAT_EQ (log.submissions[0].width, 0.1f);
+    // Half width 0.375 around y = 20.25 covers the centre 20.5; the ends reach 0.25 further, over
+    // the centres 4.5 and 40.5.
+    EXPECT_EQ (pixel (20, 20), 0xffffffffu);
+    EXPECT_EQ (pixel (20, 19), 0xff000000u);
+    EXPECT_EQ (pixel (20, 21), 0xff000000u);
+    EXPECT_EQ (pixel (4, 20), 0xffffffffu);
+    EXPECT_EQ (pixel (3, 20), 0xff000000u);
+    EXPECT_EQ (pixel (40, 20), 0xffffffffu);
+    EXPECT_EQ (pixel (41, 20), 0xff000000u);
+}
+
+// Corrupt input anywhere in a primitive: the primitive is dropped, nothing else is disturbed.
+TEST_F (ZBufferAtScale1, NonFiniteValuesDropThePrimitive)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const float bad : { nan, inf, -inf })
+    {
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            begin();
+            float v[4] = { 30.0f, 20.0f, 2.0f, 0.0f };   // x, y, depth, bias of the third vertex
+            v[slot] = bad;
+            const Vert poly[3] = { { 2, 2, 2 }, { 30, 2, 2 }, { v[0], v[1], v[2] } };
+            zbuffer.drawConvexPoly (poly, 3, juce::Colours::white, v[3]);
+            zbuffer.drawConvexPoly (poly, 3, juce::Colour (0x80ffffff), v[3]);
+            zbuffer.drawLine3D (2.0f, 30.0f, 2.0f, v[0], v[1], v[2], 2.0f, juce::Colours::white, v[3]);
+            zbuffer.drawLine3D (2.0f, 30.0f, 2.0f, 20.0f, 30.0f, 2.0f, bad, juce::Colours::white, 0.0f);
+            zbuffer.drawGlow3D (v[0], v[1], v[2], 5.0f, 5.0f, juce::Colours::white, juce::Colours::white, v[3]);
+            zbuffer.drawGlow3D (20.0f, 20.0f, 2.0f, bad, 5.0f, juce::Colours::white, juce::Colours::white, 0.0f);
+            zbuffer.drawGlow3D (20.0f, 20.0f, 2.0f, 5.0f, bad, juce::Colours::white, juce::Colours::white, 0.0f);
+            EXPECT_EQ (zbuffer.getOpaqueTriCount(), 0) << bad << " in slot " << slot;
+            EXPECT_EQ (zbuffer.getTransPrimCount(), 0) << bad << " in slot " << slot;
+            present();
+            EXPECT_EQ (pixel (10, 5), 0xff000000u);
+        }
+    }
+}
+
+TEST_F (ZBufferAtScale1, HugeFiniteCoordinatesStayWithinTheSurface)
+{
+    for (const float huge : { 1e30f, -1e30f, 3e9f })
+    {
+        begin();
+        const Vert poly[3] = { { 10, 10, 2 }, { huge, 12, 2 }, { 12, huge, 2 } };
+        zbuffer.drawConvexPoly (poly, 3, juce::Colours::white, 0.0f);
+        zbuffer.drawConvexPoly (poly, 3, juce::Colour (0x80ffffff), 0.0f);
+        zbuffer.drawGlow3D (huge, huge, 2.0f, 1e30f, 1e30f, juce::Colours::white, juce::Colours::white, 0.0f);
+        zbuffer.drawGlow3D (20.0f, 20.0f, 1e30f, 1e30f, 4.0f, juce::Colours::white, juce::Colours::white, 0.0f);
+        present();  // must not write outside the surface or crash
+    }
+    zbuffer.beginFrame ({ std::numeric_limits<float>::quiet_NaN(), 0.0f, 1e30f, 10.0f }, juce::Colours::black, juce::Colours::black);
+    EXPECT_EQ (zbuffer.getSurfaceWidth(), 32);
+    EXPECT_EQ (zbuffer.getSurfaceHeight(), 32);
+}
+
+TEST (SoftwareZBuffer3DAllocation, ShrinkingKeepsTheAllocationAndGrowingReplacesIt)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (400, 300, 2);
+    const auto* firstPixels = zbuffer.getSurface().getPixelData();
+    zbuffer.prepare (200, 100, 2);
+    EXPECT_EQ (zbuffer.getAllocWidth(), 800);
+    EXPECT_EQ (zbuffer.getAllocHeight(), 600);
+    EXPECT_EQ (zbuffer.getSurfaceWidth(), 400);
+    EXPECT_EQ (zbuffer.getSurface().getPixelData(), firstPixels);
+
+    zbuffer.beginFrame ({ 0, 0, 500, 100 }, juce::Colours::black, juce::Colours::black);
+    EXPECT_EQ (zbuffer.getAllocWidth(), 1000);
+    EXPECT_EQ (zbuffer.getAllocHeight(), 600);
+    EXPECT_NE (zbuffer.getSurface().getPixelData(), firstPixels);
+    EXPECT_FLOAT_EQ (zbuffer.getPixelScaleX(), 2.0f);
+}
+
+TEST (SoftwareZBuffer3DPresent, SurfaceIsDrawnDownscaledIntoTheRoundedViewport)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (40, 30, 2);
+    juce::Image target (juce::Image::ARGB, 80, 60, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (target);
+        g.fillAll (juce::Colours::magenta);
+        zbuffer.beginFrame ({ 10.4f, 5.6f, 40.0f, 30.0f }, juce::Colour (0xff0000ff), juce::Colour (0xff0000ff));
+        const Vert half[4] = { { 10.4f, 5.6f, 2 }, { 30.4f, 5.6f, 2 }, { 30.4f, 35.6f, 2 }, { 10.4f, 35.6f, 2 } };
+        zbuffer.drawConvexPoly (half, 4, juce::Colour (0xff00ff00), 0.0f);
+        zbuffer.endAndPresent (g);
+    }
+    // Drawn at (10, 6, 40, 30): left half green, right half blue, magenta around.
+    EXPECT_EQ (target.getPixelAt (9, 20), juce::Colours::magenta);
+    EXPECT_EQ (target.getPixelAt (12, 20), juce::Colour (0xff00ff00));
+    EXPECT_EQ (target.getPixelAt (45, 20), juce::Colour (0xff0000ff));
+    EXPECT_EQ (target.getPixelAt (20, 5), juce::Colours::magenta);
+    EXPECT_EQ (target.getPixelAt (20, 35), juce::Colour (0xff00ff00));
+    EXPECT_EQ (target.getPixelAt (20, 36), juce::Colours::magenta);
+    EXPECT_EQ (target.getPixelAt (50, 20), juce::Colours::magenta);
+}
+
+// At twice the view size the surface is reduced by its own 2x2 average: the same picture as the
+// framework's medium-quality downscale of the whole surface.
+TEST (SoftwareZBuffer3DPresent, OwnDownsampleMatchesTheFrameworkResampler)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (60, 40, 2);
+    zbuffer.beginFrame ({ 0, 0, 60, 40 }, juce::Colour (0xff102030), juce::Colour (0xff605040));
+    const Vert tri[3] = { { 3.3f, 2.1f, 2.0f }, { 55.7f, 9.4f, 3.0f }, { 20.2f, 37.9f, 2.5f } };
+    zbuffer.drawConvexPoly (tri, 3, juce::Colour (0xffe0c040), 0.0f);
+    zbuffer.drawConvexPoly (tri, 3, juce::Colour (0x703060ff), -0.05f);
+    zbuffer.drawLine3D (1.0f, 30.0f, 1.0f, 58.0f, 4.0f, 1.0f, 1.3f, juce::Colours::white, 0.0f);
+    zbuffer.drawGlow3D (40.0f, 25.0f, 1.0f, 9.0f, 6.0f, juce::Colour (0xffffffe0), juce::Colour (0xa0ff6000), 0.0f);
+
+    juce::Image ours (juce::Image::ARGB, 60, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (ours);
+        zbuffer.endAndPresent (g);
+    }
+    juce::Image framework (juce::Image::ARGB, 60, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (framework);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (zbuffer.getSurface(), 0, 0, 60, 40, 0, 0, 120, 80, false);
+    }
+
+    int largest = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+        {
+            const auto a = ours.getPixelAt (x, y), b = framework.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                  std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+        }
+    EXPECT_LE (largest, 2);  // the framework truncates where the box average rounds
+}
+
+// After the first frame at a size, a whole frame runs without touching the heap or a lock.
+TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (300, 200, 2);
+    juce::Image target (juce::Image::ARGB, 300, 200, true, juce::SoftwareImageType());
+
+    const auto frame = [&] {
+        zbuffer.beginFrame ({ 0, 0, 300, 200 }, juce::Colours::black, juce::Colours::grey);
+        for (int i = 0; i < 200; ++i)
+        {
+            const float x = (float) (i % 20) * 14.0f, y = (float) (i / 20) * 19.0f;
+            const Vert quad[4] = { { x, y, 2 }, { x + 20, y, 3 }, { x + 20, y + 25, 3 }, { x, y + 25, 2 } };
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) (0xff000000u | (unsigned) i * 997u)), 0.0f);
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour (0x60ffffffu), -0.01f);
+            zbuffer.drawLine3D (x, y, 2.0f, x + 20, y + 25, 3.0f, 1.5f, juce::Colours::white, -0.002f);
+            zbuffer.drawGlow3D (x + 10, y + 10, 2.5f, 6.0f, 4.0f, juce::Colours::yellow, juce::Colour (0x80ff8000), 0.0f);
+        }
+    };
+
+    {
+        juce::Graphics g (target);
+        frame();
+        zbuffer.endAndPresent (g);
+    }
+
+    qrvtest::RealtimeGuard guard;
+    frame();
+    qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
+    EXPECT_EQ (guard.heapCalls(), 0);
+    EXPECT_EQ (guard.locks(), 0);
 }
 } // namespace

@@ -24,6 +24,24 @@ inline void presentFrame (qrv::ui3d::SoftwareZBuffer3D& zbuffer, int width, int 
     zbuffer.endAndPresent (g);
 }
 
+} // namespace qrvtest
+
+namespace qrv::ui3d
+{
+// Rasterises a frame onto the surface without presenting it: JUCE's own image drawing allocates,
+// the z-buffer's part must not.
+struct SoftwareZBuffer3DTestAccess
+{
+    static void renderWithoutPresenting (SoftwareZBuffer3D& zbuffer)
+    {
+        if (zbuffer.hasFrameToDraw())
+            zbuffer.renderFrame();
+    }
+};
+} // namespace qrv::ui3d
+
+namespace qrvtest
+{
 struct SubmissionLog : qrv::ui3d::ZBufferRecorder3D
 {
     void record (const qrv::ui3d::ZBufferSubmission3D& submission) override { submissions.push_back (submission); }

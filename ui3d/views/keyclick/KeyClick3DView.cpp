@@ -32,6 +32,12 @@ void KeyClick3DView::resetCameraToDefaults()
 
 void KeyClick3DView::releaseAuditionKeyIfHeld()
 {
+    if (! auditionHeld)
+        return;
+    auditionHeld = false;
+    if (onAuditionKey)
+        onAuditionKey (auditionNote, 0.0f, false);
+    repaint();
 }
 
 void KeyClick3DView::paint (juce::Graphics& g)

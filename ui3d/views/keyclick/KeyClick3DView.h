@@ -51,6 +51,8 @@ public:
     std::function<void (int note, float velocity, bool down)> onAuditionKey;
 
     bool tagsEnabled = false;
+    bool auditionHeld = false;  // the view holds a solo audition key
+    int auditionNote = 60;      // MIDI note 36..96 of the audition key
 
 private:
     State state;

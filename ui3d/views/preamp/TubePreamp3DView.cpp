@@ -1,19 +1,204 @@
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
-#include "ui3d/core/ViewPlaceholder.h"
+#include <algorithm>
+#include <cmath>
+
+#include "ui3d/core/FrameClock3D.h"
+#include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
 {
-TubePreamp3DView::TubePreamp3DView()
+namespace
 {
-    setOpaque (true);
+constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+constexpr int kTimerHz = 60;
+
+struct SideDefaults
+{
+    TubePreamp3DView::V3 target;
+    float yaw, pitch, zoom, roll;
+};
+const SideDefaults kTopSide { { 0.08f, -0.06f, 0.1f }, 0.26f, 0.48f, 1.0f, 0.0f };
+const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi };
+
+float wrapAngle (float a)
+{
+    while (a > kPi)
+        a -= kTwoPi;
+    while (a < -kPi)
+        a += kTwoPi;
+    return a;
 }
 
-TubePreamp3DView::~TubePreamp3DView() = default;
-
-void TubePreamp3DView::setState (const State& newState)
+// A non-finite incoming value keeps the stored one, so one bad record cannot stall the timer.
+float clampFinite (float incoming, float stored, float lo, float hi)
 {
-    state = newState;
+    return juce::jlimit (lo, hi, std::isfinite (incoming) ? incoming : stored);
+}
+} // namespace
+
+TubePreamp3DView::TubePreamp3DView()
+{
+    cameraTarget = cameraTargetGoal = kTopSide.target;
+    yaw = yawGoal = kTopSide.yaw;
+    pitch = pitchGoal = kTopSide.pitch;
+    zoom = zoomGoal = kTopSide.zoom;
+    readoutKeys.fill (-1);
+    setOpaque (true);
+    initStaticStrings();
+    updateDynamicStrings (true);
+    lastFrameMs = FrameClock3D::nowMs();
+}
+
+TubePreamp3DView::~TubePreamp3DView()
+{
+    stopTimer();
+}
+
+void TubePreamp3DView::initStaticStrings()
+{
+    viewButtonLabels = { "TOP CHASSIS", "UNDERSIDE" };
+    for (size_t i = 0; i < agePillLabels.size(); ++i)
+        agePillLabels[i] = PreampTables::kAgePillLabels[i];
+    for (size_t i = 0; i < toggleLabels.size(); ++i)
+        toggleLabels[i] = PreampTables::kToggles[i].label;
+    for (size_t i = 0; i < tagLabels.size(); ++i)
+        tagLabels[i] = PreampTables::kTagLabels[i];
+}
+
+void TubePreamp3DView::setState (const State& s)
+{
+    State clamped = s;
+    clamped.preampDrive = clampFinite (s.preampDrive, state.preampDrive, 0.0f, 1.0f);
+    clamped.preampWarmth = clampFinite (s.preampWarmth, state.preampWarmth, 0.0f, 1.0f);
+    clamped.preampTone = clampFinite (s.preampTone, state.preampTone, 0.0f, 1.0f);
+    clamped.swellPosition = clampFinite (s.swellPosition, state.swellPosition, 0.0f, 1.0f);
+    clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, state.percussionBusLevel, 0.0f, 1.0f);
+    clamped.outputMeter = clampFinite (s.outputMeter, state.outputMeter, 0.0f, 1.0f);
+    clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
+    clamped.capacitorEra = juce::jlimit (0, 3, (int) s.capacitorEra);
+    clamped.swellMin = clampFinite (s.swellMin, state.swellMin, 0.0f, 0.3f);
+    clamped.percVolume = clampFinite (s.percVolume, state.percVolume, 0.2f, 1.6f);
+    clamped.percCutoff = clampFinite (s.percCutoff, state.percCutoff, 0.35f, 2.0f);
+
+    // The percussion keyer flashes on a rise of the bus level or of the output meter.
+    const auto bus = clamped.percussionBusLevel;
+    const auto meter = clamped.outputMeter;
+    if (clamped.percussionOn)
+    {
+        const auto busCandidate = bus - prevPercussionBusLevel > 0.04f ? bus : 0.0f;
+        const auto meterCandidate = meter - prevOutputMeter > 0.03f ? std::min (1.0f, 5.5f * (meter - prevOutputMeter)) : 0.0f;
+        const auto w = std::max (busCandidate, meterCandidate);
+        if (w > 0.0f && w > 0.6f * percFlash)
+            percFlashAge = 0.0f;
+        percFlash = std::max ({ percFlash, 0.85f * bus, w });
+    }
+    prevOutputMeter = meter;
+    prevPercussionBusLevel = bus;
+
+    state = clamped;
+    updateDynamicStrings (false);
+    startAnimationTimer();
+    repaint();
+}
+
+void TubePreamp3DView::startAnimationTimer()
+{
+    if (isTimerRunning())
+        return;
+    lastFrameMs = FrameClock3D::nowMs();
+    startTimerHz (kTimerHz);
+}
+
+void TubePreamp3DView::timerCallback()
+{
+    const auto now = FrameClock3D::nowMs();
+    const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
+    lastFrameMs = now;
+    const bool settled = stepCameraSmoothing (dt);
+    advanceVisuals (dt);
+    repaint();
+    if (settled && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
+        stopTimer();
+}
+
+void TubePreamp3DView::visibilityChanged()
+{
+    // A hidden view receives no further states, so the last meter would keep the timer alive for
+    // good; the next state starts it again.
+    if (! isVisible())
+        stopTimer();
+}
+
+void TubePreamp3DView::advanceVisuals (float dt)
+{
+    const auto rate = state.outputMeter > levelFollower ? 16.0f : 5.5f;
+    levelFollower += juce::jlimit (0.0f, 1.0f, rate * dt) * (state.outputMeter - levelFollower);
+    if (levelFollower < 0.0005f && state.outputMeter <= 0.0f)
+        levelFollower = 0.0f;
+
+    percFlash *= std::exp (-dt * (state.percussionFast ? 7.5f : 2.4f));
+    if (! state.percussionOn)
+        percFlash *= std::exp (-20.0f * dt);
+    if (percFlash < 0.0008f)
+        percFlash = 0.0f;
+    percFlashAge = std::min (percFlashAge + dt, 10.0f);
+
+    flickerPhase = std::fmod (flickerPhase + (9.0f + 14.0f * levelFollower) * dt, 4.0f * kTwoPi);
+    pulsePhase = std::fmod (pulsePhase + 5.0f * dt, kTwoPi);
+
+    const auto target = juce::jlimit (0.0f, 1.0f, (levelFollower - 0.3f) / 0.55f) * ageLook().tubeGlowGain;
+    tubeGlow += juce::jlimit (0.0f, 1.0f, 6.0f * dt) * (target - tubeGlow);
+}
+
+bool TubePreamp3DView::stepCameraSmoothing (float dt)
+{
+    const auto a = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-11.0f * dt));
+    const auto b = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-9.5f * dt));
+    const auto d = wrapAngle (yawGoal - yaw);
+    yaw = wrapAngle (yaw + a * d);
+    pitch += a * (pitchGoal - pitch);
+    zoom += a * (zoomGoal - zoom);
+    cameraTarget.x += a * (cameraTargetGoal.x - cameraTarget.x);
+    cameraTarget.y += a * (cameraTargetGoal.y - cameraTarget.y);
+    cameraTarget.z += a * (cameraTargetGoal.z - cameraTarget.z);
+    const auto r = flipRollGoal - flipRoll;  // never wrapped: a flip back retraces the roll
+    flipRoll += b * r;
+
+    return std::abs (d) < 0.0015f && std::abs (r) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f
+           && std::abs (zoomGoal - zoom) < 0.0015f && std::abs (cameraTargetGoal.x - cameraTarget.x) < 0.002f
+           && std::abs (cameraTargetGoal.y - cameraTarget.y) < 0.002f && std::abs (cameraTargetGoal.z - cameraTarget.z) < 0.002f;
+}
+
+void TubePreamp3DView::setSideGoals (bool underside)
+{
+    const auto& side = underside ? kUnderside : kTopSide;
+    cameraTargetGoal = side.target;
+    yawGoal = side.yaw;
+    pitchGoal = side.pitch;
+    zoomGoal = side.zoom;
+    flipRollGoal = side.roll;
+}
+
+void TubePreamp3DView::flipChassis()
+{
+    showUnderside = ! showUnderside;
+    setSideGoals (showUnderside);
+    startAnimationTimer();
+}
+
+void TubePreamp3DView::recentre()
+{
+    setSideGoals (showUnderside);
+    startAnimationTimer();
+}
+
+void TubePreamp3DView::resetCameraToDefaults()
+{
+    showUnderside = false;
+    setSideGoals (false);
+    startAnimationTimer();
     repaint();
 }
 
@@ -25,13 +210,100 @@ void TubePreamp3DView::setTagsEnabled (bool on)
     repaint();
 }
 
-void TubePreamp3DView::resetCameraToDefaults()
+TubePreamp3DView::AgeLook TubePreamp3DView::ageLook() const
 {
+    using C = juce::Colour;
+    switch (state.preampTubeAgeMode)
+    {
+        case 1: return { C (0x46E8C890), C (0xFFFFA040), C (0xFFFF7420), C (0xFF45403A), 0.85f, 0.75f, 1.0f };
+        case 2: return { C (0x5A8A7058), C (0xFFFF7A2A), C (0xFFD8401A), C (0xFF3A3430), 1.2f, 1.35f, 0.82f };
+        default: return { C (0x38DCE8F2), C (0xFFFFC070), C (0xFFFF9438), C (0xFF505258), 0.55f, 0.4f, 1.08f };
+    }
+}
+
+float TubePreamp3DView::barValue (int bar) const
+{
+    switch (bar)
+    {
+        case 0: return state.preampDrive;
+        case 1: return state.preampWarmth;
+        case 2: return state.preampTone;
+        case 3: return state.swellPosition;
+        case 4: return state.percVolume;
+        case 5: return state.percCutoff;
+        default: return 0.0f;
+    }
+}
+
+void TubePreamp3DView::updateDynamicStrings (bool force)
+{
+    for (int i = 0; i < kNumBars; ++i)
+    {
+        const auto& spec = PreampTables::kBars[(size_t) i];
+        const auto value = barValue (i);
+        const auto key = (int) std::lround (100.0f * value);
+        if (! force && key == readoutKeys[(size_t) i])
+            continue;
+        readoutKeys[(size_t) i] = key;
+        // Two decimals from the integer key, so the text never depends on the locale.
+        readouts[(size_t) i] = spec.percent ? spec.prefix + juce::String (key) + "%"
+                                            : spec.prefix + juce::String (key / 100) + "." + juce::String (key % 100).paddedLeft ('0', 2);
+    }
+}
+
+void TubePreamp3DView::commonEnding()
+{
+    updateDynamicStrings (false);
+    startAnimationTimer();
     repaint();
 }
 
-void TubePreamp3DView::paint (juce::Graphics& g)
+void TubePreamp3DView::applyToggleFromUser (int toggle)
 {
-    paintViewPlaceholder (g, getLocalBounds(), "TP-91");
+    struct Binding { bool State::*field; std::function<void (bool)> TubePreamp3DView::*slot; };
+    static const Binding bindings[kNumToggles] = {
+        { &State::percussionOn, &TubePreamp3DView::onPercussionToggled },
+        { &State::percussionSoft, &TubePreamp3DView::onPercussionSoftToggled },
+        { &State::percussionFast, &TubePreamp3DView::onPercussionFastToggled },
+        { &State::percussionThird, &TubePreamp3DView::onPercussionThirdToggled },
+        { &State::percNoDropMod, &TubePreamp3DView::onPercNoDropModToggled },
+        { &State::percKeep9thMod, &TubePreamp3DView::onPercKeep9thModToggled },
+        { &State::pedalDryMod, &TubePreamp3DView::onPedalDryModToggled },
+    };
+    if (toggle >= 0 && toggle < kNumToggles)
+    {
+        auto& value = state.*(bindings[toggle].field);
+        value = ! value;
+        if (toggle == 0 && value)
+        {
+            percFlash = 0.85f;  // the keyer strikes as percussion comes on
+            percFlashAge = 0.0f;
+        }
+        if (const auto& slot = this->*(bindings[toggle].slot))
+            slot (value);
+    }
+    commonEnding();
+}
+
+void TubePreamp3DView::setBarValueFromUser (int bar, float value)
+{
+    if (bar >= 0 && bar < kNumBars && std::isfinite (value))
+    {
+        const auto& spec = PreampTables::kBars[(size_t) bar];
+        const auto v = juce::jlimit (spec.min, spec.max, value);
+        struct Binding { float State::*field; std::function<void (float)> TubePreamp3DView::*slot; };
+        static const Binding bindings[kNumBars] = {
+            { &State::preampDrive, &TubePreamp3DView::onPreampDriveChanged },
+            { &State::preampWarmth, &TubePreamp3DView::onPreampWarmthChanged },
+            { &State::preampTone, &TubePreamp3DView::onPreampToneChanged },
+            { &State::swellPosition, &TubePreamp3DView::onSwellPedalChanged },
+            { &State::percVolume, &TubePreamp3DView::onPercVolumeChanged },
+            { &State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
+        };
+        state.*(bindings[bar].field) = v;
+        if (const auto& slot = this->*(bindings[bar].slot))
+            slot (v);
+    }
+    commonEnding();
 }
 } // namespace qrv::ui3d

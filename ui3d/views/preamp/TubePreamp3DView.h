@@ -2,29 +2,38 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
+
 namespace qrv::ui3d
 {
-// The TP-91 tab: the preamp chassis with its tubes, pots, swell linkage and percussion keyer.
-class TubePreamp3DView : public juce::Component
+// The TP-91 tab: the preamp chassis with its tubes, iron, pots, terminal strips and swell
+// doghouse, the swell pedal and push rod, and the underside wiring, which glow and move with the
+// sound; a two-row HUD of bars, tube-age pills and percussion toggles sets the preamp. The chassis
+// rolls over to show its underside. The deck feeds a State on each tick while the tab is shown;
+// the view's own 60 Hz timer runs the camera, the flip and the glows until all have settled.
+// Message thread only.
+class TubePreamp3DView : public juce::Component, private juce::Timer
 {
 public:
     struct State
     {
-        float preampDrive = 0.0f;
-        float preampWarmth = 0.0f;
-        float preampTone = 0.0f;
-        std::int32_t preampTubeAgeMode = 0;  // 0..2
-        std::int32_t capacitorEra = 0;
+        float preampDrive = 0.15f;
+        float preampWarmth = 0.7f;
+        float preampTone = 0.85f;
+        std::int32_t preampTubeAgeMode = 0;  // 0 "1956 NOS", 1 "WARM", 2 "DRIFTED"
+        std::int32_t capacitorEra = 2;
         bool pedalDryMod = false;
-        float swellPosition = 0.0f;
-        float swellMin = 0.0f;               // 0..0.3
-        bool percussionOn = false;
+        float swellPosition = 0.85f;
+        float swellMin = 0.026f;             // 0..0.3
+        bool percussionOn = true;
         bool percussionSoft = false;
-        bool percussionFast = false;
-        bool percussionThird = false;
+        bool percussionFast = true;
+        bool percussionThird = true;
         bool percNoDropMod = false;
         bool percKeep9thMod = false;
         float percVolume = 1.0f;             // 0.2..1.6
@@ -33,6 +42,39 @@ public:
         float outputMeter = 0.0f;
     };
 
+    struct V3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    struct Tag2D
+    {
+        std::int16_t labelId = -1;
+        float x = 0.0f, y = 0.0f;
+        float depth = 0.0f;
+        std::uint32_t colour = 0;
+    };
+
+    struct ScreenAnchor
+    {
+        float x = 0.0f, y = 0.0f, radius = 0.0f;
+    };
+
+    // Colours and gains of the tubes in one tube-age mode.
+    struct AgeLook
+    {
+        juce::Colour glassTint, glowCore, glowHalo, plateColour;
+        float activityGain, tubeGlowGain, heaterGain;
+    };
+
+    enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragPan, dragBar, dragSwellPedal, dragR67, dragR40 };
+
+    static constexpr int kNumBars = 6;
+    static constexpr int kNumAgeModes = 3;
+    static constexpr int kNumToggles = 7;
+    static constexpr int kNumTubes = 8;
+    static constexpr int kMaxTags = 36;
+
     TubePreamp3DView();
     ~TubePreamp3DView() override;
 
@@ -40,7 +82,16 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void timerCallback() override;
 
     std::function<void (float)> onPreampDriveChanged;
     std::function<void (float)> onPreampWarmthChanged;
@@ -59,8 +110,116 @@ public:
 
     bool tagsEnabled = false;
 
-private:
+    bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
+
     State state;
+
+    // Camera, its goals and the chassis flip.
+    V3 cameraTarget, cameraTargetGoal;
+    float yaw = 0.0f, yawGoal = 0.0f, pitch = 0.0f, pitchGoal = 0.0f, zoom = 1.0f, zoomGoal = 1.0f;
+    bool showUnderside = false;
+    float flipRoll = 0.0f, flipRollGoal = 0.0f;
+    double lastFrameMs = 0.0;
+
+    // Visuals driven by the sound.
+    float levelFollower = 0.0f, prevOutputMeter = 0.0f, prevPercussionBusLevel = 0.0f;
+    float percFlash = 0.0f, percFlashAge = 10.0f;
+    float flickerPhase = 0.0f, pulsePhase = 0.0f, tubeGlow = 0.0f;
+
+    std::uint8_t dragMode = dragNone;
+    int activeBar = -1;
+    bool tubePressed = false;
+    float uiScale = 1.0f;
+
+    juce::Rectangle<float> hudRect, viewportRect, viewButtonRect;
+    std::array<juce::Rectangle<float>, kNumBars> barRects;
+    std::array<juce::Rectangle<float>, kNumAgeModes> agePillRects;
+    std::array<juce::Rectangle<float>, kNumToggles> toggleRects;
+
+    std::array<juce::String, kNumBars> readouts;
+    std::array<int, kNumBars> readoutKeys;
+
+    // The frame's camera basis and flip terms.
+    V3 eye, localEye, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f }, toEye { 0.0f, 0.0f, 1.0f };
+    float rollCos = 1.0f, rollSin = 0.0f;
+    bool flipSpace = false;
+    float focal = 400.0f;
+    juce::Point<float> centre { 200.0f, 150.0f };
+    bool tagsShown = false, tagDetail = false;
+
+    // Hit anchors left by the last painted frame.
+    std::array<ScreenAnchor, kNumTubes> tubeAnchors {};
+    juce::Rectangle<float> pedalHitRect;
+    ScreenAnchor r67Anchor { -9999.0f, -9999.0f, 0.0f }, r40Anchor { -9999.0f, -9999.0f, 0.0f };
+
+    SoftwareZBuffer3D zbuffer;
+    int tagCount = 0;
+    std::array<Tag2D, kMaxTags> tags;
+
+    float barValue (int bar) const;
+    void advanceVisuals (float dt);
+    bool stepCameraSmoothing (float dt);
+    void updateDynamicStrings (bool force);
+    void applyToggleFromUser (int toggle);
+    void setBarValueFromUser (int bar, float value);
+    AgeLook ageLook() const;
+
+    // Emit kit.
+    void setupCameraBasis();
+    V3 roll (V3 p) const noexcept;
+    V3 rollNormal (V3 n) const noexcept;
+    V3 toCamera (V3 p) const noexcept;
+    juce::Point<float> projectCamera (V3 c) const noexcept;
+    // The projected point and depth of a world point after the flip (depth <= 0.18 means hidden).
+    V3 projectWorld (V3 p) const noexcept;
+    juce::Colour shade (juce::Colour base, V3 normal, float specular) const;
+    void pushLine (V3 a, V3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias);
+    void pushQuad (V3 a, V3 b, V3 c, V3 d, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias);
+    void pushTri (V3 a, V3 b, V3 c, juce::Colour colour, float depthBias);
+    void pushBox (V3 centre, V3 halfExtent, juce::Colour fill, juce::Colour edge, float specular, float depthBias);
+    void pushVCyl (V3 base, float radius, float height, int segments, juce::Colour side, juce::Colour cap, juce::Colour edge,
+                   float specular, bool caps, float depthBias);
+    void pushHCylX (float x0, float x1, float y, float z, float radius, int segments, juce::Colour side, juce::Colour cap,
+                    float specular, float depthBias);
+    void pushGlow (V3 position, float radius, juce::Colour core, juce::Colour halo, float squashY, float depthBias);
+    void pushTag (V3 anchor, std::int16_t labelId, juce::Colour colour, float depthBias);
+    void pushVane (float x, float angle, juce::Colour fill, float specular, juce::Colour edge);
+
+    // Scene.
+    void buildScene3D();
+    void buildFloorAndBench();
+    void buildChassis();
+    void buildPowerAndOutputIron();
+    void buildTube (size_t index);
+    void buildPercCutoffPot();
+    void buildToneControlPotR40();
+    void buildTerminalStrip();
+    void buildSwellDoghouse();
+    void buildUndersideCavity();
+    void buildPushRodAndPedal();
+
+private:
+    void initStaticStrings();
+    void drawBottomHud (juce::Graphics& g) const;
+    void renderTags (juce::Graphics& g);
+    void setSideGoals (bool underside);
+    void startAnimationTimer();
+    void commonEnding();
+    void flipChassis();
+    void recentre();
+    int barAt (juce::Point<float> p) const;
+    float barValueAt (int bar, float x) const;
+
+    TouchPinchGesture pinch;
+    juce::Point<float> dragStartPos;
+    float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartTargetX = 0.0f, dragStartTargetY = 0.0f;
+    float dragStartSwell = 0.85f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
+
+    juce::Font hudFont, tagFont;
+    std::array<juce::String, 2> viewButtonLabels;
+    std::array<juce::String, kNumAgeModes> agePillLabels;
+    std::array<juce::String, kNumToggles> toggleLabels;
+    std::array<juce::String, kMaxTags> tagLabels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TubePreamp3DView)
 };

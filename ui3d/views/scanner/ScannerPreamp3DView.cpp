@@ -1,19 +1,158 @@
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 
-#include "ui3d/core/ViewPlaceholder.h"
+#include <algorithm>
+#include <cmath>
+
+#include "ui3d/core/FrameClock3D.h"
+#include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
 {
+namespace
+{
+constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+constexpr float kPi = juce::MathConstants<float>::pi;
+const ScannerPreamp3DView::Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
+constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f;
+constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
+constexpr float kMaxMotorSpeed = 1.25f;
+constexpr int kCameraTimerHz = 60;
+
+float wrapAngle (float a)
+{
+    while (a > kPi)
+        a -= kTwoPi;
+    while (a < -kPi)
+        a += kTwoPi;
+    return a;
+}
+
+// A non-finite incoming value keeps the stored one, so one bad record cannot poison the scene.
+float finiteOr (float incoming, float stored)
+{
+    return std::isfinite (incoming) ? incoming : stored;
+}
+
+// The fractional part in [0, 1): x - floor(x) of a tiny negative float rounds up to exactly 1.
+float fractionOfTurn (float x)
+{
+    const auto f = x - std::floor (x);
+    return f >= 1.0f ? 0.0f : f;
+}
+} // namespace
+
 ScannerPreamp3DView::ScannerPreamp3DView()
 {
     setOpaque (true);
+    initStaticStrings();
+    updateDynamicStringsIfNeeded (true);
+    lastFrameMs = FrameClock3D::nowMs();
 }
 
-ScannerPreamp3DView::~ScannerPreamp3DView() = default;
-
-void ScannerPreamp3DView::setState (const State& newState)
+ScannerPreamp3DView::~ScannerPreamp3DView()
 {
-    state = newState;
+    stopTimer();
+}
+
+void ScannerPreamp3DView::setState (const State& s)
+{
+    state.vibratoOn = s.vibratoOn;
+    state.vibratoModeIndex = juce::jlimit (0, kNumModes - 1, (int) s.vibratoModeIndex);
+    if (std::isfinite (s.scannerPhase))
+        state.scannerPhase = fractionOfTurn (s.scannerPhase);
+    state.capacitorEra = juce::jlimit (0, kNumEras - 1, (int) s.capacitorEra);
+    state.outputMeter = juce::jlimit (0.0f, 1.0f, finiteOr (s.outputMeter, state.outputMeter));
+    state.vibratoEnabled = s.vibratoEnabled;
+    state.vibratoLowerEnabled = s.vibratoLowerEnabled;
+    state.chorusMixDepth = juce::jlimit (0.0f, 1.0f, finiteOr (s.chorusMixDepth, state.chorusMixDepth));
+    state.motorSpeed = juce::jlimit (0.0f, kMaxMotorSpeed, finiteOr (s.motorSpeed, state.motorSpeed));
+    state.motorLocked = s.motorLocked;
+    state.motorRunEnabled = s.motorRunEnabled;
+    if (std::isfinite (s.shaftPhase))
+        state.shaftPhase = s.shaftPhase;
+
+    const auto now = FrameClock3D::nowMs();
+    const auto dt = juce::jlimit (kMinStep, kMaxStateStep, (now - lastFrameMs) * 0.001);
+    lastFrameMs = now;
+
+    advanceSimulation ((float) dt);
+    updateDynamicStringsIfNeeded (false);
+    repaint();
+}
+
+void ScannerPreamp3DView::advanceSimulation (float dt)
+{
+    stepCameraSmoothing (dt);
+
+    const auto rate = state.outputMeter > levelFollower ? 16.0f : 6.5f;
+    levelFollower += (state.outputMeter - levelFollower) * juce::jlimit (0.0f, 1.0f, rate * dt);
+
+    // Below a thousandth of synchronous speed the machine stands still.
+    const auto m = juce::jlimit (0.0f, kMaxMotorSpeed, state.motorSpeed);
+    if (m > 0.001f)
+    {
+        rotorPhase = state.scannerPhase;
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;  // a float 2 pi drifts at large phases
+        auto shaft = std::fmod (state.shaftPhase, twoPi);
+        if (shaft < 0.0)
+            shaft += twoPi;
+        shaftAngle = (float) shaft;
+        loomPhase = std::fmod (loomPhase + std::min (m, 1.0f) * (6.5f + 9.0f * levelFollower) * dt, kTwoPi);
+    }
+
+    // RUN on and the unlocked motor below 15 % of its speed: the run motor hums at mains frequency.
+    const bool stalled = state.motorRunEnabled && state.motorSpeed < 0.15f && ! state.motorLocked;
+    if (stalled)
+    {
+        humPhase = std::fmod (humPhase + kTwoPi * 60.0f * dt, kTwoPi);
+        humLevel += (1.0f - humLevel) * juce::jlimit (0.0f, 1.0f, 18.0f * dt);
+    }
+    else
+    {
+        humLevel *= std::exp (-14.0f * dt);
+        if (humLevel < 0.002f)
+            humLevel = 0.0f;
+    }
+}
+
+bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
+{
+    auto a = 1.0f - std::exp (-11.0f * dt);
+    a = std::min (std::max (a, 0.05f), 1.0f);
+
+    const auto d = wrapAngle (yawGoal - yaw);
+    yaw = wrapAngle (yaw + d * a);
+    pitch += (pitchGoal - pitch) * a;
+    zoom += (zoomGoal - zoom) * a;
+    target.x += (targetGoal.x - target.x) * a;
+    target.y += (targetGoal.y - target.y) * a;
+    target.z += (targetGoal.z - target.z) * a;
+
+    return std::abs (d) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f && std::abs (zoomGoal - zoom) < 0.0015f
+           && std::abs (targetGoal.x - target.x) < 0.002f && std::abs (targetGoal.y - target.y) < 0.002f
+           && std::abs (targetGoal.z - target.z) < 0.002f;
+}
+
+void ScannerPreamp3DView::timerCallback()
+{
+    const auto now = FrameClock3D::nowMs();
+    const auto dt = juce::jlimit (kMinStep, kMaxTimerStep, (now - lastFrameMs) * 0.001);
+    lastFrameMs = now;
+
+    const bool settled = stepCameraSmoothing ((float) dt);
+    repaint();
+    if (settled)
+        stopTimer();
+}
+
+void ScannerPreamp3DView::resetCameraToDefaults()
+{
+    targetGoal = kDefaultTarget;
+    yawGoal = kDefaultYaw;
+    pitchGoal = kDefaultPitch;
+    zoomGoal = kDefaultZoom;
+    if (! isTimerRunning())
+        startTimerHz (kCameraTimerHz);
     repaint();
 }
 
@@ -25,13 +164,46 @@ void ScannerPreamp3DView::setTagsEnabled (bool on)
     repaint();
 }
 
-void ScannerPreamp3DView::resetCameraToDefaults()
+void ScannerPreamp3DView::initStaticStrings()
 {
-    repaint();
+    for (size_t i = 0; i < tagLabels.size(); ++i)
+        tagLabels[i] = ScannerTables::kFixedTagLabels[i];
+    tagLabels[ScannerTables::kLineBoxTagLabel] = ScannerTables::kEraLineBoxTitles[(size_t) juce::jlimit (0, kNumEras - 1, (int) state.capacitorEra)];
 }
 
-void ScannerPreamp3DView::paint (juce::Graphics& g)
+void ScannerPreamp3DView::updateDynamicStringsIfNeeded (bool force)
 {
-    paintViewPlaceholder (g, getLocalBounds(), "SCANNER");
+    const auto mixPct = (int) std::lround (state.chorusMixDepth * 100.0f);
+    const auto era = juce::jlimit (0, kNumEras - 1, (int) state.capacitorEra);
+    const bool vibActive = state.vibratoOn && (state.vibratoEnabled || state.vibratoLowerEnabled);
+    const bool stall = state.motorRunEnabled && ! state.motorLocked && state.motorSpeed < 0.15f;
+    const auto rpmTenths = state.motorSpeed > 0.001f ? (int) std::lround (4125.0f * state.motorSpeed) : 0;
+
+    if (force || era != eraKey)
+    {
+        eraKey = era;
+        tagLabels[ScannerTables::kLineBoxTagLabel] = ScannerTables::kEraLineBoxTitles[(size_t) era];
+    }
+
+    if (force || mixPct != mixKey || state.vibratoModeIndex != modeKey || vibActive != vibKey)
+    {
+        mixKey = mixPct;
+        modeKey = state.vibratoModeIndex;
+        vibKey = vibActive;
+        mixReadout = "CHORUS MIX  " + juce::String (mixPct) + "%";
+    }
+
+    if (force || rpmTenths != rpmKey || stall != stallKey || state.motorLocked != lockedKey)
+    {
+        rpmKey = rpmTenths;
+        stallKey = stall;
+        lockedKey = state.motorLocked;
+        if (stall)
+            rpmReadout = "60Hz STALL";
+        else if (rpmTenths > 0)
+            rpmReadout = juce::String (rpmTenths / 10) + "." + juce::String (rpmTenths % 10) + " RPM";
+        else
+            rpmReadout = "0 RPM";
+    }
 }
 } // namespace qrv::ui3d

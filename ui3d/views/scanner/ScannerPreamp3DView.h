@@ -2,31 +2,57 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
+
 namespace qrv::ui3d
 {
-// The SCANNER tab: the vertical scanner bay with its sync motor and line box, and a bar that
-// switches the vibrato, its mode, the capacitor era and the chorus mix.
-class ScannerPreamp3DView : public juce::Component
+// The SCANNER tab: the vertical scanner bay (walnut bay, oil reservoir, scanner drum with stator
+// plates and rotor, sync run motor with shaft and gear, line box with its laced tap loom) moving
+// with the scanner and motor telemetry, and a bottom bar that switches each manual's vibrato, the
+// mode, the capacitor era and the chorus mix. The deck feeds it a State on each tick while the tab
+// is shown; its own 60 Hz timer only glides the camera back after a reset. Message thread only.
+class ScannerPreamp3DView : public juce::Component, private juce::Timer
 {
 public:
     struct State
     {
-        bool vibratoOn = false;
-        std::int32_t vibratoModeIndex = 0;   // 0..5 = V1, V2, V3, C1, C2, C3
+        bool vibratoOn = true;
+        std::int32_t vibratoModeIndex = 5;   // 0..5 = V1, V2, V3, C1, C2, C3
         float scannerPhase = 0.0f;           // turns
-        std::int32_t capacitorEra = 0;
+        std::int32_t capacitorEra = 2;
         float outputMeter = 0.0f;
-        bool vibratoEnabled = false;
+        bool vibratoEnabled = true;
         bool vibratoLowerEnabled = false;
-        float chorusMixDepth = 0.0f;
-        float motorSpeed = 0.0f;             // 1.0 = synchronous
-        bool motorLocked = false;
-        bool motorRunEnabled = false;
+        float chorusMixDepth = 0.64f;
+        float motorSpeed = 1.0f;             // 1.0 = synchronous
+        bool motorLocked = true;
+        bool motorRunEnabled = true;
         double shaftPhase = 0.0;             // rad
     };
+
+    struct Vec3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    struct Tag2D
+    {
+        std::int16_t labelId = -1;
+        float x = 0.0f, y = 0.0f;
+        float depth = 0.0f;                  // anchor depth less 0.05
+        std::uint32_t colour = 0;
+    };
+
+    enum class DragMode { none, orbit, pan, mixSlider };
+
+    static constexpr int kMaxTags = 7;
+    static constexpr int kNumModes = 6;
+    static constexpr int kNumEras = 4;
 
     ScannerPreamp3DView();
     ~ScannerPreamp3DView() override;
@@ -35,7 +61,15 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
 
     std::function<void (int mode)> onVibratoModeSelected;
     std::function<void (int era)> onCapacitorEraSelected;
@@ -45,8 +79,97 @@ public:
 
     bool tagsEnabled = false;
 
-private:
+    // Read by tests and by the bar; written by setState, the controls and the animation.
+    const State& getState() const noexcept { return state; }
+    bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
+
     State state;
+
+    // Orbit camera; the current values ease toward the goals.
+    Vec3 target { -0.05f, 0.02f, -0.02f }, targetGoal { -0.05f, 0.02f, -0.02f };
+    float yaw = -0.2f, yawGoal = -0.2f;
+    float pitch = 0.26f, pitchGoal = 0.26f;
+    float zoom = 0.96f, zoomGoal = 0.96f;
+
+    double lastFrameMs = 0.0;
+
+    // Animation values derived from the states.
+    float levelFollower = 0.0f;
+    float rotorPhase = 0.0f;   // turns
+    float shaftAngle = 0.0f;   // rad
+    float loomPhase = 0.0f;    // rad
+    float humPhase = 0.0f;     // rad
+    float humLevel = 0.0f;
+
+    // Layout.
+    float uiScale = 1.0f;
+    bool compactEra = false;
+    juce::Rectangle<float> bottomBarRect, viewportRect, upperRect, lowerRect, mixSliderRect, rpmBoxRect;
+    std::array<juce::Rectangle<float>, kNumModes> modePillRects;
+    std::array<juce::Rectangle<float>, kNumEras> eraPillRects;
+
+    juce::String mixReadout, rpmReadout;
+    std::array<juce::String, kMaxTags> tagLabels;
+
+    std::array<Tag2D, kMaxTags> tags;
+    int tagCount = 0;
+
+    // Camera basis of the current frame.
+    Vec3 eye { 0.0f, 0.0f, 0.0f }, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f };
+    float focal = 400.0f;
+    juce::Point<float> centre { 200.0f, 150.0f };
+
+    SoftwareZBuffer3D zbuffer;
+    DragMode dragMode = DragMode::none;
+
+    // One animation step of dt seconds; called by setState.
+    void advanceSimulation (float dt);
+    // One camera easing step; true once the camera has settled.
+    bool stepCameraSmoothing (float dt);
+    void updateDynamicStringsIfNeeded (bool force);
+
+    // Emit kit (the frame's camera basis must be set first).
+    void setupCameraBasis();
+    Vec3 toCamera (const Vec3& p) const noexcept;
+    juce::Point<float> projectCamera (const Vec3& c) const noexcept;
+    juce::Colour shadeSurface (juce::Colour base, const Vec3& normal, float specular) const;
+    void pushPoly3D (const Vec3* points, int count, juce::Colour fill, float depthBias);
+    void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias);
+    void pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, juce::Colour fill,
+                     juce::Colour edge, float edgeWidth, float depthBias);
+    void pushBox3D (const Vec3& centre, const Vec3& halfSize, juce::Colour fill, juce::Colour edge,
+                    float specular, bool openTop, float depthBias);
+    void pushVerticalCylinder3D (const Vec3& base, float radius, float height, int segments, juce::Colour side,
+                                 juce::Colour cap, juce::Colour edge, float specular, bool caps, float depthBias);
+    void pushCylinderX3D (float x0, float x1, float y, float z, float radius, int segments, juce::Colour side,
+                          juce::Colour cap, juce::Colour edge, float specular, bool capLow, bool capHigh,
+                          float startAngle, float sweep, float wallThickness, float depthBias);
+    void pushWaxedTwineTie3D (const Vec3& centre, const Vec3& axis, float radius);
+    void pushGlow3D (const Vec3& centre, float worldRadius, juce::Colour core, juce::Colour halo);
+    void addTag3D (std::int16_t labelId, const Vec3& anchor, juce::Colour textColour);
+
+    // Scene builders, in frame order.
+    void buildWalnutConsoleBay();
+    void buildGalvanizedOilReservoir();
+    void buildVerticalScannerDrum();
+    void buildSyncRunMotorAndShaft();
+    void buildVibratoLineBoxAndLacedTapLoom();
+
+private:
+    void initStaticStrings();
+    void drawBottomBar (juce::Graphics& g) const;
+    void renderTags (juce::Graphics& g);
+    void applyMixAt (float x);
+
+    TouchPinchGesture pinch;
+    juce::Point<float> dragStartPos;
+    float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartPanX = 0.0f, dragStartPanY = 0.0f;
+
+    juce::Font tagFont, pillFont, eraFont;
+
+    // Keys of the readouts as last built.
+    int mixKey = -1, modeKey = -1, eraKey = -1, rpmKey = -1;
+    bool vibKey = false, stallKey = false, lockedKey = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScannerPreamp3DView)
 };

@@ -1,0 +1,447 @@
+#include "gui/GuiTestSupport.h"
+#include "support/RealtimeGuard.h"
+#include "ui3d/core/FrameClock3D.h"
+#include "ui3d/views/preamp/TubePreamp3DView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using qrv::ui3d::TubePreamp3DView;
+using State = TubePreamp3DView::State;
+using V3 = TubePreamp3DView::V3;
+
+constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+double fakeNowMs = 1000.0;
+double fakeClock() { return fakeNowMs; }
+
+// A TP-91 view on a controllable clock, at the deck's view size.
+struct PreampView : ::testing::Test
+{
+    void SetUp() override
+    {
+        fakeNowMs = 1000.0;
+        qrv::ui3d::FrameClock3D::setSource (&fakeClock);
+        view = std::make_unique<TubePreamp3DView>();
+        view->setBounds (0, 0, 1180, 381);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        qrv::ui3d::FrameClock3D::setSource (nullptr);
+    }
+
+    void tick (double seconds = 1.0 / 60.0)
+    {
+        fakeNowMs += seconds * 1000.0;
+        view->timerCallback();
+    }
+
+    juce::MouseEvent eventAt (juce::Point<float> p) { return qrvtest::MouseDriver (*view).eventAt (p, qrvtest::MouseDriver::left(), 1, false); }
+
+    std::unique_ptr<TubePreamp3DView> view;
+};
+
+TEST_F (PreampView, SetStateClampsAndKeepsStoredValuesForNonFiniteFields)
+{
+    State s;
+    s.preampTubeAgeMode = 5;
+    s.capacitorEra = -1;
+    s.percVolume = 3.0f;
+    s.swellMin = 0.5f;
+    s.percCutoff = 0.1f;
+    view->setState (s);
+    EXPECT_EQ (view->state.preampTubeAgeMode, 2);
+    EXPECT_EQ (view->state.capacitorEra, 0);
+    EXPECT_FLOAT_EQ (view->state.percVolume, 1.6f);
+    EXPECT_FLOAT_EQ (view->state.swellMin, 0.3f);
+    EXPECT_FLOAT_EQ (view->state.percCutoff, 0.35f);
+
+    for (const auto bad : { kNaN, kInf, -kInf })
+    {
+        State b;
+        b.outputMeter = bad;
+        b.percussionBusLevel = bad;
+        b.preampDrive = bad;
+        b.swellPosition = bad;
+        view->setState (b);
+        EXPECT_TRUE (std::isfinite (view->state.outputMeter));
+        EXPECT_FLOAT_EQ (view->state.preampDrive, 0.15f);
+        EXPECT_TRUE (std::isfinite (view->percFlash));
+        tick();
+        EXPECT_TRUE (std::isfinite (view->levelFollower));
+    }
+    const auto zoom = view->zoom;
+    view->mouseMagnify (eventAt ({ 500, 100 }), kNaN);
+    EXPECT_FLOAT_EQ (view->zoom, zoom);
+}
+
+TEST_F (PreampView, PercussionFlashDetector)
+{
+    State s;
+    s.percussionOn = true;
+    s.outputMeter = 0.5f;  // the first state compares with 0: w = min(1, 5.5 x 0.5)
+    view->setState (s);
+    EXPECT_FLOAT_EQ (view->percFlash, 1.0f);
+    EXPECT_FLOAT_EQ (view->percFlashAge, 0.0f);
+
+    // A bus rise of 0.04 or less raises no candidate, but the flash is at least 0.85 x bus.
+    view->percFlash = 0.0f;
+    view->percFlashAge = 3.0f;
+    s.percussionBusLevel = 0.04f;
+    view->setState (s);
+    EXPECT_NEAR (view->percFlash, 0.85f * 0.04f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (view->percFlashAge, 3.0f);
+
+    // A candidate of at most 0.6 x the flash keeps the age.
+    view->percFlash = 1.0f;
+    s.percussionBusLevel = 0.6f;
+    view->setState (s);
+    EXPECT_FLOAT_EQ (view->percFlashAge, 3.0f);
+
+    // Percussion off: no flash raised; an existing one decays with exp(-(7.5 + 20) dt) when fast.
+    s.percussionOn = false;
+    s.percussionFast = true;
+    s.percussionBusLevel = 1.0f;
+    view->percFlash = 0.5f;
+    view->setState (s);
+    EXPECT_FLOAT_EQ (view->percFlash, 0.5f);
+    tick (0.02);
+    EXPECT_NEAR (view->percFlash, 0.5f * std::exp (-27.5f * 0.02f), 1.0e-5f);
+}
+
+TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
+{
+    EXPECT_FALSE (view->isAnimationTimerRunning());
+    State s;
+    s.outputMeter = 0.0f;
+    s.percussionOn = false;
+    view->setState (s);
+    EXPECT_TRUE (view->isAnimationTimerRunning());
+    int ticks = 0;
+    while (view->isAnimationTimerRunning() && ticks < 2000)
+    {
+        tick();
+        ++ticks;
+    }
+    EXPECT_FALSE (view->isAnimationTimerRunning());
+
+    // With sound playing, hiding the view stops it; the next state starts it again.
+    view->setVisible (true);
+    s.outputMeter = 0.6f;
+    view->setState (s);
+    for (int i = 0; i < 100; ++i)
+        tick();
+    EXPECT_TRUE (view->isAnimationTimerRunning());
+    view->setVisible (false);
+    EXPECT_FALSE (view->isAnimationTimerRunning());
+    view->setState (s);
+    EXPECT_TRUE (view->isAnimationTimerRunning());
+
+    // Steps clamp to 0.001..0.05 s: the pulse phase advances by 5 dt.
+    for (const auto [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
+    {
+        const auto before = view->pulsePhase;
+        tick (gap);
+        EXPECT_NEAR (view->pulsePhase - before, 5.0f * step, 1.0e-5f) << gap;
+    }
+}
+
+TEST_F (PreampView, FlipRollsOverAndBack)
+{
+    qrvtest::MouseDriver mouse (*view);
+    const auto centreTop = (view->setupCameraBasis(), view->centre.y);
+    mouse.click (view->viewButtonRect.getCentre());
+    EXPECT_TRUE (view->showUnderside);
+    view->setupCameraBasis();
+    EXPECT_NEAR (view->centre.y - centreTop, 0.03f * view->viewportRect.getHeight(), 0.01f) << "the centre drops at once";
+
+    tick();
+    EXPECT_NEAR (view->flipRoll, kPi * (1.0f - std::exp (-9.5f / 60.0f)), 1.0e-4f);
+    for (int i = 1; i < 5; ++i)
+        tick();
+    EXPECT_GT (view->flipRoll, kPi / 2.0f) << "past the half-way point after five steps";
+    int steps = 5;
+    while (std::abs (kPi - view->flipRoll) >= 0.0015f && steps < 200)
+    {
+        tick();
+        ++steps;
+    }
+    EXPECT_EQ (steps, 49);
+
+    // A second flip reverses from where the roll is; a RESET returns to the top.
+    mouse.click (view->viewButtonRect.getCentre());
+    EXPECT_FALSE (view->showUnderside);
+    EXPECT_FLOAT_EQ (view->flipRollGoal, 0.0f);
+    mouse.click (view->viewButtonRect.getCentre());
+    view->resetCameraToDefaults();
+    EXPECT_FALSE (view->showUnderside);
+    EXPECT_FLOAT_EQ (view->yawGoal, 0.26f);
+    EXPECT_FLOAT_EQ (view->pitchGoal, 0.48f);
+
+    view->yaw = 3.0f;
+    view->yawGoal = -3.0f;
+    const auto before = view->yaw;
+    view->stepCameraSmoothing (1.0f / 60.0f);
+    EXPECT_GT (view->yaw, before) << "the short way through pi";
+}
+
+TEST_F (PreampView, ReadoutsAndLayout)
+{
+    State s;
+    s.preampDrive = 0.154f;
+    s.percVolume = 1.0f;
+    s.percCutoff = 0.35f;
+    view->setState (s);
+    EXPECT_EQ (view->readouts[0], "DRIVE 15%");
+    EXPECT_EQ (view->readouts[4], "PERC VOL x1.00");
+    EXPECT_EQ (view->readouts[5], "CUTOFF x0.35");
+
+    // Row 2 ends one margin inside the right edge.
+    const auto m = std::max (7.0f * view->uiScale, 5.0f);
+    EXPECT_NEAR (view->toggleRects[6].getRight(), 1180.0f - m, 0.05f);
+    EXPECT_FLOAT_EQ (view->hudRect.getBottom(), 381.0f);
+    EXPECT_FLOAT_EQ (view->viewportRect.getHeight(), view->hudRect.getY());
+}
+
+TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
+{
+    std::vector<float> drive, volume, swell, cutoff, tone;
+    std::vector<int> ages;
+    std::vector<bool> perc;
+    view->onPreampDriveChanged = [&] (float v) { drive.push_back (v); };
+    view->onPercVolumeChanged = [&] (float v) { volume.push_back (v); };
+    view->onSwellPedalChanged = [&] (float v) { swell.push_back (v); };
+    view->onPercCutoffChanged = [&] (float v) { cutoff.push_back (v); };
+    view->onPreampToneChanged = [&] (float v) { tone.push_back (v); };
+    view->onTubeAgeModeSelected = [&] (int m) { ages.push_back (m); };
+    view->onPercussionToggled = [&] (bool on) { perc.push_back (on); };
+    qrvtest::MouseDriver mouse (*view);
+
+    const auto bar0 = view->barRects[0];
+    mouse.click ({ bar0.getX() + 0.8f * bar0.getWidth(), bar0.getCentreY() });
+    ASSERT_EQ (drive.size(), 1u);
+    EXPECT_NEAR (drive[0], 0.8f, 0.01f);
+    mouse.doubleClick (bar0.getCentre());
+    EXPECT_FLOAT_EQ (drive.back(), 0.15f) << "the default comes last";
+    EXPECT_EQ (view->readouts[0], "DRIVE 15%");
+
+    const auto bar4 = view->barRects[4].getCentre();
+    view->state.percVolume = 1.59f;
+    view->mouseWheelMove (eventAt (bar4), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
+    view->mouseWheelMove (eventAt (bar4), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
+    EXPECT_FLOAT_EQ (volume.back(), 1.6f);
+    view->mouseWheelMove (eventAt (bar4), juce::MouseWheelDetails { 0.0f, -1.0f, false, false, false });
+    EXPECT_NEAR (volume.back(), 1.6f - 0.014f, 1.0e-6f);
+
+    // PERC off then on: the keyer flashes 0.85. A double-click toggles twice.
+    view->state.percussionOn = true;
+    mouse.click (view->toggleRects[0].getCentre());
+    mouse.click (view->toggleRects[0].getCentre());
+    EXPECT_EQ (perc, (std::vector<bool> { false, true }));
+    EXPECT_FLOAT_EQ (view->percFlash, 0.85f);
+    mouse.doubleClick (view->toggleRects[0].getCentre());
+    EXPECT_EQ (perc.size(), 4u);
+    EXPECT_TRUE (view->state.percussionOn);
+
+    mouse.click (view->agePillRects[2].getCentre());
+    EXPECT_EQ (ages.back(), 2);
+
+    // Paint once so the scene leaves its anchors, then a tube tap cycles the age: 2 -> 0.
+    qrvtest::render (*view);
+    const auto& tube = view->tubeAnchors[4];
+    ASSERT_GT (tube.radius, 1.0f);
+    mouse.click ({ tube.x, tube.y });
+    EXPECT_EQ (ages.back(), 0);
+    const auto taps = ages.size();
+    mouse.press ({ tube.x, tube.y });
+    mouse.drag ({ tube.x + 6.0f, tube.y });
+    mouse.release ({ tube.x + 6.0f, tube.y });
+    EXPECT_EQ (ages.size(), taps) << "moving more than 5 px cancels the tap";
+
+    // The pots turn by their drag formulas; R40 is tested before the pedal box that covers it.
+    view->state.preampTone = 0.5f;
+    qrvtest::render (*view);
+    const auto r40 = view->r40Anchor;
+    ASSERT_GT (r40.radius, 1.0f);
+    mouse.press ({ r40.x, r40.y });
+    mouse.drag ({ r40.x, r40.y - 0.25f * 125.0f * view->uiScale });
+    mouse.release ({ r40.x, r40.y - 0.25f * 125.0f * view->uiScale });
+    ASSERT_FALSE (tone.empty());
+    EXPECT_NEAR (tone.back(), 0.75f, 1.0e-3f);
+    EXPECT_TRUE (swell.empty());
+
+    const auto r67 = view->r67Anchor;
+    view->state.percCutoff = 1.0f;
+    mouse.press ({ r67.x, r67.y });
+    mouse.drag ({ r67.x + 10.0f, r67.y });
+    EXPECT_NEAR (cutoff.back(), 1.0f + 1.65f * 6.5f / (125.0f * view->uiScale), 1.0e-3f);
+    mouse.release ({ r67.x + 10.0f, r67.y });
+
+    // The swell pedal: dragging down by 130 x uiScale raises the swell by 1.
+    view->state.swellPosition = 0.0f;
+    qrvtest::render (*view);
+    ASSERT_GT (view->pedalHitRect.getWidth(), 4.0f);
+    view->setupCameraBasis();
+    const auto front = view->projectWorld ({ 0.805f, 0.4401f - 0.8f, 0.4659f - 0.04f });  // the pedal's rear edge at swell 0
+    const auto grab = juce::Point<float> (front.x, front.y);
+    ASSERT_TRUE (view->viewportRect.contains (grab));
+    mouse.press (grab);
+    mouse.drag ({ grab.x, grab.y + 130.0f * view->uiScale });
+    mouse.release ({ grab.x, grab.y + 130.0f * view->uiScale });
+    ASSERT_FALSE (swell.empty());
+    EXPECT_FLOAT_EQ (swell.back(), 1.0f);
+}
+
+TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
+{
+    int ages = 0, swells = 0;
+    view->onTubeAgeModeSelected = [&] (int) { ++ages; };
+    view->onSwellPedalChanged = [&] (float) { ++swells; };
+    qrvtest::MouseDriver mouse (*view);
+    mouse.click ({ 2.0f, 2.0f });  // tube anchors start at the corner with radius 0
+    EXPECT_EQ (ages, 0);
+
+    qrvtest::render (*view);
+    const auto pedal = view->pedalHitRect;
+    mouse.click (view->viewButtonRect.getCentre());
+    for (int i = 0; i < 60; ++i)
+        tick();
+    qrvtest::render (*view);
+    EXPECT_TRUE (view->pedalHitRect.isEmpty());
+    mouse.press (pedal.getCentre());
+    mouse.drag (pedal.getCentre() + juce::Point<float> (0, 40));
+    mouse.release (pedal.getCentre() + juce::Point<float> (0, 40));
+    EXPECT_EQ (swells, 0);
+}
+
+TEST_F (PreampView, LinkageAndPotGeometryFollowTheirValues)
+{
+    view->setupCameraBasis();
+    struct Case { float swell; float rodTopY; };
+    for (const auto& c : { Case { 0.0f, 0.4401f }, Case { 1.0f, 0.0799f } })
+    {
+        const auto theta = 0.48f - 0.96f * c.swell;
+        EXPECT_NEAR (0.26f + 0.39f * std::sin (theta), c.rodTopY, 1.0e-4f);
+    }
+    // At rest every heater glows at J = 0.48 x 1.08 and no tube red-plates.
+    State quiet;
+    quiet.preampDrive = 0.0f;
+    quiet.preampWarmth = 0.0f;
+    quiet.outputMeter = 0.0f;
+    quiet.percussionOn = false;
+    view->setState (quiet);
+    EXPECT_NEAR (juce::jlimit (0.0f, 1.0f, 0.48f * view->ageLook().heaterGain), 0.5184f, 1.0e-4f);
+    EXPECT_LE (0.32f * view->ageLook().activityGain, 0.22f);
+}
+
+TEST_F (PreampView, TagsRespectTheirLimits)
+{
+    view->tagsEnabled = true;
+    qrvtest::render (*view);
+    EXPECT_GT (view->tagCount, 5);
+    EXPECT_LE (view->tagCount, TubePreamp3DView::kMaxTags);
+
+    view->setupCameraBasis();
+    view->tagsShown = true;
+    const auto count = view->tagCount;
+    view->pushTag ({ 0.0f, 0.0f, 0.0f }, 40, juce::Colours::white, 0.0f);
+    EXPECT_EQ (view->tagCount, count) << "label 40 is dropped";
+
+    view->setSize (299, 381);
+    qrvtest::render (*view);
+    EXPECT_EQ (view->tagCount, 0);
+}
+
+TEST_F (PreampView, PlatesGlowRedAtFullDriveAndLevel)
+{
+    State hot;
+    hot.preampDrive = 1.0f;
+    hot.outputMeter = 1.0f;
+    view->setState (hot);
+    for (int i = 0; i < 30; ++i)
+        tick();
+    view->setupCameraBasis();
+    const auto plate = view->projectWorld ({ -0.5f, 0.032f + 0.2f * 0.46f + 0.23f * 0.46f, -0.18f });
+    const auto image = qrvtest::render (*view);
+    EXPECT_TRUE (qrvtest::hasColourIn (image, juce::Rectangle<int> ((int) plate.x - 10, (int) plate.y - 14, 20, 28), juce::Colour (0xFFFF4A2A), 70));
+}
+
+TEST_F (PreampView, StrangeSizesAndLongRuns)
+{
+    for (const auto size : { juce::Point<int> (0, 0), { 8, 8 }, { 19, 19 }, { 20, 20 }, { 4000, 3000 } })
+    {
+        view->setSize (size.x, size.y);
+        if (size.x > 0)
+            qrvtest::render (*view);
+    }
+    view->setSize (1180, 381);
+    State loud;
+    loud.outputMeter = 1.0f;
+    view->setState (loud);
+    for (int i = 0; i < 60 * 60 * 60 * 10; i += 53)  // ten simulated hours, a step now and then
+    {
+        fakeNowMs += 53.0 * 1000.0 / 60.0;
+        view->advanceVisuals (1.0f / 60.0f);
+        ASSERT_LT (view->flickerPhase, 8.0f * kPi);
+        ASSERT_LT (view->pulsePhase, 2.0f * kPi);
+    }
+}
+
+TEST_F (PreampView, FramesAfterTheFirstMakeNoHeapCall)
+{
+    if (! qrvtest::RealtimeGuard::countsHeapCalls())
+        GTEST_SKIP() << "heap calls are not counted under AddressSanitizer";
+    view->tagsEnabled = true;
+    State s;
+    s.outputMeter = 0.9f;
+    s.percussionBusLevel = 0.7f;
+    view->setState (s);
+    juce::Image target (juce::Image::ARGB, 1180, 381, true, juce::SoftwareImageType());
+    const auto frame = [&] {
+        view->tagCount = 0;
+        view->setupCameraBasis();
+        view->zbuffer.beginFrame (view->viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0B0907));
+        view->buildScene3D();
+    };
+    frame();
+    {
+        juce::Graphics g (target);
+        view->zbuffer.endAndPresent (g);
+    }
+    qrvtest::RealtimeGuard guard;
+    frame();
+    EXPECT_EQ (guard.heapCalls(), 0);
+    EXPECT_EQ (guard.locks(), 0);
+    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
+}
+
+TEST_F (PreampView, WritesAPictureForALookWhenAsked)
+{
+    const auto* path = std::getenv ("QRV_PREAMP_PNG");
+    if (path == nullptr)
+        GTEST_SKIP() << "set QRV_PREAMP_PNG to write the picture";
+    view->tagsEnabled = true;
+    State s;
+    s.outputMeter = 0.7f;
+    s.percussionBusLevel = 0.6f;
+    view->setState (s);
+    if (std::getenv ("QRV_PREAMP_UNDERSIDE") != nullptr)
+    {
+        qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
+        for (int i = 0; i < 80; ++i)
+            tick();
+    }
+    const auto image = qrvtest::render (*view);
+    juce::File file (path);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace

@@ -1,0 +1,62 @@
+#include "ui3d/core/OpenLid3DDeckComponent.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace qrv::ui3d
+{
+void OpenLid3DDeckComponent::launchLoadCalibrationDialog()
+{
+    fileChooser = CalibrationFileDialogs::makeLoadChooser();
+    juce::Component::SafePointer<OpenLid3DDeckComponent> deck (this);
+    dialogs.runChooser (*fileChooser, CalibrationFileDialogs::kLoadFlags,
+                        [deck] (const juce::File& result)
+                        {
+                            if (deck != nullptr)
+                                deck->finishLoad (result);
+                        });
+}
+
+void OpenLid3DDeckComponent::finishLoad (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    juce::String message;
+    const bool loaded = processor.loadWheelCalibrationFromFile (file, message);
+    statusMessage = CalibrationFileDialogs::loadStatus (loaded, message, file);
+    tickAndPushTelemetry();
+}
+
+void OpenLid3DDeckComponent::launchSaveCalibrationDialog()
+{
+    fileChooser = CalibrationFileDialogs::makeSaveChooser();
+    juce::Component::SafePointer<OpenLid3DDeckComponent> deck (this);
+    dialogs.runChooser (*fileChooser, CalibrationFileDialogs::kSaveFlags,
+                        [deck] (const juce::File& chosen)
+                        {
+                            if (deck == nullptr || chosen == juce::File())
+                                return;
+
+                            const auto target = CalibrationFileDialogs::withCalibrationExtension (chosen);
+                            // The chooser asked about the name the user typed; a renamed target that
+                            // already exists needs its own answer before it is replaced.
+                            if (target == chosen || ! target.exists())
+                            {
+                                deck->finishSave (target);
+                                return;
+                            }
+                            deck->dialogs.confirmReplace (target,
+                                                          [deck, target] (bool replace)
+                                                          {
+                                                              if (replace && deck != nullptr)
+                                                                  deck->finishSave (target);
+                                                          });
+                        });
+}
+
+void OpenLid3DDeckComponent::finishSave (const juce::File& file)
+{
+    statusMessage = CalibrationFileDialogs::saveStatus (processor.saveWheelCalibrationToFile (file), file);
+    tickAndPushTelemetry();
+}
+} // namespace qrv::ui3d

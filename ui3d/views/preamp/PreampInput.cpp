@@ -1,0 +1,236 @@
+#include "ui3d/views/preamp/TubePreamp3DView.h"
+
+#include <cmath>
+
+#include "ui3d/views/preamp/PreampTables.h"
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr float kMinZoom = 0.55f, kMaxZoom = 3.2f;
+
+bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
+{
+    return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
+}
+
+// An anchor left by a painted frame, grabbed within the larger of its radius and a finger's reach;
+// anchors of radius 1 or less (not painted, or behind the camera) are never grabbed.
+bool nearAnchor (const TubePreamp3DView::ScreenAnchor& a, juce::Point<float> p, float reach)
+{
+    return a.radius > 1.0f && p.getDistanceFrom ({ a.x, a.y }) <= std::max (a.radius, reach);
+}
+
+float wrapAngle (float a)
+{
+    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+    while (a > juce::MathConstants<float>::pi)
+        a -= twoPi;
+    while (a < -juce::MathConstants<float>::pi)
+        a += twoPi;
+    return a;
+}
+} // namespace
+
+int TubePreamp3DView::barAt (juce::Point<float> p) const
+{
+    for (int i = 0; i < kNumBars; ++i)
+        if (hits (barRects[(size_t) i], p))
+            return i;
+    return -1;
+}
+
+float TubePreamp3DView::barValueAt (int bar, float x) const
+{
+    const auto& r = barRects[(size_t) bar];
+    const auto& spec = PreampTables::kBars[(size_t) bar];
+    return spec.min + juce::jlimit (0.0f, 1.0f, (x - r.getX()) / r.getWidth()) * (spec.max - spec.min);
+}
+
+void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
+{
+    if (pinch.touchDown (e))
+    {
+        dragMode = dragNone;
+        tubePressed = false;
+        repaint();
+        return;
+    }
+    dragMode = dragNone;
+    tubePressed = false;
+    const auto p = e.position;
+
+    if (hits (viewButtonRect, p))
+    {
+        flipChassis();
+        repaint();
+        return;
+    }
+    for (int k = 0; k < kNumAgeModes; ++k)
+        if (hits (agePillRects[(size_t) k], p))
+        {
+            state.preampTubeAgeMode = k;
+            if (onTubeAgeModeSelected)
+                onTubeAgeModeSelected (k);
+            commonEnding();
+            return;
+        }
+    for (int j = 0; j < kNumToggles; ++j)
+        if (hits (toggleRects[(size_t) j], p))
+        {
+            applyToggleFromUser (j);
+            return;
+        }
+    if (const auto bar = barAt (p); bar >= 0)
+    {
+        dragMode = dragBar;
+        activeBar = bar;
+        if (barRects[(size_t) bar].getWidth() > 4.0f)
+            setBarValueFromUser (bar, barValueAt (bar, p.x));
+        return;
+    }
+    if (! hits (viewportRect, p))
+        return;
+
+    dragStartPos = p;
+    // The pots come before the pedal: the pedal's generous hit box reaches over R40.
+    if (nearAnchor (r67Anchor, p, 17.0f * uiScale))
+    {
+        dragMode = dragR67;
+        dragStartCutoff = state.percCutoff;
+        return;
+    }
+    if (nearAnchor (r40Anchor, p, 17.0f * uiScale))
+    {
+        dragMode = dragR40;
+        dragStartTone = state.preampTone;
+        return;
+    }
+    if (! showUnderside && pedalHitRect.getWidth() > 4.0f && hits (pedalHitRect, p))
+    {
+        dragMode = dragSwellPedal;
+        dragStartSwell = state.swellPosition;
+        return;
+    }
+    for (const auto& anchor : tubeAnchors)
+        if (nearAnchor (anchor, p, 18.0f * uiScale))
+        {
+            tubePressed = true;
+            break;
+        }
+    dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? dragPan : dragOrbit;
+    dragStartYaw = yaw;
+    dragStartPitch = pitch;
+    dragStartTargetX = cameraTarget.x;
+    dragStartTargetY = cameraTarget.y;
+}
+
+void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pinch.touchDrag (e, *this))
+        return;
+    const auto p = e.position;
+    if (tubePressed && p.getDistanceFrom (dragStartPos) > 5.0f)
+        tubePressed = false;
+
+    const auto dx = p.x - dragStartPos.x, dy = p.y - dragStartPos.y;
+    const auto vw = std::max (viewportRect.getWidth(), 120.0f), vh = std::max (viewportRect.getHeight(), 120.0f);
+    const auto s = uiScale;
+    switch (dragMode)
+    {
+        case dragOrbit:
+            yaw = yawGoal = wrapAngle (dragStartYaw - 3.4f * dx / vw);
+            pitch = pitchGoal = juce::jlimit (-0.95f, 1.38f, dragStartPitch + 1.9f * dy / vh);
+            repaint();
+            break;
+        case dragPan:
+            cameraTarget.x = cameraTargetGoal.x = juce::jlimit (-2.0f, 3.0f, dragStartTargetX - 3.0f * dx / vw);
+            cameraTarget.y = cameraTargetGoal.y = juce::jlimit (-1.0f, 1.0f, dragStartTargetY + 1.8f * dy / vh);
+            repaint();
+            break;
+        case dragBar:
+            if (activeBar >= 0 && barRects[(size_t) activeBar].getWidth() > 4.0f)
+                setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
+            break;
+        case dragSwellPedal:
+            state.swellPosition = juce::jlimit (0.0f, 1.0f, dragStartSwell + dy / (130.0f * s));
+            if (onSwellPedalChanged)
+                onSwellPedalChanged (state.swellPosition);
+            commonEnding();
+            break;
+        case dragR67:
+            state.percCutoff = juce::jlimit (0.35f, 2.0f, dragStartCutoff + 1.65f * (0.65f * dx - dy) / (125.0f * s));
+            if (onPercCutoffChanged)
+                onPercCutoffChanged (state.percCutoff);
+            commonEnding();
+            break;
+        case dragR40:
+            state.preampTone = juce::jlimit (0.0f, 1.0f, dragStartTone + (0.65f * dx - dy) / (125.0f * s));
+            if (onPreampToneChanged)
+                onPreampToneChanged (state.preampTone);
+            commonEnding();
+            break;
+        default:
+            break;
+    }
+}
+
+void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
+{
+    const bool pinchWasActive = pinch.pinchActive;
+    pinch.touchUp (e);
+    if (pinchWasActive && ! pinch.pinchActive)
+    {
+        dragMode = dragNone;
+        tubePressed = false;
+        return;
+    }
+    if (tubePressed)
+    {
+        state.preampTubeAgeMode = (state.preampTubeAgeMode + 1) % kNumAgeModes;
+        if (onTubeAgeModeSelected)
+            onTubeAgeModeSelected (state.preampTubeAgeMode);
+        commonEnding();
+    }
+    tubePressed = false;
+    dragMode = dragNone;
+}
+
+void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (const auto bar = barAt (e.position); bar >= 0)
+    {
+        setBarValueFromUser (bar, PreampTables::kBars[(size_t) bar].defaultValue);
+        return;
+    }
+    if (hits (viewportRect, e.position))
+    {
+        recentre();
+        repaint();
+    }
+}
+
+void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto sign = wheel.deltaY > 0.0f ? 1.0f : wheel.deltaY < 0.0f ? -1.0f : 0.0f;
+    if (const auto bar = barAt (e.position); bar >= 0)
+    {
+        setBarValueFromUser (bar, barValue (bar) + sign * PreampTables::kBars[(size_t) bar].wheelStep);
+        return;
+    }
+    if (! hits (viewportRect, e.position))
+        return;
+    const auto f = sign > 0.0f ? 1.09f : sign < 0.0f ? 0.917f : 1.0f;
+    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * f);
+    repaint();
+}
+
+void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    if (! std::isfinite (scale) || scale <= 0.0f || ! hits (viewportRect, e.position))
+        return;
+    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    repaint();
+}
+} // namespace qrv::ui3d

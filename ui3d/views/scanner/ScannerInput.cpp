@@ -1,0 +1,171 @@
+#include "ui3d/views/scanner/ScannerPreamp3DView.h"
+
+#include <cmath>
+
+#include "ui3d/views/scanner/ScannerTables.h"
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
+
+// Half-open hit test: left and top inside, right and bottom outside.
+bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
+{
+    return ! r.isEmpty() && p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
+}
+
+float wrapAngle (float a)
+{
+    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+    while (a > juce::MathConstants<float>::pi)
+        a -= twoPi;
+    while (a < -juce::MathConstants<float>::pi)
+        a += twoPi;
+    return a;
+}
+} // namespace
+
+void ScannerPreamp3DView::applyMixAt (float x)
+{
+    if (mixSliderRect.getWidth() <= 4.0f)
+        return;
+    const auto mix = juce::jlimit (0.0f, 1.0f, (x - mixSliderRect.getX()) / mixSliderRect.getWidth());
+    state.chorusMixDepth = mix;
+    updateDynamicStringsIfNeeded (false);
+    if (onChorusMixChanged)
+        onChorusMixChanged (mix);
+    repaint();
+}
+
+void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
+{
+    if (pinch.touchDown (e))
+    {
+        dragMode = DragMode::none;
+        repaint();
+        return;
+    }
+
+    dragMode = DragMode::none;
+    const auto p = e.position;
+
+    const auto controlChanged = [this] {
+        updateDynamicStringsIfNeeded (false);
+        repaint();
+    };
+
+    if (hits (upperRect, p))
+    {
+        state.vibratoEnabled = ! state.vibratoEnabled;
+        controlChanged();
+        if (onUpperVibratoToggled)
+            onUpperVibratoToggled (state.vibratoEnabled);
+        return;
+    }
+    if (hits (lowerRect, p))
+    {
+        state.vibratoLowerEnabled = ! state.vibratoLowerEnabled;
+        controlChanged();
+        if (onLowerVibratoToggled)
+            onLowerVibratoToggled (state.vibratoLowerEnabled);
+        return;
+    }
+    for (size_t pill = 0; pill < modePillRects.size(); ++pill)
+    {
+        if (! hits (modePillRects[pill], p))
+            continue;
+        state.vibratoModeIndex = juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]);
+        controlChanged();
+        if (onVibratoModeSelected)
+            onVibratoModeSelected (state.vibratoModeIndex);
+        return;
+    }
+    for (size_t pill = 0; pill < eraPillRects.size(); ++pill)
+    {
+        if (! hits (eraPillRects[pill], p))
+            continue;
+        state.capacitorEra = compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill;
+        controlChanged();
+        if (onCapacitorEraSelected)
+            onCapacitorEraSelected (state.capacitorEra);
+        return;
+    }
+    if (hits (mixSliderRect, p))
+    {
+        dragMode = DragMode::mixSlider;
+        applyMixAt (p.x);
+        return;
+    }
+    if (hits (viewportRect, p))
+    {
+        dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? DragMode::pan : DragMode::orbit;
+        dragStartPos = p;
+        dragStartYaw = yaw;
+        dragStartPitch = pitch;
+        dragStartPanX = target.x;
+        dragStartPanY = target.y;
+    }
+}
+
+void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pinch.touchDrag (e, *this))
+        return;
+
+    const auto dx = e.position.x - dragStartPos.x;
+    const auto dy = e.position.y - dragStartPos.y;
+    const auto vw = std::max (viewportRect.getWidth(), 120.0f);
+    const auto vh = std::max (viewportRect.getHeight(), 120.0f);
+
+    switch (dragMode)
+    {
+        case DragMode::orbit:
+            yaw = yawGoal = wrapAngle (dragStartYaw - 2.85f * dx / vw);
+            pitch = pitchGoal = juce::jlimit (-0.28f, 1.18f, dragStartPitch + 1.85f * dy / vh);
+            repaint();
+            break;
+        case DragMode::pan:
+            target.x = targetGoal.x = juce::jlimit (-1.8f, 1.8f, dragStartPanX - 2.4f * dx / vw);
+            target.y = targetGoal.y = juce::jlimit (-0.9f, 0.9f, dragStartPanY + 1.6f * dy / vh);
+            repaint();
+            break;
+        case DragMode::mixSlider:
+            applyMixAt (e.position.x);
+            break;
+        case DragMode::none:
+            break;
+    }
+}
+
+void ScannerPreamp3DView::mouseUp (const juce::MouseEvent& e)
+{
+    pinch.touchUp (e);
+    dragMode = DragMode::none;
+}
+
+void ScannerPreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (hits (viewportRect, e.position))
+        resetCameraToDefaults();
+}
+
+void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! hits (viewportRect, e.position))
+        return;
+    const auto factor = wheel.deltaY > 0.0f ? 1.09f : wheel.deltaY < 0.0f ? 0.917f : 1.0f;
+    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * factor);
+    repaint();
+}
+
+void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    // A broken scale from a gesture must not poison the camera.
+    if (! std::isfinite (scale) || scale <= 0.0f || ! hits (viewportRect, e.position))
+        return;
+    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    repaint();
+}
+} // namespace qrv::ui3d
