@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DeckFixture.h"
 #include "gui/GuiTestSupport.h"
 
-#include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/console/QvConsoleInterior3DView.h"
 
 #include <gtest/gtest.h>
@@ -38,24 +38,13 @@ inline bool near (const ScenePush::Point& p, float x, float y, float z, float to
     return std::abs (p.x - x) <= tolerance && std::abs (p.y - y) <= tolerance && std::abs (p.z - z) <= tolerance;
 }
 
-// A console view at the deck's size with the workbench clock under the test's hand.
+// A console view at its size in the deck of a 1200 x 540 window, with the workbench clock under
+// the test's hand.
 class ConsoleInteriorTest : public ::testing::Test
 {
 protected:
-    static inline double clockMs = 1000.0;
-    static double testClock() { return clockMs; }
-
-    void SetUp() override
-    {
-        clockMs = 1000.0;
-        qrv::ui3d::FrameClock3D::setSource (&testClock);
-        view.setBounds (0, 0, 1180, 381);
-    }
-    void TearDown() override
-    {
-        view.setPushRecorder (nullptr);
-        qrv::ui3d::FrameClock3D::setSource (nullptr);
-    }
+    void SetUp() override { view.setBounds (0, 0, 1180, 381); }
+    void TearDown() override { view.setPushRecorder (nullptr); }
 
     // A record as the deck gives it for a quiet, running organ.
     static ConsoleView::State quietState()
@@ -71,7 +60,7 @@ protected:
     // One deck tick stepMs after the last.
     void tick (const ConsoleView::State& s, double stepMs = 1000.0 / 60.0)
     {
-        clockMs += stepMs;
+        clock.advance (stepMs);
         view.setState (s);
     }
 
@@ -85,6 +74,7 @@ protected:
         return log;
     }
 
+    ManualFrameClock clock;
     ConsoleView view;
 };
 } // namespace qrvtest

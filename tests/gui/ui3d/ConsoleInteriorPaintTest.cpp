@@ -84,7 +84,7 @@ TEST_F (ConsoleInteriorTest, PaintsTheWholeInstrument)
 
 TEST_F (ConsoleInteriorTest, PaintsBackgroundWalnutAndOutlineAtEverySize)
 {
-    for (const auto size : { juce::Point<int> (1180, 381), { 1196, 510 }, { 1148, 309 } })
+    for (const auto size : { juce::Point<int> (1180, 381), { 1180, 641 }, { 1148, 309 } })
     {
         view.setBounds (0, 0, size.x, size.y);
         tick (quietState());
@@ -277,7 +277,7 @@ TEST_F (ConsoleInteriorTest, TenHoursOfTicksKeepEveryPhaseBounded)
     {
         deckShaft = std::fmod (deckShaft + kTwoPi * 20.0 * 0.04 * dt, kTwoPi);
         s.shaftPhase = deckShaft;
-        clockMs += 1000.0 * dt;
+        clock.advance (1000.0 * dt);
         view.setState (s);
         const float angles[] = { view.hornRotorAngle, view.outputPulsePhase, view.percussionPulsePhase };
         for (const float a : angles)

@@ -530,8 +530,7 @@ TEST_F (ConsoleSceneTest, CompartmentDropsTakeTheColourOfTheirLoudestWheel)
 TEST_F (ConsoleSceneTest, Rc3SwapsTheSocketTagAndNothingElse)
 {
     // Two views fed the same ticks, one with the cabinet in RC-3 mode.
-    auto run = [] (bool rc3, std::vector<int>& labels) {
-        clockMs = 1000.0;
+    auto run = [this] (bool rc3, std::vector<int>& labels) {
         ConsoleView v;
         v.setBounds (0, 0, 1180, 381);
         v.setTagsEnabled (true);
@@ -541,7 +540,7 @@ TEST_F (ConsoleSceneTest, Rc3SwapsTheSocketTagAndNothingElse)
         s.modelRc3 = rc3;
         for (int i = 0; i < 5; ++i)
         {
-            clockMs += 1000.0 / 60.0;
+            clock.advance (1000.0 / 60.0);
             v.setState (s);
         }
         ScenePushLog log;

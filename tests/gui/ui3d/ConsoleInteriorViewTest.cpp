@@ -135,7 +135,7 @@ TEST_F (ConsoleInteriorTest, WithoutTicksNothingMovesAndNothingRepaints)
     s.outputMeter = 1.0f;
     tick (s);
     const float horn = view.hornRotorAngle, pulse = view.outputPulsePhase, meter = view.smoothedOutputMeter;
-    clockMs += 5000.0;  // a hidden tab: time passes, no record arrives
+    clock.advance (5000.0);  // a hidden tab: time passes, no record arrives
     render (view);
     render (view);
     EXPECT_EQ (view.hornRotorAngle, horn);
