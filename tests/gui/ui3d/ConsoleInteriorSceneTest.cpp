@@ -570,6 +570,39 @@ TEST_F (ConsoleSceneTest, Rc3SwapsTheSocketTagAndNothingElse)
     }
 }
 
+TEST_F (ConsoleSceneTest, CableHelpersTakeAtMostTwelvePointsAndSixtyFourSegments)
+{
+    tick (quietState());
+    view.emitScene3D();  // a frame and camera to push into
+    ScenePushLog log;
+    view.setPushRecorder (&log);
+    const juce::Colour base (0xFF102030), stripe (0xFF405060);
+    auto strands = [&] { return log.matching ([&] (auto& p) { return p.kind == Kind::Line && p.size == 0.03f; }); };
+
+    view.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, 100000, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    EXPECT_EQ (strands().size(), 64u);
+    log.pushes.clear();
+    view.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, -5, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    EXPECT_EQ (strands().size(), 4u);
+
+    // Fourteen points: the route ends at the twelfth.
+    log.pushes.clear();
+    view.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f }, { 0.2f, 0.0f, 0.5f }, { 0.2f, 0.2f, 0.5f }, { 0.4f, 0.2f, 0.5f }, { 0.4f, 0.4f, 0.5f },
+                              { 0.6f, 0.4f, 0.5f }, { 0.6f, 0.6f, 0.5f }, { 0.8f, 0.6f, 0.5f }, { 0.8f, 0.8f, 0.5f }, { 1.0f, 0.8f, 0.5f },
+                              { 1.0f, 1.0f, 0.5f }, { 1.2f, 1.0f, 0.5f }, { 3.0f, 1.0f, 0.5f }, { 3.0f, 3.0f, 0.5f } },
+                            0.03f, base, stripe, 0.0f, {}, 0, false);
+    const auto route = strands();
+    ASSERT_FALSE (route.empty());
+    EXPECT_TRUE (near (route.back().points[1], 1.2f, 1.0f, 0.5f, 1e-4f));
+    for (const auto& strand : route)
+        EXPECT_LE (strand.points[1].x, 1.2f + 1e-4f);
+
+    log.pushes.clear();
+    view.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f } }, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    EXPECT_TRUE (log.pushes.empty()) << "one point draws nothing";
+    view.setPushRecorder (nullptr);
+}
+
 TEST (ConsoleSceneTables, TerminalTableFollowsTheEnginesBakeliteStrips)
 {
     const qrv::TonewheelEngine engine;

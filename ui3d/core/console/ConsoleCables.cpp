@@ -11,11 +11,6 @@ constexpr int kMinBraidSegments = 4;
 constexpr int kMaxBraidSegments = 64;  // a caller's count bounds the frame's primitives
 constexpr float kDegenerateLength = 1e-4f;
 
-Vec3 operator+ (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 operator- (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 operator* (Vec3 a, float s) { return { a.x * s, a.y * s, a.z * s }; }
-float length (Vec3 a) { return std::sqrt (a.x * a.x + a.y * a.y + a.z * a.z); }
-
 Vec3 quadraticBezier (Vec3 start, Vec3 control, Vec3 end, float t)
 {
     const float u = 1.0f - t;

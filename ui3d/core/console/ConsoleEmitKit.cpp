@@ -16,12 +16,7 @@ constexpr float kTagMinDepth = 0.18f;
 constexpr float kGlowRadiusMin = 1.4f, kGlowRadiusMax = 120.0f;
 const Vec3 kLight { -0.32f, 0.8f, 0.51f };
 
-Vec3 operator+ (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 operator- (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 operator* (Vec3 a, float s) { return { a.x * s, a.y * s, a.z * s }; }
-float dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-Vec3 lerp (Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 // Unit vector; a vector too short to have a direction becomes straight up.
 Vec3 normalised (Vec3 v)

@@ -154,6 +154,14 @@ public:
     float cameraDepth (const Vec3& p) const noexcept;
     void setupCameraBasis();
 
+    // Cloth cables of this view, pushed into the current frame: a polyline with rounded corners (at
+    // most 12 points), a braided Bezier run (4 to 64 segments) and a twine lacing tie.
+    void pushRoutedCable3D (std::initializer_list<Vec3> points, float width, juce::Colour base, juce::Colour stripe, float signalLevel,
+                            juce::Colour glow, int moduleIndex, bool ties) const;
+    void pushBraidedCable3D (const Vec3& start, const Vec3& control, const Vec3& end, int segments, float width, juce::Colour base,
+                             juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
+    void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
+
     // Tests only: the z-buffer, to attach a recorder or read the frame's counts.
     SoftwareZBuffer3D& getZBuffer() noexcept { return zbuffer; }
     // Tests only: the pinch tracker, driven through its finger-record seam.
@@ -200,12 +208,6 @@ private:
     void recordPush (ConsoleScenePush::Kind kind, const Vec3* points, int count, juce::Colour colour, juce::Colour second,
                      juce::Colour third, float size, float extent, float angle, bool flag, float depthBias, int moduleIndex) const;
 
-    // Cloth cables of this view.
-    void pushRoutedCable3D (std::initializer_list<Vec3> points, float width, juce::Colour base, juce::Colour stripe, float signalLevel,
-                            juce::Colour glow, int moduleIndex, bool ties) const;
-    void pushBraidedCable3D (const Vec3& start, const Vec3& control, const Vec3& end, int segments, float width, juce::Colour base,
-                             juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
-    void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
 
     mutable SoftwareZBuffer3D zbuffer;
     TouchPinchGesture pinch;
