@@ -13,7 +13,7 @@ namespace qrvtest
 using GeneratorView = qrv::ui3d::TonewheelGenerator3DView;
 
 // Every slot call, in order: the slot's name and its arguments.
-struct SlotCall
+struct GeneratorSlotCall
 {
     juce::String slot;
     int index = -1;
@@ -68,7 +68,7 @@ struct GeneratorViewFixture
         return n;
     }
 
-    const SlotCall* last (const juce::String& slot) const
+    const GeneratorSlotCall* last (const juce::String& slot) const
     {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->slot == slot)
@@ -77,7 +77,7 @@ struct GeneratorViewFixture
     }
 
     GeneratorView view;
-    std::vector<SlotCall> calls;
+    std::vector<GeneratorSlotCall> calls;
     int dumps = 0;
 };
 } // namespace qrvtest
