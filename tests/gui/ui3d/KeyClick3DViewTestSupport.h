@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui3d/core/FrameClock3D.h"
+#include "gui/ui3d/SteppedClock.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +8,10 @@
 #include <cmath>
 #include <vector>
 
-// Shared tools of the key-contact view's tests: a clock the test steps, a recorder of the six
-// callback slots, and a view laid out at the deck's view size.
+// Shared tools of the key-contact view's tests: a recorder of the six callback slots and a view
+// laid out at the deck's view size.
 namespace qrvtest
 {
-struct SteppedClock
-{
-    static inline double nowMs = 1000.0;
-    static double read() { return nowMs; }
-
-    SteppedClock() { qrv::ui3d::FrameClock3D::setSource (&SteppedClock::read); }
-    ~SteppedClock() { qrv::ui3d::FrameClock3D::setSource (nullptr); }
-    SteppedClock (const SteppedClock&) = delete;
-    SteppedClock& operator= (const SteppedClock&) = delete;
-
-    void advanceMs (double ms) { nowMs += ms; }
-};
-
 // Every slot call of a view, in order.
 struct SlotCall
 {

@@ -1,7 +1,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "support/RealtimeGuard.h"
-#include "ui3d/core/FrameClock3D.h"
+#include "gui/ui3d/SteppedClock.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 #include "ui3d/views/scanner/ScannerSceneMath.h"
 
@@ -20,29 +20,24 @@ constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-double fakeNowMs = 1000.0;
-double fakeClock() { return fakeNowMs; }
-
 // A scanner view on a controllable clock, laid out at the deck's view size.
 struct ScannerView : ::testing::Test
 {
     void SetUp() override
     {
-        fakeNowMs = 1000.0;
-        qrv::ui3d::FrameClock3D::setSource (&fakeClock);
+        qrvtest::SteppedClock::nowMs = 1000.0;
         view = std::make_unique<ScannerPreamp3DView>();
         view->setBounds (0, 0, 1180, 381);
     }
     void TearDown() override
     {
         view.reset();
-        qrv::ui3d::FrameClock3D::setSource (nullptr);
     }
 
     // One deck tick dtSeconds after the previous one.
     void feed (const State& s, double dtSeconds = 1.0 / 60.0)
     {
-        fakeNowMs += dtSeconds * 1000.0;
+        clock.advanceMs (dtSeconds * 1000.0);
         view->setState (s);
     }
 
@@ -59,6 +54,7 @@ struct ScannerView : ::testing::Test
         return s;
     }
 
+    qrvtest::SteppedClock clock;
     std::unique_ptr<ScannerPreamp3DView> view;
 };
 
@@ -204,7 +200,7 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
     int steps = 0;
     while (view->isCameraTimerRunning() && steps < 600)
     {
-        fakeNowMs += 1000.0 / 60.0;
+        clock.advanceMs (1000.0 / 60.0);
         view->timerCallback();
         ++steps;
     }
@@ -214,7 +210,7 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
 
     // A reset to where the camera already is stops on its first step.
     view->resetCameraToDefaults();
-    fakeNowMs += 1000.0 / 60.0;
+    clock.advanceMs (1000.0 / 60.0);
     view->timerCallback();
     EXPECT_FALSE (view->isCameraTimerRunning());
 }

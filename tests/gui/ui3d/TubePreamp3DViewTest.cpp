@@ -1,6 +1,6 @@
 #include "gui/GuiTestSupport.h"
 #include "support/RealtimeGuard.h"
-#include "ui3d/core/FrameClock3D.h"
+#include "gui/ui3d/SteppedClock.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
 #include <gtest/gtest.h>
@@ -18,33 +18,29 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-double fakeNowMs = 1000.0;
-double fakeClock() { return fakeNowMs; }
-
 // A TP-91 view on a controllable clock, at the deck's view size.
 struct PreampView : ::testing::Test
 {
     void SetUp() override
     {
-        fakeNowMs = 1000.0;
-        qrv::ui3d::FrameClock3D::setSource (&fakeClock);
+        qrvtest::SteppedClock::nowMs = 1000.0;
         view = std::make_unique<TubePreamp3DView>();
         view->setBounds (0, 0, 1180, 381);
     }
     void TearDown() override
     {
         view.reset();
-        qrv::ui3d::FrameClock3D::setSource (nullptr);
     }
 
     void tick (double seconds = 1.0 / 60.0)
     {
-        fakeNowMs += seconds * 1000.0;
+        clock.advanceMs (seconds * 1000.0);
         view->timerCallback();
     }
 
     juce::MouseEvent eventAt (juce::Point<float> p) { return qrvtest::MouseDriver (*view).eventAt (p, qrvtest::MouseDriver::left(), 1, false); }
 
+    qrvtest::SteppedClock clock;
     std::unique_ptr<TubePreamp3DView> view;
 };
 
@@ -387,7 +383,7 @@ TEST_F (PreampView, StrangeSizesAndLongRuns)
     view->setState (loud);
     for (int i = 0; i < 60 * 60 * 60 * 10; i += 53)  // ten simulated hours, a step now and then
     {
-        fakeNowMs += 53.0 * 1000.0 / 60.0;
+        clock.advanceMs (53.0 * 1000.0 / 60.0);
         view->advanceVisuals (1.0f / 60.0f);
         ASSERT_LT (view->flickerPhase, 8.0f * kPi);
         ASSERT_LT (view->pulsePhase, 2.0f * kPi);

@@ -113,31 +113,40 @@ void TubePreamp3DView::pushLine (V3 a, V3 b, juce::Colour colour, float width, b
     zbuffer.drawLine3D (pa.x, pa.y, ca.z, pb.x, pb.y, cb.z, w, colour, depthBias);
 }
 
+void TubePreamp3DView::drawClippedFill (const V3* points, int count, juce::Colour fill, float depthBias)
+{
+    // Each corner that lies in front of the near plane stays; each edge that crosses it adds its crossing.
+    std::array<V3, 4> corners;
+    for (int i = 0; i < count; ++i)
+        corners[(size_t) i] = toCamera (roll (points[i]));
+    std::array<SoftwareZBuffer3D::ScreenVert, 8> out;
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& cur = corners[(size_t) i];
+        const auto& next = corners[(size_t) ((i + 1) % count)];
+        if (cur.z >= kNearPlane)
+        {
+            const auto p = projectCamera (cur);
+            out[(size_t) n++] = { p.x, p.y, cur.z };
+        }
+        if ((cur.z >= kNearPlane) != (next.z >= kNearPlane))
+        {
+            const auto x = cur + (next - cur) * ((kNearPlane - cur.z) / (next.z - cur.z));
+            const auto p = projectCamera ({ x.x, x.y, kNearPlane });
+            out[(size_t) n++] = { p.x, p.y, kNearPlane };
+        }
+    }
+    if (n >= 3)
+        zbuffer.drawConvexPoly (out.data(), n, fill, depthBias);
+}
+
 void TubePreamp3DView::pushQuad (V3 a, V3 b, V3 c, V3 d, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias)
 {
     if (! fullyTransparent (fill))
     {
-        const V3 corners[4] = { toCamera (roll (a)), toCamera (roll (b)), toCamera (roll (c)), toCamera (roll (d)) };
-        std::array<SoftwareZBuffer3D::ScreenVert, 8> out;
-        int n = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto& cur = corners[i];
-            const auto& next = corners[(i + 1) % 4];
-            if (cur.z >= kNearPlane)
-            {
-                const auto p = projectCamera (cur);
-                out[(size_t) n++] = { p.x, p.y, cur.z };
-            }
-            if ((cur.z >= kNearPlane) != (next.z >= kNearPlane))
-            {
-                const auto x = cur + (next - cur) * ((kNearPlane - cur.z) / (next.z - cur.z));
-                const auto p = projectCamera ({ x.x, x.y, kNearPlane });
-                out[(size_t) n++] = { p.x, p.y, kNearPlane };
-            }
-        }
-        if (n >= 3)
-            zbuffer.drawConvexPoly (out.data(), n, fill, depthBias);
+        const V3 corners[4] = { a, b, c, d };
+        drawClippedFill (corners, 4, fill, depthBias);
     }
     if (! fullyTransparent (edge) && edgeWidth > 0.0f)
     {
@@ -152,27 +161,8 @@ void TubePreamp3DView::pushTri (V3 a, V3 b, V3 c, juce::Colour colour, float dep
 {
     if (fullyTransparent (colour))
         return;
-    const V3 corners[3] = { toCamera (roll (a)), toCamera (roll (b)), toCamera (roll (c)) };
-    std::array<SoftwareZBuffer3D::ScreenVert, 6> out;
-    int n = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto& cur = corners[i];
-        const auto& next = corners[(i + 1) % 3];
-        if (cur.z >= kNearPlane)
-        {
-            const auto p = projectCamera (cur);
-            out[(size_t) n++] = { p.x, p.y, cur.z };
-        }
-        if ((cur.z >= kNearPlane) != (next.z >= kNearPlane))
-        {
-            const auto x = cur + (next - cur) * ((kNearPlane - cur.z) / (next.z - cur.z));
-            const auto p = projectCamera ({ x.x, x.y, kNearPlane });
-            out[(size_t) n++] = { p.x, p.y, kNearPlane };
-        }
-    }
-    if (n >= 3)
-        zbuffer.drawConvexPoly (out.data(), n, colour, depthBias);
+    const V3 corners[3] = { a, b, c };
+    drawClippedFill (corners, 3, colour, depthBias);
 }
 
 void TubePreamp3DView::pushBox (V3 c, V3 h, juce::Colour fill, juce::Colour edge, float specular, float depthBias)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -22,15 +23,6 @@ bool nearAnchor (const TubePreamp3DView::ScreenAnchor& a, juce::Point<float> p, 
     return a.radius > 1.0f && p.getDistanceFrom ({ a.x, a.y }) <= std::max (a.radius, reach);
 }
 
-float wrapAngle (float a)
-{
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
-    while (a > juce::MathConstants<float>::pi)
-        a -= twoPi;
-    while (a < -juce::MathConstants<float>::pi)
-        a += twoPi;
-    return a;
-}
 } // namespace
 
 int TubePreamp3DView::barAt (juce::Point<float> p) const
@@ -140,7 +132,7 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            yaw = yawGoal = wrapAngle (dragStartYaw - 3.4f * dx / vw);
+            yaw = yawGoal = wrapToPi (dragStartYaw - 3.4f * dx / vw);
             pitch = pitchGoal = juce::jlimit (-0.95f, 1.38f, dragStartPitch + 1.9f * dy / vh);
             repaint();
             break;

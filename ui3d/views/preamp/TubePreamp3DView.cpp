@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
@@ -22,14 +23,6 @@ struct SideDefaults
 const SideDefaults kTopSide { { 0.08f, -0.06f, 0.1f }, 0.26f, 0.48f, 1.0f, 0.0f };
 const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi };
 
-float wrapAngle (float a)
-{
-    while (a > kPi)
-        a -= kTwoPi;
-    while (a < -kPi)
-        a += kTwoPi;
-    return a;
-}
 
 // A non-finite incoming value keeps the stored one, so one bad record cannot stall the timer.
 float clampFinite (float incoming, float stored, float lo, float hi)
@@ -156,8 +149,8 @@ bool TubePreamp3DView::stepCameraSmoothing (float dt)
 {
     const auto a = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-11.0f * dt));
     const auto b = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-9.5f * dt));
-    const auto d = wrapAngle (yawGoal - yaw);
-    yaw = wrapAngle (yaw + a * d);
+    const auto d = wrapToPi (yawGoal - yaw);
+    yaw = wrapToPi (yaw + a * d);
     pitch += a * (pitchGoal - pitch);
     zoom += a * (zoomGoal - zoom);
     cameraTarget.x += a * (cameraTargetGoal.x - cameraTarget.x);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -16,15 +17,6 @@ bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
     return ! r.isEmpty() && p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
 }
 
-float wrapAngle (float a)
-{
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
-    while (a > juce::MathConstants<float>::pi)
-        a -= twoPi;
-    while (a < -juce::MathConstants<float>::pi)
-        a += twoPi;
-    return a;
-}
 } // namespace
 
 void ScannerPreamp3DView::applyMixAt (float x)
@@ -122,7 +114,7 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case DragMode::orbit:
-            yaw = yawGoal = wrapAngle (dragStartYaw - 2.85f * dx / vw);
+            yaw = yawGoal = wrapToPi (dragStartYaw - 2.85f * dx / vw);
             pitch = pitchGoal = juce::jlimit (-0.28f, 1.18f, dragStartPitch + 1.85f * dy / vh);
             repaint();
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
@@ -18,14 +19,6 @@ constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
 constexpr int kCameraTimerHz = 60;
 
-float wrapAngle (float a)
-{
-    while (a > kPi)
-        a -= kTwoPi;
-    while (a < -kPi)
-        a += kTwoPi;
-    return a;
-}
 
 // A non-finite incoming value keeps the stored one, so one bad record cannot poison the scene.
 float finiteOr (float incoming, float stored)
@@ -120,8 +113,8 @@ bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
     auto a = 1.0f - std::exp (-11.0f * dt);
     a = std::min (std::max (a, 0.05f), 1.0f);
 
-    const auto d = wrapAngle (yawGoal - yaw);
-    yaw = wrapAngle (yaw + d * a);
+    const auto d = wrapToPi (yawGoal - yaw);
+    yaw = wrapToPi (yaw + d * a);
     pitch += (pitchGoal - pitch) * a;
     zoom += (zoomGoal - zoom) * a;
     target.x += (targetGoal.x - target.x) * a;
