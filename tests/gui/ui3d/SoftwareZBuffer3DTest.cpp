@@ -192,6 +192,57 @@ TEST_F (ZBufferAtScale1, GlowBehindAnOpaqueSurfaceIsHidden)
     EXPECT_EQ (pixel (20, 20), 0xffffffffu);
 }
 
+// Every pixel of a glow, whichever way the rasteriser walks a row, against the glow's own formula:
+// weights t^3 and 2.2 t^2 (1 - t), colour averaged by opacity, premultiplied, blended over the gradient.
+TEST_F (ZBufferAtScale1, GlowPixelsFollowTheirFormulaExactly)
+{
+    struct Case { float x, y, radiusX, radiusY; juce::uint32 core, halo; };
+    const Case cases[] = { { 20.3f, 17.8f, 13.7f, 9.1f, 0xffffe0a0, 0x80ff8020 },
+                           { 41.0f, 30.0f, 19.0f, 15.0f, 0x40102030, 0xc0f0d0b0 },
+                           { 9.6f, 40.2f, 5.3f, 7.9f, 0xff00ff00, 0x00000000 },
+                           { 55.5f, 8.5f, 21.0f, 6.0f, 0x00000000, 0xff8040ff } };
+    for (const auto& k : cases)
+    {
+        begin (juce::Colour (0xff102040), juce::Colour (0xff806020));
+        zbuffer.drawGlow3D (k.x, k.y, 2.0f, k.radiusX, k.radiusY, juce::Colour (k.core), juce::Colour (k.halo), 0.0f);
+        present();
+
+        const juce::Colour core (k.core), halo (k.halo);
+        const float coreAlpha = core.getAlpha(), haloAlpha = halo.getAlpha();
+        const auto toByte = [] (float v) { return (juce::uint8) (v < 0.0f ? 0 : v > 255.0f ? 255 : (int) (v + 0.5f)); };
+        for (int y = 0; y < kHeight; ++y)
+        {
+            const auto background = juce::Colour (0xff102040).interpolatedWith (juce::Colour (0xff806020), (float) y / (float) (kHeight - 1));
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const float dy = ((float) y + 0.5f - k.y) / k.radiusY, dx = ((float) x + 0.5f - k.x) / k.radiusX;
+                const float q = dx * dx + dy * dy;
+                std::uint32_t expected = background.getARGB();
+                const float t = 1.0f - q, coreWeight = t * t * t, haloWeight = 2.2f * t * t * (1.0f - t);
+                const float opacity = coreAlpha * coreWeight + haloAlpha * haloWeight;
+                if (dy * dy < 1.0f && q < 1.0f && opacity > 0.5f)
+                {
+                    const auto channel = [&] (float c, float h) {
+                        return toByte ((coreWeight * (coreAlpha * c) + haloWeight * (haloAlpha * h)) / opacity);
+                    };
+                    juce::PixelARGB glow (toByte (std::min (opacity, 255.0f)), channel (core.getRed(), halo.getRed()),
+                                          channel (core.getGreen(), halo.getGreen()), channel (core.getBlue(), halo.getBlue()));
+                    glow.premultiply();
+                    const std::uint32_t src = glow.getNativeARGB(), inverse = 255u - (src >> 24);
+                    std::uint32_t out = 0;
+                    for (int shift = 0; shift < 32; shift += 8)
+                    {
+                        const std::uint32_t p = ((expected >> shift) & 0xffu) * inverse;
+                        out |= ((((p + (p >> 8) + 128u) >> 8) + ((src >> shift) & 0xffu)) & 0xffu) << shift;
+                    }
+                    expected = out;
+                }
+                ASSERT_EQ (pixel (x, y), expected) << "glow at " << k.x << ", pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F (ZBufferAtScale1, NineVerticesDrawTheFirstEight)
 {
     qrvtest::SubmissionLog log;
