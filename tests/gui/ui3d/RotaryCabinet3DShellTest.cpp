@@ -166,3 +166,83 @@ TEST_F (RotaryShell, WalnutShowsAtTheFrontCorner)
     EXPECT_GT (walnut, 20);
 }
 } // namespace
+
+namespace
+{
+struct RotaryStage : RotaryShell
+{
+    Log stage (RotaryCabinet3DView::State s)
+    {
+        view.setState (s);
+        view.fillCameraCache();
+        Log log;
+        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
+        view.zbuffer.setRecorder (&log);
+        view.buildStudioStageAndBoundaries3D();
+        view.zbuffer.setRecorder (nullptr);
+        return log;
+    }
+    static int linesOf (const Log& log, std::uint32_t rgb)
+    {
+        int n = 0;
+        for (const auto& s : log.submissions)
+            n += (s.kind == Kind::Line && (s.colour.getARGB() & 0xFFFFFF) == rgb) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F (RotaryStage, GatesPlacementsAndWavefronts)
+{
+    constexpr std::uint32_t kCyan = 0x5CE1FF, kAmber = 0xE6B254, kSideFront = 0xFFAA3B;
+    struct Case { float amount; int placement, room; bool on; float meter; int polys, cyan, amber, side; };
+    const Case cases[] = {
+        { 0.005f, 2, 0, true, 0.5f, 0, 0, 0, 0 },   // no stage at all, not even the floor
+        { 0.05f, 1, 0, true, 0.5f, 6, 0, 0, 0 },    // walls and booth panels, but no fronts yet
+        { 0.5f, 0, 0, true, 0.5f, 1, 0, 0, 0 },     // FREE: the floor alone
+        { 0.5f, 1, 0, true, 0.5f, 6, 6, 0, 0 },     // WALL: floor, wall, baseboard, three panels; six fronts
+        { 0.5f, 1, 1, true, 0.5f, 3, 0, 6, 0 },     // STUDIO fronts are amber
+        { 0.5f, 2, 0, true, 0.5f, 8, 6, 0, 2 },     // CORNER adds the side wall and its two fronts
+        { 0.5f, 2, 0, false, 0.5f, 8, 0, 0, 0 },    // cabinet off: no fronts
+        { 0.5f, 2, 0, true, 0.004f, 8, 0, 0, 0 },   // silent: no fronts
+    };
+    for (const auto& c : cases)
+    {
+        RotaryCabinet3DView::State s;
+        s.rotaryRoomAmount = c.amount;
+        s.rotaryPlacement = c.placement;
+        s.rotaryRoomType = c.room;
+        s.rotaryEnabled = c.on;
+        s.outputMeter = c.meter;
+        const auto log = stage (s);
+        SCOPED_TRACE (testing::Message() << "amount " << c.amount << " placement " << c.placement << " room " << c.room);
+        EXPECT_EQ (log.count (Kind::Poly), c.polys);
+        EXPECT_EQ (log.count (Kind::Poly, 255, 255), 0);  // always blended
+        EXPECT_EQ (linesOf (log, kCyan), c.cyan);
+        EXPECT_EQ (linesOf (log, kAmber), c.amber);
+        EXPECT_EQ (linesOf (log, kSideFront), c.side);
+    }
+}
+
+TEST_F (RotaryStage, FrontPhaseFollowsTheHornAngleInDouble)
+{
+    // 1.8 x angle = -0.25 gives phase 0.75: the first front has travelled u = 0.25 and fades to 0.75 of
+    // A = 0.5 x clamp(1.35 sqrt 0.5) x 0.42; ten hours at fast later it stands in the same place.
+    for (const auto turns : { 0.0, 2.0 * juce::MathConstants<double>::pi * 6.7 * 36000.0 })
+    {
+        RotaryCabinet3DView::State s;
+        s.rotaryRoomAmount = 0.5f;
+        s.rotaryPlacement = 1;
+        s.rotaryRoomType = 0;
+        s.outputMeter = 0.5f;
+        s.hornAngle = -0.25 / 1.8 + std::round (turns * 1.8) / 1.8;
+        const auto log = stage (s);
+        const qrv::ui3d::ZBufferSubmission3D* first = nullptr;
+        for (const auto& sub : log.submissions)
+            if (sub.kind == Kind::Line && (sub.colour.getARGB() & 0xFFFFFF) == 0x5CE1FF && first == nullptr)
+                first = &sub;
+        ASSERT_NE (first, nullptr);
+        const auto expected = 0.5f * juce::jlimit (0.08f, 1.0f, 1.35f * std::sqrt (0.5f)) * 0.42f * 0.75f;
+        EXPECT_NEAR (first->colour.getFloatAlpha(), expected, 0.006f) << turns;
+    }
+}
+} // namespace

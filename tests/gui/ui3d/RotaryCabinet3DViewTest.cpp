@@ -229,6 +229,7 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     const auto frame = [&] {
         view->fillCameraCache();
         view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
+        view->buildStudioStageAndBoundaries3D();
         view->buildCabinetShellAndShelves3D();
         view->buildUpperHornAndV213D();
         view->buildUpperMotorStack1400193D();

@@ -167,6 +167,7 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
     {
         fillCameraCache();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
+        buildStudioStageAndBoundaries3D();
         buildCabinetShellAndShelves3D();
         buildUpperHornAndV213D();
         buildUpperMotorStack1400193D();

@@ -141,6 +141,7 @@ public:
     void pushMotorGlow3D (Vec3 centre, float worldRadius, juce::Colour colour, float depthBias);
 
     // Scene builders, in frame order.
+    void buildStudioStageAndBoundaries3D();
     void buildCabinetShellAndShelves3D();
     void buildUpperHornAndV213D();
     void buildUpperMotorStack1400193D();
