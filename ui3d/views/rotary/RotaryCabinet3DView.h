@@ -128,6 +128,8 @@ public:
     void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, float depthBias);
     bool clipConvexPolyNearPlane (const std::array<Vec3, 8>& in, size_t count, std::array<Vec3, 8>& out, size_t& outCount) const;
     void pushClippedPoly3D (const Vec3* points, size_t count, juce::Colour fill, juce::Colour edge, float depthBias);
+    // A flat face shaded at its centroid with the normal of the side it is seen from.
+    void pushShadedPoly3D (const Vec3* points, size_t count, juce::Colour fill, Vec3 normal, float specular, juce::Colour edge, float depthBias);
     void addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, bool frontFace,
                    bool backFace, float depthBias, float specular);
     void addVerticalCylinder3D (float cx, float cz, float y0, float y1, float rBottom, float rTop, int segments, juce::Colour side,

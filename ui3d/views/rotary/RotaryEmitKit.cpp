@@ -141,6 +141,18 @@ void RotaryCabinet3DView::pushClippedPoly3D (const Vec3* points, size_t count, j
     }
 }
 
+void RotaryCabinet3DView::pushShadedPoly3D (const Vec3* points, size_t count, juce::Colour fill, Vec3 normal, float specular,
+                                            juce::Colour edge, float depthBias)
+{
+    if (points == nullptr || count == 0)
+        return;
+    Vec3 centre;
+    for (size_t i = 0; i < count; ++i)
+        centre = { centre.x + points[i].x, centre.y + points[i].y, centre.z + points[i].z };
+    const auto k = 1.0f / (float) count;
+    pushClippedPoly3D (points, count, shadeSurface (fill, { centre.x * k, centre.y * k, centre.z * k }, normal, specular), edge, depthBias);
+}
+
 void RotaryCabinet3DView::addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
                                     bool frontFace, bool backFace, float depthBias, float specular)
 {

@@ -28,8 +28,7 @@ void RotaryCabinet3DView::buildFrontWalnutLouverWall3D()
 
     const auto quad = [this] (Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, C fill, Vec3 normal, float spec, C outline, float b) {
         const Vec3 q[4] = { p0, p1, p2, p3 };
-        const Vec3 centre { 0.25f * (p0.x + p1.x + p2.x + p3.x), 0.25f * (p0.y + p1.y + p2.y + p3.y), 0.25f * (p0.z + p1.z + p2.z + p3.z) };
-        pushClippedPoly3D (q, 4, shadeSurface (fill, centre, normal, spec), outline, b);
+        pushShadedPoly3D (q, 4, fill, normal, spec, outline, b);
     };
     const auto flat = [&] (float x0, float x1, float y0, float y1, std::uint32_t colour) {
         quad ({ x0, y0, kFace }, { x1, y0, kFace }, { x1, y1, kFace }, { x0, y1, kFace }, wood (colour), { 0, 0, 1 }, 0.34f, edge, bias);

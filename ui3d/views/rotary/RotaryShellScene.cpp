@@ -23,13 +23,11 @@ void RotaryCabinet3DView::buildCabinetShellAndShelves3D()
     const auto& e = cameraCache.eye;
     const auto quad = [this] (Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, C fill, Vec3 normal, float spec, C outline, float bias) {
         const Vec3 q[4] = { p0, p1, p2, p3 };
-        const Vec3 centre { 0.25f * (p0.x + p1.x + p2.x + p3.x), 0.25f * (p0.y + p1.y + p2.y + p3.y), 0.25f * (p0.z + p1.z + p2.z + p3.z) };
-        pushClippedPoly3D (q, 4, shadeSurface (fill, centre, normal, spec), outline, bias);
+        pushShadedPoly3D (q, 4, fill, normal, spec, outline, bias);
     };
     const auto tri = [this] (Vec3 p0, Vec3 p1, Vec3 p2, C fill, Vec3 normal, float spec, C outline, float bias) {
         const Vec3 t[3] = { p0, p1, p2 };
-        const Vec3 centre { (p0.x + p1.x + p2.x) / 3.0f, (p0.y + p1.y + p2.y) / 3.0f, (p0.z + p1.z + p2.z) / 3.0f };
-        pushClippedPoly3D (t, 3, shadeSurface (fill, centre, normal, spec), outline, bias);
+        pushShadedPoly3D (t, 3, fill, normal, spec, outline, bias);
     };
 
     addBox3D (-1.45f, 1.45f, 1.89f, 1.935f, -1.02f, 1.045f, wood (walnut::kDark), edge, true, true, 0.0f, 0.28f);

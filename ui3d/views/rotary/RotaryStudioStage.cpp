@@ -42,8 +42,7 @@ void RotaryCabinet3DView::buildStudioStageAndBoundaries3D()
             accent = C (room.accent).withAlpha (room.accentAlpha * a);
     const auto quad = [this] (Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, C fill, Vec3 normal, float spec, C outline, float bias) {
         const Vec3 q[4] = { p0, p1, p2, p3 };
-        const Vec3 centre { 0.25f * (p0.x + p1.x + p2.x + p3.x), 0.25f * (p0.y + p1.y + p2.y + p3.y), 0.25f * (p0.z + p1.z + p2.z + p3.z) };
-        pushClippedPoly3D (q, 4, shadeSurface (fill, centre, normal, spec), outline, bias);
+        pushShadedPoly3D (q, 4, fill, normal, spec, outline, bias);
     };
 
     quad ({ -3.2f, kFloorY, 2.4f }, { 3.2f, kFloorY, 2.4f }, { 3.2f, kFloorY, -2.45f }, { -3.2f, kFloorY, -2.45f }, floor, { 0, 1, 0 }, 0.08f, kNone,
