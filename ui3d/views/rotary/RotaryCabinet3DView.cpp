@@ -1,37 +1,190 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
-#include "ui3d/core/ViewPlaceholder.h"
+#include <cmath>
+
+#include "ui/controls/ConsoleFonts.h"
 
 namespace qrv::ui3d
 {
+namespace
+{
+constexpr float kMaxRotorSpeedHz = 100.0f;
+constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+
+// Non-finite floats read as 0 before the clamp; a speed is never negative nor absurdly fast.
+float finiteClamp (float v, float lo, float hi)
+{
+    return juce::jlimit (lo, hi, std::isfinite (v) ? v : 0.0f);
+}
+
+int nearest (double v)
+{
+    return (int) std::lround (v);
+}
+
+// "%.1f" of a non-negative speed, with a '.' whatever the locale.
+juce::String oneDecimal (float v)
+{
+    const auto tenths = std::lround ((double) v * 10.0);
+    return juce::String (tenths / 10) + "." + juce::String (tenths % 10);
+}
+} // namespace
+
 RotaryCabinet3DView::RotaryCabinet3DView()
 {
-    setOpaque (true);
+    setOpaque (false);
+    pillFont = ConsoleFonts::bold (9.2f);
+    barFont = ConsoleFonts::bold (7.8f);
+    badgeFont = ConsoleFonts::bold (7.4f);
+    updateCachedTelemetryStrings (true);
+    updateLayoutRects();
 }
 
 RotaryCabinet3DView::~RotaryCabinet3DView() = default;
 
-void RotaryCabinet3DView::setState (const State& newState)
+void RotaryCabinet3DView::setState (const State& s)
 {
-    state = newState;
-    repaint();
+    State c = s;
+    c.rotarySpeedIndex = juce::jlimit (0, 2, (int) s.rotarySpeedIndex);
+    c.rotaryPulley = juce::jlimit (0, 2, (int) s.rotaryPulley);
+    c.rotaryRoomType = juce::jlimit (0, 3, (int) s.rotaryRoomType);
+    c.rotaryPlacement = juce::jlimit (0, 2, (int) s.rotaryPlacement);
+    c.micModel = juce::jlimit (0, 2, (int) s.micModel);
+    c.rotaryRoomAmount = finiteClamp (s.rotaryRoomAmount, 0.0f, 1.0f);
+    c.hornSpeedHz = finiteClamp (s.hornSpeedHz, 0.0f, kMaxRotorSpeedHz);
+    c.drumSpeedHz = finiteClamp (s.drumSpeedHz, 0.0f, kMaxRotorSpeedHz);
+    c.rotaryDrive = finiteClamp (s.rotaryDrive, 0.0f, 1.0f);
+    c.rotarySpread = finiteClamp (s.rotarySpread, 0.0f, 1.0f);
+    c.micDistance = finiteClamp (s.micDistance, 0.0f, 1.0f);
+    c.kestroDirectDiBlend = finiteClamp (s.kestroDirectDiBlend, 0.0f, 1.0f);
+    c.outputMeter = finiteClamp (s.outputMeter, 0.0f, 2.0f);
+    // An angle that is not finite keeps the last finite one, so the rotors never vanish.
+    c.hornAngle = std::isfinite (s.hornAngle) ? s.hornAngle : state.hornAngle;
+    c.drumAngle = std::isfinite (s.drumAngle) ? s.drumAngle : state.drumAngle;
+
+    const auto moved = [] (double a, double b, double tolerance) { return std::abs (a - b) > tolerance; };
+    const bool changed = c.rotaryEnabled != state.rotaryEnabled || c.rotarySpeedIndex != state.rotarySpeedIndex
+                         || c.modelRc3 != state.modelRc3 || c.rotaryDiffuser != state.rotaryDiffuser
+                         || c.rotaryPulley != state.rotaryPulley || c.rotaryModelRc2 != state.rotaryModelRc2
+                         || c.rotaryRoomType != state.rotaryRoomType || c.rotaryPlacement != state.rotaryPlacement
+                         || c.micModel != state.micModel || moved (c.rotaryRoomAmount, state.rotaryRoomAmount, 0.0001)
+                         || moved (c.hornSpeedHz, state.hornSpeedHz, 0.0001) || moved (c.drumSpeedHz, state.drumSpeedHz, 0.0001)
+                         || moved (c.hornAngle, state.hornAngle, 0.0001) || moved (c.drumAngle, state.drumAngle, 0.0001)
+                         || moved (c.rotaryDrive, state.rotaryDrive, 0.0001) || moved (c.rotarySpread, state.rotarySpread, 0.0001)
+                         || moved (c.micDistance, state.micDistance, 0.0001)
+                         || moved (c.kestroDirectDiBlend, state.kestroDirectDiBlend, 0.0001)
+                         || moved (c.outputMeter, state.outputMeter, 0.0005);
+    const bool layoutChanged = c.modelRc3 != state.modelRc3;
+    state = c;
+    updateCachedTelemetryStrings (false);
+    if (layoutChanged)
+        updateLayoutRects();
+    if (changed)
+        repaint();
+}
+
+void RotaryCabinet3DView::updateCachedTelemetryStrings (bool force)
+{
+    const auto hornRpm = nearest (60.0 * state.hornSpeedHz), drumRpm = nearest (60.0 * state.drumSpeedHz);
+    const auto hk = nearest (100.0 * state.hornSpeedHz), dk = nearest (100.0 * state.drumSpeedHz);
+    const bool coasting = state.modelRc3 && state.rotarySpeedIndex == 0 && drumRpm >= 2;
+    if (force || hk != hornKey || dk != drumKey || coasting != coastingKey)
+    {
+        hornKey = hk;
+        drumKey = dk;
+        coastingKey = coasting;
+        if (coasting)
+            speedText = "COAST " + oneDecimal (state.drumSpeedHz) + " Hz";
+        else if (hornRpm > 0 || drumRpm > 0)
+            speedText = oneDecimal (state.hornSpeedHz) + " / " + oneDecimal (state.drumSpeedHz) + " Hz";
+        else
+            speedText = "STOP";
+    }
+    const auto rebuild = [force] (int value, int& key, juce::String& text, const juce::String& prefix, const juce::String& suffix) {
+        if (! force && value == key)
+            return;
+        key = value;
+        text = prefix + juce::String (value) + suffix;
+    };
+    rebuild (nearest (100.0 * state.rotaryDrive), driveKey, driveText, "DRIVE ", "%");
+    rebuild (nearest (180.0 * state.rotarySpread), spreadKey, spreadText, "SPREAD ", juce::String::fromUTF8 ("\xc2\xb0"));
+    rebuild (nearest (12.0 + 83.0 * state.micDistance), distanceKey, distanceText, "DIST ", "cm");
+    rebuild (nearest (100.0 * state.rotaryRoomAmount), roomKey, roomText, "ROOM ", "%");
+    rebuild (nearest (100.0 * state.kestroDirectDiBlend), diKey, diText, "DI ", "%");
 }
 
 void RotaryCabinet3DView::setTagsEnabled (bool on)
 {
-    if (tagsEnabled == on)
-        return;
     tagsEnabled = on;
     repaint();
 }
 
 void RotaryCabinet3DView::resetCameraToDefaults()
 {
+    shellMode = cutaway;
+    viewFromRear = false;
+    yaw = -0.43f;
+    pitch = 0.14f;
+    zoom = 1.02f;
     repaint();
+}
+
+void RotaryCabinet3DView::resized()
+{
+    updateLayoutRects();
+    zbuffer.prepare (getWidth(), getHeight(), 2);
+}
+
+void RotaryCabinet3DView::fillCameraCache()
+{
+    auto& c = cameraCache;
+    c.cosYaw = std::cos (yaw);
+    c.sinYaw = std::sin (yaw);
+    c.cosPitch = std::cos (pitch);
+    c.sinPitch = std::sin (pitch);
+    c.eye = { -7.45f * c.cosPitch * c.sinYaw, 7.45f * c.sinPitch, 7.45f * c.cosPitch * c.cosYaw };
+    const auto& v = viewportRect;
+    c.centre = { v.getX() + 0.5f * v.getWidth(), v.getY() + 0.51f * v.getHeight() };
+    c.focal = zoom * std::min (1.4f * v.getWidth(), 1.54f * v.getHeight());
 }
 
 void RotaryCabinet3DView::paint (juce::Graphics& g)
 {
-    paintViewPlaceholder (g, getLocalBounds(), "ROTARY");
+    if (getWidth() < 13 || getHeight() < 13)
+        return;
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xff100b08));
+    g.fillRoundedRectangle (bounds, 7.0f);
+    g.setColour (juce::Colour (0xff1b140f).withAlpha (0.72f));
+    g.fillRoundedRectangle (bounds.withHeight (0.42f * bounds.getHeight()), 7.0f);
+    g.setColour (juce::Colour (0xff0a0705).withAlpha (0.55f));
+    g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - 0.42f * bounds.getHeight()), 7.0f);
+    g.setColour (juce::Colour (0xffc8963e).withAlpha (0.88f));
+    g.drawRoundedRectangle (bounds.getX() + 0.75f, bounds.getY() + 0.75f, std::max (bounds.getWidth() - 1.5f, 0.0f),
+                            std::max (bounds.getHeight() - 1.5f, 0.0f), 7.0f, 1.35f);
+
+    if (viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f)
+    {
+        fillCameraCache();
+        zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
+        buildStudioStageAndBoundaries3D();
+        buildCabinetShellAndShelves3D();
+        buildUpperHornAndV213D();
+        buildUpperMotorStack1400193D();
+        buildLowerBassRotor1375883D();
+        buildLowerMotorStack0375643D();
+        buildFrontWalnutLouverWall3D();
+        zbuffer.endAndPresent (g);
+        if (tagsEnabled && getWidth() >= 430 && getHeight() >= 205 && ! minimalLayout)
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (viewportRect.toNearestInt());
+            drawTechnicalCallouts (g, compactLayout);
+        }
+        g.setColour (juce::Colour (0xff593f24).withAlpha (0.7f));
+        g.drawRoundedRectangle (viewportRect, 5.0f, 1.0f);
+    }
+    drawHeaderBar (g);
+    drawFooterBar (g);
 }
 } // namespace qrv::ui3d

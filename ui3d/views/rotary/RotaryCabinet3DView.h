@@ -2,37 +2,61 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/views/CabinetOverlayWidgets.h"
+
 namespace qrv::ui3d
 {
-// The ROTARY tab: the rotary cabinet with horn, drum, motors, amplifier, microphones and room.
+// The ROTARY tab: an orbitable cut-away of the rotary cabinet (walnut shell, horn and drum rotors,
+// motors and belts) standing in a studio, framed by a header of pills (model, speed, shell, diffuser,
+// pulley, room, placement, microphones) and a footer of parameter bars. No timer: it moves only
+// with the deck's states and repaints only when a value changed. Message thread only.
 class RotaryCabinet3DView : public juce::Component
 {
 public:
     struct State
     {
-        bool rotaryEnabled = false;
-        std::int32_t rotarySpeedIndex = 0;   // 0 stop, 1 slow, 2 fast
+        bool rotaryEnabled = true;
+        std::int32_t rotarySpeedIndex = 1;   // 0 stop, 1 slow, 2 fast
         bool modelRc3 = false;
-        bool rotaryDiffuser = false;
-        std::int32_t rotaryPulley = 0;
+        bool rotaryDiffuser = true;
+        std::int32_t rotaryPulley = 1;       // 0 370 RPM, 1 400 RPM, 2 430 RPM
         bool rotaryModelRc2 = false;
-        std::int32_t rotaryRoomType = 0;
-        std::int32_t rotaryPlacement = 0;
-        float rotaryRoomAmount = 0.0f;
-        float hornSpeedHz = 0.0f;            // rev/s
-        float drumSpeedHz = 0.0f;            // rev/s
+        std::int32_t rotaryRoomType = 1;     // BOOTH, STUDIO, CLUB, HALL
+        std::int32_t rotaryPlacement = 0;    // FREE, WALL, CORNER
+        float rotaryRoomAmount = 0.1f;
+        float hornSpeedHz = 0.75f;           // rev/s
+        float drumSpeedHz = 0.5f;            // rev/s
         double hornAngle = 0.0;              // rad, not wrapped
         double drumAngle = 0.0;              // rad, not wrapped
-        float rotaryDrive = 0.0f;
-        float rotarySpread = 0.0f;
-        float micDistance = 0.0f;
+        float rotaryDrive = 0.22f;
+        float rotarySpread = 0.8f;
+        float micDistance = 0.25f;
         std::int32_t micModel = 0;           // 0 "57+421", 1 "U67", 2 "R-121"
         float kestroDirectDiBlend = 0.0f;
-        float outputMeter = 0.0f;
+        float outputMeter = 0.0f;            // 0..2
     };
+
+    struct Vec3
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    struct CameraCache
+    {
+        float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
+        Vec3 eye;
+        juce::Point<float> centre;
+        float focal = 400.0f;
+    };
+
+    enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
+    enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
 
     RotaryCabinet3DView();
     ~RotaryCabinet3DView() override;
@@ -41,7 +65,14 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     std::function<void (int speed)> onRotarySpeedSelected;
     std::function<void (float)> onRotaryDriveChanged;
@@ -59,8 +90,84 @@ public:
 
     bool tagsEnabled = false;
 
-private:
     State state;
+    int shellMode = cutaway;
+    bool viewFromRear = false;
+    float yaw = -0.43f, pitch = 0.14f, zoom = 1.02f;
+
+    std::uint8_t dragMode = dragNone;
+    bool micHandleMoved = false;
+
+    bool compactLayout = false, minimalLayout = false;
+    juce::Rectangle<float> viewportRect, powerLampRect, modelRc1PillRect, modelRc2PillRect, modelRc3PillRect, shellPillRect,
+        diffuserPillRect, pulleyPillRect, roomPillRect, placementPillRect, micCyclePillRect, driveBarRect, spreadBarRect,
+        distanceBarRect, roomBarRect, diBarRect, speedReadoutRect;
+    std::array<juce::Rectangle<float>, 3> speedPillRects, micPillRects;
+
+    juce::String speedText, driveText, spreadText, distanceText, roomText, diText;
+
+    CameraCache cameraCache;
+
+    // Written by the scene while painting; read by the callouts and the microphone hit test.
+    Vec3 hornAnchor { -0.34f, 1.48f, 0.78f }, upperMotorAnchor { 0.58f, 0.9f, -0.34f }, drumAnchor { -0.34f, -1.24f, 0.04f },
+        ampAnchor { 0.85f, -1.27f, -0.08f }, micAnchor1 { -0.96f, 1.54f, -1.46f }, micAnchor2 { 0.45f, 1.54f, -1.46f },
+        micAnchor3 { -0.52f, -1.24f, -1.44f };
+    std::array<juce::Point<float>, 3> micHandlePoints { juce::Point<float> (-100.0f, -100.0f), juce::Point<float> (-100.0f, -100.0f),
+                                                        juce::Point<float> (-100.0f, -100.0f) };
+
+    SoftwareZBuffer3D zbuffer;
+
+    void updateCachedTelemetryStrings (bool force);
+    void updateLayoutRects();
+    void fillCameraCache();
+
+    // Emit kit.
+    Vec3 toCamera (Vec3 p) const noexcept;  // (right, up, depth)
+    juce::Point<float> projectCamera (Vec3 c) const noexcept;
+    juce::Colour shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const;
+    void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, float depthBias);
+    bool clipConvexPolyNearPlane (const std::array<Vec3, 8>& in, size_t count, std::array<Vec3, 8>& out, size_t& outCount) const;
+    void pushClippedPoly3D (const Vec3* points, size_t count, juce::Colour fill, juce::Colour edge, float depthBias);
+    // A flat face shaded at its centroid with the normal of the side it is seen from.
+    void pushShadedPoly3D (const Vec3* points, size_t count, juce::Colour fill, Vec3 normal, float specular, juce::Colour edge, float depthBias);
+    void addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, bool frontFace,
+                   bool backFace, float depthBias, float specular);
+    void addVerticalCylinder3D (float cx, float cz, float y0, float y1, float rBottom, float rTop, int segments, juce::Colour side,
+                                juce::Colour cap, juce::Colour edge, bool topCap, bool bottomCap, float startAngle, float depthBias,
+                                float specular);
+    void addRotationDirectionArc3D (float cx, float cz, float y, float radius, float endAngle, float sweep, juce::Colour colour);
+    void addBeltLoop3D (float x1, float z1, float r1, float x2, float z2, float r2, float yCentre, float halfHeight, double travel,
+                        juce::Colour colour);
+    void pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, juce::Colour halo, float depthBias);
+    // A motor glow: core only, screen radius 2..140 px.
+    void pushMotorGlow3D (Vec3 centre, float worldRadius, juce::Colour colour, float depthBias);
+
+    // Scene builders, in frame order.
+    void buildStudioStageAndBoundaries3D();
+    void buildCabinetShellAndShelves3D();
+    void buildUpperHornAndV213D();
+    void buildUpperMotorStack1400193D();
+    void buildLowerBassRotor1375883D();
+    void buildLowerMotorStack0375643D();
+    void buildFrontWalnutLouverWall3D();
+
+private:
+    void drawHeaderBar (juce::Graphics& g) const;
+    void drawFooterBar (juce::Graphics& g) const;
+    void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
+    void applyMicModelSelection (int model);
+    void applyBarFromPoint (int mode, float x);
+
+    TouchPinchGesture pinchGesture;
+    juce::Point<float> dragStart;
+    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f, spreadAtDragStart = 0.8f, distanceAtDragStart = 0.25f;
+
+    juce::Font pillFont, barFont, badgeFont;
+    CabinetOverlayWidgets widgets { kRotaryWidgetStyle };
+
+    // Rounded values the readouts were built from.
+    int hornKey = -1, drumKey = -1, driveKey = -1, spreadKey = -1, distanceKey = -1, roomKey = -1, diKey = -1;
+    bool coastingKey = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryCabinet3DView)
 };

@@ -1,0 +1,270 @@
+#include "gui/GuiTestSupport.h"
+#include "support/RealtimeGuard.h"
+#include "ui3d/views/rotary/RotaryCabinet3DView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using qrv::ui3d::RotaryCabinet3DView;
+using State = RotaryCabinet3DView::State;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+
+struct RotaryView : ::testing::Test
+{
+    void SetUp() override
+    {
+        view = std::make_unique<RotaryCabinet3DView>();
+        view->setBounds (0, 0, 1000, 400);
+    }
+    std::unique_ptr<RotaryCabinet3DView> view;
+};
+
+TEST_F (RotaryView, SetStateClampsAndFormatsTheReadouts)
+{
+    State s;
+    s.rotarySpeedIndex = 5;
+    s.micModel = -1;
+    s.rotaryRoomType = 7;
+    s.hornSpeedHz = -0.3f;
+    view->setState (s);
+    EXPECT_EQ (view->state.rotarySpeedIndex, 2);
+    EXPECT_EQ (view->state.micModel, 0);
+    EXPECT_EQ (view->state.rotaryRoomType, 3);
+    EXPECT_EQ (view->state.hornSpeedHz, 0.0f);
+
+    struct Case { bool rc3; int speed; float horn, drum; const char* text; };
+    const Case cases[] = {
+        { true, 0, 0.0f, 0.4f, "COAST 0.4 Hz" },
+        { true, 0, 0.0f, 0.02f, "0.0 / 0.0 Hz" },
+        { false, 0, 0.004f, 0.004f, "STOP" },
+        { false, 2, 6.7f, 5.8f, "6.7 / 5.8 Hz" },
+    };
+    for (const auto& c : cases)
+    {
+        State r;
+        r.modelRc3 = c.rc3;
+        r.rotarySpeedIndex = c.speed;
+        r.hornSpeedHz = c.horn;
+        r.drumSpeedHz = c.drum;
+        view->setState (r);
+        EXPECT_EQ (view->speedText, c.text);
+    }
+    State d;
+    d.micDistance = 0.25f;
+    d.rotarySpread = 0.8f;
+    view->setState (d);
+    EXPECT_EQ (view->distanceText, "DIST 33cm");
+    EXPECT_EQ (view->spreadText, "SPREAD 144" + juce::String::fromUTF8 ("\xc2\xb0"));
+}
+
+TEST_F (RotaryView, NonFiniteValuesAreReadAsZeroAndAnglesKeepTheirLastValue)
+{
+    State s;
+    s.hornAngle = 2.0;
+    view->setState (s);
+    for (const auto bad : { kNaN, kInf, -kInf })
+    {
+        State b;
+        b.hornSpeedHz = bad;
+        b.drumSpeedHz = bad;
+        b.outputMeter = bad;
+        b.rotaryDrive = bad;
+        b.hornAngle = (double) bad;
+        view->setState (b);
+        EXPECT_EQ (view->state.hornSpeedHz, 0.0f);
+        EXPECT_EQ (view->state.outputMeter, 0.0f);
+        EXPECT_DOUBLE_EQ (view->state.hornAngle, 2.0);
+        qrvtest::render (*view);
+    }
+    State fast;
+    fast.hornSpeedHz = 1.0e30f;
+    view->setState (fast);
+    EXPECT_EQ (view->state.hornSpeedHz, 100.0f);
+    qrvtest::render (*view);
+}
+
+TEST_F (RotaryView, LayoutAtThreeSizes)
+{
+    EXPECT_EQ (view->viewportRect, juce::Rectangle<float> (6, 31, 988, 336));
+    EXPECT_FLOAT_EQ (view->driveBarRect.getWidth(), 105.0f);
+    EXPECT_FALSE (view->micPillRects[2].isEmpty());
+    EXPECT_FLOAT_EQ (view->micPillRects[2].getRight(), 994.0f);
+
+    State rc3;
+    rc3.modelRc3 = true;
+    view->setState (rc3);
+    view->setSize (600, 300);
+    EXPECT_TRUE (view->compactLayout);
+    EXPECT_FLOAT_EQ (view->speedPillRects[0].getX(), 118.0f);
+    EXPECT_FLOAT_EQ (view->speedPillRects[2].getX(), 163.0f);
+    EXPECT_TRUE (view->speedPillRects[1].isEmpty());
+    EXPECT_FLOAT_EQ (view->micPillRects[0].getX(), 456.0f);
+    EXPECT_FLOAT_EQ (view->micPillRects[1].getX(), 503.0f);
+    EXPECT_FLOAT_EQ (view->micPillRects[2].getX(), 550.0f);
+    EXPECT_FLOAT_EQ (view->roomPillRect.getX(), 372.0f);
+    EXPECT_TRUE (view->placementPillRect.isEmpty());
+
+    view->setState (State {});
+    view->setSize (360, 200);
+    EXPECT_TRUE (view->minimalLayout);
+    EXPECT_EQ (view->viewportRect, juce::Rectangle<float> (4, 29, 352, 140));
+    EXPECT_FLOAT_EQ (view->diffuserPillRect.getWidth(), 45.0f);
+    EXPECT_TRUE (view->pulleyPillRect.isEmpty());
+    EXPECT_FLOAT_EQ (view->driveBarRect.getWidth(), 48.0f);
+    EXPECT_TRUE (view->micPillRects[0].isEmpty());
+    EXPECT_TRUE (view->micCyclePillRect.isEmpty());
+}
+
+TEST_F (RotaryView, CameraCacheAndProjection)
+{
+    view->fillCameraCache();
+    EXPECT_NEAR (view->cameraCache.focal, 1.02f * std::min (1.4f * 988.0f, 1.54f * 336.0f), 1.0e-3f);
+    view->setSize (912, 464);  // a 900 x 400 viewport
+    view->fillCameraCache();
+    EXPECT_NEAR (view->cameraCache.focal, 628.32f, 0.01f);
+    view->setSize (1000, 400);
+    view->fillCameraCache();
+    const auto origin = view->projectCamera (view->toCamera ({ 0.0f, 0.0f, 0.0f }));
+    EXPECT_NEAR (origin.x, view->cameraCache.centre.x, 1.0e-3f);
+    EXPECT_NEAR (origin.y, view->cameraCache.centre.y, 1.0e-3f);
+}
+
+TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
+{
+    std::vector<int> speeds, mics;
+    std::vector<bool> rc3, rc2;
+    std::vector<float> drives, spreads, distances;
+    view->onRotarySpeedSelected = [&] (int v) { speeds.push_back (v); };
+    view->onMicModelSelected = [&] (int v) { mics.push_back (v); };
+    view->onRotaryRc3ModeToggled = [&] (bool v) { rc3.push_back (v); };
+    view->onModelRc2Toggled = [&] (bool v) { rc2.push_back (v); };
+    view->onRotaryDriveChanged = [&] (float v) { drives.push_back (v); };
+    view->onRotarySpreadChanged = [&] (float v) { spreads.push_back (v); };
+    view->onMicDistanceChanged = [&] (float v) { distances.push_back (v); };
+    qrvtest::MouseDriver mouse (*view);
+
+    mouse.click (view->speedPillRects[2].getCentre());
+    EXPECT_EQ (speeds, std::vector<int> { 2 });
+    mouse.click (view->modelRc1PillRect.getCentre());  // already RC-1: nothing
+    EXPECT_TRUE (rc2.empty());
+
+    view->state.rotarySpeedIndex = 1;
+    mouse.click (view->modelRc3PillRect.getCentre());
+    EXPECT_EQ (view->state.rotarySpeedIndex, 0);
+    EXPECT_EQ (rc3, std::vector<bool> { true });
+    EXPECT_EQ (rc2, std::vector<bool> { false });
+    EXPECT_TRUE (view->speedPillRects[1].isEmpty());
+
+    mouse.click (view->micPillRects[1].getCentre());
+    EXPECT_EQ (mics, std::vector<int> { 1 });
+
+    const auto bar = view->driveBarRect;
+    mouse.press ({ bar.getX(), bar.getCentreY() });
+    mouse.drag ({ bar.getRight(), bar.getCentreY() });
+    mouse.release ({ bar.getRight(), bar.getCentreY() });
+    EXPECT_FLOAT_EQ (drives.front(), 0.0f);
+    EXPECT_FLOAT_EQ (drives.back(), 1.0f);
+
+    // A microphone handle: released after 3 px it cycles the model; after 4 px it drags.
+    view->micHandlePoints[0] = { 300.0f, 200.0f };
+    mouse.press ({ 300.0f, 200.0f });
+    mouse.drag ({ 303.0f, 200.0f });
+    mouse.release ({ 303.0f, 200.0f });
+    EXPECT_EQ (mics.back(), 2);
+    const auto micCalls = mics.size();
+    mouse.press ({ 300.0f, 200.0f });
+    mouse.drag ({ 300.0f, 240.0f });
+    mouse.release ({ 300.0f, 240.0f });
+    EXPECT_EQ (mics.size(), micCalls);
+    ASSERT_FALSE (distances.empty());
+    EXPECT_GT (distances.back(), 0.25f) << "down moves the microphones away";
+
+    // Orbit 300 px right from yaw 3.0 wraps to about -0.943.
+    view->yaw = 3.0f;
+    mouse.press ({ 500.0f, 300.0f });
+    mouse.drag ({ 800.0f, 300.0f });
+    mouse.release ({ 800.0f, 300.0f });
+    EXPECT_NEAR (view->yaw, -0.943f, 0.002f);
+    EXPECT_FALSE (view->viewFromRear);
+
+    view->zoom = 1.5f;
+    mouse.wheel (1.0f, { 500.0f, 200.0f });
+    EXPECT_FLOAT_EQ (view->zoom, 1.62f);
+}
+
+TEST_F (RotaryView, HornMouthFollowsTheRotorAngleEvenAfterHours)
+{
+    for (const auto theta : { 0.0, juce::MathConstants<double>::halfPi })
+    {
+        for (const auto turns : { 0.0, 2.0 * juce::MathConstants<double>::pi * 6.7 * 36000.0 })
+        {
+            State s;
+            s.hornAngle = turns + theta;
+            view->setState (s);
+            qrvtest::render (*view);
+            EXPECT_NEAR (view->hornAnchor.x, -0.34f + 0.74f * (float) std::sin (theta), 1.0e-3f) << turns;
+            EXPECT_NEAR (view->hornAnchor.z, 0.02f + 0.74f * (float) std::cos (theta), 1.0e-3f) << turns;
+            EXPECT_FLOAT_EQ (view->hornAnchor.y, 1.66f);
+        }
+    }
+}
+
+TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
+{
+    if (! qrvtest::RealtimeGuard::countsHeapCalls())
+        GTEST_SKIP() << "heap calls are not counted under AddressSanitizer";
+    State s;
+    s.rotarySpeedIndex = 2;
+    s.outputMeter = 0.8f;
+    s.hornSpeedHz = 6.7f;
+    s.drumSpeedHz = 5.8f;
+    view->setState (s);
+    const auto frame = [&] {
+        view->fillCameraCache();
+        view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
+        view->buildStudioStageAndBoundaries3D();
+        view->buildCabinetShellAndShelves3D();
+        view->buildUpperHornAndV213D();
+        view->buildUpperMotorStack1400193D();
+        view->buildLowerBassRotor1375883D();
+        view->buildLowerMotorStack0375643D();
+        view->buildFrontWalnutLouverWall3D();
+    };
+    frame();
+    qrvtest::RealtimeGuard guard;
+    frame();
+    EXPECT_EQ (guard.heapCalls(), 0);
+    EXPECT_EQ (guard.locks(), 0);
+    EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 500);
+    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
+}
+
+TEST_F (RotaryView, WritesAPictureForALookWhenAsked)
+{
+    const auto* path = std::getenv ("QRV_ROTARY_PNG");
+    if (path == nullptr)
+        GTEST_SKIP() << "set QRV_ROTARY_PNG to write the picture";
+    view->setSize (1180, 381);
+    view->setTagsEnabled (true);
+    State s;
+    s.rotarySpeedIndex = 2;
+    s.outputMeter = 0.6f;
+    s.hornSpeedHz = 6.7f;
+    s.drumSpeedHz = 5.8f;
+    s.hornAngle = 0.7;
+    s.drumAngle = -1.1;
+    view->setState (s);
+    const auto image = qrvtest::render (*view);
+    juce::File file (path);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
