@@ -57,4 +57,31 @@ DialogHost DialogHost::native()
     };
     return host;
 }
+void runSaveDialog (DialogHost& host, juce::FileChooser& chooser, juce::Component& owner,
+                    std::function<void (const juce::File& target)> write)
+{
+    juce::Component::SafePointer<juce::Component> alive (&owner);
+    auto confirm = host.confirmReplace;
+    host.runChooser (chooser, kSaveFlags,
+                     [alive, confirm, write] (const juce::File& chosen)
+                     {
+                         if (alive == nullptr || chosen == juce::File())
+                             return;
+
+                         const auto target = withCalibrationExtension (chosen);
+                         // The chooser asked about the name the user typed; a renamed target that
+                         // already exists needs its own answer before it is replaced.
+                         if (target == chosen || ! target.exists())
+                         {
+                             write (target);
+                             return;
+                         }
+                         confirm (target,
+                                  [alive, target, write] (bool replace)
+                                  {
+                                      if (replace && alive != nullptr)
+                                          write (target);
+                                  });
+                     });
+}
 } // namespace CalibrationFileDialogs

@@ -42,4 +42,10 @@ struct DialogHost
 
     static DialogHost native();
 };
+
+// The save dialog's answer for the component that opened it: the chosen name with the calibration
+// extension, the replace question for a renamed target that already exists, then write (target).
+// Nothing happens once owner is gone or the dialog was cancelled.
+void runSaveDialog (DialogHost& host, juce::FileChooser& chooser, juce::Component& owner,
+                    std::function<void (const juce::File& target)> write);
 } // namespace CalibrationFileDialogs

@@ -30,28 +30,7 @@ void OpenLid3DDeckComponent::finishLoad (const juce::File& file)
 void OpenLid3DDeckComponent::launchSaveCalibrationDialog()
 {
     fileChooser = CalibrationFileDialogs::makeSaveChooser();
-    juce::Component::SafePointer<OpenLid3DDeckComponent> deck (this);
-    dialogs.runChooser (*fileChooser, CalibrationFileDialogs::kSaveFlags,
-                        [deck] (const juce::File& chosen)
-                        {
-                            if (deck == nullptr || chosen == juce::File())
-                                return;
-
-                            const auto target = CalibrationFileDialogs::withCalibrationExtension (chosen);
-                            // The chooser asked about the name the user typed; a renamed target that
-                            // already exists needs its own answer before it is replaced.
-                            if (target == chosen || ! target.exists())
-                            {
-                                deck->finishSave (target);
-                                return;
-                            }
-                            deck->dialogs.confirmReplace (target,
-                                                          [deck, target] (bool replace)
-                                                          {
-                                                              if (replace && deck != nullptr)
-                                                                  deck->finishSave (target);
-                                                          });
-                        });
+    CalibrationFileDialogs::runSaveDialog (dialogs, *fileChooser, *this, [this] (const juce::File& target) { finishSave (target); });
 }
 
 void OpenLid3DDeckComponent::finishSave (const juce::File& file)
