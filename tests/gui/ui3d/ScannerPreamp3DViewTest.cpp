@@ -569,3 +569,169 @@ TEST_F (ScannerView, WritesAPictureForALookWhenAsked)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 } // namespace
+
+namespace
+{
+using Vec3 = qrv::ui3d::ScannerPreamp3DView::Vec3;
+using Kind = qrv::ui3d::ZBufferSubmission3D::Kind;
+
+// The scanner view's emit kit on a recorded z-buffer, with a camera looking down -z from z = 5.
+struct ScannerEmitKit : ::testing::Test
+{
+    void SetUp() override
+    {
+        view.setSize (1180, 381);
+        view.viewportRect = { 0.0f, 0.0f, 800.0f, 400.0f };
+        view.eye = { 0.0f, 0.0f, 5.0f };
+        view.forward = { 0.0f, 0.0f, -1.0f };
+        view.right = { 1.0f, 0.0f, 0.0f };
+        view.up = { 0.0f, 1.0f, 0.0f };
+        view.target = { 0.0f, 0.0f, 0.0f };
+        view.focal = 400.0f;
+        view.centre = { 400.0f, 200.0f };
+        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
+        view.zbuffer.setRecorder (&log);
+    }
+    void TearDown() override { view.zbuffer.setRecorder (nullptr); }
+
+    int count (Kind kind) const
+    {
+        int n = 0;
+        for (const auto& s : log.submissions)
+            n += s.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    qrv::ui3d::ScannerPreamp3DView view;
+    qrvtest::SubmissionLog log;
+};
+
+TEST_F (ScannerEmitKit, NearPlaneClipsPolygonsAndLines)
+{
+    const juce::Colour white (0xffffffff);
+    // Depth is 5 - z: z = 4.9 is depth 0.1, behind the near plane.
+    const Vec3 behind[4] = { { -1, -1, 4.9f }, { 1, -1, 4.9f }, { 1, 1, 4.9f }, { -1, 1, 4.9f } };
+    view.pushPoly3D (behind, 4, white, 0.0f);
+    EXPECT_TRUE (log.submissions.empty());
+
+    const Vec3 straddling[4] = { { -1, -1, 4.9f }, { 1, -1, 4.9f }, { 1, 1, 0.0f }, { -1, 1, 0.0f } };
+    view.pushPoly3D (straddling, 4, white, 0.0f);
+    ASSERT_EQ (log.submissions.size(), 1u);
+    EXPECT_LE (log.submissions[0].count, 6);
+    for (int i = 0; i < log.submissions[0].count; ++i)
+        EXPECT_GE (log.submissions[0].vertices[(size_t) i].depth, 0.22f - 1.0e-5f);
+
+    log.submissions.clear();
+    view.pushLine3D ({ 0, 0, 4.9f }, { 1, 0, 4.9f }, white, 0.01f, true, 0.0f);
+    EXPECT_TRUE (log.submissions.empty());
+
+    view.pushLine3D ({ 0, 0, 0.0f }, { 1, 0, 0.0f }, white, 0.01f, true, 0.0f);  // mean depth 5, focal 400
+    ASSERT_EQ (log.submissions.size(), 1u);
+    EXPECT_NEAR (log.submissions[0].width, 0.8f, 1.0e-4f);
+
+    log.submissions.clear();
+    view.pushLine3D ({ 0, 0, 0.0f }, { 0, 0, 4.85f }, white, 100.0f, true, 0.0f);
+    ASSERT_EQ (log.submissions.size(), 1u);
+    EXPECT_FLOAT_EQ (log.submissions[0].width, 18.0f);
+    log.submissions.clear();
+    view.pushLine3D ({ 0, 0, -100.0f }, { 1, 0, -100.0f }, white, 0.0001f, true, 0.0f);
+    EXPECT_FLOAT_EQ (log.submissions[0].width, 0.65f);
+}
+
+TEST_F (ScannerEmitKit, BoxesCullOpaqueFacesAndTraysAreFiveBoxes)
+{
+    view.eye = { 0.0f, 5.0f, 5.0f };  // above and in front: top and front faces only
+    view.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0xff808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
+    EXPECT_LE (count (Kind::Poly), 3);
+    EXPECT_GE (count (Kind::Poly), 1);
+
+    log.submissions.clear();
+    view.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
+    EXPECT_EQ (count (Kind::Poly), 6) << "a translucent box shows all its faces";
+
+    // An open tray: floor and four walls, each wall 0.014 thick (the world x extent of the left wall).
+    log.submissions.clear();
+    view.eye = { 0.0f, 0.0f, 5.0f };
+    view.pushBox3D ({ 0, 0, 0 }, { 0.155f, 0.115f, 0.18f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, true, 0.0f);
+    EXPECT_EQ (count (Kind::Poly), 30) << "five translucent boxes of six faces";
+}
+
+TEST_F (ScannerEmitKit, SegmentCountsAreClampedAndTheBackLightShade)
+{
+    const juce::Colour translucent (0x80808080), none (0x00000000);
+    view.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 2, translucent, translucent, none, 0.0f, false, 0.0f);
+    EXPECT_EQ (count (Kind::Poly), 4);
+    log.submissions.clear();
+    view.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 40, translucent, translucent, none, 0.0f, false, 0.0f);
+    EXPECT_EQ (count (Kind::Poly), 24);
+    log.submissions.clear();
+    view.pushCylinderX3D (-0.5f, 0.5f, 0.0f, 0.0f, 0.3f, 40, translucent, translucent, none, 0.0f, false, false,
+                          0.0f, juce::MathConstants<float>::twoPi, 0.018f, 0.0f);
+    EXPECT_EQ (count (Kind::Poly), 28);
+
+    // A normal facing straight away from the light: 0.5 - 0.15 |n.L| of the base, no specular.
+    const float L[3] = { -0.34f, 0.78f, 0.52f };
+    const float len = std::sqrt (L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+    const Vec3 away { -L[0] / len, -L[1] / len, -L[2] / len };
+    const auto shaded = view.shadeSurface (juce::Colour (0xffffffff), away, 1.0f);
+    EXPECT_NEAR (shaded.getFloatRed(), 0.5f - 0.15f * len, 0.005f);
+}
+
+TEST_F (ScannerView, RotorTonesFollowTheVibratoSwitches)
+{
+    auto s = liveState();
+    s.motorSpeed = 0.0f;
+    feed (s);
+    view->setupCameraBasis();
+    const auto rotor = view->projectCamera (view->toCamera ({ -1.01f, -0.095f + 0.23f, -0.02f }));
+    const juce::Rectangle<int> area ((int) rotor.x - 30, (int) rotor.y - 30, 60, 60);
+    auto image = qrvtest::render (*view);
+    EXPECT_TRUE (qrvtest::hasColourIn (image, area, juce::Colour (0xFFF0D480), 40));
+
+    s.vibratoEnabled = false;
+    s.vibratoLowerEnabled = false;
+    feed (s);
+    image = qrvtest::render (*view);
+    EXPECT_FALSE (qrvtest::hasColourIn (image, area, juce::Colour (0xFFF0D480), 12));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, area, juce::Colour (0xFF988664), 40));
+}
+} // namespace
+
+namespace
+{
+TEST_F (ScannerView, HumGlowOnlyAboveItsThresholdAndEraOneAddsItsParts)
+{
+    // The amber hum glow is a glow submission; count them with the motor humming and at rest.
+    qrvtest::SubmissionLog log;
+    const auto glowsInFrame = [&] {
+        log.submissions.clear();
+        view->zbuffer.setRecorder (&log);
+        qrvtest::render (*view);
+        view->zbuffer.setRecorder (nullptr);
+        int glows = 0, polys = 0;
+        for (const auto& s : log.submissions)
+        {
+            glows += s.kind == qrv::ui3d::ZBufferSubmission3D::Kind::Glow && s.colour.getRed() == 0xFF && s.colour.getGreen() == 0xA4 ? 1 : 0;
+            polys += s.kind == qrv::ui3d::ZBufferSubmission3D::Kind::Poly ? 1 : 0;
+        }
+        return std::pair { glows, polys };
+    };
+    auto s = liveState();
+    s.vibratoOn = false;  // no plate glows: only the hum can glow amber
+    feed (s);
+    EXPECT_EQ (glowsInFrame().first, 0);
+
+    view->humLevel = 0.03f;
+    EXPECT_EQ (glowsInFrame().first, 0) << "not at 0.03";
+    view->humLevel = 0.04f;
+    EXPECT_EQ (glowsInFrame().first, 1);
+
+    view->humLevel = 0.0f;
+    s.capacitorEra = 2;
+    feed (s);
+    const auto era2 = glowsInFrame().second;
+    s.capacitorEra = 1;
+    feed (s);
+    EXPECT_GT (glowsInFrame().second, era2) << "era 1 adds its network and split termination";
+}
+} // namespace

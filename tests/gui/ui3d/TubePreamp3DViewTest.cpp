@@ -441,3 +441,50 @@ TEST_F (PreampView, WritesAPictureForALookWhenAsked)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 } // namespace
+
+namespace
+{
+TEST (PreampAgeLook, EachModeHasItsRow)
+{
+    struct Row { int mode; juce::uint32 glass, core, halo, plate; float activity, glow, heater; };
+    const Row rows[] = {
+        { 0, 0x38DCE8F2, 0xFFFFC070, 0xFFFF9438, 0xFF505258, 0.55f, 0.4f, 1.08f },
+        { 1, 0x46E8C890, 0xFFFFA040, 0xFFFF7420, 0xFF45403A, 0.85f, 0.75f, 1.0f },
+        { 2, 0x5A8A7058, 0xFFFF7A2A, 0xFFD8401A, 0xFF3A3430, 1.2f, 1.35f, 0.82f },
+    };
+    TubePreamp3DView view;
+    for (const auto& r : rows)
+    {
+        view.state.preampTubeAgeMode = r.mode;
+        const auto look = view.ageLook();
+        EXPECT_EQ (look.glassTint.getARGB(), r.glass) << r.mode;
+        EXPECT_EQ (look.glowCore.getARGB(), r.core) << r.mode;
+        EXPECT_EQ (look.glowHalo.getARGB(), r.halo) << r.mode;
+        EXPECT_EQ (look.plateColour.getARGB(), r.plate) << r.mode;
+        EXPECT_FLOAT_EQ (look.activityGain, r.activity);
+        EXPECT_FLOAT_EQ (look.tubeGlowGain, r.glow);
+        EXPECT_FLOAT_EQ (look.heaterGain, r.heater);
+    }
+}
+
+TEST_F (PreampView, AtRollPiTheChassisTurnsOverAndTheBenchStays)
+{
+    view->flipRoll = kPi;
+    view->setupCameraBasis();
+    const V3 chassisPoint { 0.5f, 0.1f, 0.3f };
+    view->flipSpace = true;
+    const auto rolled = view->projectWorld (chassisPoint);
+    view->flipSpace = false;
+    const auto expected = view->projectWorld ({ 0.5f, 0.32f - 0.1f, -0.3f });
+    EXPECT_NEAR (rolled.x, expected.x, 0.01f);
+    EXPECT_NEAR (rolled.y, expected.y, 0.01f);
+
+    const V3 benchPoint { 0.0f, -0.265f, -0.29f };
+    const auto benchFlat = view->projectWorld (benchPoint);
+    view->flipRoll = 0.0f;
+    view->setupCameraBasis();
+    const auto benchTop = view->projectWorld (benchPoint);
+    EXPECT_NEAR (benchFlat.x, benchTop.x, 0.01f) << "the bench is built outside the flip space";
+    EXPECT_NEAR (benchFlat.y, benchTop.y, 0.01f);
+}
+} // namespace
