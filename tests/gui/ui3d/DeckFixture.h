@@ -2,36 +2,13 @@
 
 #include "gui/GuiTestSupport.h"
 #include "processor/PluginProcessor.h"
-#include "ui3d/core/FrameClock3D.h"
+#include "gui/ui3d/ManualFrameClock.h"
 #include "ui3d/core/OpenLid3DDeckComponent.h"
 
 #include <memory>
 
 namespace qrvtest
 {
-// The 3D workbench's clock under a test's hand while it lives: time stands until the test moves it.
-class ManualFrameClock
-{
-public:
-    explicit ManualFrameClock (double startMs = 1000.0)
-    {
-        nowMs() = startMs;
-        qrv::ui3d::FrameClock3D::setSource ([] { return nowMs(); });
-    }
-    ~ManualFrameClock() { qrv::ui3d::FrameClock3D::setSource (nullptr); }
-    ManualFrameClock (const ManualFrameClock&) = delete;
-    ManualFrameClock& operator= (const ManualFrameClock&) = delete;
-
-    void advance (double ms) { nowMs() += ms; }
-
-private:
-    static double& nowMs()
-    {
-        static double now = 0.0;
-        return now;
-    }
-};
-
 // An organ processor and a deck on it, at the size the deck has over the console at 1200 x 540,
 // with the clock standing still (the construction tick has run).
 struct DeckFixture

@@ -235,16 +235,16 @@ TEST_F (KeyClickViewTest, StepLengthRulesAndCameraGlide)
     const auto yaw0 = view.cameraYaw;
     const auto tick0 = view.lastTickMs;
 
-    clock.advanceMs (3.0);   // under 3.5 ms: no step, strings and repaint only
+    clock.advance (3.0);   // under 3.5 ms: no step, strings and repaint only
     view.setState (KeyClick3DView::State {});
     EXPECT_EQ (view.cameraYaw, yaw0);
     EXPECT_EQ (view.lastTickMs, tick0);
 
-    clock.advanceMs (197.0);   // a 200 ms stall steps 50 ms
+    clock.advance (197.0);   // a 200 ms stall steps 50 ms
     view.setState (KeyClick3DView::State {});
     const auto expected = yaw0 + (0.44f - yaw0) * (1.0f - std::exp (-15.0f * 0.05f));
     EXPECT_NEAR (view.cameraYaw, expected, 1e-5f);
-    EXPECT_EQ (view.lastTickMs, clock.nowMs);
+    EXPECT_EQ (view.lastTickMs, clock.now());
 
     const auto before = view.cameraYaw;
     timerFrame();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/ui3d/SteppedClock.h"
+#include "gui/ui3d/ManualFrameClock.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +54,14 @@ protected:
     // A deck tick one frame after the previous one.
     void tick (const qrv::ui3d::KeyClick3DView::State& s)
     {
-        clock.advanceMs (1000.0 / 60.0);
+        clock.advance (1000.0 / 60.0);
         view.setState (s);
     }
 
     // A timer tick one frame after the previous one.
     void timerFrame()
     {
-        clock.advanceMs (1000.0 / 60.0);
+        clock.advance (1000.0 / 60.0);
         view.timerCallback();
     }
 
@@ -74,7 +74,7 @@ protected:
         return s;
     }
 
-    SteppedClock clock;
+    ManualFrameClock clock;
     qrv::ui3d::KeyClick3DView view;
 };
 } // namespace qrvtest

@@ -1,7 +1,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "support/RealtimeGuard.h"
-#include "gui/ui3d/SteppedClock.h"
+#include "gui/ui3d/ManualFrameClock.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 #include "ui3d/views/scanner/ScannerSceneMath.h"
 
@@ -25,7 +25,6 @@ struct ScannerView : ::testing::Test
 {
     void SetUp() override
     {
-        qrvtest::SteppedClock::nowMs = 1000.0;
         view = std::make_unique<ScannerPreamp3DView>();
         view->setBounds (0, 0, 1180, 381);
     }
@@ -37,7 +36,7 @@ struct ScannerView : ::testing::Test
     // One deck tick dtSeconds after the previous one.
     void feed (const State& s, double dtSeconds = 1.0 / 60.0)
     {
-        clock.advanceMs (dtSeconds * 1000.0);
+        clock.advance (dtSeconds * 1000.0);
         view->setState (s);
     }
 
@@ -54,7 +53,7 @@ struct ScannerView : ::testing::Test
         return s;
     }
 
-    qrvtest::SteppedClock clock;
+    qrvtest::ManualFrameClock clock;
     std::unique_ptr<ScannerPreamp3DView> view;
 };
 
@@ -200,7 +199,7 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
     int steps = 0;
     while (view->isCameraTimerRunning() && steps < 600)
     {
-        clock.advanceMs (1000.0 / 60.0);
+        clock.advance (1000.0 / 60.0);
         view->timerCallback();
         ++steps;
     }
@@ -210,7 +209,7 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
 
     // A reset to where the camera already is stops on its first step.
     view->resetCameraToDefaults();
-    clock.advanceMs (1000.0 / 60.0);
+    clock.advance (1000.0 / 60.0);
     view->timerCallback();
     EXPECT_FALSE (view->isCameraTimerRunning());
 }

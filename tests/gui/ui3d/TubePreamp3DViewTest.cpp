@@ -1,6 +1,6 @@
 #include "gui/GuiTestSupport.h"
 #include "support/RealtimeGuard.h"
-#include "gui/ui3d/SteppedClock.h"
+#include "gui/ui3d/ManualFrameClock.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@ struct PreampView : ::testing::Test
 {
     void SetUp() override
     {
-        qrvtest::SteppedClock::nowMs = 1000.0;
         view = std::make_unique<TubePreamp3DView>();
         view->setBounds (0, 0, 1180, 381);
     }
@@ -34,13 +33,13 @@ struct PreampView : ::testing::Test
 
     void tick (double seconds = 1.0 / 60.0)
     {
-        clock.advanceMs (seconds * 1000.0);
+        clock.advance (seconds * 1000.0);
         view->timerCallback();
     }
 
     juce::MouseEvent eventAt (juce::Point<float> p) { return qrvtest::MouseDriver (*view).eventAt (p, qrvtest::MouseDriver::left(), 1, false); }
 
-    qrvtest::SteppedClock clock;
+    qrvtest::ManualFrameClock clock;
     std::unique_ptr<TubePreamp3DView> view;
 };
 
@@ -383,7 +382,7 @@ TEST_F (PreampView, StrangeSizesAndLongRuns)
     view->setState (loud);
     for (int i = 0; i < 60 * 60 * 60 * 10; i += 53)  // ten simulated hours, a step now and then
     {
-        clock.advanceMs (53.0 * 1000.0 / 60.0);
+        clock.advance (53.0 * 1000.0 / 60.0);
         view->advanceVisuals (1.0f / 60.0f);
         ASSERT_LT (view->flickerPhase, 8.0f * kPi);
         ASSERT_LT (view->pulsePhase, 2.0f * kPi);
