@@ -2,6 +2,7 @@
 
 #include "gui/GuiTestSupport.h"
 #include "support/RealtimeGuard.h"
+#include "ReferenceOrbitCamera.h"
 #include "ZBufferTestSupport.h"
 
 #include <algorithm>
@@ -40,40 +41,17 @@ int countOf (const qrvtest::SubmissionLog& log, ZBufferSubmission3D::Kind kind)
 }
 
 // The view's camera worked out on its own in double precision, to check what the view projects.
-struct ReferenceCamera
+struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
 {
-    double eye[3], forward[3], right[3], up[3], focal, cx, cy;
-
     explicit ReferenceCamera (const KeyClick3DView& v)
+        : ReferenceOrbitCamera (v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z,
+                                -std::sin ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), std::sin ((double) v.cameraPitch),
+                                std::cos ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), 4.65 / std::max ((double) v.cameraZoom, 0.35))
     {
-        const double d = 4.65 / std::max ((double) v.cameraZoom, 0.35);
-        const double yaw = v.cameraYaw, pitch = v.cameraPitch;
-        const double t[3] = { v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z };
-        const double offset[3] = { -std::sin (yaw) * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) };
-        for (int i = 0; i < 3; ++i)
-        {
-            eye[i] = t[i] + d * offset[i];
-            forward[i] = -offset[i];
-        }
-        const double rl = std::hypot (forward[2], forward[0]);
-        right[0] = -forward[2] / rl;
-        right[1] = 0.0;
-        right[2] = forward[0] / rl;
-        up[0] = right[1] * forward[2] - right[2] * forward[1];
-        up[1] = right[2] * forward[0] - right[0] * forward[2];
-        up[2] = right[0] * forward[1] - right[1] * forward[0];
         const auto vp = v.viewportRect;
         focal = std::min (0.92 * vp.getWidth(), 1.66 * vp.getHeight());
         cx = vp.getCentreX();
         cy = vp.getCentreY();
-    }
-
-    juce::Point<float> project (double x, double y, double z) const
-    {
-        const double p[3] = { x - eye[0], y - eye[1], z - eye[2] };
-        const auto dot = [&p] (const double* a) { return p[0] * a[0] + p[1] * a[1] + p[2] * a[2]; };
-        const auto depth = dot (forward);
-        return { (float) (cx + focal * dot (right) / depth), (float) (cy - focal * dot (up) / depth) };
     }
 };
 

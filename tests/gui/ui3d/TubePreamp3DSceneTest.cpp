@@ -1,5 +1,6 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/ReferenceOrbitCamera.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
@@ -38,27 +39,13 @@ TubePreamp3DView::V3 plateCentre (const TubeRow& t)
 }
 
 // The view's orbit camera and projection worked out on their own in double precision.
-struct Tp91ReferenceCamera
+struct Tp91ReferenceCamera : qrvtest::ReferenceOrbitCamera
 {
-    double eye[3], forward[3], right[3], up[3], focal, cx, cy;
-
     explicit Tp91ReferenceCamera (const TubePreamp3DView& v)
+        : ReferenceOrbitCamera (v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z,
+                                std::sin ((double) v.yaw) * std::cos ((double) v.pitch), std::sin ((double) v.pitch),
+                                std::cos ((double) v.yaw) * std::cos ((double) v.pitch), 6.15)
     {
-        const double yaw = v.yaw, pitch = v.pitch;
-        const double offset[3] = { std::sin (yaw) * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) };
-        const double target[3] = { v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z };
-        for (int i = 0; i < 3; ++i)
-        {
-            eye[i] = target[i] + 6.15 * offset[i];
-            forward[i] = -offset[i];
-        }
-        const double rl = std::hypot (forward[0], forward[2]);
-        right[0] = -forward[2] / rl;
-        right[1] = 0.0;
-        right[2] = forward[0] / rl;
-        up[0] = right[1] * forward[2] - right[2] * forward[1];
-        up[1] = right[2] * forward[0] - right[0] * forward[2];
-        up[2] = right[0] * forward[1] - right[1] * forward[0];
         const auto vp = v.viewportRect;
         const double w = vp.getWidth(), h = vp.getHeight();
         focal = 6.15 * v.zoom * std::min (std::max (w, 40.0) / 4.55, std::max (h, 40.0) / 2.25);
@@ -66,18 +53,8 @@ struct Tp91ReferenceCamera
         cy = vp.getY() + h / 2.0 + (v.showUnderside ? 0.06 : 0.03) * std::max (h, 40.0);
     }
 
-    double depth (TubePreamp3DView::V3 p) const
-    {
-        return (p.x - eye[0]) * forward[0] + (p.y - eye[1]) * forward[1] + (p.z - eye[2]) * forward[2];
-    }
-
-    juce::Point<float> project (TubePreamp3DView::V3 p) const
-    {
-        const double d[3] = { p.x - eye[0], p.y - eye[1], p.z - eye[2] };
-        const auto along = [&d] (const double* axis) { return d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2]; };
-        const auto z = along (forward);
-        return { (float) (cx + along (right) * focal / z), (float) (cy - along (up) * focal / z) };
-    }
+    double depth (TubePreamp3DView::V3 p) const { return ReferenceOrbitCamera::depth (p.x, p.y, p.z); }
+    juce::Point<float> project (TubePreamp3DView::V3 p) const { return ReferenceOrbitCamera::project (p.x, p.y, p.z); }
 };
 
 // A chassis point after the chassis has rolled by angle about the axis along X through y 0.16, z 0.
