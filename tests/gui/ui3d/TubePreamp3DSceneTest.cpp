@@ -253,11 +253,12 @@ TEST_F (PreampScene, PushRodAndPedalFollowTheSwell)
 {
     // Rod top A as stated to four decimals, and the hinge z; a small roll carries A round with the crank.
     struct Case { float swell; float roll; TubePreamp3DView::V3 rodTop; float hingeZ; };
+    const auto rolledTop = rolledChassisPoint ({ 0.805f, 0.26f, 0.51f }, 0.3);
     const Case cases[] = {
         { 0.0f, 0.0f, { 0.805f, 0.4401f, 0.4659f }, 1.0659f },
         { 1.0f, 0.0f, { 0.805f, 0.0799f, 0.4659f }, 1.0659f },
         { 0.5f, 0.0f, { 0.805f, 0.26f, 0.51f }, 1.11f },
-        { 0.5f, 0.3f, rolledChassisPoint ({ 0.805f, 0.26f, 0.51f }, 0.3), 0.0f },
+        { 0.5f, 0.3f, rolledTop, rolledTop.z + 0.6f },
     };
     for (const auto& c : cases)
     {
@@ -276,8 +277,7 @@ TEST_F (PreampScene, PushRodAndPedalFollowTheSwell)
         const auto outline = linesOf (0xFF4E4E56);
         ASSERT_EQ (outline.size(), 4u);
         expectNear (vertexAt (outline[0], 0), camera.project ({ 0.67f, A.y - 0.8f, A.z - 0.04f }), 0.03f, "pedal rear edge");
-        const auto hinge = c.roll == 0.0f ? c.hingeZ : A.z + 0.6f;
-        expectNear (vertexAt (outline[1], 1), camera.project ({ 0.94f, -0.63f, hinge }), 0.03f, "pedal front edge at the hinge");
+        expectNear (vertexAt (outline[1], 1), camera.project ({ 0.94f, -0.63f, c.hingeZ }), 0.03f, "pedal front edge at the hinge");
     }
 }
 
