@@ -38,6 +38,11 @@ struct RotaryMics : ::testing::Test
     qrvtest::SubmissionLog mics (const MicState& s)
     {
         view.setState (s);
+        return micsOfStoredState();
+    }
+
+    qrvtest::SubmissionLog micsOfStoredState()
+    {
         view.fillCameraCache();
         qrvtest::SubmissionLog log;
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
@@ -207,12 +212,7 @@ TEST_F (RotaryMics, EachSetDrawsItsOwnModelsOnAllThreeStands)
         s.rotaryEnabled = false;
         view.setState (s);
         view.state.micModel = c.model;  // out of range here too: the builder clamps again
-        view.fillCameraCache();
-        qrvtest::SubmissionLog log;
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
-        view.buildVirtualStudioMics3D();
-        view.zbuffer.setRecorder (nullptr);
+        const auto log = micsOfStoredState();
         EXPECT_EQ (ofColour (log, MicKind::Line, c.hornMark).size(), c.hornCount) << c.model;
         EXPECT_EQ (ofColour (log, MicKind::Line, c.drumMark).size(), c.drumCount) << c.model;
         EXPECT_EQ (ofColour (log, MicKind::Glow, 0xD63828).size(), c.badgeGlows) << c.model;
