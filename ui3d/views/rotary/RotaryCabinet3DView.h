@@ -13,8 +13,9 @@
 namespace qrv::ui3d
 {
 // The ROTARY tab: an orbitable cut-away of the rotary cabinet (walnut shell, horn and drum rotors,
-// motors and belts) standing in a studio, framed by a header of pills (model, speed, shell, diffuser,
-// pulley, room, placement, microphones) and a footer of parameter bars. No timer: it moves only
+// motors and belts, power amplifier, crossover and woofer) standing in a studio with its microphones,
+// framed by a header of pills (model, speed, shell, diffuser, pulley, room, placement, microphones)
+// and a footer of parameter bars. No timer: it moves only
 // with the deck's states and repaints only when a value changed. Message thread only.
 class RotaryCabinet3DView : public juce::Component
 {
