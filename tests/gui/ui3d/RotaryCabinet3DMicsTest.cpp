@@ -219,6 +219,24 @@ TEST_F (RotaryMics, EachSetDrawsItsOwnModelsOnAllThreeStands)
     }
 }
 
+TEST_F (RotaryMics, SolidMicrophoneBoxesShowOnlyTheSidesFacingTheEye)
+{
+    // The drum microphone's body and grille are opaque boxes with outlines: every face drawn adds four
+    // edges, and from any eye outside a box at most three of its six faces face it.
+    for (const auto yaw : { -0.43f, 1.4f, 3.0f })
+    {
+        view.yaw = yaw;
+        const auto log = mics (MicState {});
+        for (const auto edge : { 0x101215u, 0x404850u })
+        {
+            const auto edges = ofColour (log, MicKind::Line, edge).size();
+            EXPECT_GE (edges, 4u) << yaw;
+            EXPECT_LE (edges, 12u) << yaw;
+            EXPECT_EQ (edges % 4, 0u) << yaw;
+        }
+    }
+}
+
 TEST_F (RotaryMics, TheDiBoxLightsWithTheDirectBlend)
 {
     struct Case { float blend, meter; size_t glows; float radius, alpha; };
