@@ -59,13 +59,7 @@ void BM_RotaryViewSceneOnly (benchmark::State& state)
     {
         view.fillCameraCache();
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.buildStudioStageAndBoundaries3D();
-        view.buildCabinetShellAndShelves3D();
-        view.buildUpperHornAndV213D();
-        view.buildUpperMotorStack1400193D();
-        view.buildLowerBassRotor1375883D();
-        view.buildLowerMotorStack0375643D();
-        view.buildFrontWalnutLouverWall3D();
+        view.buildScene();
         benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
     }
 }

@@ -229,21 +229,38 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     const auto frame = [&] {
         view->fillCameraCache();
         view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
-        view->buildStudioStageAndBoundaries3D();
-        view->buildCabinetShellAndShelves3D();
-        view->buildUpperHornAndV213D();
-        view->buildUpperMotorStack1400193D();
-        view->buildLowerBassRotor1375883D();
-        view->buildLowerMotorStack0375643D();
-        view->buildFrontWalnutLouverWall3D();
+        view->buildScene();
     };
     frame();
-    qrvtest::RealtimeGuard guard;
-    frame();
-    EXPECT_EQ (guard.heapCalls(), 0);
-    EXPECT_EQ (guard.locks(), 0);
-    EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 500);
-    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
+    // Every builder's branches: each microphone set, the DI box lit, RC-2 and RC-3, the cabinet off,
+    // the shell modes, a wall and a corner, ten hours of turning.
+    State variants[6] = { s, s, s, s, s, s };
+    variants[1].micModel = 1;
+    variants[1].kestroDirectDiBlend = 0.7f;
+    variants[1].rotaryPlacement = 2;
+    variants[2].micModel = 2;
+    variants[2].rotaryModelRc2 = true;
+    variants[2].rotaryPlacement = 1;
+    variants[2].rotaryRoomAmount = 0.8f;
+    variants[3].rotaryEnabled = false;
+    variants[3].rotaryDiffuser = false;
+    variants[4].modelRc3 = true;
+    variants[4].rotarySpeedIndex = 0;
+    variants[4].drumSpeedHz = 0.4f;
+    variants[5].hornAngle = 2.0 * juce::MathConstants<double>::pi * 6.7 * 36000.0 + 0.3;
+    variants[5].drumAngle = -2.0 * juce::MathConstants<double>::pi * 5.8 * 36000.0 - 0.2;
+    for (int i = 0; i < 6; ++i)
+    {
+        view->setState (variants[i]);
+        view->shellMode = i % 3;
+        qrvtest::RealtimeGuard guard;
+        frame();
+        EXPECT_EQ (guard.heapCalls(), 0) << i;
+        EXPECT_EQ (guard.locks(), 0) << i;
+        EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 500) << i;
+        EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget) << i;
+        EXPECT_LT (view->zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget) << i;
+    }
 }
 
 TEST_F (RotaryView, WritesAPictureForALookWhenAsked)

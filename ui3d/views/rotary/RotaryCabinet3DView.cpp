@@ -9,7 +9,6 @@ namespace qrv::ui3d
 namespace
 {
 constexpr float kMaxRotorSpeedHz = 100.0f;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 
 // Non-finite floats read as 0 before the clamp; a speed is never negative nor absurdly fast.
 float finiteClamp (float v, float lo, float hi)
@@ -148,6 +147,21 @@ void RotaryCabinet3DView::fillCameraCache()
     c.focal = zoom * std::min (1.4f * v.getWidth(), 1.54f * v.getHeight());
 }
 
+void RotaryCabinet3DView::buildScene()
+{
+    buildStudioStageAndBoundaries3D();
+    buildCabinetShellAndShelves3D();
+    buildCrossover1138603D();
+    buildCenterWooferC15L3D();
+    buildUpperHornAndV213D();
+    buildUpperMotorStack1400193D();
+    buildLowerBassRotor1375883D();
+    buildLowerMotorStack0375643D();
+    buildPowerAmpRc1Chassis3D();
+    buildVirtualStudioMics3D();
+    buildFrontWalnutLouverWall3D();
+}
+
 void RotaryCabinet3DView::paint (juce::Graphics& g)
 {
     if (getWidth() < 13 || getHeight() < 13)
@@ -167,13 +181,7 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
     {
         fillCameraCache();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
-        buildStudioStageAndBoundaries3D();
-        buildCabinetShellAndShelves3D();
-        buildUpperHornAndV213D();
-        buildUpperMotorStack1400193D();
-        buildLowerBassRotor1375883D();
-        buildLowerMotorStack0375643D();
-        buildFrontWalnutLouverWall3D();
+        buildScene();
         zbuffer.endAndPresent (g);
         if (tagsEnabled && getWidth() >= 430 && getHeight() >= 205 && ! minimalLayout)
         {

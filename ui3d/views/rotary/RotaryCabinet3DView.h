@@ -13,8 +13,9 @@
 namespace qrv::ui3d
 {
 // The ROTARY tab: an orbitable cut-away of the rotary cabinet (walnut shell, horn and drum rotors,
-// motors and belts) standing in a studio, framed by a header of pills (model, speed, shell, diffuser,
-// pulley, room, placement, microphones) and a footer of parameter bars. No timer: it moves only
+// motors and belts, power amplifier, crossover and woofer) standing in a studio with its microphones,
+// framed by a header of pills (model, speed, shell, diffuser, pulley, room, placement, microphones)
+// and a footer of parameter bars. No timer: it moves only
 // with the deck's states and repaints only when a value changed. Message thread only.
 class RotaryCabinet3DView : public juce::Component
 {
@@ -138,17 +139,23 @@ public:
     void addRotationDirectionArc3D (float cx, float cz, float y, float radius, float endAngle, float sweep, juce::Colour colour);
     void addBeltLoop3D (float x1, float z1, float r1, float x2, float z2, float r2, float yCentre, float halfHeight, double travel,
                         juce::Colour colour);
-    void pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, juce::Colour halo, float depthBias);
-    // A motor glow: core only, screen radius 2..140 px.
-    void pushMotorGlow3D (Vec3 centre, float worldRadius, juce::Colour colour, float depthBias);
+    // A glow of the given core colour and no halo, at least 2 and at most 140 px across its radius.
+    void pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, float depthBias);
+
+    // The whole scene into the begun z-buffer frame: every builder below, in frame order.
+    void buildScene();
 
     // Scene builders, in frame order.
     void buildStudioStageAndBoundaries3D();
     void buildCabinetShellAndShelves3D();
+    void buildCrossover1138603D();
+    void buildCenterWooferC15L3D();
     void buildUpperHornAndV213D();
     void buildUpperMotorStack1400193D();
     void buildLowerBassRotor1375883D();
     void buildLowerMotorStack0375643D();
+    void buildPowerAmpRc1Chassis3D();
+    void buildVirtualStudioMics3D();
     void buildFrontWalnutLouverWall3D();
 
 private:

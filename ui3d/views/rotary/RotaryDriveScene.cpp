@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/views/rotary/RotarySceneMath.h"
 
 #include <array>
 #include <cmath>
@@ -12,38 +13,11 @@ namespace
 {
 using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+using rotarymath::fractionOf;
+using rotarymath::reducedAngle;
 constexpr float kPi = juce::MathConstants<float>::pi;
 const C kNone (0x00000000);
-
-// A rotor angle times its gear factor, reduced in double before it becomes a float.
-float geared (double angle, double factor)
-{
-    auto a = std::fmod (angle * factor, kTwoPi);
-    if (a < 0.0)
-        a += kTwoPi;
-    return (float) a;
-}
-
-// The fractional part of a belt or wave travel, in double and in [0, 1).
-double fractionOf (double v)
-{
-    auto f = std::fmod (v, 1.0);
-    return f < 0.0 ? f + 1.0 : f;
-}
 } // namespace
-
-void RotaryCabinet3DView::pushMotorGlow3D (Vec3 centre, float worldRadius, juce::Colour colour, float depthBias)
-{
-    if (colour.getAlpha() == 0)
-        return;
-    const auto c = toCamera (centre);
-    if (c.z <= 0.16f)
-        return;
-    const auto p = projectCamera (c);
-    const auto r = juce::jlimit (2.0f, 140.0f, worldRadius * cameraCache.focal / c.z);
-    zbuffer.drawGlow3D (p.x, p.y, c.z, r, r, colour, kNone, depthBias);
-}
 
 void RotaryCabinet3DView::buildUpperMotorStack1400193D()
 {
@@ -70,7 +44,7 @@ void RotaryCabinet3DView::buildUpperMotorStack1400193D()
     cyl (0.6f, -0.28f, 1.305f, 1.345f, 0.022f, 0.022f, 8, C (0xFFB8C0C8), C (0xFFD5DDE6), kNone, true, false, 0.25f, 0.0f);
 
     const auto p = juce::jlimit (0, 2, (int) state.rotaryPulley);
-    const auto pulleyAngle = geared (state.hornAngle, 4.8);
+    const auto pulleyAngle = reducedAngle (4.8 * state.hornAngle);
     struct Step { float y0, y1, r; int n; std::uint32_t sideOn, capOn, sideOff, capOff; float specOn, specOff; bool bottom; };
     const Step steps[3] = { { 1.345f, 1.385f, 0.078f, 12, 0xFF4A5058, 0xFF7E8894, 0xFF35393E, 0xFF525860, 0.44f, 0.36f, true },
                             { 1.385f, 1.425f, 0.064f, 12, 0xFF58626E, 0xFF9AA6B4, 0xFF484E56, 0xFF6E7680, 0.46f, 0.38f, false },
@@ -102,20 +76,20 @@ void RotaryCabinet3DView::buildUpperMotorStack1400193D()
     for (auto x : { 0.415f, 0.785f })
         pushLine3D ({ x, 1.24f, -0.41f }, { x, 1.24f, -0.15f }, C (0xFF9AA4AE), 0.012f, -0.002f);
     if (fastOn)
-        pushMotorGlow3D ({ 0.48f, 1.1f, -0.4f }, 0.22f, C (0xFFFF8B24).withAlpha (0.42f), -0.02f);
+        pushGlow3D ({ 0.48f, 1.1f, -0.4f }, 0.22f, C (0xFFFF8B24).withAlpha (0.42f), -0.02f);
 
     if (! state.modelRc3)
     {
         const auto xw = slowOn ? 0.548f : 0.512f;
-        const auto wheelAngle = geared (state.hornAngle, -11.0);
+        const auto wheelAngle = reducedAngle (-11.0 * state.hornAngle);
         addBox3D (0.46f, 0.72f, 0.72f, 0.89f, -0.4f, -0.16f, C (slowOn ? 0xFF3F665E : 0xFF6E767E), C (0x66000000), true, true, 0.0f, 0.28f);
         addBox3D (0.54f, 0.75f, 0.74f, 0.87f, -0.42f, -0.32f, C (slowOn ? 0xFF42F0C8 : 0xFFB89A6C), C (0x55000000), true, true, 0.0f, 0.26f);
         cyl (xw, -0.26f, 0.905f, 0.945f, 0.066f, 0.066f, 12, C (0xFF3D2516), C (slowOn ? 0xFF52F2CF : 0xFF5A3820), C (0x66000000), true, true, 0.25f, 0.0f, wheelAngle);
         cyl (xw, -0.26f, 0.91f, 0.94f, 0.076f, 0.076f, 14, C (0xFF161719), C (0xFF242629), kNone, true, false, 0.15f, -0.002f, wheelAngle);
         if (slowOn)
         {
-            pushMotorGlow3D ({ 0.6f, 0.8f, -0.4f }, 0.22f, C (0xFF38F2C8).withAlpha (0.40f), -0.02f);
-            pushMotorGlow3D ({ 0.6f, 0.925f, -0.26f }, 0.08f, C (0xFF58F5D0).withAlpha (0.45f), -0.03f);
+            pushGlow3D ({ 0.6f, 0.8f, -0.4f }, 0.22f, C (0xFF38F2C8).withAlpha (0.40f), -0.02f);
+            pushGlow3D ({ 0.6f, 0.925f, -0.26f }, 0.08f, C (0xFF58F5D0).withAlpha (0.45f), -0.03f);
         }
     }
 
@@ -130,7 +104,7 @@ void RotaryCabinet3DView::buildUpperMotorStack1400193D()
 void RotaryCabinet3DView::buildLowerBassRotor1375883D()
 {
     drumAnchor = { -0.34f, -1.22f, 0.04f };
-    const auto phi = geared (state.drumAngle, 1.0);
+    const auto phi = reducedAngle (state.drumAngle);
     const auto O = [] (float a, float y) { return Vec3 { -0.34f + 0.74f * std::sin (a), y, 0.04f + 0.74f * std::cos (a) }; };
     const auto I = [] (float a) { return Vec3 { -0.34f + 0.5476f * std::sin (a), -0.62f, 0.04f + 0.5476f * std::cos (a) }; };
     addVerticalCylinder3D (-0.34f, 0.04f, -0.62f, -0.58f, 0.44f, 0.44f, 18, C (0xFF586068), C (0xFF76808A), C (0x55000000), true, true, phi, 0.0f, 0.30f);
@@ -211,11 +185,11 @@ void RotaryCabinet3DView::buildLowerMotorStack0375643D()
     for (const auto& rod : { std::array<float, 2> { 0.655f, -0.36f }, { 0.655f, -0.08f }, { 0.985f, -0.36f }, { 0.985f, -0.08f } })
         pushLine3D ({ rod[0], -0.47f, rod[1] }, { rod[0], -0.23f, rod[1] }, C (0xFF7A848E), 0.010f, -0.002f);
     if (fastOn)
-        pushMotorGlow3D ({ 0.82f, -0.35f, -0.38f }, 0.22f, C (0xFFFF8B24).withAlpha (0.40f), -0.02f);
+        pushGlow3D ({ 0.82f, -0.35f, -0.38f }, 0.22f, C (0xFFFF8B24).withAlpha (0.40f), -0.02f);
     addBox3D (0.61f, 1.03f, -0.235f, -0.205f, -0.4f, -0.04f, C (0xFFADB6BF), C (0x66000000), true, true, 0.0f, 0.42f);
     if (! state.modelRc3)
     {
-        const auto wheelAngle = geared (state.drumAngle, 12.0);
+        const auto wheelAngle = reducedAngle (12.0 * state.drumAngle);
         addVerticalCylinder3D (0.82f, -0.2f, -0.205f, 0.015f, 0.115f, 0.11f, 12, C (slowOn ? 0xFF3F665E : 0xFF788088), C (0xFFBFC8D0),
                                C (0x55000000), true, false, 0.0f, 0.0f, 0.36f);
         addBox3D (0.74f, 0.9f, -0.19f, -0.04f, -0.38f, -0.26f, C (slowOn ? 0xFF42F0C8 : 0xFFD6BE8A), C (0x55000000), true, true, 0.0f, 0.24f);
@@ -223,10 +197,10 @@ void RotaryCabinet3DView::buildLowerMotorStack0375643D()
                                C (0x66000000), true, true, wheelAngle, 0.0f, 0.25f);
         addVerticalCylinder3D (0.76f, -0.2f, -0.195f, -0.17f, 0.07f, 0.07f, 14, C (0xFF161719), C (0xFF242629), kNone, true, false, wheelAngle, -0.002f, 0.15f);
         if (slowOn)
-            pushMotorGlow3D ({ 0.82f, -0.1f, -0.32f }, 0.21f, C (0xFF38F2C8).withAlpha (0.38f), -0.02f);
+            pushGlow3D ({ 0.82f, -0.1f, -0.32f }, 0.21f, C (0xFF38F2C8).withAlpha (0.38f), -0.02f);
     }
     addVerticalCylinder3D (0.82f, -0.22f, -0.64f, -0.51f, 0.07f, 0.07f, 10, C (0xFFB8C2CC), C (0xFFDCE4EC), C (0x55000000), true, true,
-                           geared (state.drumAngle, 5.8), 0.0f, 0.38f);
+                           reducedAngle (5.8 * state.drumAngle), 0.0f, 0.38f);
     addBeltLoop3D (-0.34f, 0.04f, 0.44f, 0.82f, -0.22f, 0.07f, -0.598f, 0.015f, 2.4 * state.drumAngle, C (0xFF261F1A));
     pushLine3D ({ 1.0f, -0.45f, -0.36f }, { 1.24f, -0.5f, -0.82f }, C (0xFFEBE8E0), 0.015f, -0.002f);
     pushLine3D ({ 1.24f, -0.5f, -0.82f }, { 1.18f, -1.68f, -0.78f }, C (0xFFEBE8E0), 0.015f, -0.002f);

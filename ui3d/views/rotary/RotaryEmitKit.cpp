@@ -248,13 +248,15 @@ void RotaryCabinet3DView::addBeltLoop3D (float x1, float z1, float r1, float x2,
     }
 }
 
-void RotaryCabinet3DView::pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, juce::Colour halo, float depthBias)
+void RotaryCabinet3DView::pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, float depthBias)
 {
+    if (transparent (core))
+        return;
     const auto c = toCamera (centre);
-    if (c.z <= 0.18f)
+    if (c.z <= kProjectionGuard)
         return;
     const auto p = projectCamera (c);
-    const auto r = juce::jlimit (1.5f, 140.0f, worldRadius * cameraCache.focal / c.z);
-    zbuffer.drawGlow3D (p.x, p.y, c.z, r, r, core, halo, depthBias);
+    const auto r = juce::jlimit (2.0f, 140.0f, worldRadius * cameraCache.focal / c.z);
+    zbuffer.drawGlow3D (p.x, p.y, c.z, r, r, core, juce::Colour (0x00000000), depthBias);
 }
 } // namespace qrv::ui3d

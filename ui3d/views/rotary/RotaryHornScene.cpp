@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/views/rotary/RotarySceneMath.h"
 
 #include <array>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace
 {
 using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+using namespace rotarymath;
 constexpr float kAxisX = -0.34f, kAxisZ = 0.02f;
 const C kNone (0x00000000);
 
@@ -25,22 +26,6 @@ constexpr std::array<FlareStation, 5> kHornFlare {{
     { 0.58f, 0.12f, 0.132f, 0.108f }, { 0.74f, 0.16f, 0.185f, 0.145f },
 }};
 constexpr int kBellSegments = 10;
-
-Vec3 add (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 scaled (Vec3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
-Vec3 sub (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-float dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// An angle of the deck's unbounded rotor phase, reduced in double before it becomes a float, so
-// that hours of turning do not make the rotor jitter.
-float reducedAngle (double radians)
-{
-    auto a = std::fmod (radians, kTwoPi);
-    if (a < 0.0)
-        a += kTwoPi;
-    return (float) a;
-}
 
 Vec3 stationPoint (int k, float phi, Vec3 heading, Vec3 side)
 {
@@ -198,9 +183,7 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         const auto L = 1.45f * std::sqrt (state.outputMeter);
         const auto W = 0.18f + 0.52f * juce::jlimit (0.08f, 1.0f, L);
         const auto k = juce::jlimit (0.0f, 0.28f, 0.042f * state.hornSpeedHz);
-        auto ph = std::fmod (2.5 * state.hornAngle, 1.0);
-        if (ph < 0.0)
-            ph += 1.0;
+        const auto ph = fractionOf (2.5 * state.hornAngle);
         const auto alphaFactor = state.rotaryDiffuser ? 1.0f : 1.35f, spreadFactor = state.rotaryDiffuser ? 1.0f : 0.68f;
         const auto warm = C (0xFFFFAD42), cool = C (0xFF66E0FF).interpolatedWith (C (0xFFFFC258), 0.45f);
         for (int i = 0; i < 4; ++i)

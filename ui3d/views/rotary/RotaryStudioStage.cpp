@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/views/rotary/RotarySceneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +102,7 @@ void RotaryCabinet3DView::buildStudioStageAndBoundaries3D()
     const auto strength = a * level * 0.42f;
     // A new front leaves the wall every 1/1.8 rad of horn rotation; taken in double so that hours
     // of turning keep the fronts where they belong.
-    auto ph = std::fmod (1.8 * state.hornAngle, 1.0);
-    if (ph < 0.0)
-        ph += 1.0;
+    const auto ph = rotarymath::fractionOf (1.8 * state.hornAngle);
     const C backColour (state.rotaryRoomType == kStudio ? 0xFFE6B254 : 0xFF5CE1FF);
     for (int i = 0; i < 3; ++i)
     {

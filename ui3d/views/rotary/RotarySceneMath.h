@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui3d/views/rotary/RotaryCabinet3DView.h"
+
+#include <cmath>
+
+// Small vector and angle helpers the rotary cabinet's scene builders share.
+namespace qrv::ui3d::rotarymath
+{
+using Vec3 = RotaryCabinet3DView::Vec3;
+
+inline Vec3 add (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
+inline Vec3 sub (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
+inline Vec3 scaled (Vec3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
+inline Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
+inline float dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// A vector too short to have a direction points up, so a degenerate frame still draws.
+inline Vec3 normalized (Vec3 v)
+{
+    const auto l2 = dot (v, v);
+    if (l2 <= 1.0e-10f)
+        return { 0.0f, 1.0f, 0.0f };
+    return scaled (v, 1.0f / std::sqrt (l2));
+}
+
+// The deck's rotor angles are unbounded doubles: after an hour at fast the horn has turned about
+// 1.5e5 rad, where a float resolves only 0.016 rad. Every angle, product and difference is reduced
+// to [0, 2pi) in double before it becomes a float, so that rotors neither jitter nor jump.
+inline float reducedAngle (double radians)
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+    auto a = std::fmod (radians, twoPi);
+    if (a < 0.0)
+        a += twoPi;
+    return (float) a;
+}
+
+// The fractional part of a travel or phase, kept in double, in [0, 1).
+inline double fractionOf (double v)
+{
+    auto f = std::fmod (v, 1.0);
+    if (f < 0.0)
+        f += 1.0;
+    return f < 1.0 ? f : 0.0;
+}
+} // namespace qrv::ui3d::rotarymath
