@@ -3,8 +3,6 @@
 // between the events.
 #include "DeckFixture.h"
 
-#include "processor/ProcessorHarness.h"
-#include "support/RealtimeGuard.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +16,20 @@ using qrv::ui3d::RotaryCabinet3DView;
 
 // A prepared organ with the motor running and the cabinet switched off at SLOW, and the deck on the
 // ROTARY tab.
-struct RotaryDeckRun
+struct RotaryDeckRun : qrvtest::PreparedDeckRun
 {
     RotaryDeckRun()
+        : PreparedDeckRun (qrv::ui3d::ViewTab::Rotary, [] (NewProjectAudioProcessor& p) {
+              p.motor.requestForcedState (true);
+              p.setRotaryEnabled (false);
+              p.setRotarySpeedIndex (1);
+          })
     {
-        auto& p = harness.processor();
-        p.motor.requestForcedState (true);
-        p.setRotaryEnabled (false);
-        p.setRotarySpeedIndex (1);
-        harness.render (2048);  // the motor command and parameters reach the audio thread
-        deck = std::make_unique<qrv::ui3d::OpenLid3DDeckComponent> (p);
-        deck->setSize (qrvtest::DeckFixture::kWidth, qrvtest::DeckFixture::kHeight);
-        deck->setViewTab (qrv::ui3d::ViewTab::Rotary);
     }
 
     RotaryCabinet3DView& view() { return deck->rotaryView; }
-    NewProjectAudioProcessor& processor() { return harness.processor(); }
 
     float rotarySpeedParameter() { return processor().apvts.getRawParameterValue ("rotarySpeed")->load(); }
-
-    void tick()
-    {
-        clock.advance (1000.0 / 60.0);
-        deck->tickAndPushTelemetry();
-    }
 
     // Where a press grabs microphone i: the handle point the view's hit test reads, as the last
     // paint left it. Until the microphone scene has drawn a microphone its point stays (-100, -100);
@@ -58,23 +46,6 @@ struct RotaryDeckRun
         }
         return handle;
     }
-
-    // One block on this thread, checked for heap calls and locks.
-    void renderGuardedBlock()
-    {
-        juce::AudioBuffer<float> buffer (2, harness.blockSize());
-        juce::MidiBuffer midi;
-        midi.ensureSize (256);
-        buffer.clear();
-        qrvtest::RealtimeGuard guard;
-        processor().processBlock (buffer, midi);
-        EXPECT_EQ (guard.heapCalls(), 0);
-        EXPECT_EQ (guard.locks(), 0);
-    }
-
-    qrvtest::ManualFrameClock clock;
-    qrvtest::ProcessorHarness harness;
-    std::unique_ptr<qrv::ui3d::OpenLid3DDeckComponent> deck;
 };
 
 // Counts the repaints a component asks for while it is installed; it paints nothing itself.
@@ -184,15 +155,8 @@ TEST (RotaryCabinetDeck, Rc3PillSetsTheCabinetFlagAndTheTabLabel)
     EXPECT_FALSE (deck.lastModelRc3);
     const auto backTab = qrvtest::render (deck).getClippedImage (tab);
 
-    int changed = 0, restored = 0;
-    for (int y = 0; y < tab.getHeight(); ++y)
-        for (int x = 0; x < tab.getWidth(); ++x)
-        {
-            changed += plainTab.getPixelAt (x, y) != rc3Tab.getPixelAt (x, y) ? 1 : 0;
-            restored += plainTab.getPixelAt (x, y) == backTab.getPixelAt (x, y) ? 1 : 0;
-        }
-    EXPECT_GT (changed, 20) << "\"ROTARY RC-3\" replaced \"ROTARY\"";
-    EXPECT_EQ (restored, tab.getWidth() * tab.getHeight());
+    EXPECT_GT (qrvtest::changedPixels (plainTab, rc3Tab, plainTab.getBounds()), 20) << "\"ROTARY RC-3\" replaced \"ROTARY\"";
+    EXPECT_EQ (qrvtest::changedPixels (plainTab, backTab, plainTab.getBounds()), 0);
 }
 
 TEST (RotaryCabinetDeck, EachBarSetsItsOwnTarget)
