@@ -116,7 +116,7 @@ TEST (RotaryCabinetDeck, MicrophoneClickAndDragReachTheCabinet)
     EXPECT_NEAR (p.cabinet.micDistance.load(), distanceBefore + 60.0f / pixelsPerUnit, 1.0e-4f);
     EXPECT_FLOAT_EQ (p.cabinet.micDistance.load(), view.state.micDistance);
     EXPECT_NEAR (p.getRotarySpread(), view.state.rotarySpread, 0.005f) << "to the parameter's step of 0.01";
-    EXPECT_NE (view.state.rotarySpread, 0.8f) << "pulled sideways, the pair spread";
+    EXPECT_NE (view.state.rotarySpread, 0.8f) << "the pull moved the pair's spread too";
 
     run.tick();
     EXPECT_EQ (view.state.micModel, 1) << "the next record confirms the edit";
