@@ -24,6 +24,9 @@ inline bool hasColourIn (const juce::Image& image, juce::Rectangle<int> area, ju
     return countPixelsNear (image, area, colour, tolerance) > 0;
 }
 
+// Pixels that differ between two renders of one size inside an area.
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
 // Mean colour of an area (opaque images).
 juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area);
 

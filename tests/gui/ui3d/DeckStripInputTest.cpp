@@ -148,15 +148,8 @@ TEST (DeckStripInput, RotaryTabReadsRc3FromTheTickAfterTheCabinetChanges)
         EXPECT_FALSE (deck.lastModelRc3);
         const auto back = qrvtest::render (deck).getClippedImage (tab6);
 
-        int changed = 0, restored = 0;
-        for (int y = 0; y < tab6.getHeight(); ++y)
-            for (int x = 0; x < tab6.getWidth(); ++x)
-            {
-                changed += plain.getPixelAt (x, y) != rc3.getPixelAt (x, y) ? 1 : 0;
-                restored += plain.getPixelAt (x, y) == back.getPixelAt (x, y) ? 1 : 0;
-            }
-        EXPECT_GT (changed, 20) << w << ": the label changed";
-        EXPECT_EQ (restored, tab6.getWidth() * tab6.getHeight()) << w;
+        EXPECT_GT (qrvtest::changedPixels (plain, rc3, plain.getBounds()), 20) << w << ": the label changed";
+        EXPECT_EQ (qrvtest::changedPixels (plain, back, plain.getBounds()), 0) << w;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/DeckFixture.h"
-#include "processor/ProcessorHarness.h"
-#include "support/RealtimeGuard.h"
 #include "ui3d/core/OpenLid3DDeckComponent.h"
 
 #include <gtest/gtest.h>
@@ -9,34 +7,9 @@
 namespace
 {
 // The SCANNER and TP-91 views in the real deck on a prepared processor.
-struct PreampViewsDeckRun
+struct PreampViewsDeckRun : qrvtest::PreparedDeckRun
 {
-    explicit PreampViewsDeckRun (qrv::ui3d::ViewTab tab)
-    {
-        harness.render (1024);
-        deck = std::make_unique<qrv::ui3d::OpenLid3DDeckComponent> (harness.processor());
-        deck->setSize (qrvtest::DeckFixture::kWidth, qrvtest::DeckFixture::kHeight);
-        deck->setViewTab (tab);
-        qrvtest::render (*deck);
-    }
-
-    // One block on this thread, checked for heap calls and locks.
-    void renderGuardedBlock()
-    {
-        auto& p = harness.processor();
-        juce::AudioBuffer<float> buffer (2, harness.blockSize());
-        juce::MidiBuffer midi;
-        midi.ensureSize (256);
-        buffer.clear();
-        qrvtest::RealtimeGuard guard;
-        p.processBlock (buffer, midi);
-        EXPECT_EQ (guard.heapCalls(), 0);
-        EXPECT_EQ (guard.locks(), 0);
-    }
-
-    qrvtest::ManualFrameClock clock;
-    qrvtest::ProcessorHarness harness;
-    std::unique_ptr<qrv::ui3d::OpenLid3DDeckComponent> deck;
+    explicit PreampViewsDeckRun (qrv::ui3d::ViewTab tab) : PreparedDeckRun (tab) { qrvtest::render (*deck); }
 };
 
 TEST (PreampViewsDeck, ScannerControlsReachTheProcessorWithoutBlockingTheAudioThread)
@@ -61,8 +34,7 @@ TEST (PreampViewsDeck, ScannerControlsReachTheProcessorWithoutBlockingTheAudioTh
     mouse.release ({ slider.getX() + 0.8f * slider.getWidth(), slider.getCentreY() });
     EXPECT_NEAR (p.chorusMixDepth.load(), 0.8f, 0.01f);
 
-    run.clock.advance (1000.0 / 60.0);
-    run.deck->tickAndPushTelemetry();
+    run.tick();
     EXPECT_EQ (view.getState().vibratoModeIndex, 4) << "the next record confirms the edit";
 }
 
@@ -91,8 +63,7 @@ TEST (PreampViewsDeck, Tp91BarsReachThePreampWithoutBlockingTheAudioThread)
     EXPECT_GT (p.getParameters().size(), 0);
     run.renderGuardedBlock();
 
-    run.clock.advance (1000.0 / 60.0);
-    run.deck->tickAndPushTelemetry();
+    run.tick();
     EXPECT_NEAR (view.state.preampDrive, 0.9f, 0.01f) << "the next record confirms the edit";
 }
 } // namespace

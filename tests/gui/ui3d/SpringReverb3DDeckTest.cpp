@@ -22,18 +22,15 @@ double rms (const qrvtest::StereoOutput& out)
 }
 
 // A prepared organ with the motor running, the reverb off at a trace of mix, and the deck on the REVERB tab.
-struct ReverbDeckRun
+struct ReverbDeckRun : qrvtest::PreparedDeckRun
 {
     ReverbDeckRun()
+        : PreparedDeckRun (qrv::ui3d::ViewTab::Reverb, [] (NewProjectAudioProcessor& p) {
+              p.motor.requestForcedState (true);
+              p.setReverbEnabled (false);
+              p.setReverbMix (0.02f);
+          })
     {
-        auto& p = harness.processor();
-        p.motor.requestForcedState (true);
-        p.setReverbEnabled (false);
-        p.setReverbMix (0.02f);
-        harness.render (2048);  // the motor command and parameters reach the audio thread
-        deck = std::make_unique<qrv::ui3d::OpenLid3DDeckComponent> (p);
-        deck->setSize (qrvtest::DeckFixture::kWidth, qrvtest::DeckFixture::kHeight);
-        deck->setViewTab (qrv::ui3d::ViewTab::Reverb);
     }
 
     SpringReverb3DView& view() { return deck->reverbView; }
@@ -43,10 +40,6 @@ struct ReverbDeckRun
         view().refreshSpringSpineScreenPts();
         return (view().spineScreenStart[(size_t) spring] + view().spineScreenEnd[(size_t) spring]) * 0.5f;
     }
-
-    qrvtest::ManualFrameClock clock;
-    qrvtest::ProcessorHarness harness;
-    std::unique_ptr<qrv::ui3d::OpenLid3DDeckComponent> deck;
 };
 } // namespace
 
@@ -70,8 +63,7 @@ TEST (SpringReverbDeck, ClickOnASpringPlucksTheAudioTank)
     EXPECT_FLOAT_EQ (slot.strength.load(), 0.9f);
 
     // The next ticks bring the processor's values back into the view.
-    plucked.clock.advance (1000.0 / 60.0);
-    plucked.deck->tickAndPushTelemetry();
+    plucked.tick();
     EXPECT_TRUE (plucked.view().reverbEnabled);
     EXPECT_EQ (plucked.view().mixText, "MIX  16%");
 

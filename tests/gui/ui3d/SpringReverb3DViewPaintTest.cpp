@@ -9,21 +9,11 @@
 
 using qrv::ui3d::SpringReverb3DView;
 using qrvtest::SpringReverbViewTest;
+using qrvtest::changedPixels;
 
 namespace
 {
 const juce::Colour kSteel { 0xffb2bfcc };
-
-// Pixels that differ between two renders inside an area.
-int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int n = 0;
-    area = area.getIntersection (a.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 
 // The pixels around spring 1's middle, where the lid or the springs show.
 juce::Rectangle<int> springMiddleBox (SpringReverb3DView& v)
