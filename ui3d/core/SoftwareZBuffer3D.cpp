@@ -145,6 +145,126 @@ inline void forEachSpan (float x0, float y0, float z0, float x1, float y1, float
     }
 }
 
+// The inverse-depth plane through a triangle: gradients along x and y. False for a degenerate triangle.
+struct DepthPlane
+{
+    float dzdx = 0.0f, dzdy = 0.0f;
+};
+
+inline bool depthPlaneOf (float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
+                          DepthPlane& plane) noexcept
+{
+    const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (! (std::abs (area) >= kDegenerate))
+        return false;
+    plane.dzdx = ((y2 - y0) * (z1 - z0) - (y1 - y0) * (z2 - z0)) / area;
+    plane.dzdy = ((x1 - x0) * (z2 - z0) - (x2 - x0) * (z1 - z0)) / area;
+    return true;
+}
+
+// Whether the fan of a polygon can be drawn in one walk: the outline turns one way only and rises and
+// falls once (convex and simple), and every vertex lies on the plane of the first triangle, so one plane
+// gives each pixel the depth its own triangle would.
+bool fanDrawsAsOnePolygon (const float* xs, const float* ys, const float* zs, int count) noexcept
+{
+    constexpr float kPlanarTolerance = 1.0e-5f;  // relative; far below any depth bias a scene uses
+    DepthPlane plane;
+    if (count < 4 || ! depthPlaneOf (xs[0], ys[0], zs[0], xs[1], ys[1], zs[1], xs[2], ys[2], zs[2], plane))
+        return false;
+    for (int k = 3; k < count; ++k)
+    {
+        const float predicted = zs[0] + (xs[k] - xs[0]) * plane.dzdx + (ys[k] - ys[0]) * plane.dzdy;
+        if (! (std::abs (predicted - zs[k]) <= kPlanarTolerance * std::abs (zs[k])))
+            return false;
+    }
+
+    int turnSign = 0, verticalTurns = 0, lastRise = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int j = (i + 1) % count, k = (i + 2) % count;
+        const float cross = (xs[j] - xs[i]) * (ys[k] - ys[j]) - (ys[j] - ys[i]) * (xs[k] - xs[j]);
+        const int sign = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+        if (sign != 0)
+        {
+            if (turnSign != 0 && sign != turnSign)
+                return false;
+            turnSign = sign;
+        }
+    }
+    for (int i = 0; i <= count; ++i)
+    {
+        const float dy = ys[(i + 1) % count] - ys[i % count];
+        const int rise = dy > 0.0f ? 1 : (dy < 0.0f ? -1 : 0);
+        if (rise != 0)
+        {
+            if (lastRise != 0 && rise != lastRise && i < count)
+                ++verticalTurns;
+            lastRise = rise;
+        }
+    }
+    return turnSign != 0 && verticalTurns <= 2;
+}
+
+// The pixels of a convex polygon, row by row between its two boundary chains from the top vertex down
+// to the bottom one. Each boundary edge is evaluated from its upper end and owns the rows from its upper
+// end's to its lower end's, exactly as a triangle's edge is, so the polygon covers the very pixels of its
+// fan of triangles and the interior diagonals cost nothing.
+template <typename SpanFn>
+inline void forEachPolygonSpan (const float* xs, const float* ys, const float* zs, int count, int width, int height,
+                                SpanFn&& spanFn) noexcept
+{
+    DepthPlane plane;
+    if (! depthPlaneOf (xs[0], ys[0], zs[0], xs[1], ys[1], zs[1], xs[2], ys[2], zs[2], plane))
+        return;
+
+    int top = 0, bottom = 0;
+    for (int i = 1; i < count; ++i)
+    {
+        if (ys[i] < ys[top]) top = i;
+        if (ys[i] > ys[bottom]) bottom = i;
+    }
+    if (! (ys[bottom] - ys[top] >= kDegenerate))
+        return;
+
+    struct Chain
+    {
+        int upper = 0, lower = 0, step = 1, rowEnd = 0;
+        float slope = 0.0f;
+    };
+    const auto enterEdge = [&] (Chain& chain, int upper) {
+        chain.upper = upper;
+        chain.lower = (upper + chain.step + count) % count;
+        chain.rowEnd = firstPixelFrom (ys[chain.lower], height);
+        const float dy = ys[chain.lower] - ys[chain.upper];
+        chain.slope = dy > kDegenerate ? (xs[chain.lower] - xs[chain.upper]) / dy : 0.0f;
+    };
+    Chain forward, backward;
+    forward.step = 1;
+    backward.step = -1;
+    enterEdge (forward, top);
+    enterEdge (backward, top);
+
+    const int rowEnd = firstPixelFrom (ys[bottom], height);
+    for (int r = firstPixelFrom (ys[top], height); r < rowEnd; ++r)
+    {
+        while (r >= forward.rowEnd && forward.lower != bottom)
+            enterEdge (forward, forward.lower);
+        while (r >= backward.rowEnd && backward.lower != bottom)
+            enterEdge (backward, backward.lower);
+
+        const float yc = (float) r + 0.5f;
+        const float xForward = xs[forward.upper] + (yc - ys[forward.upper]) * forward.slope;
+        const float xBackward = xs[backward.upper] + (yc - ys[backward.upper]) * backward.slope;
+        const int c0 = firstPixelFrom (std::min (xForward, xBackward), width);
+        const int c1 = firstPixelFrom (std::max (xForward, xBackward), width);
+        if (c0 >= c1)
+            continue;
+
+        const float z = zs[0] + ((float) c0 + 0.5f - xs[0]) * plane.dzdx + (yc - ys[0]) * plane.dzdy;
+        spanFn (r, c0, c1, z, plane.dzdx);
+    }
+}
+
 #if QRV_ZBUFFER_SSE2
 // One glow's constants, broadcast once for the four-pixel loop below.
 struct GlowVectors
@@ -339,8 +459,12 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     if (alpha >= kOpaqueAlpha)
     {
         const auto argb = colour.getPixelARGB().getNativeARGB();
+        const size_t first = opaqueTris.size();
         for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
-            opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb });
+            opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
+        // A whole fan that is one flat convex polygon is walked once instead of triangle by triangle.
+        if (opaqueTris.size() - first == (size_t) count - 2 && fanDrawsAsOnePolygon (xs, ys, zs, count))
+            opaqueTris[first].fanVertices = (std::uint8_t) count;
         return;
     }
 
@@ -361,6 +485,7 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     }
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
+    prim.drawsAsOnePolygon = fanDrawsAsOnePolygon (xs, ys, zs, count);
 }
 
 void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
@@ -456,8 +581,20 @@ void SoftwareZBuffer3D::renderFrame()
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
     fillBackgroundAndClearDepth (pixels);
 
-    for (const auto& tri : opaqueTris)
-        rasterizeOpaqueTri (pixels, tri);
+    for (size_t i = 0; i < opaqueTris.size();)
+    {
+        const auto& tri = opaqueTris[i];
+        if (tri.fanVertices >= 4)
+        {
+            rasterizeOpaqueFan (pixels, i);
+            i += (size_t) tri.fanVertices - 2;
+        }
+        else
+        {
+            rasterizeOpaqueTri (pixels, tri);
+            ++i;
+        }
+    }
 
     sortTransparentPrims();
     for (const auto index : transOrder)
@@ -467,13 +604,18 @@ void SoftwareZBuffer3D::renderFrame()
         {
             rasterizeGlow (pixels, prim);
         }
+        else if (prim.kind == TransPrim::Poly && prim.drawsAsOnePolygon)
+        {
+            forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, surfaceWidth, surfaceHeight,
+                                [&] (int row, int c0, int c1, float z, float dzdx) {
+                                    blendTransSpan (pixels, row, c0, c1, z, dzdx, prim.argb);
+                                });
+        }
         else if (prim.kind == TransPrim::Poly)
         {
-            const juce::PixelARGB colour ((juce::uint8) (prim.argb >> 24), (juce::uint8) (prim.argb >> 16),
-                                          (juce::uint8) (prim.argb >> 8), (juce::uint8) prim.argb);
             for (int k = 1; k + 1 < prim.count; ++k)
                 rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
-                                   prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], colour);
+                                   prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], prim.argb);
         }
     }
 }
@@ -552,91 +694,120 @@ void SoftwareZBuffer3D::sortTransparentPrims()
 
 void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri)
 {
-    const auto argb = tri.argb;
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
                  surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
-                     auto* pixelsRow = pixelRow (pixels, row);
-                     if (row + kPrefetchRowsAhead < surfaceHeight)
-                     {
-                         prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
-                         prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
-                     }
-                     int c = c0;
-                    #if QRV_ZBUFFER_SSE2
-                     // Four pixels at a time: depth test, then masked stores of depth and colour.
-                     const __m128 step = _mm_set1_ps (4.0f * dzdx);
-                     const __m128i colour = _mm_set1_epi32 ((int) argb);
-                     __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-                     for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-                     {
-                         const __m128 stored = _mm_loadu_ps (depthRow + c);
-                         const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-                         if (_mm_movemask_ps (nearer) == 0)
-                             continue;
-                         _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-                         auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-                         const __m128i mask = _mm_castps_si128 (nearer);
-                         _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
-                     }
-                     z += (float) (c - c0) * dzdx;
-                    #endif
-                     for (; c < c1; ++c, z += dzdx)
-                     {
-                         if (z > depthRow[c])
-                         {
-                             depthRow[c] = z;
-                             pixelsRow[c] = argb;
-                         }
-                     }
+                     fillOpaqueSpan (pixels, row, c0, c1, z, dzdx, tri.argb);
                  });
+}
+
+// The fan of opaque triangles starting at first, as one polygon.
+void SoftwareZBuffer3D::rasterizeOpaqueFan (const juce::Image::BitmapData& pixels, size_t first)
+{
+    const auto& head = opaqueTris[first];
+    const int count = head.fanVertices;
+    float xs[kMaxPolyVertices] = { head.x0, head.x1, head.x2 }, ys[kMaxPolyVertices] = { head.y0, head.y1, head.y2 };
+    float zs[kMaxPolyVertices] = { head.invDepth0, head.invDepth1, head.invDepth2 };
+    for (int k = 3; k < count; ++k)
+    {
+        const auto& tri = opaqueTris[first + (size_t) k - 2];
+        xs[k] = tri.x2;
+        ys[k] = tri.y2;
+        zs[k] = tri.invDepth2;
+    }
+    forEachPolygonSpan (xs, ys, zs, count, surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
+        fillOpaqueSpan (pixels, row, c0, c1, z, dzdx, head.argb);
+    });
+}
+
+void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
+                                        std::uint32_t argb) noexcept
+{
+    auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
+    auto* pixelsRow = pixelRow (pixels, row);
+    if (row + kPrefetchRowsAhead < surfaceHeight)
+    {
+        prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
+        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
+    }
+    int c = c0;
+   #if QRV_ZBUFFER_SSE2
+    // Four pixels at a time: depth test, then masked stores of depth and colour.
+    const __m128 step = _mm_set1_ps (4.0f * dzdx);
+    const __m128i colour = _mm_set1_epi32 ((int) argb);
+    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    {
+        const __m128 stored = _mm_loadu_ps (depthRow + c);
+        const __m128 nearer = _mm_cmpgt_ps (zs, stored);
+        if (_mm_movemask_ps (nearer) == 0)
+            continue;
+        _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+        const __m128i mask = _mm_castps_si128 (nearer);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+    }
+    z += (float) (c - c0) * dzdx;
+   #endif
+    for (; c < c1; ++c, z += dzdx)
+    {
+        if (z > depthRow[c])
+        {
+            depthRow[c] = z;
+            pixelsRow[c] = argb;
+        }
+    }
 }
 
 void SoftwareZBuffer3D::rasterizeTransTri (const juce::Image::BitmapData& pixels,
                                            float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
-                                           float x2, float y2, float invDepth2, juce::PixelARGB colour)
+                                           float x2, float y2, float invDepth2, std::uint32_t src)
 {
-    const auto src = colour.getNativeARGB();
     forEachSpan (x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2,
                  surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
-                     auto* pixelsRow = pixelRow (pixels, row);
-                     if (row + kPrefetchRowsAhead < surfaceHeight)
-                     {
-                         prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
-                         prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
-                     }
-                     int c = c0;
-                    #if QRV_ZBUFFER_SSE2
-                     // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
-                     const __m128 step = _mm_set1_ps (4.0f * dzdx);
-                     const __m128 slack = _mm_set1_ps (kTransDepthSlack);
-                     const __m128i source = _mm_set1_epi32 ((int) src);
-                     const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
-                     const __m128i half = _mm_set1_epi16 (128);
-                     const __m128i zero = _mm_setzero_si128();
-                     __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-                     for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-                     {
-                         const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-                         if (_mm_movemask_ps (visible) == 0)
-                             continue;
-                         auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-                         const __m128i dst = _mm_loadu_si128 (target);
-                         __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
-                         __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
-                         lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
-                         hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-                         const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-                         const __m128i mask = _mm_castps_si128 (visible);
-                         _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
-                     }
-                     z += (float) (c - c0) * dzdx;
-                    #endif
-                     for (; c < c1; ++c, z += dzdx)
-                         if (z >= depthRow[c] - kTransDepthSlack)
-                             pixelsRow[c] = blendOver (src, pixelsRow[c]);
+                     blendTransSpan (pixels, row, c0, c1, z, dzdx, src);
                  });
+}
+
+void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
+                                        std::uint32_t src) noexcept
+{
+    const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
+    auto* pixelsRow = pixelRow (pixels, row);
+    if (row + kPrefetchRowsAhead < surfaceHeight)
+    {
+        prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
+        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
+    }
+    int c = c0;
+   #if QRV_ZBUFFER_SSE2
+    // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
+    const __m128 step = _mm_set1_ps (4.0f * dzdx);
+    const __m128 slack = _mm_set1_ps (kTransDepthSlack);
+    const __m128i source = _mm_set1_epi32 ((int) src);
+    const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    {
+        const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
+        if (_mm_movemask_ps (visible) == 0)
+            continue;
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+        const __m128i dst = _mm_loadu_si128 (target);
+        __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
+        __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
+        lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
+        hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
+        const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
+        const __m128i mask = _mm_castps_si128 (visible);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
+    }
+    z += (float) (c - c0) * dzdx;
+   #endif
+    for (; c < c1; ++c, z += dzdx)
+        if (z >= depthRow[c] - kTransDepthSlack)
+            pixelsRow[c] = blendOver (src, pixelsRow[c]);
 }
 
 void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow)

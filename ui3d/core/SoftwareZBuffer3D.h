@@ -70,6 +70,9 @@ private:
     {
         float x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2;
         std::uint32_t argb;  // premultiplied
+        // On the first triangle of a polygon's fan: its vertex count when the whole fan is drawn as one
+        // flat convex polygon; 0 otherwise.
+        std::uint8_t fanVertices;
     };
 
     struct TransPrim
@@ -77,6 +80,7 @@ private:
         enum Kind : std::uint8_t { Poly = 0, Glow = 1 };
 
         std::uint8_t kind = Poly;
+        bool drawsAsOnePolygon = false;  // a flat convex polygon: walked once instead of as its fan
         float sortKey = 0.0f;
         std::uint32_t order = 0;
         std::int32_t count = 0;
@@ -99,9 +103,14 @@ private:
     void sortTransparentPrims();
 
     void rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri);
+    void rasterizeOpaqueFan (const juce::Image::BitmapData& pixels, size_t first);
+    void fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
+                         std::uint32_t argb) noexcept;
     void rasterizeTransTri (const juce::Image::BitmapData& pixels,
                             float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
-                            float x2, float y2, float invDepth2, juce::PixelARGB colour);
+                            float x2, float y2, float invDepth2, std::uint32_t premultipliedColour);
+    void blendTransSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
+                         std::uint32_t premultipliedColour) noexcept;
     void rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow);
 
     int allocWidth = 0, allocHeight = 0;

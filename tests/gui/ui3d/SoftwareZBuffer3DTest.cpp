@@ -170,6 +170,68 @@ TEST_F (ZBufferAtScale1, TranslucentPolygonBlendsEachPixelOnceAcrossItsFanDiagon
     EXPECT_GT (blended, 900);
 }
 
+// Flat convex polygons are walked once instead of triangle by triangle: the picture must be the fan's,
+// for opaque and translucent colours, and for the outlines that stay on the fan (bent or not convex).
+TEST (SoftwareZBuffer3DPolygons, APolygonDrawsExactlyThePixelsOfItsFanOfTriangles)
+{
+    constexpr int size = 64;
+    // Inverse depth affine in x and y, as for any flat face seen in perspective.
+    const auto flatDepth = [] (float x, float y) { return 1.0f / (0.3f + 0.004f * x + 0.002f * y); };
+    const auto polygon = [&] (std::initializer_list<std::pair<float, float>> points, bool bend = false) {
+        std::vector<Vert> verts;
+        for (const auto& [x, y] : points)
+            verts.push_back ({ x, y, flatDepth (x, y) });
+        if (bend)
+            verts.back().depth *= 1.2f;
+        return verts;
+    };
+    struct Case { const char* name; std::vector<Vert> verts; };
+    const Case cases[] = {
+        { "pentagon", polygon ({ { 3.3f, 2.7f }, { 40.2f, 5.1f }, { 52.0f, 20.0f }, { 35.8f, 40.6f }, { 6.1f, 38.3f } }) },
+        { "thin slanted line", polygon ({ { 5.2f, 3.1f }, { 6.9f, 2.4f }, { 58.3f, 60.2f }, { 56.6f, 60.9f } }) },
+        { "flat-topped quad", polygon ({ { 10.5f, 10.5f }, { 50.5f, 10.5f }, { 45.0f, 30.25f }, { 12.0f, 30.25f } }) },
+        { "octagon", polygon ({ { 20, 4 }, { 40, 4 }, { 55, 18 }, { 55, 38 }, { 40, 52 }, { 20, 52 }, { 6, 38 }, { 6, 18 } }) },
+        { "reversed winding", polygon ({ { 6.1f, 38.3f }, { 35.8f, 40.6f }, { 52.0f, 20.0f }, { 40.2f, 5.1f }, { 3.3f, 2.7f } }) },
+        { "bent quad", polygon ({ { 4, 4 }, { 60, 8 }, { 56, 60 }, { 8, 50 } }, true) },
+        { "not convex", polygon ({ { 4, 4 }, { 60, 4 }, { 20, 20 }, { 4, 60 } }) },
+        { "star outline", polygon ({ { 32, 2 }, { 44, 60 }, { 4, 22 }, { 60, 22 }, { 20, 60 } }) },
+    };
+    const auto draw = [&] (const std::vector<Vert>& verts, juce::Colour colour, bool asFan) {
+        SoftwareZBuffer3D zbuffer;
+        zbuffer.prepare (size, size, 1);
+        zbuffer.beginFrame ({ 0.0f, 0.0f, (float) size, (float) size }, juce::Colours::black, juce::Colours::darkblue);
+        if (asFan)
+            for (size_t k = 1; k + 1 < verts.size(); ++k)
+            {
+                const Vert tri[3] = { verts[0], verts[k], verts[k + 1] };
+                zbuffer.drawConvexPoly (tri, 3, colour, 0.0f);
+            }
+        else
+            zbuffer.drawConvexPoly (verts.data(), (int) verts.size(), colour, 0.0f);
+        qrvtest::presentFrame (zbuffer, size, size);
+        std::vector<std::uint32_t> picture;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                picture.push_back (rawPixel (zbuffer.getSurface(), x, y));
+        return picture;
+    };
+    for (const auto& c : cases)
+        for (const auto colour : { juce::Colour (0xff40c080), juce::Colour (0x80ffffff) })
+        {
+            const auto blank = draw (c.verts, juce::Colours::transparentBlack, false);
+            const auto whole = draw (c.verts, colour, false);
+            const auto fan = draw (c.verts, colour, true);
+            int drawn = 0;
+            for (size_t i = 0; i < whole.size(); ++i)
+            {
+                ASSERT_EQ (whole[i], fan[i]) << c.name << " alpha " << (int) colour.getAlpha() << " at "
+                                             << i % size << "," << i / size;
+                drawn += whole[i] != blank[i] ? 1 : 0;
+            }
+            EXPECT_GT (drawn, 40) << c.name;
+        }
+}
+
 TEST_F (ZBufferAtScale1, GlowHasTheCoreColourAtItsCentreAndNothingAtItsRim)
 {
     zbuffer.drawGlow3D (20.5f, 20.5f, 2.0f, 10.0f, 10.0f, juce::Colour (0xffff0000), juce::Colour (0x00000000), 0.0f);
