@@ -47,3 +47,10 @@ target_link_libraries(Quorvane91
     PUBLIC
         qrv_engine)
 target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+
+# The framework opens the X11 library itself and closes it when the application quits, before the leak
+# check at exit runs: what the library still holds then looks leaked, from a module no stack can name.
+# Linked here, the library stays mapped to the end, so its own data still holds those blocks.
+if(QRV_SANITIZE)
+    target_link_options(Quorvane91_Standalone PRIVATE "LINKER:--push-state,--no-as-needed,-lX11,--pop-state")
+endif()

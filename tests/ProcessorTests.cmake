@@ -3,7 +3,7 @@ file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/proc
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
-    gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
 
 # The standalone application starts without an audio device and quits cleanly (needs a display: run under xvfb-run).
@@ -25,7 +25,7 @@ set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 120
 # Under the address sanitizer the standalone organ's exit is checked for leaks, except the X11 library's own.
 if(QRV_SANITIZE)
     set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
-        ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
+        ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp;${QRV_SANITIZER_ENVIRONMENT}")
 endif()
 
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
@@ -34,5 +34,5 @@ if(QRV_GUI_TESTS)
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
     target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
-    gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
