@@ -655,7 +655,28 @@ void SoftwareZBuffer3D::downsampleIntoPresentImage (int width, int height)
         const auto* upper = pixelRow (source, 2 * row);
         const auto* lower = pixelRow (source, 2 * row + 1);
         auto* out = pixelRow (target, row);
-        for (int c = 0; c < width; ++c)
+        int c = 0;
+       #if QRV_ZBUFFER_SSE2
+        // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
+        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
+        const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
+            // Lanes: the two columns of each output pixel, upper plus lower, then the columns added.
+            const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (upperPair, zero), _mm_unpacklo_epi8 (lowerPair, zero));
+            const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
+            return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
+        };
+        for (; c + 4 <= width; c += 4)
+        {
+            const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
+            const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
+            const __m128i first = sumOfTwoPixelPairs (_mm_loadu_si128 (up), _mm_loadu_si128 (down));
+            const __m128i second = sumOfTwoPixelPairs (_mm_loadu_si128 (up + 1), _mm_loadu_si128 (down + 1));
+            const __m128i averaged = _mm_packus_epi16 (_mm_srli_epi16 (_mm_add_epi16 (first, two), 2),
+                                                       _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
+        }
+       #endif
+        for (; c < width; ++c)
         {
             const std::uint32_t a = upper[2 * c], b = upper[2 * c + 1], d = lower[2 * c], e = lower[2 * c + 1];
             // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
