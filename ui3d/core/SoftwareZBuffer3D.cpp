@@ -740,16 +740,21 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const juce::Image::BitmapData& pixel
     });
 }
 
+void SoftwareZBuffer3D::prefetchRowsAhead (const juce::Image::BitmapData& pixels, int row, int c0, int c1) const noexcept
+{
+    if (row + kPrefetchRowsAhead < surfaceHeight)
+    {
+        prefetchSpan (depthBuffer.data() + (size_t) (row + kPrefetchRowsAhead) * (size_t) allocWidth, c0, c1);
+        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
+    }
+}
+
 void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
                                         std::uint32_t argb) noexcept
 {
     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
-    if (row + kPrefetchRowsAhead < surfaceHeight)
-    {
-        prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
-        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
-    }
+    prefetchRowsAhead (pixels, row, c0, c1);
     int c = c0;
    #if QRV_ZBUFFER_SSE2
     // Four pixels at a time: depth test, then masked stores of depth and colour.
@@ -794,11 +799,7 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
 {
     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
-    if (row + kPrefetchRowsAhead < surfaceHeight)
-    {
-        prefetchSpan (depthRow + kPrefetchRowsAhead * allocWidth, c0, c1);
-        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
-    }
+    prefetchRowsAhead (pixels, row, c0, c1);
     int c = c0;
    #if QRV_ZBUFFER_SSE2
     // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
