@@ -33,6 +33,8 @@ file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp 
 if(QRV_GUI_TESTS)
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
-    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
+    # The tests' own X connection (tests/gui/XServerWatch) links the X11 library the framework opens itself.
+    find_package(X11 REQUIRED)
+    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()

@@ -1,8 +1,16 @@
 #include "GuiTestSupport.h"
+#include "XServerWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace juce
+{
+// One step of the framework's message loop (its Linux messaging code). The public loop that returns by
+// itself, runDispatchLoopUntil, is built only with modal loops, which this build leaves off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -11,8 +19,16 @@ namespace
 class JuceGuiEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juceInit.reset(); }
+    void SetUp() override
+    {
+        qrvtest::XServerWatch::open();
+        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override
+    {
+        juceInit.reset();
+        qrvtest::XServerWatch::close();
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
@@ -199,5 +215,13 @@ int parameterIndex (juce::AudioProcessor& processor, const juce::String& id)
             if (withId->paramID == id)
                 return parameter->getParameterIndex();
     return -1;
+}
+
+void dispatchPendingMessages()
+{
+    // Bounded, so a message that keeps posting itself cannot hold a test forever.
+    for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 } // namespace qrvtest

@@ -133,4 +133,8 @@ private:
 
 // The host index of a parameter by ID, from the processor's parameter list.
 int parameterIndex (juce::AudioProcessor& processor, const juce::String& id);
+
+// Runs the messages and window events already waiting, as the message loop would, and returns when
+// none is left; the tests otherwise run no message loop.
+void dispatchPendingMessages();
 } // namespace qrvtest

@@ -1,10 +1,14 @@
 #include "DeckFixture.h"
 #include "gui/CalibrationDialogStub.h"
+#include "gui/XServerWatch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -172,21 +176,81 @@ TEST (DeckDialogs, AnswerAfterTheDeckIsGoneDoesNothing)
     EXPECT_EQ (f.files["exists.qrvcal"].loadFileAsString(), "old");
 }
 
-// A second launch replaces the held chooser, and the deck's end releases the last one. (The framework's
-// own dialog window cannot open on a bare X server without a window manager: the window atoms it needs
-// do not exist there, and the first window property aborts the process.)
-TEST (DeckDialogs, SecondLaunchReplacesTheChooserAndTheDeckReleasesIt)
+// The framework's chooser dialogs on the desktop.
+std::vector<juce::FileChooserDialogBox*> chooserBoxesOnDesktop()
 {
-    DialogDeck f;
+    std::vector<juce::FileChooserDialogBox*> boxes;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+            boxes.push_back (box);
+    return boxes;
+}
+
+std::uint64_t xWindowOf (juce::Component& window)
+{
+    return (std::uint64_t) (juce::pointer_sized_uint) window.getWindowHandle();
+}
+
+// The one dialog open: its title, shown and modal, and a mapped window on the X server. Asking the
+// window whether it is minimised is a round trip: every request before it has been answered, so an
+// X error in opening it would already have ended the process.
+juce::FileChooserDialogBox* theOpenChooser (const char* title)
+{
+    const auto boxes = chooserBoxesOnDesktop();
+    EXPECT_EQ (boxes.size(), 1u);
+    if (boxes.size() != 1)
+        return nullptr;
+    auto* box = boxes.front();
+    EXPECT_EQ (box->getName(), title);
+    EXPECT_TRUE (box->isShowing());
+    EXPECT_TRUE (box->isCurrentlyModal());
+    EXPECT_NE (box->getPeer(), nullptr);
+    if (auto* peer = box->getPeer())
+        EXPECT_FALSE (peer->isMinimised());
+    EXPECT_TRUE (qrvtest::XServerWatch::isViewable (xWindowOf (*box)));
+    return box;
+}
+
+// The deck's own dialog host opens the framework's chooser for real: with no helper program installed
+// the framework draws its own dialog in a window of ours. A second launch closes the first dialog and
+// holds the new one; the deck's end closes and releases the last. Neither closed dialog answers.
+TEST (DeckDialogs, RealChooserIsReplacedBySecondLaunchAndClosedWithTheDeck)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a helper program (zenity or kdialog) shows the chooser here, not a window of ours";
+
+    DeckFixture f;
+    f.deck->setViewTab (ViewTab::Tonewheels);
+    ASSERT_TRUE (chooserBoxesOnDesktop().empty());
+    f.deck->statusMessage = "Saved: old.qrvcal";
+    const auto ticks = f.deck->telemetryTicks;
+
     f.deck->launchLoadCalibrationDialog();
     ASSERT_NE (f.deck->fileChooser, nullptr);
     std::weak_ptr<juce::FileChooser> first = f.deck->fileChooser;
+    auto* loadBox = theOpenChooser (CalibrationFileDialogs::kLoadTitle);
+    ASSERT_NE (loadBox, nullptr);
+    const auto loadWindow = xWindowOf (*loadBox);
+    qrvtest::dispatchPendingMessages();
+    EXPECT_TRUE (qrvtest::XServerWatch::isViewable (loadWindow)) << "still open once its messages have run";
 
     f.deck->launchSaveCalibrationDialog();
     EXPECT_TRUE (first.expired()) << "the first chooser is released";
     std::weak_ptr<juce::FileChooser> second = f.deck->fileChooser;
+    auto* saveBox = theOpenChooser (CalibrationFileDialogs::kSaveTitle);
+    ASSERT_NE (saveBox, nullptr);
+    const auto saveWindow = xWindowOf (*saveBox);
+    EXPECT_FALSE (qrvtest::XServerWatch::isTopLevelWindow (loadWindow)) << "the first dialog's window is gone";
+    qrvtest::dispatchPendingMessages();
+    EXPECT_EQ (f.deck->statusMessage, "Saved: old.qrvcal") << "the replaced dialog gives no answer";
+    EXPECT_EQ (f.deck->telemetryTicks, ticks);
 
     f.deck.reset();
     EXPECT_TRUE (second.expired());
+    EXPECT_TRUE (chooserBoxesOnDesktop().empty());
+    EXPECT_FALSE (qrvtest::XServerWatch::isTopLevelWindow (saveWindow));
+    qrvtest::dispatchPendingMessages();
+    EXPECT_TRUE (chooserBoxesOnDesktop().empty());
 }
 } // namespace
