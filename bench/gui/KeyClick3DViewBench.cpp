@@ -1,13 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "gui/GuiBenchSupport.h"
+#include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
 namespace
 {
 using qrv::ui3d::KeyClick3DView;
 
-// The busiest frame: tags on, all 22 window keys mid-travel and every contact sparking.
+// The extreme frame: tags on, all 22 window keys mid-travel and every contact sparking.
 void setUpBusyFrame (KeyClick3DView& view)
 {
     view.setSize (1180, 381);
@@ -28,6 +32,61 @@ void setUpBusyFrame (KeyClick3DView& view)
     }
 }
 
+// Time stands still while a view is set up, so its key model moves only by the steps a benchmark takes.
+double frozenClockMs() { return 1000.0; }
+
+struct FrozenFrameClock
+{
+    FrozenFrameClock() { qrv::ui3d::FrameClock3D::setSource (frozenClockMs); }
+    ~FrozenFrameClock() { qrv::ui3d::FrameClock3D::setSource (nullptr); }
+};
+
+// A player's frame: a ten-key chord (both hands, C4 to A5 across the window) held on the default
+// registration 888 000 000, 50 ms after the keys went down: keys at the bed, their contacts made and
+// the flashes and sparks of the press still decaying. Tags on.
+constexpr std::uint64_t kPlayerChordSlots = (1u << 0) | (1u << 4) | (1u << 7) | (1u << 10) | (1u << 12) | (1u << 14) | (1u << 16)
+                                            | (1u << 17) | (1u << 19) | (1u << 21);
+
+void setUpPlayerChord (KeyClick3DView& view)
+{
+    view.setSize (1180, 381);
+    view.setTagsEnabled (true);
+    KeyClick3DView::State s;
+    s.activeKeyMask = kPlayerChordSlots << 24;   // the window starts at key 24 (C4)
+    s.anyKeyActive = true;
+    s.lastKeyIndex = 24 + 21;
+    view.setState (s);
+    for (int step = 0; step < 3; ++step)
+        view.stepSimulation (1.0f / 60.0f);
+}
+
+// The view at rest: no key, nothing moving, tags on.
+void setUpAtRest (KeyClick3DView& view)
+{
+    view.setSize (1180, 381);
+    view.setTagsEnabled (true);
+    view.setState (KeyClick3DView::State {});
+}
+
+void countPlayerFrame (benchmark::State& state, const KeyClick3DView& view)
+{
+    auto made = 0, sparking = 0;
+    auto lowestHeldTravel = 1.0f;
+    for (int i = 0; i < KeyClick3DView::kNumWindowSlots; ++i)
+    {
+        if (((kPlayerChordSlots >> i) & 1u) != 0)
+            lowestHeldTravel = std::min (lowestHeldTravel, view.keyTravel[(size_t) i]);
+        for (int j = 0; j < KeyClick3DView::kNumContacts; ++j)
+        {
+            made += view.contactMade[(size_t) i][(size_t) j] ? 1 : 0;
+            sparking += view.contactSpark[(size_t) i][(size_t) j] > 0.015f ? 1 : 0;
+        }
+    }
+    state.counters["contacts_made"] = made;
+    state.counters["contacts_sparking"] = sparking;
+    state.counters["held_travel_min"] = lowestHeldTravel;
+}
+
 // Camera, z-buffer frame and the whole scene, without presenting.
 void emitScene (KeyClick3DView& view)
 {
@@ -37,23 +96,39 @@ void emitScene (KeyClick3DView& view)
     view.buildScene3D();
 }
 
-void BM_KeyClickViewFullPaint (benchmark::State& state)
+// A frame set up under a frozen clock, then the whole view painted each iteration.
+void paintFrameSetUpBy (benchmark::State& state, void (*setUp) (KeyClick3DView&),
+                        void (*count) (benchmark::State&, const KeyClick3DView&) = nullptr)
 {
     ensureJuceForBenchmarks();
+    std::optional<FrozenFrameClock> clock (std::in_place);
     KeyClick3DView view;
-    setUpBusyFrame (view);
-    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        view.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    setUp (view);
+    clock.reset();
+    paintWholeViewEachIteration (state, view);
     state.counters["tags"] = (double) view.tagCount;
+    if (count != nullptr)
+        count (state, view);
+}
+
+// The extreme frame, the player's frame and the view at rest: worst, typical and idle.
+void BM_KeyClickViewFullPaint (benchmark::State& state)
+{
+    paintFrameSetUpBy (state, setUpBusyFrame);
 }
 BENCHMARK (BM_KeyClickViewFullPaint)->Unit (benchmark::kMillisecond);
+
+void BM_KeyClickViewPlayerChordPaint (benchmark::State& state)
+{
+    paintFrameSetUpBy (state, setUpPlayerChord, countPlayerFrame);
+}
+BENCHMARK (BM_KeyClickViewPlayerChordPaint)->Unit (benchmark::kMillisecond);
+
+void BM_KeyClickViewAtRestPaint (benchmark::State& state)
+{
+    paintFrameSetUpBy (state, setUpAtRest);
+}
+BENCHMARK (BM_KeyClickViewAtRestPaint)->Unit (benchmark::kMillisecond);
 
 // The scene builders alone, to tell emission from rasterising, presenting and the 2D overlays.
 void BM_KeyClickViewSceneOnly (benchmark::State& state)

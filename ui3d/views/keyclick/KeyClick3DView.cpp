@@ -204,17 +204,34 @@ float KeyClick3DView::barValue (int bar) const
     }
 }
 
+juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const
+{
+    // The z-buffer draws its frame into the viewport rounded half up, and the paint clips it to the
+    // viewport rounded to nearest; the outermost ring is left out, where a resampled frame may not
+    // cover its pixels fully.
+    const auto roundedUp = [] (float v) { return (int) (v + 0.5f); };
+    const juce::Rectangle<int> drawn (roundedUp (viewportRect.getX()), roundedUp (viewportRect.getY()), roundedUp (viewportRect.getWidth()),
+                                      roundedUp (viewportRect.getHeight()));
+    return drawn.getIntersection (viewportRect.toNearestInt()).reduced (1);
+}
+
 void KeyClick3DView::paint (juce::Graphics& g)
 {
     if (getWidth() < 20 || getHeight() < 20)
         return;
 
-    g.fillAll (juce::Colour (0xff0c0a08));
-    if (! insetRect.isEmpty())
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a1511), 0.0f, sceneRect.getY(), juce::Colour (0xff0b0907), 0.0f,
-                                                 sceneRect.getBottom(), false));
-        g.fillRect (sceneRect);
+        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
+        // are laid only around it: the same pixels at a fraction of the fill.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (opaqueFrameArea());
+        g.fillAll (juce::Colour (0xff0c0a08));
+        if (! insetRect.isEmpty())
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a1511), 0.0f, sceneRect.getY(), juce::Colour (0xff0b0907), 0.0f,
+                                                     sceneRect.getBottom(), false));
+            g.fillRect (sceneRect);
+        }
     }
 
     {

@@ -168,6 +168,9 @@ public:
     void pushShadedStrip (const juce::Point<float>* profile, int count, float z0, float z1, juce::Colour colour,
                           juce::Colour edge, float specular) const;
 
+    // The view pixels that the presented 3D frame surely covers with opaque ones (the paint lays
+    // its backgrounds only outside them).
+    juce::Rectangle<int> opaqueFrameArea() const;
     // 2D overlays (KeyClickOverlays.cpp, KeyClickBusbarInset.cpp).
     void renderTags (juce::Graphics& g) const;
     void paintPalineyBusbarsInset (juce::Graphics& g) const;
