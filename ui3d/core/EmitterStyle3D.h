@@ -5,8 +5,8 @@
 namespace qrv::ui3d
 {
 // The constants that tell the seven views' emit kits apart: near plane, line widths, outline bias,
-// eye distance, focal and centre rules, lighting and specular. One value set per view, here and
-// nowhere else; SceneEmitter3D reads the console's set and any other whose rules it covers.
+// eye distance, focal and centre rules, lighting and specular. Each view's kit is its own private
+// member functions; the console's kit takes its constants from its set here.
 struct EmitterStyle3D
 {
     enum class LineWidthRule

@@ -16,7 +16,6 @@ constexpr float kMinPitch = -0.18f, kMaxPitch = 1.08f;
 constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
 constexpr float kMaxPanX = 1.85f, kMaxPanY = 0.95f;
 
-constexpr float kEyeDistance = 6.25f;
 constexpr float kEasingRate = 12.0f;       // per second
 constexpr float kMinEasingStep = 0.05f;    // of the remaining way, per tick
 constexpr float kWheelZoomBase = 1.16f;    // zoom factor per 1 / 2.4 of a wheel step

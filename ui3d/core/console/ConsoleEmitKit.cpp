@@ -1,6 +1,6 @@
 #include "ui3d/core/console/ConsoleSceneGeometry.h"
 
-#include "ui3d/core/console/ConsoleCamera.h"
+#include "ui3d/core/EmitterStyle3D.h"
 
 namespace qrv::ui3d
 {
@@ -8,13 +8,12 @@ using namespace ConsoleScene;
 
 namespace
 {
-constexpr float kNearPlane = 0.22f;
-constexpr float kProjectionGuard = 0.18f;  // ends this near after clipping are dropped
-constexpr float kLineWidthMin = 0.65f, kLineWidthMax = 20.0f;
-constexpr float kOutlineBias = -0.002f;
+constexpr const EmitterStyle3D& kStyle = kConsoleEmitterStyle;
+constexpr float kNearPlane = kStyle.nearPlane;
 constexpr float kTagMinDepth = 0.18f;
 constexpr float kGlowRadiusMin = 1.4f, kGlowRadiusMax = 120.0f;
-const Vec3 kLight { -0.32f, 0.8f, 0.51f };
+constexpr const EmitterStyle3D::Light& kKeyLight = kStyle.lights[0];
+const Vec3 kLight { kKeyLight.x, kKeyLight.y, kKeyLight.z };
 
 Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
 
@@ -35,13 +34,13 @@ void QvConsoleInterior3DView::setupCameraBasis()
     target = { cameraTarget.x, cameraTarget.y, 0.0f };
     eye = target
           + Vec3 { std::sin (cameraYaw) * std::cos (cameraPitch), std::sin (cameraPitch), std::cos (cameraYaw) * std::cos (cameraPitch) }
-                * ConsoleCamera::kEyeDistance;
+                * kStyle.eyeDistance;
     forward = normalised (target - eye);
     right = normalised ({ -forward.z, 0.0f, forward.x });
     up = cross (right, forward);
-    focal = std::min (0.68f * viewportRect.getWidth(), 1.54f * viewportRect.getHeight()) * cameraZoom;
+    focal = std::min (kStyle.focalWidthFactor * viewportRect.getWidth(), kStyle.focalHeightFactor * viewportRect.getHeight()) * cameraZoom;
     centre = { viewportRect.getX() + 0.5f * viewportRect.getWidth(),
-               viewportRect.getY() + 0.5f * viewportRect.getHeight() + 0.015f * viewportRect.getHeight() };
+               viewportRect.getY() + 0.5f * viewportRect.getHeight() + kStyle.centreShiftDown * viewportRect.getHeight() };
 }
 
 float QvConsoleInterior3DView::cameraDepth (const Vec3& p) const noexcept
@@ -75,13 +74,14 @@ void QvConsoleInterior3DView::growHitBox (int moduleIndex, juce::Point<float> p)
 juce::Colour QvConsoleInterior3DView::shadeSurface (juce::Colour base, const Vec3& normal, float specular) const
 {
     const Vec3 toEye = eye - target;
-    const Vec3 half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + kLight) : normalised ({ -0.32f, 1.8f, 0.51f });
+    const Vec3 half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + kLight) : normalised (kLight + Vec3 { 0.0f, 1.0f, 0.0f });
     const float nDotL = dot (normal, kLight);
-    const float k = 0.54f + 0.46f * std::max (nDotL, 0.0f) - 0.15f * std::max (-nDotL, 0.0f);
-    const float s = specular * std::pow (std::max (dot (normal, half), 0.0f), 6.0f);
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + 0.93f * s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * k + 0.82f * s), base.getFloatAlpha());
+    const float k = kStyle.ambient + kKeyLight.weight * std::max (nDotL, 0.0f) - kStyle.backLight * std::max (-nDotL, 0.0f);
+    const float s = specular * std::pow (std::max (dot (normal, half), 0.0f), kStyle.specularPower);
+    const auto& tint = kStyle.specularTint;
+    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * s),
+                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + tint[1] * s),
+                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * k + tint[2] * s), base.getFloatAlpha());
 }
 
 void QvConsoleInterior3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, bool perspectiveWidth,
@@ -101,7 +101,7 @@ void QvConsoleInterior3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Co
         p1 = lerp (p1, p0, juce::jlimit (0.0f, 1.0f, (kNearPlane - d1) / (d0 - d1)));
     const auto s0 = project (p0, d0);
     const auto s1 = project (p1, d1);
-    if (d0 <= kProjectionGuard || d1 <= kProjectionGuard)
+    if (d0 <= kStyle.lineDropDepth || d1 <= kStyle.lineDropDepth)
         return;
     growHitBox (moduleIndex, s0);
     growHitBox (moduleIndex, s1);
@@ -109,7 +109,7 @@ void QvConsoleInterior3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Co
     if (perspectiveWidth)
     {
         const float meanDepth = 0.5f * (d0 + d1);
-        w = juce::jlimit (kLineWidthMin, kLineWidthMax, meanDepth > kProjectionGuard ? width * focal / meanDepth : 1.0f);
+        w = juce::jlimit (kStyle.lineWidthMin, kStyle.lineWidthMax, meanDepth > kStyle.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
     }
     zbuffer.drawLine3D (s0.x, s0.y, d0, s1.x, s1.y, d1, w, colour, depthBias);
 }
@@ -166,7 +166,7 @@ void QvConsoleInterior3DView::pushClippedConvexPoly3D (const Vec3* points, int c
     {
         const auto& v0 = verts[i];
         const auto& v1 = verts[(i + 1) % projectedCount];
-        zbuffer.drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + kOutlineBias);
+        zbuffer.drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + kStyle.outlineBias);
     }
 }
 
@@ -328,7 +328,7 @@ void QvConsoleInterior3DView::pushGlow3D (const Vec3& worldCentre, float worldRa
         return;
     float depth = 0.0f;
     const auto s = project (worldCentre, depth);
-    if (depth <= kProjectionGuard)
+    if (depth <= kStyle.lineDropDepth)
         return;
     const float radiusX = juce::jlimit (kGlowRadiusMin, kGlowRadiusMax, worldRadius * focal / depth);
     zbuffer.drawGlow3D (s.x, s.y, depth, radiusX, radiusX * aspect, core, halo, bias);

@@ -170,6 +170,8 @@ public:
     void setPushRecorder (ConsolePushRecorder* recorder) noexcept { pushRecorder = recorder; }
 
 private:
+    friend struct QvConsoleInterior3DViewTestAccess;  // tests drive the emit kit's pushes one at a time
+
     void resetCameraGoals();
     bool grownBoxContains (int module, juce::Point<float> p) const noexcept;
 
