@@ -191,13 +191,15 @@ bool fanDrawsAsOnePolygon (const float* xs, const float* ys, const float* zs, in
             turnSign = sign;
         }
     }
-    for (int i = 0; i <= count; ++i)
+    // Counted along the outline from its first side: round the closed outline the count is even, so at
+    // most two here is at most two round it.
+    for (int i = 0; i < count; ++i)
     {
-        const float dy = ys[(i + 1) % count] - ys[i % count];
+        const float dy = ys[(i + 1) % count] - ys[i];
         const int rise = dy > 0.0f ? 1 : (dy < 0.0f ? -1 : 0);
         if (rise != 0)
         {
-            if (lastRise != 0 && rise != lastRise && i < count)
+            if (lastRise != 0 && rise != lastRise)
                 ++verticalTurns;
             lastRise = rise;
         }
@@ -623,10 +625,16 @@ void SoftwareZBuffer3D::renderFrame()
 // At exactly twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box
 // average and drawn 1:1: the picture of a medium-quality downscale (a bilinear sample midway between
 // four pixels) at a fraction of its cost. Any other ratio goes through the framework's resampler.
+juce::Rectangle<int> SoftwareZBuffer3D::presentedArea (juce::Rectangle<float> frameViewport) noexcept
+{
+    return { boundedTrunc (frameViewport.getX() + 0.5f), boundedTrunc (frameViewport.getY() + 0.5f),
+             boundedTrunc (frameViewport.getWidth() + 0.5f), boundedTrunc (frameViewport.getHeight() + 0.5f) };
+}
+
 void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 {
-    const int x = boundedTrunc (viewport.getX() + 0.5f), y = boundedTrunc (viewport.getY() + 0.5f);
-    const int width = boundedTrunc (viewport.getWidth() + 0.5f), height = boundedTrunc (viewport.getHeight() + 0.5f);
+    const auto area = presentedArea (viewport);
+    const int x = area.getX(), y = area.getY(), width = area.getWidth(), height = area.getHeight();
 
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);

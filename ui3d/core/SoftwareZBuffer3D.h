@@ -50,6 +50,9 @@ public:
     // Rasterises the frame and draws it into g over the viewport; before any 2D overlay.
     void endAndPresent (juce::Graphics& g);
 
+    // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
+    static juce::Rectangle<int> presentedArea (juce::Rectangle<float> frameViewport) noexcept;
+
     // Tests only: sees every submission from now on; null detaches.
     void setRecorder (ZBufferRecorder3D* newRecorder) noexcept { recorder = newRecorder; }
 

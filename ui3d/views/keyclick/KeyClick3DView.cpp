@@ -206,12 +206,9 @@ float KeyClick3DView::barValue (int bar) const
 
 juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const
 {
-    // The z-buffer draws its frame into the viewport rounded half up, and the paint clips it to the
-    // viewport rounded to nearest; the outermost ring is left out, where a resampled frame may not
-    // cover its pixels fully.
-    const auto roundedUp = [] (float v) { return (int) (v + 0.5f); };
-    const juce::Rectangle<int> drawn (roundedUp (viewportRect.getX()), roundedUp (viewportRect.getY()), roundedUp (viewportRect.getWidth()),
-                                      roundedUp (viewportRect.getHeight()));
+    // The paint clips the frame to the viewport rounded to nearest; the outermost ring is left out,
+    // where a resampled frame may not cover its pixels fully.
+    const auto drawn = SoftwareZBuffer3D::presentedArea (viewportRect);
     return drawn.getIntersection (viewportRect.toNearestInt()).reduced (1);
 }
 
