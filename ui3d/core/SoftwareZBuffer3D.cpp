@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -79,8 +79,8 @@ inline std::uint32_t* pixelRow (const juce::Image::BitmapData& pixels, int y) no
 }
 
 // Spans of one triangle sit a whole surface row apart, too far for the hardware prefetcher: ask for
-// the lines a span two rows down will most likely touch while this one is drawn.
-constexpr int kPrefetchRowsAhead = 2;
+// the lines a span a few rows down will most likely touch while this one is drawn.
+constexpr int kPrefetchRowsAhead = 5;
 
 template <typename Element>
 inline void prefetchSpan ([[maybe_unused]] const Element* row, [[maybe_unused]] int c0, [[maybe_unused]] int c1) noexcept
@@ -246,24 +246,33 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
     enterEdge (forward, top);
     enterEdge (backward, top);
 
+    // Row by row in runs over which neither chain changes edge, so a run's loop holds its few constants.
     const int rowEnd = firstPixelFrom (ys[bottom], height);
-    for (int r = firstPixelFrom (ys[top], height); r < rowEnd; ++r)
+    for (int r = firstPixelFrom (ys[top], height); r < rowEnd;)
     {
         while (r >= forward.rowEnd && forward.lower != bottom)
             enterEdge (forward, forward.lower);
         while (r >= backward.rowEnd && backward.lower != bottom)
             enterEdge (backward, backward.lower);
+        int runEnd = rowEnd;
+        if (forward.lower != bottom) runEnd = std::min (runEnd, forward.rowEnd);
+        if (backward.lower != bottom) runEnd = std::min (runEnd, backward.rowEnd);
 
-        const float yc = (float) r + 0.5f;
-        const float xForward = xs[forward.upper] + (yc - ys[forward.upper]) * forward.slope;
-        const float xBackward = xs[backward.upper] + (yc - ys[backward.upper]) * backward.slope;
-        const int c0 = firstPixelFrom (std::min (xForward, xBackward), width);
-        const int c1 = firstPixelFrom (std::max (xForward, xBackward), width);
-        if (c0 >= c1)
-            continue;
+        const float xf = xs[forward.upper], yf = ys[forward.upper], slopeF = forward.slope;
+        const float xb = xs[backward.upper], yb = ys[backward.upper], slopeB = backward.slope;
+        for (; r < runEnd; ++r)
+        {
+            const float yc = (float) r + 0.5f;
+            const float xForward = xf + (yc - yf) * slopeF;
+            const float xBackward = xb + (yc - yb) * slopeB;
+            const int c0 = firstPixelFrom (std::min (xForward, xBackward), width);
+            const int c1 = firstPixelFrom (std::max (xForward, xBackward), width);
+            if (c0 >= c1)
+                continue;
 
-        const float z = zs[0] + ((float) c0 + 0.5f - xs[0]) * plane.dzdx + (yc - ys[0]) * plane.dzdy;
-        spanFn (r, c0, c1, z, plane.dzdx);
+            const float z = zs[0] + ((float) c0 + 0.5f - xs[0]) * plane.dzdx + (yc - ys[0]) * plane.dzdy;
+            spanFn (r, c0, c1, z, plane.dzdx);
+        }
     }
 }
 
@@ -271,9 +280,9 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
 // One glow's constants, broadcast once for the four-pixel loop below.
 struct GlowVectors
 {
-    GlowVectors (float gx, float rx, float invDepth, float coreAlpha, float haloAlpha,
+    GlowVectors (float gx, float rx, float glowInvDepth, float coreAlpha, float haloAlpha,
                  float coreR, float coreG, float coreB, float haloR, float haloG, float haloB) noexcept
-        : centreX (_mm_set1_ps (gx)), radiusX (_mm_set1_ps (rx)), invDepth (_mm_set1_ps (invDepth)),
+        : centreX (_mm_set1_ps (gx)), radiusX (_mm_set1_ps (rx)), invDepth (_mm_set1_ps (glowInvDepth)),
           coreA (_mm_set1_ps (coreAlpha)), haloA (_mm_set1_ps (haloAlpha)),
           coreRed (_mm_set1_ps (coreR)), coreGreen (_mm_set1_ps (coreG)), coreBlue (_mm_set1_ps (coreB)),
           haloRed (_mm_set1_ps (haloR)), haloGreen (_mm_set1_ps (haloG)), haloBlue (_mm_set1_ps (haloB))
@@ -387,6 +396,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
     depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
     rowColours.assign ((size_t) allocHeight, 0u);
+    presentRow.assign ((size_t) allocWidth, 0u);
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
@@ -433,10 +443,10 @@ void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce
         recorder->record (s);
     }
 
-    submitPolygon (verts, count, colour, depthBias);
+    submitPolygon (verts, count, colour, depthBias, Outline::Unchecked);
 }
 
-void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
+void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline)
 {
     // A non-finite coordinate would reach the integer pixel ranges and the sort keys: drop the polygon.
     if (! std::isfinite (depthBias))
@@ -456,6 +466,8 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
         ys[i] = (verts[i].y - viewport.getY()) * pixelScaleY;
         zs[i] = invDepthOf (verts[i].depth, bias) * nudge;
     }
+    // A flat convex polygon is walked once instead of triangle by triangle.
+    const bool drawnWhole = outline == Outline::FlatConvex || fanDrawsAsOnePolygon (xs, ys, zs, count);
 
     const auto alpha = colour.getAlpha();
     if (alpha >= kOpaqueAlpha)
@@ -464,8 +476,7 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
         const size_t first = opaqueTris.size();
         for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
             opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
-        // A whole fan that is one flat convex polygon is walked once instead of triangle by triangle.
-        if (opaqueTris.size() - first == (size_t) count - 2 && fanDrawsAsOnePolygon (xs, ys, zs, count))
+        if (opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
             opaqueTris[first].fanVertices = (std::uint8_t) count;
         return;
     }
@@ -475,7 +486,6 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
 
     auto& prim = transPrims.emplace_back();
     prim.kind = TransPrim::Poly;
-    prim.order = order;
     prim.count = count;
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
@@ -487,7 +497,7 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     }
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
-    prim.drawsAsOnePolygon = fanDrawsAsOnePolygon (xs, ys, zs, count);
+    prim.drawsAsOnePolygon = drawnWhole;
 }
 
 void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
@@ -522,7 +532,7 @@ void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, 
                                  { x1 + ex + nx, y1 + ey + ny, depth1 },
                                  { x1 + ex - nx, y1 + ey - ny, depth1 },
                                  { x0 - ex - nx, y0 - ey - ny, depth0 } };
-    submitPolygon (quad, 4, colour, depthBias);
+    submitPolygon (quad, 4, colour, depthBias, Outline::FlatConvex);
 }
 
 void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX, float radiusY,
@@ -553,7 +563,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
 
     auto& prim = transPrims.emplace_back();
     prim.kind = TransPrim::Glow;
-    prim.order = submissionCounter++;
+    ++submissionCounter;
     prim.sortKey = glowInvDepth;
     prim.glowX = (x - viewport.getX()) * pixelScaleX;
     prim.glowY = (y - viewport.getY()) * pixelScaleY;
@@ -599,9 +609,9 @@ void SoftwareZBuffer3D::renderFrame()
     }
 
     sortTransparentPrims();
-    for (const auto index : transOrder)
+    for (const auto key : transOrder)
     {
-        const auto& prim = transPrims[index];
+        const auto& prim = transPrims[(size_t) (key & 0xFFFFFFFFu)];
         if (prim.kind == TransPrim::Glow)
         {
             rasterizeGlow (pixels, prim);
@@ -631,6 +641,11 @@ juce::Rectangle<int> SoftwareZBuffer3D::presentedArea (juce::Rectangle<float> fr
              boundedTrunc (frameViewport.getWidth() + 0.5f), boundedTrunc (frameViewport.getHeight() + 0.5f) };
 }
 
+juce::Rectangle<int> SoftwareZBuffer3D::surelyOpaqueArea (juce::Rectangle<float> frameViewport, juce::Rectangle<int> clip) noexcept
+{
+    return presentedArea (frameViewport).getIntersection (clip).reduced (1);
+}
+
 void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 {
     const auto area = presentedArea (viewport);
@@ -641,57 +656,88 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 
     if (supersample == 2 && width > 0 && height > 0 && surfaceWidth == 2 * width && surfaceHeight == 2 * height)
     {
-        downsampleIntoPresentImage (width, height);
-        g.drawImage (presentImage, x, y, width, height, 0, 0, width, height, false);
+        // Over an opaque background every pixel stays opaque, and an image without alpha is copied
+        // where one with alpha would be blended: the same picture for less work.
+        const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
+        auto& target = opaque ? opaquePresentImage : presentImage;
+        downsampleInto (target, opaque ? juce::Image::RGB : juce::Image::ARGB, width, height);
+        g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
         return;
     }
 
     g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
 }
 
-void SoftwareZBuffer3D::downsampleIntoPresentImage (int width, int height)
+namespace
 {
-    if (presentImage.getWidth() < width || presentImage.getHeight() < height)
-        presentImage = juce::Image (juce::Image::ARGB, std::max (presentImage.getWidth(), width),
-                                    std::max (presentImage.getHeight(), height), false, juce::SoftwareImageType());
+// The rounded average of each 2x2 block of two surface rows, width pixels of ARGB out.
+void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width) noexcept
+{
+    int c = 0;
+   #if QRV_ZBUFFER_SSE2
+    // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
+    const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
+        // Lanes: the two columns of each output pixel, upper plus lower, then the columns added.
+        const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (upperPair, zero), _mm_unpacklo_epi8 (lowerPair, zero));
+        const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
+        return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
+    };
+    for (; c + 4 <= width; c += 4)
+    {
+        const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
+        const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
+        const __m128i first = sumOfTwoPixelPairs (_mm_loadu_si128 (up), _mm_loadu_si128 (down));
+        const __m128i second = sumOfTwoPixelPairs (_mm_loadu_si128 (up + 1), _mm_loadu_si128 (down + 1));
+        const __m128i averaged = _mm_packus_epi16 (_mm_srli_epi16 (_mm_add_epi16 (first, two), 2),
+                                                   _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
+    }
+   #endif
+    for (; c < width; ++c)
+    {
+        const std::uint32_t a = upper[2 * c], b = upper[2 * c + 1], d = lower[2 * c], e = lower[2 * c + 1];
+        // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
+        const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
+        const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
+                                 + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
+        out[c] = ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+    }
+}
+
+// ARGB pixels into a row of three-byte pixels, whose bytes are the first three of each ARGB pixel in
+// memory: each pixel is stored whole and the next one overwrites its fourth byte.
+void packRowWithoutAlpha (const std::uint32_t* argb, juce::uint8* out, int width) noexcept
+{
+    if (width <= 0)
+        return;
+    for (int c = 0; c + 1 < width; ++c)
+        std::memcpy (out + 3 * c, argb + c, sizeof (std::uint32_t));
+    std::memcpy (out + 3 * (width - 1), argb + width - 1, 3);
+}
+} // namespace
+
+void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelFormat format, int width, int height)
+{
+    if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
+        target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
+                              juce::SoftwareImageType());
 
     const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData target (presentImage, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
 
     for (int row = 0; row < height; ++row)
     {
         const auto* upper = pixelRow (source, 2 * row);
         const auto* lower = pixelRow (source, 2 * row + 1);
-        auto* out = pixelRow (target, row);
-        int c = 0;
-       #if QRV_ZBUFFER_SSE2
-        // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
-        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
-        const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
-            // Lanes: the two columns of each output pixel, upper plus lower, then the columns added.
-            const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (upperPair, zero), _mm_unpacklo_epi8 (lowerPair, zero));
-            const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
-            return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
-        };
-        for (; c + 4 <= width; c += 4)
+        if (format == juce::Image::ARGB)
         {
-            const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
-            const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
-            const __m128i first = sumOfTwoPixelPairs (_mm_loadu_si128 (up), _mm_loadu_si128 (down));
-            const __m128i second = sumOfTwoPixelPairs (_mm_loadu_si128 (up + 1), _mm_loadu_si128 (down + 1));
-            const __m128i averaged = _mm_packus_epi16 (_mm_srli_epi16 (_mm_add_epi16 (first, two), 2),
-                                                       _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
+            boxAverageRow (upper, lower, pixelRow (out, row), width);
         }
-       #endif
-        for (; c < width; ++c)
+        else
         {
-            const std::uint32_t a = upper[2 * c], b = upper[2 * c + 1], d = lower[2 * c], e = lower[2 * c + 1];
-            // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
-            const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
-            const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
-                                     + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
-            out[c] = ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+            boxAverageRow (upper, lower, presentRow.data(), width);
+            packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
         }
     }
 }
@@ -708,17 +754,20 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapDa
     }
 }
 
+// Far to near, and in submission order where two lie at one depth. Each key holds the depth's bits
+// above the primitive's index (primitives are stored in submission order), so the sort compares plain
+// integers instead of reaching into the primitives.
 void SoftwareZBuffer3D::sortTransparentPrims()
 {
     transOrder.resize (transPrims.size());
-    std::iota (transOrder.begin(), transOrder.end(), 0u);
-    std::sort (transOrder.begin(), transOrder.end(), [this] (std::uint32_t a, std::uint32_t b) {
-        const auto& pa = transPrims[a];
-        const auto& pb = transPrims[b];
-        if (pa.sortKey != pb.sortKey)
-            return pa.sortKey < pb.sortKey;
-        return pa.order < pb.order;
-    });
+    for (size_t i = 0; i < transPrims.size(); ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &transPrims[i].sortKey, sizeof (bits));
+        const std::uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+        transOrder[i] = ((std::uint64_t) ordered << 32) | (std::uint64_t) i;
+    }
+    std::sort (transOrder.begin(), transOrder.end());
 }
 
 void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri)
@@ -765,22 +814,25 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
     prefetchRowsAhead (pixels, row, c0, c1);
     int c = c0;
    #if QRV_ZBUFFER_SSE2
-    // Four pixels at a time: depth test, then masked stores of depth and colour.
-    const __m128 step = _mm_set1_ps (4.0f * dzdx);
-    const __m128i colour = _mm_set1_epi32 ((int) argb);
-    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    if (c1 - c0 >= 4)  // most spans of a thin line are narrower: no vector set-up for them
     {
-        const __m128 stored = _mm_loadu_ps (depthRow + c);
-        const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-        if (_mm_movemask_ps (nearer) == 0)
-            continue;
-        _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-        const __m128i mask = _mm_castps_si128 (nearer);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+        // Four pixels at a time: depth test, then masked stores of depth and colour.
+        const __m128 step = _mm_set1_ps (4.0f * dzdx);
+        const __m128i colour = _mm_set1_epi32 ((int) argb);
+        __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+        for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+        {
+            const __m128 stored = _mm_loadu_ps (depthRow + c);
+            const __m128 nearer = _mm_cmpgt_ps (zs, stored);
+            if (_mm_movemask_ps (nearer) == 0)
+                continue;
+            _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+            auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+            const __m128i mask = _mm_castps_si128 (nearer);
+            _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+        }
+        z += (float) (c - c0) * dzdx;
     }
-    z += (float) (c - c0) * dzdx;
    #endif
     for (; c < c1; ++c, z += dzdx)
     {
@@ -810,30 +862,33 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
     prefetchRowsAhead (pixels, row, c0, c1);
     int c = c0;
    #if QRV_ZBUFFER_SSE2
-    // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
-    const __m128 step = _mm_set1_ps (4.0f * dzdx);
-    const __m128 slack = _mm_set1_ps (kTransDepthSlack);
-    const __m128i source = _mm_set1_epi32 ((int) src);
-    const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
-    const __m128i half = _mm_set1_epi16 (128);
-    const __m128i zero = _mm_setzero_si128();
-    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    if (c1 - c0 >= 4)  // most spans of a thin line are narrower: no vector set-up for them
     {
-        const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-        if (_mm_movemask_ps (visible) == 0)
-            continue;
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-        const __m128i dst = _mm_loadu_si128 (target);
-        __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
-        __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
-        lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
-        hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-        const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-        const __m128i mask = _mm_castps_si128 (visible);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
+        // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
+        const __m128 step = _mm_set1_ps (4.0f * dzdx);
+        const __m128 slack = _mm_set1_ps (kTransDepthSlack);
+        const __m128i source = _mm_set1_epi32 ((int) src);
+        const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
+        const __m128i half = _mm_set1_epi16 (128);
+        const __m128i zero = _mm_setzero_si128();
+        __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
+        for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+        {
+            const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
+            if (_mm_movemask_ps (visible) == 0)
+                continue;
+            auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+            const __m128i dst = _mm_loadu_si128 (target);
+            __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
+            __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
+            lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
+            hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
+            const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
+            const __m128i mask = _mm_castps_si128 (visible);
+            _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
+        }
+        z += (float) (c - c0) * dzdx;
     }
-    z += (float) (c - c0) * dzdx;
    #endif
     for (; c < c1; ++c, z += dzdx)
         if (z >= depthRow[c] - kTransDepthSlack)

@@ -52,6 +52,10 @@ public:
 
     // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
     static juce::Rectangle<int> presentedArea (juce::Rectangle<float> frameViewport) noexcept;
+    // The view pixels such a frame surely replaces with opaque ones when its background is opaque and
+    // the paint clips it to clip: a view lays its own backgrounds only outside them. The outermost ring
+    // is left out, where a resampled frame may not cover its pixels fully.
+    static juce::Rectangle<int> surelyOpaqueArea (juce::Rectangle<float> frameViewport, juce::Rectangle<int> clip) noexcept;
 
     // Tests only: sees every submission from now on; null detaches.
     void setRecorder (ZBufferRecorder3D* newRecorder) noexcept { recorder = newRecorder; }
@@ -69,6 +73,10 @@ public:
     const juce::Image& getSurface() const noexcept { return surface; }
 
 private:
+    // What the submitter knows of a polygon's outline: a line's quad is a parallelogram in screen space
+    // and inverse depth alike, so flat and convex by construction.
+    enum class Outline : std::uint8_t { Unchecked, FlatConvex };
+
     struct OpaqueTri
     {
         float x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2;
@@ -85,7 +93,6 @@ private:
         std::uint8_t kind = Poly;
         bool drawsAsOnePolygon = false;  // a flat convex polygon: walked once instead of as its fan
         float sortKey = 0.0f;
-        std::uint32_t order = 0;
         std::int32_t count = 0;
         float x[8] {}, y[8] {}, invDepth[8] {};
         std::uint32_t argb = 0;  // premultiplied
@@ -99,9 +106,9 @@ private:
     bool hasFrameToDraw() const noexcept;
     void renderFrame();
     void presentFrame (juce::Graphics& g);
-    void downsampleIntoPresentImage (int width, int height);
+    void downsampleInto (juce::Image& target, juce::Image::PixelFormat format, int width, int height);
     void growSurface (int width, int height);
-    void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias);
+    void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
     void sortTransparentPrims();
 
@@ -125,12 +132,14 @@ private:
     juce::Rectangle<float> viewport;
     juce::Colour topColour, bottomColour;
     juce::Image surface;
-    juce::Image presentImage;  // view-sized, 2x2 box average of the surface; grows only
+    juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
+    juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
+    std::vector<std::uint32_t> presentRow;  // one averaged row on its way into opaquePresentImage
     std::vector<float> depthBuffer;
     std::vector<std::uint32_t> rowColours;  // premultiplied background of each row
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
-    std::vector<std::uint32_t> transOrder;  // drawing order of transPrims, sorted once per frame
+    std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
     ZBufferRecorder3D* recorder = nullptr;
 };
 } // namespace qrv::ui3d

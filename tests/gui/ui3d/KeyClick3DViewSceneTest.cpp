@@ -350,3 +350,17 @@ TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame
     EXPECT_EQ (guard.heapCalls(), 0) << "simulation";
     EXPECT_EQ (guard.locks(), 0);
 }
+
+// The backgrounds are laid only around the 3D frame, which replaces every pixel it covers: at no
+// size, inset shown or not, may a pixel of what lay under the view show.
+TEST_F (KeyClickSceneTest, NoPixelIsLeftUnpaintedAtAnySize)
+{
+    const juce::Colour underneath (0xffff00ff);
+    for (auto size : { juce::Point<int> { 1180, 381 }, juce::Point<int> { 1200, 540 }, juce::Point<int> { 641, 303 } })
+    {
+        SCOPED_TRACE (size.toString());
+        view.setBounds (0, 0, size.x, size.y);
+        const auto image = qrvtest::render (view, underneath);
+        EXPECT_EQ (qrvtest::countPixelsNear (image, image.getBounds(), underneath, 0), 0);
+    }
+}

@@ -537,36 +537,50 @@ TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 
 // The present at twice the drawn size is the rounded box average of each 2x2 block, channel by
 // channel, in the vector body of a row and in its tail alike (an odd width leaves a tail of three).
+// Over an opaque background the frame goes out without alpha, over a translucent one with it: both
+// must give the same exact average.
 TEST (SoftwareZBuffer3DPresent, BoxAverageIsExactInEveryColumn)
 {
     constexpr int width = 63, height = 20;  // a surface above the smallest side, so the box path applies
-    SoftwareZBuffer3D zbuffer;
-    zbuffer.prepare (width, height, 2);
-    zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, juce::Colour (0xff0a1b2c), juce::Colour (0xfff0e1d2));
-    for (int i = 0; i < 12; ++i)
+    const struct
     {
-        const float x = 5.3f * (float) i, y = (float) (i % 4) * 3.7f;
-        const Vert tri[3] = { { x, y, 2.0f }, { x + 4.7f, y + 1.3f, 2.0f }, { x + 1.1f, y + 5.9f, 2.0f } };
-        zbuffer.drawConvexPoly (tri, 3, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
-    }
-    juce::Image presented (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        const char* name;
+        juce::Colour top, bottom;
+    } backgrounds[] = { { "opaque", juce::Colour (0xff0a1b2c), juce::Colour (0xfff0e1d2) },
+                        { "translucent", juce::Colour (0x800a1b2c), juce::Colour (0x40f0e1d2) } };
+
+    for (const auto& background : backgrounds)
     {
-        juce::Graphics g (presented);
-        zbuffer.endAndPresent (g);
-    }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+        SCOPED_TRACE (background.name);
+        SoftwareZBuffer3D zbuffer;
+        zbuffer.prepare (width, height, 2);
+        zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, background.top, background.bottom);
+        for (int i = 0; i < 12; ++i)
         {
-            const std::uint32_t block[4] = { rawPixel (zbuffer.getSurface(), 2 * x, 2 * y), rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y),
-                                             rawPixel (zbuffer.getSurface(), 2 * x, 2 * y + 1), rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y + 1) };
-            std::uint32_t expected = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-            {
-                std::uint32_t sum = 2;
-                for (const auto p : block)
-                    sum += (p >> shift) & 0xffu;
-                expected |= (sum >> 2) << shift;
-            }
-            ASSERT_EQ (rawPixel (presented, x, y), expected) << x << "," << y;
+            const float x = 5.3f * (float) i, y = (float) (i % 4) * 3.7f;
+            const Vert tri[3] = { { x, y, 2.0f }, { x + 4.7f, y + 1.3f, 2.0f }, { x + 1.1f, y + 5.9f, 2.0f } };
+            zbuffer.drawConvexPoly (tri, 3, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
         }
+        juce::Image presented (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (presented);
+            zbuffer.endAndPresent (g);
+        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint32_t block[4] = { rawPixel (zbuffer.getSurface(), 2 * x, 2 * y), rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y),
+                                                 rawPixel (zbuffer.getSurface(), 2 * x, 2 * y + 1),
+                                                 rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y + 1) };
+                std::uint32_t expected = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                {
+                    std::uint32_t sum = 2;
+                    for (const auto p : block)
+                        sum += (p >> shift) & 0xffu;
+                    expected |= (sum >> 2) << shift;
+                }
+                ASSERT_EQ (rawPixel (presented, x, y), expected) << x << "," << y;
+            }
+    }
 }

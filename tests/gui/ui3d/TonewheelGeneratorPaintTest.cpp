@@ -42,3 +42,35 @@ TEST (TonewheelGeneratorPaint, RoofModesTagsAndCompactSize)
         }
     }
 }
+
+// The backgrounds are laid only around the 3D frame, which replaces every pixel it covers: no look
+// and no size may leave a pixel of what lay under the view showing.
+TEST (TonewheelGeneratorPaint, NoPixelIsLeftUnpaintedInAnyLook)
+{
+    const struct
+    {
+        const char* name;
+        int viewMode, roofMode;
+        bool dockOpen;
+    } looks[] = { { "chassis, dock open", 0, 0, true }, { "chassis, dock closed", 0, 0, false },
+                  { "chassis, x-ray", 0, 2, true }, { "cutaway", 1, 0, true } };
+    const juce::Colour underneath (0xffff00ff);
+
+    for (auto size : { juce::Point<int> { 1180, 381 }, juce::Point<int> { 1200, 500 }, juce::Point<int> { 777, 433 } })
+        for (const auto& look : looks)
+        {
+            SCOPED_TRACE (juce::String (look.name) + " at " + size.toString());
+            GeneratorViewFixture f (size.x, size.y);
+            auto s = f.defaultState();
+            s.wheelActivity.fill (0.7f);
+            f.view.setState (s);
+            f.view.roofMode = look.roofMode;
+            f.view.dockUserOverride = true;
+            f.view.dockUserOpen = look.dockOpen;
+            f.view.setViewMode (look.viewMode);
+            f.view.updateLayoutRects();
+
+            const auto image = qrvtest::render (f.view, underneath);
+            EXPECT_EQ (qrvtest::countPixelsNear (image, image.getBounds(), underneath, 0), 0);
+        }
+}

@@ -206,10 +206,7 @@ float KeyClick3DView::barValue (int bar) const
 
 juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const
 {
-    // The paint clips the frame to the viewport rounded to nearest; the outermost ring is left out,
-    // where a resampled frame may not cover its pixels fully.
-    const auto drawn = SoftwareZBuffer3D::presentedArea (viewportRect);
-    return drawn.getIntersection (viewportRect.toNearestInt()).reduced (1);
+    return SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, viewportRect.toNearestInt());
 }
 
 void KeyClick3DView::paint (juce::Graphics& g)

@@ -177,29 +177,39 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     if (w < 24.0f || h < 24.0f)
         return;
 
-    g.fillAll (juce::Colour (0xff0e0a07));
-    const float topBand = 0.42f * h;
-    g.setColour (juce::Colour (0xff19130e));
-    g.fillRect (0.0f, 0.0f, w, topBand * 0.45f);
-    g.setColour (juce::Colour (0xff140f0b));
-    g.fillRect (0.0f, topBand * 0.45f, w, topBand * 0.55f);
-    g.setColour (juce::Colour (0xff090705));
-    g.fillRect (0.0f, h - 0.26f * h, w, 0.26f * h);
-    const float rail = std::clamp (0.006f * w, 2.0f, 6.0f);
-    g.setColour (juce::Colour (0xff3c2212));
-    g.fillRect (0.0f, 0.0f, rail, h);
-    g.fillRect (w - rail, 0.0f, rail, h);
+    {
+        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
+        // are laid only around it: the same pixels at a fraction of the fill.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (opaqueFrameArea());
+        g.fillAll (juce::Colour (0xff0e0a07));
+        const float topBand = 0.42f * h;
+        g.setColour (juce::Colour (0xff19130e));
+        g.fillRect (0.0f, 0.0f, w, topBand * 0.45f);
+        g.setColour (juce::Colour (0xff140f0b));
+        g.fillRect (0.0f, topBand * 0.45f, w, topBand * 0.55f);
+        g.setColour (juce::Colour (0xff090705));
+        g.fillRect (0.0f, h - 0.26f * h, w, 0.26f * h);
+        const float rail = std::clamp (0.006f * w, 2.0f, 6.0f);
+        g.setColour (juce::Colour (0xff3c2212));
+        g.fillRect (0.0f, 0.0f, rail, h);
+        g.fillRect (w - rail, 0.0f, rail, h);
+    }
     g.setColour (juce::Colour (0xffc8963e).withAlpha (0.75f));
     g.drawRoundedRectangle (0.75f, 0.75f, std::max (w - 1.5f, 0.0f), std::max (h - 1.5f, 0.0f), 5.0f, 1.2f);
 
     paintHeaderBar (g);
 
-    if (viewportRect.getWidth() > 16.0f && viewportRect.getHeight() > 16.0f)
+    if (drawsScene())
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (viewportRect.getSmallestIntegerContainer());
-        g.setColour (juce::Colour (0xff0b0d10));
-        g.fillRect (viewportRect);
+        {
+            juce::Graphics::ScopedSaveState underFrame (g);
+            g.excludeClipRegion (opaqueFrameArea());
+            g.setColour (juce::Colour (0xff0b0d10));
+            g.fillRect (viewportRect);
+        }
         if (viewMode == 1)
             paintCompartmentCutawayMode (g);
         else
@@ -213,6 +223,19 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     if (dockVisible && dockRect.getWidth() > 0.0f && dockRect.getHeight() > 0.0f)
         paintLuthierCalibrationDock (g);
     paintFooterBar (g);
+}
+
+bool TonewheelGenerator3DView::drawsScene() const noexcept
+{
+    return viewportRect.getWidth() > 16.0f && viewportRect.getHeight() > 16.0f;
+}
+
+juce::Rectangle<int> TonewheelGenerator3DView::opaqueFrameArea() const
+{
+    if (! drawsScene())
+        return {};
+    return SoftwareZBuffer3D::surelyOpaqueArea (viewMode == 1 ? cutawaySceneRect : viewportRect,
+                                                viewportRect.getSmallestIntegerContainer());
 }
 
 void TonewheelGenerator3DView::rebuildOrlemFactoryCurve()

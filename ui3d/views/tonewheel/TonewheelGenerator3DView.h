@@ -195,6 +195,10 @@ public:
     void paintPickupEmfScopeInset (juce::Graphics& g, juce::Rectangle<float> bounds);
     void paintCompartmentSlotSelector (juce::Graphics& g);
     int selectedCutawaySlot() const;
+    // Whether the paint draws the 3D scene, and the view pixels its frame surely covers with opaque
+    // ones (the backgrounds are laid only outside them).
+    bool drawsScene() const noexcept;
+    juce::Rectangle<int> opaqueFrameArea() const;
     void paintHeaderBar (juce::Graphics& g);
     void paintLuthierCalibrationDock (juce::Graphics& g);
     void paintFooterBar (juce::Graphics& g);
