@@ -824,8 +824,15 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
         {
             const __m128 stored = _mm_loadu_ps (depthRow + c);
             const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-            if (_mm_movemask_ps (nearer) == 0)
+            const int nearerMask = _mm_movemask_ps (nearer);
+            if (nearerMask == 0)
                 continue;
+            if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
+            {
+                _mm_storeu_ps (depthRow + c, zs);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
+                continue;
+            }
             _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
             auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
             const __m128i mask = _mm_castps_si128 (nearer);
@@ -875,7 +882,8 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
         for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
         {
             const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-            if (_mm_movemask_ps (visible) == 0)
+            const int visibleMask = _mm_movemask_ps (visible);
+            if (visibleMask == 0)
                 continue;
             auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
             const __m128i dst = _mm_loadu_si128 (target);
@@ -884,6 +892,11 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
             lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
             hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
             const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
+            if (visibleMask == 0xF)
+            {
+                _mm_storeu_si128 (target, blended);
+                continue;
+            }
             const __m128i mask = _mm_castps_si128 (visible);
             _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
         }
