@@ -395,7 +395,6 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     allocHeight = std::max (allocHeight, height);
     surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
     depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
-    rowColours.assign ((size_t) allocHeight, 0u);
     presentRow.assign ((size_t) allocWidth, 0u);
 }
 
@@ -748,7 +747,6 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapDa
     {
         const float t = surfaceHeight > 1 ? (float) y / (float) (surfaceHeight - 1) : 0.0f;
         const auto colour = topColour.interpolatedWith (bottomColour, t).getPixelARGB().getNativeARGB();
-        rowColours[(size_t) y] = colour;
         std::fill_n (pixelRow (pixels, y), surfaceWidth, colour);
         std::fill_n (depthBuffer.data() + (size_t) y * (size_t) allocWidth, surfaceWidth, 0.0f);
     }

@@ -136,7 +136,6 @@ private:
     juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
     std::vector<std::uint32_t> presentRow;  // one averaged row on its way into opaquePresentImage
     std::vector<float> depthBuffer;
-    std::vector<std::uint32_t> rowColours;  // premultiplied background of each row
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame

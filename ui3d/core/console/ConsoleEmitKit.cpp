@@ -12,7 +12,7 @@ constexpr const EmitterStyle3D& kStyle = kConsoleEmitterStyle;
 constexpr float kNearPlane = kStyle.nearPlane;
 constexpr float kTagMinDepth = 0.18f;
 constexpr float kGlowRadiusMin = 1.4f, kGlowRadiusMax = 120.0f;
-constexpr const EmitterStyle3D::Light& kKeyLight = kStyle.lights[0];
+constexpr const EmitterStyle3D::Light& kKeyLight = kStyle.keyLight;
 const Vec3 kLight { kKeyLight.x, kKeyLight.y, kKeyLight.z };
 
 Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
