@@ -20,7 +20,7 @@ set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 90)
 # menu matches a fresh paint of the window.
 add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
-set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 120)
+set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 240)
 
 # Under the address sanitizer the standalone organ's exit is checked for leaks, except the X11 library's own.
 if(QRV_SANITIZE)

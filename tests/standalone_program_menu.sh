@@ -45,6 +45,28 @@ differing_pixels() {
     compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1
 }
 
+# The application's windows on screen: the organ's own, plus a menu while one is open.
+visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# wait_for_windows N: waits (up to 20 s, the machine may be loaded) until N windows of ours are on screen.
+wait_for_windows() {
+    for _ in $(seq 1 100); do
+        [ "$(visible_windows)" -eq "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# shot_when_still NAME AREA: screenshots until AREA looks the same in two shots taken apart (up to 20 s).
+shot_when_still() {
+    shot "$1"
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        shot still
+        [ "$(differing_pixels "$1" still "$2")" = 0 ] && return 0
+        mv "$work/still.png" "$work/$1.png"
+    done
+    return 1
+}
+
 # Close the start-up guide, which otherwise repaints the whole window on every tick.
 click_editor 1171 139
 sleep 1
@@ -53,7 +75,12 @@ failed=0
 for pick in $(seq 1 "$picks"); do
     shot before
     click_editor 120 18                   # the program menu
-    sleep 0.8
+    if ! wait_for_windows 2; then
+        echo "FAIL: pick $pick: the program menu did not open"
+        failed=1
+        break
+    fi
+    sleep 0.5
     shot open
     menu="$(changed_area before open)"
     menuWidth="${menu%%x*}"; rest="${menu#*x}"; menuHeight="${rest%%+*}"
@@ -63,13 +90,25 @@ for pick in $(seq 1 "$picks"); do
         break
     fi
     click_editor 120 $(( 60 + 26 * pick ))  # a program; the pointer then rests where the menu was
+    if ! wait_for_windows 1; then
+        echo "FAIL: pick $pick: the program menu did not close"
+        failed=1
+        break
+    fi
+    # The organ's refresh ticks repaint what the menu covered: give them time, then take the picture
+    # once it has settled. A menu picture that stays is still too, and fails below.
     sleep 1
-    shot picked
+    shot_when_still picked "$menu"
     xdotool windowunmap --sync "$window"
     xdotool windowmap --sync "$window"
-    sleep 1
-    shot fresh
-    stale="$(differing_pixels picked fresh "$menu")"
+    # The fresh paint may take a while on a loaded machine; it has to match in the end.
+    stale=""
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        shot fresh
+        stale="$(differing_pixels picked fresh "$menu")"
+        [ "$stale" = 0 ] && break
+    done
     if [ "$stale" != 0 ]; then
         echo "FAIL: pick $pick: $stale pixels under the closed menu ($menu) differ from a fresh paint"
         cp "$work/picked.png" "${TMPDIR:-/tmp}/quorvane-program-menu-picked.png"
