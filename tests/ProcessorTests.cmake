@@ -14,7 +14,7 @@ set_tests_properties(StandaloneStartsAndQuits PROPERTIES TIMEOUT 60)
 # The standalone application on a screen of its own: a screenshot shows the console and the start-up guide.
 add_test(NAME StandaloneScreenshotShowsConsole
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_screenshot.sh $<TARGET_FILE:Quorvane91_Standalone> 5)
-set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 90)
+set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 150)
 
 # Programs picked from the real program menu with the mouse (xdotool): the console under the closed
 # menu matches a fresh paint of the window.

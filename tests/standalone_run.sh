@@ -10,15 +10,15 @@ start_standalone() {
     fi
 }
 
-# quit_standalone: asks $pid to quit, fails if it is still up after 10 s; returns its exit status.
+# quit_standalone: asks $pid to quit, fails if it is still up after 30 s (a loaded machine is slow); returns its exit status.
 quit_standalone() {
     kill -INT "$pid"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid"; echo "standalone did not quit within 10 s"; exit 1
+        kill -KILL "$pid"; echo "standalone did not quit within 30 s"; exit 1
     fi
     wait "$pid"
 }

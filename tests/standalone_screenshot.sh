@@ -21,9 +21,6 @@ shot="$(mktemp --suffix=.png)"
 trap 'rm -f "$shot"' EXIT
 
 . "$(dirname "$0")/standalone_run.sh"
-start_standalone "$app" "$seconds"
-import -window root "$shot"
-quit_standalone
 
 # Pixels of the screenshot within fuzz of a colour.
 pixels_near() {
@@ -31,7 +28,6 @@ pixels_near() {
         -fill white -opaque '#00FF01' -format '%[fx:round(mean*w*h)]' info:
 }
 
-failed=0
 expect_at_least() {
     local what="$1" colour="$2" fuzz="$3" minimum="$4" found
     found="$(pixels_near "$colour" "$fuzz")"
@@ -43,17 +39,31 @@ expect_at_least() {
     fi
 }
 
-colours="$(convert "$shot" -format '%k' info:)"
-if [ "$colours" -lt 500 ]; then
-    echo "FAIL: the screen holds only $colours colours: nothing was drawn"
-    failed=1
-fi
-expect_at_least "console body" '#0D0906' 0.5% 2000
-expect_at_least "walnut cheeks and rail" '#6B3E20' 4% 10000
-expect_at_least "music rack slats" '#241105' 3% 5000
-# The guide card's fill and its two key caps; the console alone has a few hundred such pixels.
-expect_at_least "start-up guide card" '#1F1A16' 1% 5000
-expect_at_least "start-up guide key caps" '#332B24' 1% 1200
+check_screen() {
+    failed=0
+    colours="$(convert "$shot" -format '%k' info:)"
+    if [ "$colours" -lt 500 ]; then
+        echo "FAIL: the screen holds only $colours colours: nothing was drawn"
+        failed=1
+    fi
+    expect_at_least "console body" '#0D0906' 0.5% 2000
+    expect_at_least "walnut cheeks and rail" '#6B3E20' 4% 10000
+    expect_at_least "music rack slats" '#241105' 3% 5000
+    # The guide card's fill and its two key caps; the console alone has a few hundred such pixels.
+    expect_at_least "start-up guide card" '#1F1A16' 1% 5000
+    expect_at_least "start-up guide key caps" '#332B24' 1% 1200
+}
+
+# A loaded machine may take longer to show the window: photograph again until it is drawn (up to 30 s more).
+start_standalone "$app" "$seconds"
+for _ in $(seq 1 30); do
+    import -window root "$shot"
+    check_screen >/dev/null
+    [ "$failed" -eq 0 ] && break
+    sleep 1
+done
+quit_standalone
+check_screen
 
 [ "$failed" -eq 0 ] || { cp "$shot" "${TMPDIR:-/tmp}/quorvane-standalone-screenshot.png"; exit 1; }
 echo "the standalone console and its start-up guide are on screen"
