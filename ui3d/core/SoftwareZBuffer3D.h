@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +102,22 @@ private:
         std::uint32_t coreColour = 0, haloColour = 0;  // straight alpha
     };
 
+    // An opaque line as submitted: scenes outline each face, so an edge two faces share arrives twice,
+    // a submission or two apart.
+    struct OpaqueLine
+    {
+        float x0 = 0.0f, y0 = 0.0f, depth0 = 0.0f, x1 = 0.0f, y1 = 0.0f, depth1 = 0.0f, width = 0.0f, depthBias = 0.0f;
+        std::uint32_t argb = 0;
+
+        bool sameAs (const OpaqueLine& o) const noexcept
+        {
+            const bool forwards = x0 == o.x0 && y0 == o.y0 && depth0 == o.depth0 && x1 == o.x1 && y1 == o.y1 && depth1 == o.depth1;
+            const bool backwards = x0 == o.x1 && y0 == o.y1 && depth0 == o.depth1 && x1 == o.x0 && y1 == o.y0 && depth1 == o.depth0;
+            return (forwards || backwards) && width == o.width && depthBias == o.depthBias && argb == o.argb;
+        }
+    };
+    static constexpr int kRecentLines = 4;
+
     friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates
 
     bool hasFrameToDraw() const noexcept;
@@ -139,6 +156,10 @@ private:
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
+    // The last opaque lines drawn this frame. A copy of one is skipped: it would write the same colour
+    // over the same pixels again (and win, being later, only at a corner where another line crossed).
+    std::array<OpaqueLine, kRecentLines> recentLines {};
+    int recentLineCount = 0, nextRecentLine = 0;
     ZBufferRecorder3D* recorder = nullptr;
 };
 } // namespace qrv::ui3d

@@ -380,6 +380,58 @@ TEST_F (ZBufferAtScale1, ThinLinesAreWidenedToThreeQuartersOfAPixel)
     EXPECT_EQ (pixel (41, 20), 0xff000000u);
 }
 
+// Two faces outline their shared edge each: an opaque copy of a recent line, either way round, is
+// drawn once with the same pixels; a translucent copy blends again, and a line that differs in
+// anything is drawn.
+TEST_F (ZBufferAtScale1, RepeatedOpaqueLineIsDrawnOnceWithTheSamePixels)
+{
+    struct Line { float x0, y0, depth0, x1, y1, depth1, width; juce::uint32 argb; float bias; };
+    const Line edge { 6.3f, 8.7f, 2.0f, 51.2f, 33.4f, 2.2f, 1.0f, 0xffe0c080, -0.002f };
+    const auto draw = [this] (const Line& l) {
+        zbuffer.drawLine3D (l.x0, l.y0, l.depth0, l.x1, l.y1, l.depth1, l.width, juce::Colour (l.argb), l.bias);
+    };
+    const auto face = [this] { rect (2.0f, 2.0f, 60.0f, 44.0f, 2.1f, juce::Colour (0xff303840)); };
+
+    face();
+    draw (edge);
+    present();
+    std::vector<std::uint32_t> once;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            once.push_back (pixel (x, y));
+
+    struct Case { const char* name; Line second; int opaqueTris, transPrims; };
+    const Case cases[] = {
+        { "the same", edge, 4, 0 },
+        { "reversed", { edge.x1, edge.y1, edge.depth1, edge.x0, edge.y0, edge.depth0, edge.width, edge.argb, edge.bias }, 4, 0 },
+        { "another colour", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, edge.width, 0xffe0c081, edge.bias }, 6, 0 },
+        { "another width", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, 2.0f, edge.argb, edge.bias }, 6, 0 },
+        { "another end", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1 + 0.5f, edge.depth1, edge.width, edge.argb, edge.bias }, 6, 0 },
+    };
+    for (const auto& k : cases)
+    {
+        begin();
+        face();
+        draw (edge);
+        draw (k.second);
+        present();
+        EXPECT_EQ (zbuffer.getOpaqueTriCount(), k.opaqueTris) << k.name;
+        if (k.opaqueTris == 4)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ (pixel (x, y), once[(size_t) (y * kWidth + x)]) << k.name << " at " << x << ", " << y;
+    }
+
+    // Translucent: both copies are kept and each blends.
+    begin();
+    const Line glass { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, 3.0f, 0x80ffffff, edge.bias };
+    draw (glass);
+    draw (glass);
+    present();
+    EXPECT_EQ (zbuffer.getTransPrimCount(), 2);
+    EXPECT_EQ (pixel (28, 20), 0xffbebebeu);  // white at half over black twice: 0x7f, then 0x7f + 0x7f * 127 / 255
+}
+
 // Corrupt input anywhere in a primitive: the primitive is dropped, nothing else is disturbed.
 TEST_F (ZBufferAtScale1, NonFiniteValuesDropThePrimitive)
 {
