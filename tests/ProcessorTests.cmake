@@ -22,6 +22,10 @@ add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
 set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 240)
 
+# Screenshots and timed waits: each runs alone, not beside tests that load the machine.
+set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
+    RUN_SERIAL TRUE)
+
 # Under the address sanitizer the standalone organ's exit is checked for leaks, except the X11 library's own.
 if(QRV_SANITIZE)
     set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES

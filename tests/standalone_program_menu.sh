@@ -55,14 +55,20 @@ wait_for_windows() {
     done
     return 1
 }
-# shot_when_still NAME AREA: screenshots until AREA looks the same in two shots taken apart (up to 20 s).
+# shot_when_still NAME AREA: screenshots until AREA looks the same in shots taken over two seconds (up to 30 s).
 shot_when_still() {
     shot "$1"
-    for _ in $(seq 1 40); do
+    local still=0
+    for _ in $(seq 1 60); do
         sleep 0.5
         shot still
-        [ "$(differing_pixels "$1" still "$2")" = 0 ] && return 0
-        mv "$work/still.png" "$work/$1.png"
+        if [ "$(differing_pixels "$1" still "$2")" = 0 ]; then
+            still=$((still + 1))
+            [ "$still" -ge 4 ] && return 0
+        else
+            still=0
+            mv "$work/still.png" "$work/$1.png"
+        fi
     done
     return 1
 }
@@ -72,8 +78,9 @@ click_editor 1171 139
 sleep 1
 
 failed=0
+windowArea="${WIDTH}x${HEIGHT}+${X}+${Y}"
 for pick in $(seq 1 "$picks"); do
-    shot before
+    shot_when_still before "$windowArea"
     click_editor 120 18                   # the program menu
     if ! wait_for_windows 2; then
         echo "FAIL: pick $pick: the program menu did not open"
@@ -95,9 +102,10 @@ for pick in $(seq 1 "$picks"); do
         failed=1
         break
     fi
-    # The organ's refresh ticks repaint what the menu covered: give them time, then take the picture
-    # once it has settled. A menu picture that stays is still too, and fails below.
-    sleep 1
+    # The organ's refresh ticks repaint what the menu covered: give them time (a loaded machine runs
+    # them late), then take the picture once it has settled. A menu picture that stays is still too,
+    # and fails below.
+    sleep 3
     shot_when_still picked "$menu"
     xdotool windowunmap --sync "$window"
     xdotool windowmap --sync "$window"
