@@ -420,7 +420,7 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     topColour = top;
     bottomColour = bottom;
     submissionCounter = 0;
-    recentLineCount = 0;
+    recentLines = {};
     nextRecentLine = 0;
     opaqueTris.clear();
     transPrims.clear();
@@ -527,12 +527,11 @@ void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, 
     if (colour.getAlpha() >= kOpaqueAlpha)
     {
         const OpaqueLine line { x0, y0, depth0, x1, y1, depth1, width, depthBias, colour.getARGB() };
-        for (int i = 0; i < recentLineCount; ++i)
-            if (recentLines[(size_t) i].sameAs (line))
+        for (const auto& recent : recentLines)
+            if (recent.sameAs (line))
                 return;
         recentLines[(size_t) nextRecentLine] = line;
         nextRecentLine = (nextRecentLine + 1) % kRecentLines;
-        recentLineCount = std::min (recentLineCount + 1, kRecentLines);
     }
 
     const float dx = (x1 - x0) / length, dy = (y1 - y0) / length;

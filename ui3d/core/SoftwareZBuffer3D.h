@@ -158,8 +158,9 @@ private:
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
     // The last opaque lines drawn this frame. A copy of one is skipped: it would write the same colour
     // over the same pixels again (and win, being later, only at a corner where another line crossed).
+    // An empty slot is transparent, so no opaque line matches it.
     std::array<OpaqueLine, kRecentLines> recentLines {};
-    int recentLineCount = 0, nextRecentLine = 0;
+    int nextRecentLine = 0;
     ZBufferRecorder3D* recorder = nullptr;
 };
 } // namespace qrv::ui3d

@@ -400,13 +400,13 @@ TEST_F (ZBufferAtScale1, RepeatedOpaqueLineIsDrawnOnceWithTheSamePixels)
         for (int x = 0; x < kWidth; ++x)
             once.push_back (pixel (x, y));
 
-    struct Case { const char* name; Line second; int opaqueTris, transPrims; };
+    struct Case { const char* name; Line second; int opaqueTris; };
     const Case cases[] = {
-        { "the same", edge, 4, 0 },
-        { "reversed", { edge.x1, edge.y1, edge.depth1, edge.x0, edge.y0, edge.depth0, edge.width, edge.argb, edge.bias }, 4, 0 },
-        { "another colour", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, edge.width, 0xffe0c081, edge.bias }, 6, 0 },
-        { "another width", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, 2.0f, edge.argb, edge.bias }, 6, 0 },
-        { "another end", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1 + 0.5f, edge.depth1, edge.width, edge.argb, edge.bias }, 6, 0 },
+        { "the same", edge, 4 },
+        { "reversed", { edge.x1, edge.y1, edge.depth1, edge.x0, edge.y0, edge.depth0, edge.width, edge.argb, edge.bias }, 4 },
+        { "another colour", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, edge.width, 0xffe0c081, edge.bias }, 6 },
+        { "another width", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1, edge.depth1, 2.0f, edge.argb, edge.bias }, 6 },
+        { "another end", { edge.x0, edge.y0, edge.depth0, edge.x1, edge.y1 + 0.5f, edge.depth1, edge.width, edge.argb, edge.bias }, 6 },
     };
     for (const auto& k : cases)
     {
