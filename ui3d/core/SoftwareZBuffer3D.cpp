@@ -643,9 +643,11 @@ void SoftwareZBuffer3D::renderFrame()
     }
 }
 
-// At exactly twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box
-// average and drawn 1:1: the picture of a medium-quality downscale (a bilinear sample midway between
-// four pixels) at a fraction of its cost. Any other ratio goes through the framework's resampler.
+// At twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box average and
+// drawn 1:1: the picture of a medium-quality downscale (a bilinear sample midway between four pixels)
+// at a fraction of its cost. A viewport edge on a half pixel leaves the surface one pixel short of or
+// past twice the rounded area; the box average still applies, its last block taking the surface's
+// last pixel twice or leaving the extra one out. Any other ratio goes through the framework's resampler.
 juce::Rectangle<int> SoftwareZBuffer3D::presentedArea (juce::Rectangle<float> frameViewport) noexcept
 {
     return { boundedTrunc (frameViewport.getX() + 0.5f), boundedTrunc (frameViewport.getY() + 0.5f),
@@ -665,7 +667,9 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 
-    if (supersample == 2 && width > 0 && height > 0 && surfaceWidth == 2 * width && surfaceHeight == 2 * height)
+    const auto withinAPixelOfTwice = [] (int surfaceSide, int drawnSide) { return std::abs (surfaceSide - 2 * drawnSide) <= 1; };
+    if (supersample == 2 && width > 0 && height > 0 && withinAPixelOfTwice (surfaceWidth, width)
+        && withinAPixelOfTwice (surfaceHeight, height))
     {
         // Over an opaque background every pixel stays opaque, and an image without alpha is copied
         // where one with alpha would be blended: the same picture for less work.
@@ -681,9 +685,11 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 
 namespace
 {
-// The rounded average of each 2x2 block of two surface rows, width pixels of ARGB out.
-void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width) noexcept
+// The rounded average of each 2x2 block of two surface rows of sourceWidth pixels, width pixels of ARGB
+// out. Where the row ends inside the last block, its last pixel stands in for the missing one.
+void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
 {
+    const int wholeBlocks = std::min (width, sourceWidth / 2);
     int c = 0;
    #if QRV_ZBUFFER_SSE2
     // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
@@ -694,7 +700,7 @@ void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std:
         const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
         return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
     };
-    for (; c + 4 <= width; c += 4)
+    for (; c + 4 <= wholeBlocks; c += 4)
     {
         const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
         const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
@@ -707,7 +713,8 @@ void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std:
    #endif
     for (; c < width; ++c)
     {
-        const std::uint32_t a = upper[2 * c], b = upper[2 * c + 1], d = lower[2 * c], e = lower[2 * c + 1];
+        const int left = std::min (2 * c, sourceWidth - 1), right = std::min (2 * c + 1, sourceWidth - 1);
+        const std::uint32_t a = upper[left], b = upper[right], d = lower[left], e = lower[right];
         // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
         const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
         const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
@@ -739,15 +746,15 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
 
     for (int row = 0; row < height; ++row)
     {
-        const auto* upper = pixelRow (source, 2 * row);
-        const auto* lower = pixelRow (source, 2 * row + 1);
+        const auto* upper = pixelRow (source, std::min (2 * row, surfaceHeight - 1));
+        const auto* lower = pixelRow (source, std::min (2 * row + 1, surfaceHeight - 1));
         if (format == juce::Image::ARGB)
         {
-            boxAverageRow (upper, lower, pixelRow (out, row), width);
+            boxAverageRow (upper, lower, pixelRow (out, row), width, surfaceWidth);
         }
         else
         {
-            boxAverageRow (upper, lower, presentRow.data(), width);
+            boxAverageRow (upper, lower, presentRow.data(), width, surfaceWidth);
             packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
         }
     }

@@ -589,11 +589,19 @@ TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 
 // The present at twice the drawn size is the rounded box average of each 2x2 block, channel by
 // channel, in the vector body of a row and in its tail alike (an odd width leaves a tail of three).
-// Over an opaque background the frame goes out without alpha, over a translucent one with it: both
-// must give the same exact average.
+// A viewport on half pixels leaves the surface a pixel short of twice the drawn area (the last block
+// takes the surface's last pixel twice) or a pixel past it (the extra pixel is left out). Over an
+// opaque background the frame goes out without alpha, over a translucent one with it: both must give
+// the same exact average.
 TEST (SoftwareZBuffer3DPresent, BoxAverageIsExactInEveryColumn)
 {
-    constexpr int width = 63, height = 20;  // a surface above the smallest side, so the box path applies
+    const struct
+    {
+        float width, height;
+        int surfaceWidth, surfaceHeight, drawnWidth, drawnHeight;
+    } sizes[] = { { 63.0f, 20.0f, 126, 40, 63, 20 },
+                  { 63.5f, 20.5f, 127, 41, 64, 21 },
+                  { 62.3f, 19.3f, 125, 39, 62, 19 } };
     const struct
     {
         const char* name;
@@ -601,38 +609,46 @@ TEST (SoftwareZBuffer3DPresent, BoxAverageIsExactInEveryColumn)
     } backgrounds[] = { { "opaque", juce::Colour (0xff0a1b2c), juce::Colour (0xfff0e1d2) },
                         { "translucent", juce::Colour (0x800a1b2c), juce::Colour (0x40f0e1d2) } };
 
-    for (const auto& background : backgrounds)
-    {
-        SCOPED_TRACE (background.name);
-        SoftwareZBuffer3D zbuffer;
-        zbuffer.prepare (width, height, 2);
-        zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, background.top, background.bottom);
-        for (int i = 0; i < 12; ++i)
+    for (const auto& size : sizes)
+        for (const auto& background : backgrounds)
         {
-            const float x = 5.3f * (float) i, y = (float) (i % 4) * 3.7f;
-            const Vert tri[3] = { { x, y, 2.0f }, { x + 4.7f, y + 1.3f, 2.0f }, { x + 1.1f, y + 5.9f, 2.0f } };
-            zbuffer.drawConvexPoly (tri, 3, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
-        }
-        juce::Image presented (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (presented);
-            zbuffer.endAndPresent (g);
-        }
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+            SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height) + ", " + background.name);
+            SoftwareZBuffer3D zbuffer;
+            zbuffer.prepare ((int) size.width, (int) size.height, 2);
+            zbuffer.beginFrame ({ 0, 0, size.width, size.height }, background.top, background.bottom);
+            ASSERT_EQ (zbuffer.getSurfaceWidth(), size.surfaceWidth);
+            ASSERT_EQ (zbuffer.getSurfaceHeight(), size.surfaceHeight);
+            for (int i = 0; i < 12; ++i)
             {
-                const std::uint32_t block[4] = { rawPixel (zbuffer.getSurface(), 2 * x, 2 * y), rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y),
-                                                 rawPixel (zbuffer.getSurface(), 2 * x, 2 * y + 1),
-                                                 rawPixel (zbuffer.getSurface(), 2 * x + 1, 2 * y + 1) };
-                std::uint32_t expected = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                {
-                    std::uint32_t sum = 2;
-                    for (const auto p : block)
-                        sum += (p >> shift) & 0xffu;
-                    expected |= (sum >> 2) << shift;
-                }
-                ASSERT_EQ (rawPixel (presented, x, y), expected) << x << "," << y;
+                const float x = 5.3f * (float) i, y = (float) (i % 4) * 3.7f + 4.0f;
+                const Vert tri[3] = { { x, y, 2.0f }, { x + 4.7f, y + 1.3f, 2.0f }, { x + 1.1f, y + 12.0f, 2.0f } };
+                zbuffer.drawConvexPoly (tri, 3, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
             }
-    }
+            juce::Image presented (juce::Image::ARGB, 80, 30, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (presented);
+                zbuffer.endAndPresent (g);
+            }
+            const auto& surface = zbuffer.getSurface();
+            const auto surfacePixel = [&] (int x, int y) {
+                return rawPixel (surface, std::min (x, size.surfaceWidth - 1), std::min (y, size.surfaceHeight - 1));
+            };
+            for (int y = 0; y < size.drawnHeight; ++y)
+                for (int x = 0; x < size.drawnWidth; ++x)
+                {
+                    const std::uint32_t block[4] = { surfacePixel (2 * x, 2 * y), surfacePixel (2 * x + 1, 2 * y),
+                                                     surfacePixel (2 * x, 2 * y + 1), surfacePixel (2 * x + 1, 2 * y + 1) };
+                    std::uint32_t expected = 0;
+                    for (int shift = 0; shift < 32; shift += 8)
+                    {
+                        std::uint32_t sum = 2;
+                        for (const auto p : block)
+                            sum += (p >> shift) & 0xffu;
+                        expected |= (sum >> 2) << shift;
+                    }
+                    ASSERT_EQ (rawPixel (presented, x, y), expected) << x << "," << y;
+                }
+            EXPECT_EQ (rawPixel (presented, size.drawnWidth, 5), 0u);  // nothing past the drawn area
+            EXPECT_EQ (rawPixel (presented, 5, size.drawnHeight), 0u);
+        }
 }
