@@ -829,36 +829,55 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
-    int c = c0;
    #if QRV_ZBUFFER_SSE2
-    if (c1 - c0 >= 4)  // most spans of a thin line are narrower: no vector set-up for them
+    // Four pixels at a time: depth test, then masked stores of depth and colour. A span's last pixels
+    // (or a whole span of a thin line) go through one window of four that ends inside the row, its
+    // pixels outside the span masked off, instead of a loop whose branches the data decides.
+    const __m128i colour = _mm_set1_epi32 ((int) argb);
+    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
+    const __m128 laneSteps = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 slope = _mm_set1_ps (dzdx);
+    const auto drawWindow = [&] (int first, int from) {
+        const __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) (first - c0)), laneSteps), slope));
+        const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), lanes);
+        const __m128i inSpan = _mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (c1)));
+        const __m128 stored = _mm_loadu_ps (depthRow + first);
+        const __m128 nearer = _mm_and_ps (_mm_cmpgt_ps (zs, stored), _mm_castsi128_ps (inSpan));
+        _mm_storeu_ps (depthRow + first, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
+        const __m128i mask = _mm_castps_si128 (nearer);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+    };
+    if (c1 - c0 <= 4)
     {
-        // Four pixels at a time: depth test, then masked stores of depth and colour.
-        const __m128 step = _mm_set1_ps (4.0f * dzdx);
-        const __m128i colour = _mm_set1_epi32 ((int) argb);
-        __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-        for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-        {
-            const __m128 stored = _mm_loadu_ps (depthRow + c);
-            const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-            const int nearerMask = _mm_movemask_ps (nearer);
-            if (nearerMask == 0)
-                continue;
-            if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
-            {
-                _mm_storeu_ps (depthRow + c, zs);
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
-                continue;
-            }
-            _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-            auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-            const __m128i mask = _mm_castps_si128 (nearer);
-            _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
-        }
-        z += (float) (c - c0) * dzdx;
+        drawWindow (std::min (c0, surfaceWidth - 4), c0);
+        return;
     }
-   #endif
-    for (; c < c1; ++c, z += dzdx)
+    const __m128 step = _mm_set1_ps (4.0f * dzdx);
+    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (laneSteps, slope));
+    int c = c0;
+    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    {
+        const __m128 stored = _mm_loadu_ps (depthRow + c);
+        const __m128 nearer = _mm_cmpgt_ps (zs, stored);
+        const int nearerMask = _mm_movemask_ps (nearer);
+        if (nearerMask == 0)
+            continue;
+        if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
+        {
+            _mm_storeu_ps (depthRow + c, zs);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
+            continue;
+        }
+        _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+        const __m128i mask = _mm_castps_si128 (nearer);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+    }
+    if (c < c1)
+        drawWindow (c1 - 4, c);
+   #else
+    for (int c = c0; c < c1; ++c, z += dzdx)
     {
         if (z > depthRow[c])
         {
@@ -866,6 +885,7 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
             pixelsRow[c] = argb;
         }
     }
+   #endif
 }
 
 void SoftwareZBuffer3D::rasterizeTransTri (const juce::Image::BitmapData& pixels,
@@ -884,45 +904,66 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
-    int c = c0;
    #if QRV_ZBUFFER_SSE2
-    if (c1 - c0 >= 4)  // most spans of a thin line are narrower: no vector set-up for them
+    // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver. As for
+    // opaque spans, the last pixels go through one masked window of four that ends inside the row.
+    const __m128 slack = _mm_set1_ps (kTransDepthSlack);
+    const __m128i source = _mm_set1_epi32 ((int) src);
+    const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
+    const __m128 laneSteps = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 slope = _mm_set1_ps (dzdx);
+    const auto blendedOver = [&] (__m128i dst) {
+        __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
+        __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
+        lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
+        hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
+        return _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
+    };
+    const auto blendWindow = [&] (int first, int from) {
+        const __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) (first - c0)), laneSteps), slope));
+        const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), lanes);
+        const __m128i inSpan = _mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (c1)));
+        const __m128 visible = _mm_and_ps (_mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + first), slack)), _mm_castsi128_ps (inSpan));
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
+        const __m128i dst = _mm_loadu_si128 (target);
+        const __m128i mask = _mm_castps_si128 (visible);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blendedOver (dst)), _mm_andnot_si128 (mask, dst)));
+    };
+    if (c1 - c0 <= 4)
     {
-        // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver.
-        const __m128 step = _mm_set1_ps (4.0f * dzdx);
-        const __m128 slack = _mm_set1_ps (kTransDepthSlack);
-        const __m128i source = _mm_set1_epi32 ((int) src);
-        const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
-        const __m128i half = _mm_set1_epi16 (128);
-        const __m128i zero = _mm_setzero_si128();
-        __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps (dzdx)));
-        for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-        {
-            const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-            const int visibleMask = _mm_movemask_ps (visible);
-            if (visibleMask == 0)
-                continue;
-            auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-            const __m128i dst = _mm_loadu_si128 (target);
-            __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
-            __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
-            lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
-            hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-            const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-            if (visibleMask == 0xF)
-            {
-                _mm_storeu_si128 (target, blended);
-                continue;
-            }
-            const __m128i mask = _mm_castps_si128 (visible);
-            _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
-        }
-        z += (float) (c - c0) * dzdx;
+        blendWindow (std::min (c0, surfaceWidth - 4), c0);
+        return;
     }
-   #endif
-    for (; c < c1; ++c, z += dzdx)
+    const __m128 step = _mm_set1_ps (4.0f * dzdx);
+    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (laneSteps, slope));
+    int c = c0;
+    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+    {
+        const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
+        const int visibleMask = _mm_movemask_ps (visible);
+        if (visibleMask == 0)
+            continue;
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
+        const __m128i dst = _mm_loadu_si128 (target);
+        const __m128i blended = blendedOver (dst);
+        if (visibleMask == 0xF)
+        {
+            _mm_storeu_si128 (target, blended);
+            continue;
+        }
+        const __m128i mask = _mm_castps_si128 (visible);
+        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
+    }
+    if (c < c1)
+        blendWindow (c1 - 4, c);
+   #else
+    for (int c = c0; c < c1; ++c, z += dzdx)
         if (z >= depthRow[c] - kTransDepthSlack)
             pixelsRow[c] = blendOver (src, pixelsRow[c]);
+   #endif
 }
 
 void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow)

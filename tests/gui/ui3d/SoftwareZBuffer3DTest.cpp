@@ -70,6 +70,37 @@ TEST_F (ZBufferAtScale1, OpaqueRectangleCoversPixelCentresInsideItOnly)
     EXPECT_EQ (covered, 8);
 }
 
+// Spans are drawn four pixels at a time, their last pixels through a window that may reach back over
+// pixels already drawn or sit flush with the row's end: every length from one to nine pixels, at both
+// ends of a row and inside it, over a row whose every third pixel holds a nearer surface, must change
+// exactly the span's farther pixels, opaque and translucent alike, and nothing in the rows around it.
+TEST_F (ZBufferAtScale1, ShortAndLongSpansChangeOnlyTheirOwnFartherPixels)
+{
+    constexpr std::uint32_t background = 0xff000000u, nearer = 0xff0000ffu;
+    for (const bool translucent : { false, true })
+        for (int length = 1; length <= 9; ++length)
+            for (const int first : { 0, 21, kWidth - length })
+            {
+                SCOPED_TRACE (juce::String (translucent ? "translucent" : "opaque") + " span of " + juce::String (length) + " from "
+                              + juce::String (first));
+                begin();
+                for (int x = 0; x < kWidth; x += 3)
+                    rect ((float) x, 5.0f, (float) x + 1.0f, 6.0f, 1.0f, juce::Colour (nearer));
+                rect ((float) first, 5.0f, (float) (first + length), 6.0f, 2.0f, juce::Colour (translucent ? 0x80ffffffu : 0xffffffffu));
+                present();
+
+                const std::uint32_t drawn = translucent ? 0xff7f7f7fu : 0xffffffffu;
+                for (int y = 4; y <= 6; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                    {
+                        const bool nearerPixel = y == 5 && x % 3 == 0;
+                        const bool inSpan = y == 5 && x >= first && x < first + length;
+                        const auto expected = nearerPixel ? nearer : (inSpan ? drawn : background);
+                        ASSERT_EQ (pixel (x, y), expected) << x << "," << y;
+                    }
+            }
+}
+
 TEST_F (ZBufferAtScale1, DepthDecidesAndLaterCoplanarSurfaceWins)
 {
     rect (0.0f, 0.0f, 20.0f, 20.0f, 2.0f, juce::Colour (0xffff0000));   // near
