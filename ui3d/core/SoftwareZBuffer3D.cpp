@@ -422,6 +422,7 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     submissionCounter = 0;
     recentLines = {};
     nextRecentLine = 0;
+    overFrameCircleCount = 0;
     opaqueTris.clear();
     transPrims.clear();
 }
@@ -585,6 +586,13 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
     prim.haloColour = halo.getARGB();
 }
 
+void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juce::Colour colour)
+{
+    if (! allFinite ({ x, y, radius }) || ! (radius > 0.0f) || colour.isTransparent() || overFrameCircleCount >= kOverFrameCircleBudget)
+        return;
+    overFrameCircles[(size_t) overFrameCircleCount++] = { x, y, radius, colour };
+}
+
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
     if (! hasFrameToDraw())
@@ -675,13 +683,22 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
         // where one with alpha would be blended: the same picture for less work.
         const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
         auto& target = opaque ? opaquePresentImage : presentImage;
-        downsampleInto (target, opaque ? juce::Image::RGB : juce::Image::ARGB, width, height);
+        downsampleInto (target, opaque ? juce::Image::RGB : juce::Image::ARGB, area);
         g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
         return;
     }
 
     g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    for (int i = 0; i < overFrameCircleCount; ++i)
+    {
+        const auto& circle = overFrameCircles[(size_t) i];
+        g.setColour (circle.colour);
+        g.fillEllipse (circle.x - circle.radius, circle.y - circle.radius, 2.0f * circle.radius, 2.0f * circle.radius);
+    }
 }
+
 
 namespace
 {
@@ -733,10 +750,71 @@ void packRowWithoutAlpha (const std::uint32_t* argb, juce::uint8* out, int width
         std::memcpy (out + 3 * c, argb + c, sizeof (std::uint32_t));
     std::memcpy (out + 3 * (width - 1), argb + width - 1, 3);
 }
+
+// A premultiplied colour over n pixels with the framework's own blend (each channel: colour plus the
+// pixel's times 256 less the colour's alpha, over 256, saturated), four pixels at a time.
+void blendSolidRun (std::uint32_t* pixels, int n, juce::PixelARGB colour) noexcept
+{
+    int i = 0;
+   #if QRV_ZBUFFER_SSE2
+    const __m128i source = _mm_set1_epi32 ((int) colour.getNativeARGB());
+    const __m128i keep = _mm_set1_epi16 ((short) (0x100 - colour.getAlpha()));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+    {
+        auto* target = reinterpret_cast<__m128i*> (pixels + i);
+        const __m128i dst = _mm_loadu_si128 (target);
+        const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), keep), 8);
+        const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), keep), 8);
+        _mm_storeu_si128 (target, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), source));
+    }
+   #endif
+    for (; i < n; ++i)
+        reinterpret_cast<juce::PixelARGB*> (pixels + i)->blend (colour);
+}
+
+// One row of a filled circle over a row of ARGB pixels, centres at y = rowCentre. A pixel's cover is
+// the radius plus a half less the distance of its centre from the circle's: whole within half a pixel
+// inside the rim, none half a pixel outside it, a ramp across.
+void blendCircleRow (std::uint32_t* line, int width, float rowCentre, float cx, float cy, float radius, juce::PixelARGB colour) noexcept
+{
+    const float outer = radius + 0.5f, inner = radius - 0.5f;
+    const float dy = rowCentre - cy;
+    const float outerSquared = outer * outer - dy * dy;
+    if (! (outerSquared > 0.0f))
+        return;
+    const float outerHalf = std::sqrt (outerSquared);
+    // Column bounds are limited to the row before they become integers: a circle may lie far outside.
+    const auto column = [width] (float x) { return (int) std::clamp (x, -1.0f, (float) width); };
+    const int first = std::max (0, column (std::floor (cx - outerHalf - 0.5f)));
+    const int last = std::min (width - 1, column (std::ceil (cx + outerHalf - 0.5f)));
+    if (first > last)
+        return;
+    const float innerSquared = inner > 0.0f ? inner * inner - dy * dy : -1.0f;
+    const float innerHalf = innerSquared >= 0.0f ? std::sqrt (innerSquared) : -1.0f;
+    // Columns whose centres lie within innerHalf of the circle's are wholly covered.
+    const int wholeFirst = innerHalf >= 0.0f ? std::clamp (column (std::ceil (cx - innerHalf - 0.5f)), first, last + 1) : last + 1;
+    const int wholeLast = innerHalf >= 0.0f ? std::clamp (column (std::floor (cx + innerHalf - 0.5f)), wholeFirst - 1, last) : last;
+    const auto rim = [&] (int c) {
+        const float dx = (float) c + 0.5f - cx;
+        const float cover = outer - std::sqrt (dx * dx + dy * dy);
+        auto& pixel = *reinterpret_cast<juce::PixelARGB*> (line + c);
+        if (cover >= 1.0f)
+            pixel.blend (colour);
+        else if (cover > 0.0f)
+            pixel.blend (colour, (juce::uint32) (cover * 255.0f + 0.5f));
+    };
+    for (int c = first; c < wholeFirst; ++c)
+        rim (c);
+    blendSolidRun (line + wholeFirst, wholeLast - wholeFirst + 1, colour);
+    for (int c = std::max (wholeLast + 1, wholeFirst); c <= last; ++c)
+        rim (c);
+}
 } // namespace
 
-void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelFormat format, int width, int height)
+void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelFormat format, juce::Rectangle<int> area)
 {
+    const int width = area.getWidth(), height = area.getHeight();
     if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
         target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
                               juce::SoftwareImageType());
@@ -748,15 +826,17 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
     {
         const auto* upper = pixelRow (source, std::min (2 * row, surfaceHeight - 1));
         const auto* lower = pixelRow (source, std::min (2 * row + 1, surfaceHeight - 1));
-        if (format == juce::Image::ARGB)
+        auto* averaged = format == juce::Image::ARGB ? pixelRow (out, row) : presentRow.data();
+        boxAverageRow (upper, lower, averaged, width, surfaceWidth);
+        // Circles over the frame, while its row is at hand: the same pixels in a tenth of the passes.
+        for (int i = 0; i < overFrameCircleCount; ++i)
         {
-            boxAverageRow (upper, lower, pixelRow (out, row), width, surfaceWidth);
+            const auto& circle = overFrameCircles[(size_t) i];
+            blendCircleRow (averaged, width, (float) row + 0.5f, circle.x - (float) area.getX(), circle.y - (float) area.getY(),
+                            circle.radius, circle.colour.getPixelARGB());
         }
-        else
-        {
-            boxAverageRow (upper, lower, presentRow.data(), width, surfaceWidth);
+        if (format != juce::Image::ARGB)
             packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
-        }
     }
 }
 

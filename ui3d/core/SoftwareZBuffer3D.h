@@ -25,6 +25,7 @@ public:
     static constexpr int kMaxSurfaceHeight = 1400;
     static constexpr int kMinSurfaceSide = 32;
     static constexpr int kMaxSupersample = 2;
+    static constexpr int kOverFrameCircleBudget = 256;
 
     struct ScreenVert
     {
@@ -48,7 +49,12 @@ public:
     // An elliptical glow around (x, y), radii in view pixels.
     void drawGlow3D (float x, float y, float depth, float radiusX, float radiusY,
                      juce::Colour core, juce::Colour halo, float depthBias);
-    // Rasterises the frame and draws it into g over the viewport; before any 2D overlay.
+    // A filled circle in view pixels, drawn over the finished frame as it goes out, in submission order
+    // and within the frame's area: the picture of juce::Graphics::fillEllipse drawn after the frame,
+    // with the framework's own pixel blend, but without a path and an edge table for each circle.
+    void fillCircleOverFrame (float x, float y, float radius, juce::Colour colour);
+    // Rasterises the frame, lays the circles over it and draws it into g over the viewport; before any
+    // other 2D overlay.
     void endAndPresent (juce::Graphics& g);
 
     // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
@@ -70,6 +76,7 @@ public:
     float getPixelScaleY() const noexcept { return pixelScaleY; }
     int getOpaqueTriCount() const noexcept { return (int) opaqueTris.size(); }
     int getTransPrimCount() const noexcept { return (int) transPrims.size(); }
+    int getOverFrameCircleCount() const noexcept { return overFrameCircleCount; }
     // The internal surface; its top-left surfaceWidth x surfaceHeight holds the last frame.
     const juce::Image& getSurface() const noexcept { return surface; }
 
@@ -118,12 +125,18 @@ private:
     };
     static constexpr int kRecentLines = 4;
 
+    struct OverFrameCircle
+    {
+        float x = 0.0f, y = 0.0f, radius = 0.0f;  // view pixels
+        juce::Colour colour;
+    };
+
     friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates
 
     bool hasFrameToDraw() const noexcept;
     void renderFrame();
     void presentFrame (juce::Graphics& g);
-    void downsampleInto (juce::Image& target, juce::Image::PixelFormat format, int width, int height);
+    void downsampleInto (juce::Image& target, juce::Image::PixelFormat format, juce::Rectangle<int> area);
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
@@ -161,6 +174,8 @@ private:
     // An empty slot is transparent, so no opaque line matches it.
     std::array<OpaqueLine, kRecentLines> recentLines {};
     int nextRecentLine = 0;
+    std::array<OverFrameCircle, kOverFrameCircleBudget> overFrameCircles {};
+    int overFrameCircleCount = 0;
     ZBufferRecorder3D* recorder = nullptr;
 };
 } // namespace qrv::ui3d

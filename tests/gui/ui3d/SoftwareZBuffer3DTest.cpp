@@ -584,6 +584,104 @@ TEST (SoftwareZBuffer3DPresent, OwnDownsampleMatchesTheFrameworkResampler)
     EXPECT_LE (largest, 2);  // the framework truncates where the box average rounds
 }
 
+// Circles laid over the frame as it goes out must look as the framework's ellipses drawn after it:
+// the same pixels wherever a pixel lies wholly inside or outside each circle (the same blend, in the
+// same order), nearly the same on the rim, and nothing outside the frame's area. A frame drawn through
+// the framework's resampler (supersample 1 here) gets the framework's own ellipses.
+TEST (SoftwareZBuffer3DPresent, CirclesOverTheFrameLookLikeEllipsesDrawnAfterIt)
+{
+    struct Circle
+    {
+        float x, y, radius;
+        juce::uint32 argb;
+    };
+    const Circle circles[] = { { 22.3f, 18.7f, 9.4f, 0x5a3ef2e4 },   // a wheel glow
+                               { 28.0f, 15.0f, 6.0f, 0x42ffd479 },   // a later glow over it
+                               { 30.2f, 20.6f, 2.0f, 0xffd97b38 },   // an opaque terminal dot
+                               { 12.0f, 8.0f, 6.5f, 0xc0ffffff } };  // reaching past the frame's edge
+    const juce::Rectangle<float> viewport { 10.4f, 5.6f, 40.0f, 30.0f };  // drawn at (10, 6, 40, 30)
+
+    for (const int scale : { 2, 1 })
+    {
+        SCOPED_TRACE ("supersample " + juce::String (scale));
+        const auto drawFrame = [&] (SoftwareZBuffer3D& zbuffer, bool withCircles) {
+            zbuffer.prepare (40, 30, scale);
+            zbuffer.beginFrame (viewport, juce::Colour (0xff102030), juce::Colour (0xff605040));
+            const Vert tri[3] = { { 12.0f, 7.0f, 2.0f }, { 48.0f, 12.0f, 3.0f }, { 25.0f, 34.0f, 2.5f } };
+            zbuffer.drawConvexPoly (tri, 3, juce::Colour (0xff2080c0), 0.0f);
+            if (withCircles)
+                for (const auto& c : circles)
+                    zbuffer.fillCircleOverFrame (c.x, c.y, c.radius, juce::Colour (c.argb));
+        };
+        juce::Image ours (juce::Image::ARGB, 60, 45, true, juce::SoftwareImageType());
+        juce::Image framework (juce::Image::ARGB, 60, 45, true, juce::SoftwareImageType());
+        SoftwareZBuffer3D withCircles, withoutCircles;
+        {
+            juce::Graphics g (ours);
+            g.fillAll (juce::Colours::magenta);
+            drawFrame (withCircles, true);
+            EXPECT_EQ (withCircles.getOverFrameCircleCount(), 4);
+            withCircles.endAndPresent (g);
+        }
+        {
+            juce::Graphics g (framework);
+            g.fillAll (juce::Colours::magenta);
+            drawFrame (withoutCircles, false);
+            withoutCircles.endAndPresent (g);
+            g.reduceClipRegion (10, 6, 40, 30);
+            for (const auto& c : circles)
+            {
+                g.setColour (juce::Colour (c.argb));
+                g.fillEllipse (c.x - c.radius, c.y - c.radius, 2.0f * c.radius, 2.0f * c.radius);
+            }
+        }
+
+        int rimPixels = 0;
+        for (int y = 0; y < 45; ++y)
+            for (int x = 0; x < 60; ++x)
+            {
+                bool onARim = false;
+                for (const auto& c : circles)
+                    onARim = onARim || std::abs (std::hypot ((float) x + 0.5f - c.x, (float) y + 0.5f - c.y) - c.radius) < 1.25f;
+                const auto a = ours.getPixelAt (x, y), b = framework.getPixelAt (x, y);
+                if (! onARim || scale == 1)
+                {
+                    ASSERT_EQ (a.getARGB(), b.getARGB()) << x << "," << y;
+                    continue;
+                }
+                ++rimPixels;
+                const int largest = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                                std::abs (a.getBlue() - b.getBlue()) });
+                EXPECT_LE (largest, 40) << x << "," << y;  // a ramp against the framework's exact area
+            }
+        if (scale == 2)
+            EXPECT_GT (rimPixels, 100);
+    }
+}
+
+TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
+{
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.prepare (40, 30, 2);
+    zbuffer.beginFrame ({ 0, 0, 40, 30 }, juce::Colours::black, juce::Colours::black);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    zbuffer.fillCircleOverFrame (nan, 5.0f, 3.0f, juce::Colours::white);
+    zbuffer.fillCircleOverFrame (5.0f, 5.0f, 0.0f, juce::Colours::white);
+    zbuffer.fillCircleOverFrame (5.0f, 5.0f, 3.0f, juce::Colours::transparentWhite);
+    EXPECT_EQ (zbuffer.getOverFrameCircleCount(), 0);
+    for (int i = 0; i < SoftwareZBuffer3D::kOverFrameCircleBudget + 5; ++i)
+        zbuffer.fillCircleOverFrame (5.0f, 5.0f, 1e30f, juce::Colours::white);
+    EXPECT_EQ (zbuffer.getOverFrameCircleCount(), SoftwareZBuffer3D::kOverFrameCircleBudget);
+    juce::Image target (juce::Image::ARGB, 40, 30, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (target);
+        zbuffer.endAndPresent (g);  // huge circles stay within the frame
+    }
+    EXPECT_EQ (target.getPixelAt (20, 15), juce::Colours::white);
+    zbuffer.beginFrame ({ 0, 0, 40, 30 }, juce::Colours::black, juce::Colours::black);
+    EXPECT_EQ (zbuffer.getOverFrameCircleCount(), 0);
+}
+
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
 TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 {
@@ -601,6 +699,7 @@ TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
             zbuffer.drawConvexPoly (quad, 4, juce::Colour (0x60ffffffu), -0.01f);
             zbuffer.drawLine3D (x, y, 2.0f, x + 20, y + 25, 3.0f, 1.5f, juce::Colours::white, -0.002f);
             zbuffer.drawGlow3D (x + 10, y + 10, 2.5f, 6.0f, 4.0f, juce::Colours::yellow, juce::Colour (0x80ff8000), 0.0f);
+            zbuffer.fillCircleOverFrame (x + 5, y + 5, 3.0f, juce::Colour (0x603ef2e4));
         }
     };
 

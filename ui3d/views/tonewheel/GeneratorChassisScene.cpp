@@ -52,8 +52,6 @@ void TonewheelGenerator3DView::paintChassis24Mode (juce::Graphics& g)
     beginSceneFrame (viewportRect);
     const auto cam = makeChassisCamera();
     emitChassisScene (cam);
-    zbuffer.endAndPresent (g);
-    g.setOpacity (1.0f);
     paintChassisOverlays (g, cam, kFirstCompartmentX, kCompartmentPitch, 1.15f, 2.65f);
 }
 

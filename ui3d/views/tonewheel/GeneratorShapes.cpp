@@ -194,6 +194,8 @@ void TonewheelGenerator3DView::pushAxialEraCapacitor3D (const Camera3D& cam, flo
     }
 }
 
+// Dots and glows go out with the frame, laid over it by the z-buffer in one pass; the frame is then
+// drawn and the labels over it.
 void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, const Camera3D& cam, float x0, float pitch, float roofY, float frontZ)
 {
     // Terminal dots on the roof strips.
@@ -215,9 +217,7 @@ void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, const Ca
             colour = Colour (0xff58d68d);
         else
             colour = Colour (0xffd8dde6);
-        const float r = std::clamp (0.055f * p.pixelsPerUnit, 1.2f, 2.8f);
-        g.setColour (colour);
-        g.fillEllipse (p.x - r, p.y - r, 2.0f * r, 2.0f * r);
+        zbuffer.fillCircleOverFrame (p.x, p.y, std::clamp (0.055f * p.pixelsPerUnit, 1.2f, 2.8f), colour);
     }
 
     // Glows of the selected and sounding wheels.
@@ -228,10 +228,11 @@ void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, const Ca
         const bool selected = pick.wheel == selectedWheel;
         if (! selected && a <= 0.03f)
             continue;
-        const float r = pick.radius * (selected ? 1.32f : 1.08f + 0.38f * a);
-        g.setColour (selected ? Colour (0xffffd479).withAlpha (0.26f) : Colour (0xff3ef2e4).withAlpha (0.22f * a));
-        g.fillEllipse (pick.x - r, pick.y - r, 2.0f * r, 2.0f * r);
+        zbuffer.fillCircleOverFrame (pick.x, pick.y, pick.radius * (selected ? 1.32f : 1.08f + 0.38f * a),
+                                     selected ? Colour (0xffffd479).withAlpha (0.26f) : Colour (0xff3ef2e4).withAlpha (0.22f * a));
     }
+    zbuffer.endAndPresent (g);
+    g.setOpacity (1.0f);
 
     auto label = [&] (const juce::String& text, Vec3 at, int halfW, int halfH, const juce::Font& font, Colour colour)
     {
