@@ -93,6 +93,52 @@ inline void prefetchSpan ([[maybe_unused]] const Element* row, [[maybe_unused]] 
    #endif
 }
 
+#if QRV_ZBUFFER_SSE2
+// The inverse depths of four pixels from `offset` pixels into a span whose first pixel has z.
+inline __m128 windowDepths (float z, float dzdx, int offset) noexcept
+{
+    return _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) offset), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f)),
+                                                    _mm_set1_ps (dzdx)));
+}
+
+// Set lanes for those of the four columns from `first` that lie in [from, end).
+inline __m128 columnsWithin (int first, int from, int end) noexcept
+{
+    const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), _mm_set_epi32 (3, 2, 1, 0));
+    return _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (end))));
+}
+
+// A span's pixels four at a time: whole quads from c0 while four remain, quad (column, depths), then
+// the rest through one window of four that ends at c1, window (first, from), whose lanes before from
+// are masked off. A span of at most four is one window from c0, moved back to end inside the row:
+// one masked step instead of a loop whose branches the data decides.
+template <typename Quad, typename Window>
+inline void forEachQuadOfSpan (int c0, int c1, int rowWidth, float z, float dzdx, Quad&& quad, Window&& window) noexcept
+{
+    if (c1 - c0 <= 4)
+    {
+        window (std::min (c0, rowWidth - 4), c0);
+        return;
+    }
+    const __m128 step = _mm_set1_ps (4.0f * dzdx);
+    __m128 zs = windowDepths (z, dzdx, 0);
+    int c = c0;
+    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
+        quad (c, zs);
+    if (c < c1)
+        window (c1 - 4, c);
+}
+
+// Nearer depths and the colour into the lanes set in nearer; the others keep what they hold.
+inline void storeWhereNearer (float* depths, std::uint32_t* pixels, __m128 zs, __m128 stored, __m128 nearer, __m128i colour) noexcept
+{
+    _mm_storeu_ps (depths, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
+    auto* target = reinterpret_cast<__m128i*> (pixels);
+    const __m128i mask = _mm_castps_si128 (nearer);
+    _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
+}
+#endif
+
 // Walks the pixels a triangle covers, row by row: a pixel belongs to the triangle when its centre
 // lies in the half-open span between the edges, so triangles sharing an edge never both take it.
 // spanFn (row, firstColumn, endColumn, zAtFirstColumn, dzdx) gets each non-empty span with the
@@ -910,52 +956,30 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
    #if QRV_ZBUFFER_SSE2
-    // Four pixels at a time: depth test, then masked stores of depth and colour. A span's last pixels
-    // (or a whole span of a thin line) go through one window of four that ends inside the row, its
-    // pixels outside the span masked off, instead of a loop whose branches the data decides.
+    // Depth test, then masked stores of depth and colour.
     const __m128i colour = _mm_set1_epi32 ((int) argb);
-    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
-    const __m128 laneSteps = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
-    const __m128 slope = _mm_set1_ps (dzdx);
-    const auto drawWindow = [&] (int first, int from) {
-        const __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) (first - c0)), laneSteps), slope));
-        const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), lanes);
-        const __m128i inSpan = _mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (c1)));
-        const __m128 stored = _mm_loadu_ps (depthRow + first);
-        const __m128 nearer = _mm_and_ps (_mm_cmpgt_ps (zs, stored), _mm_castsi128_ps (inSpan));
-        _mm_storeu_ps (depthRow + first, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
-        const __m128i mask = _mm_castps_si128 (nearer);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
-    };
-    if (c1 - c0 <= 4)
-    {
-        drawWindow (std::min (c0, surfaceWidth - 4), c0);
-        return;
-    }
-    const __m128 step = _mm_set1_ps (4.0f * dzdx);
-    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (laneSteps, slope));
-    int c = c0;
-    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-    {
-        const __m128 stored = _mm_loadu_ps (depthRow + c);
-        const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-        const int nearerMask = _mm_movemask_ps (nearer);
-        if (nearerMask == 0)
-            continue;
-        if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
-        {
-            _mm_storeu_ps (depthRow + c, zs);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
-            continue;
-        }
-        _mm_storeu_ps (depthRow + c, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-        const __m128i mask = _mm_castps_si128 (nearer);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
-    }
-    if (c < c1)
-        drawWindow (c1 - 4, c);
+    forEachQuadOfSpan (
+        c0, c1, surfaceWidth, z, dzdx,
+        [&] (int c, __m128 zs) {
+            const __m128 stored = _mm_loadu_ps (depthRow + c);
+            const __m128 nearer = _mm_cmpgt_ps (zs, stored);
+            const int nearerMask = _mm_movemask_ps (nearer);
+            if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
+            {
+                _mm_storeu_ps (depthRow + c, zs);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
+            }
+            else if (nearerMask != 0)
+            {
+                storeWhereNearer (depthRow + c, pixelsRow + c, zs, stored, nearer, colour);
+            }
+        },
+        [&] (int first, int from) {
+            const __m128 zs = windowDepths (z, dzdx, first - c0);
+            const __m128 stored = _mm_loadu_ps (depthRow + first);
+            storeWhereNearer (depthRow + first, pixelsRow + first, zs, stored,
+                              _mm_and_ps (_mm_cmpgt_ps (zs, stored), columnsWithin (first, from, c1)), colour);
+        });
    #else
     for (int c = c0; c < c1; ++c, z += dzdx)
     {
@@ -985,60 +1009,36 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
    #if QRV_ZBUFFER_SSE2
-    // Four pixels at a time, each channel widened to 16 bits: the same arithmetic as blendOver. As for
-    // opaque spans, the last pixels go through one masked window of four that ends inside the row.
+    // Each channel widened to 16 bits: the same arithmetic as blendOver.
     const __m128 slack = _mm_set1_ps (kTransDepthSlack);
     const __m128i source = _mm_set1_epi32 ((int) src);
     const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
     const __m128i half = _mm_set1_epi16 (128);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
-    const __m128 laneSteps = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
-    const __m128 slope = _mm_set1_ps (dzdx);
-    const auto blendedOver = [&] (__m128i dst) {
+    const auto blendWhereVisible = [&] (int first, __m128 visible, bool allVisible) {
+        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
+        const __m128i dst = _mm_loadu_si128 (target);
         __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
         __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
         lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
         hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-        return _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-    };
-    const auto blendWindow = [&] (int first, int from) {
-        const __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) (first - c0)), laneSteps), slope));
-        const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), lanes);
-        const __m128i inSpan = _mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (c1)));
-        const __m128 visible = _mm_and_ps (_mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + first), slack)), _mm_castsi128_ps (inSpan));
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
-        const __m128i dst = _mm_loadu_si128 (target);
+        const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
         const __m128i mask = _mm_castps_si128 (visible);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blendedOver (dst)), _mm_andnot_si128 (mask, dst)));
+        _mm_storeu_si128 (target, allVisible ? blended : _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
     };
-    if (c1 - c0 <= 4)
-    {
-        blendWindow (std::min (c0, surfaceWidth - 4), c0);
-        return;
-    }
-    const __m128 step = _mm_set1_ps (4.0f * dzdx);
-    __m128 zs = _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (laneSteps, slope));
-    int c = c0;
-    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-    {
-        const __m128 visible = _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-        const int visibleMask = _mm_movemask_ps (visible);
-        if (visibleMask == 0)
-            continue;
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-        const __m128i dst = _mm_loadu_si128 (target);
-        const __m128i blended = blendedOver (dst);
-        if (visibleMask == 0xF)
-        {
-            _mm_storeu_si128 (target, blended);
-            continue;
-        }
-        const __m128i mask = _mm_castps_si128 (visible);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
-    }
-    if (c < c1)
-        blendWindow (c1 - 4, c);
+    const auto visibleAt = [&] (int first, __m128 zs) { return _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + first), slack)); };
+    forEachQuadOfSpan (
+        c0, c1, surfaceWidth, z, dzdx,
+        [&] (int c, __m128 zs) {
+            const __m128 visible = visibleAt (c, zs);
+            const int visibleMask = _mm_movemask_ps (visible);
+            if (visibleMask != 0)
+                blendWhereVisible (c, visible, visibleMask == 0xF);
+        },
+        [&] (int first, int from) {
+            const auto visible = _mm_and_ps (visibleAt (first, windowDepths (z, dzdx, first - c0)), columnsWithin (first, from, c1));
+            blendWhereVisible (first, visible, false);
+        });
    #else
     for (int c = c0; c < c1; ++c, z += dzdx)
         if (z >= depthRow[c] - kTransDepthSlack)
