@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -420,6 +421,7 @@ SoftwareZBuffer3D::SoftwareZBuffer3D()
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
     transPrims.reserve ((size_t) kTransPrimBudget);
     transOrder.reserve ((size_t) kTransPrimBudget);
+    transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
 
 void SoftwareZBuffer3D::prepare (int width, int height, int scale)
@@ -898,19 +900,35 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapDa
 }
 
 // Far to near, and in submission order where two lie at one depth. Each key holds the depth's bits
-// above the primitive's index (primitives are stored in submission order), so the sort compares plain
-// integers instead of reaching into the primitives.
+// above the primitive's index (primitives are stored in submission order). The keys start in index
+// order and a radix sort on the depth bits is stable, so one at a depth stay in that order: four
+// counting passes instead of comparisons, a byte that every key shares skipped.
 void SoftwareZBuffer3D::sortTransparentPrims()
 {
-    transOrder.resize (transPrims.size());
-    for (size_t i = 0; i < transPrims.size(); ++i)
+    const size_t count = transPrims.size();
+    transOrder.resize (count);
+    transOrderScratch.resize (count);
+    for (size_t i = 0; i < count; ++i)
     {
         std::uint32_t bits = 0;
         std::memcpy (&bits, &transPrims[i].sortKey, sizeof (bits));
         const std::uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
         transOrder[i] = ((std::uint64_t) ordered << 32) | (std::uint64_t) i;
     }
-    std::sort (transOrder.begin(), transOrder.end());
+    for (int shift = 32; shift < 64; shift += 8)
+    {
+        std::array<std::uint32_t, 256> starts {};
+        for (const auto key : transOrder)
+            ++starts[(size_t) ((key >> shift) & 0xFFu)];
+        if (starts[(size_t) ((transOrder.empty() ? 0 : transOrder.front() >> shift) & 0xFFu)] == count)
+            continue;
+        std::uint32_t next = 0;
+        for (auto& start : starts)
+            next += std::exchange (start, next);
+        for (const auto key : transOrder)
+            transOrderScratch[starts[(size_t) ((key >> shift) & 0xFFu)]++] = key;
+        transOrder.swap (transOrderScratch);
+    }
 }
 
 void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri)

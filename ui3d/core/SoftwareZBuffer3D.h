@@ -131,7 +131,7 @@ private:
         juce::Colour colour;
     };
 
-    friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates
+    friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates, and read the draw order
 
     bool hasFrameToDraw() const noexcept;
     void renderFrame();
@@ -169,6 +169,7 @@ private:
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
+    std::vector<std::uint64_t> transOrderScratch;  // the other half of each sorting pass
     // The last opaque lines drawn this frame. A copy of one is skipped: it would write the same colour
     // over the same pixels again (and win, being later, only at a corner where another line crossed).
     // An empty slot is transparent, so no opaque line matches it.

@@ -185,6 +185,31 @@ TEST_F (ZBufferAtScale1, TransparentPrimitivesAreSortedFarToNearThenBySubmission
     EXPECT_EQ (pixel (25, 5), redThenWhite);
 }
 
+// A frame's worth of translucent primitives, many at one depth (glows carry no submission nudge) and
+// depths whose keys differ in every byte: blended exactly in a stable far-to-near order.
+TEST_F (ZBufferAtScale1, ManyTranslucentPrimitivesKeepAStableFarToNearOrder)
+{
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    const float depths[] = { 2.0f, 0.5f, 2.0f, 900.0f, 1.0001f, 2.0f, 37.5f, 0.5f, 1.0f };
+    for (int i = 0; i < 700; ++i)
+    {
+        const float depth = depths[(size_t) i % std::size (depths)] * (i % 5 == 0 ? 1.0f : 1.0f + (float) (i % 7) * 0.013f);
+        if (i % 3 == 0)
+            rect (1.0f, 1.0f, 9.0f, 9.0f, depth, juce::Colour (0x40ffffff));
+        else
+            zbuffer.drawGlow3D (5.0f, 5.0f, depth, 3.0f, 3.0f, juce::Colour (0x80ffffff), juce::Colour (0x40ff0000), 0.0f);
+    }
+    Access::renderWithoutPresenting (zbuffer);
+
+    const auto keys = Access::translucentDepthKeys (zbuffer);
+    std::vector<std::size_t> expected (keys.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort (expected.begin(), expected.end(), [&] (std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    ASSERT_EQ (keys.size(), 700u);
+    EXPECT_EQ (Access::translucentDrawOrder (zbuffer), expected);
+}
+
 TEST_F (ZBufferAtScale1, TranslucentPolygonBlendsEachPixelOnceAcrossItsFanDiagonals)
 {
     const Vert quad[5] = { { 3.3f, 2.7f, 2.0f }, { 40.2f, 5.1f, 2.2f }, { 52.0f, 20.0f, 2.5f }, { 35.8f, 40.6f, 2.4f }, { 6.1f, 38.3f, 2.1f } };

@@ -37,6 +37,24 @@ struct SoftwareZBuffer3DTestAccess
         if (zbuffer.hasFrameToDraw())
             zbuffer.renderFrame();
     }
+
+    // The last rendered frame's translucent primitives by submission index, in the order they were
+    // blended, and each one's depth key (larger is nearer).
+    static std::vector<std::size_t> translucentDrawOrder (const SoftwareZBuffer3D& zbuffer)
+    {
+        std::vector<std::size_t> order;
+        for (const auto key : zbuffer.transOrder)
+            order.push_back ((std::size_t) (key & 0xFFFFFFFFu));
+        return order;
+    }
+
+    static std::vector<float> translucentDepthKeys (const SoftwareZBuffer3D& zbuffer)
+    {
+        std::vector<float> keys;
+        for (const auto& prim : zbuffer.transPrims)
+            keys.push_back (prim.sortKey);
+        return keys;
+    }
 };
 } // namespace qrv::ui3d
 
