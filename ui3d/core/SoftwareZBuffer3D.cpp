@@ -638,7 +638,7 @@ void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juc
 {
     if (! allFinite ({ x, y, radius }) || ! (radius > 0.0f) || colour.isTransparent() || overFrameCircleCount >= kOverFrameCircleBudget)
         return;
-    overFrameCircles[(size_t) overFrameCircleCount++] = { x, y, radius, colour };
+    overFrameCircles[(size_t) overFrameCircleCount++] = { x, y, radius, colour, colour.getPixelARGB() };
 }
 
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
@@ -746,7 +746,6 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
         g.fillEllipse (circle.x - circle.radius, circle.y - circle.radius, 2.0f * circle.radius, 2.0f * circle.radius);
     }
 }
-
 
 namespace
 {
@@ -868,7 +867,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
                               juce::SoftwareImageType());
 
     const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
 
     for (int row = 0; row < height; ++row)
     {
@@ -876,12 +875,12 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
         const auto* lower = pixelRow (source, std::min (2 * row + 1, surfaceHeight - 1));
         auto* averaged = format == juce::Image::ARGB ? pixelRow (out, row) : presentRow.data();
         boxAverageRow (upper, lower, averaged, width, surfaceWidth);
-        // Circles over the frame, while its row is at hand: the same pixels in a tenth of the passes.
+        // The circles over the frame while its row is at hand, before it loses its alpha.
         for (int i = 0; i < overFrameCircleCount; ++i)
         {
             const auto& circle = overFrameCircles[(size_t) i];
             blendCircleRow (averaged, width, (float) row + 0.5f, circle.x - (float) area.getX(), circle.y - (float) area.getY(),
-                            circle.radius, circle.colour.getPixelARGB());
+                            circle.radius, circle.premultiplied);
         }
         if (format != juce::Image::ARGB)
             packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
@@ -908,6 +907,8 @@ void SoftwareZBuffer3D::sortTransparentPrims()
     const size_t count = transPrims.size();
     transOrder.resize (count);
     transOrderScratch.resize (count);
+    if (count == 0)
+        return;
     for (size_t i = 0; i < count; ++i)
     {
         std::uint32_t bits = 0;
@@ -917,16 +918,17 @@ void SoftwareZBuffer3D::sortTransparentPrims()
     }
     for (int shift = 32; shift < 64; shift += 8)
     {
+        const auto byteOf = [shift] (std::uint64_t key) { return (size_t) ((key >> shift) & 0xFFu); };
         std::array<std::uint32_t, 256> starts {};
         for (const auto key : transOrder)
-            ++starts[(size_t) ((key >> shift) & 0xFFu)];
-        if (starts[(size_t) ((transOrder.empty() ? 0 : transOrder.front() >> shift) & 0xFFu)] == count)
+            ++starts[byteOf (key)];
+        if (starts[byteOf (transOrder.front())] == count)
             continue;
         std::uint32_t next = 0;
         for (auto& start : starts)
             next += std::exchange (start, next);
         for (const auto key : transOrder)
-            transOrderScratch[starts[(size_t) ((key >> shift) & 0xFFu)]++] = key;
+            transOrderScratch[starts[byteOf (key)]++] = key;
         transOrder.swap (transOrderScratch);
     }
 }

@@ -129,6 +129,7 @@ private:
     {
         float x = 0.0f, y = 0.0f, radius = 0.0f;  // view pixels
         juce::Colour colour;
+        juce::PixelARGB premultiplied;  // the colour as every row of the frame blends it
     };
 
     friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates, and read the draw order
