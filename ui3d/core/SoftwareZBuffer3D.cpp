@@ -94,6 +94,20 @@ inline void prefetchSpan ([[maybe_unused]] const Element* row, [[maybe_unused]] 
    #endif
 }
 
+// Translucent primitives are drawn in depth order, which jumps around the list they were submitted
+// in: ask for the one a few places on while this one is drawn.
+constexpr size_t kPrefetchPrimsAhead = 4;
+
+template <typename Primitive>
+inline void prefetchPrimitive ([[maybe_unused]] const Primitive& prim) noexcept
+{
+   #if QRV_ZBUFFER_SSE2
+    const auto* first = reinterpret_cast<const char*> (&prim);
+    for (size_t offset = 0; offset < sizeof (Primitive); offset += 64)
+        _mm_prefetch (first + offset, _MM_HINT_T0);
+   #endif
+}
+
 #if QRV_ZBUFFER_SSE2
 // The inverse depths of four pixels from `offset` pixels into a span whose first pixel has z.
 inline __m128 windowDepths (float z, float dzdx, int offset) noexcept
@@ -676,9 +690,11 @@ void SoftwareZBuffer3D::renderFrame()
     }
 
     sortTransparentPrims();
-    for (const auto key : transOrder)
+    for (size_t i = 0; i < transOrder.size(); ++i)
     {
-        const auto& prim = transPrims[(size_t) (key & 0xFFFFFFFFu)];
+        if (i + kPrefetchPrimsAhead < transOrder.size())
+            prefetchPrimitive (transPrims[(size_t) (transOrder[i + kPrefetchPrimsAhead] & 0xFFFFFFFFu)]);
+        const auto& prim = transPrims[(size_t) (transOrder[i] & 0xFFFFFFFFu)];
         if (prim.kind == TransPrim::Glow)
         {
             rasterizeGlow (pixels, prim);
