@@ -458,6 +458,10 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
     depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
     presentRow.assign ((size_t) allocWidth, 0u);
+    rowBackground.assign ((size_t) allocHeight, 0u);
+    writtenFrom.assign ((size_t) allocHeight, 0);
+    writtenTo.assign ((size_t) allocHeight, 0);
+    backgroundLaid = false;  // the new image's pixels are undefined
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
@@ -765,6 +769,16 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 
 namespace
 {
+// The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of
+// four in a 16-bit lane.
+inline std::uint32_t averageOfFour (std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t e) noexcept
+{
+    const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
+    const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
+                             + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
+    return ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+}
+
 // The rounded average of each 2x2 block of two surface rows of sourceWidth pixels, width pixels of ARGB
 // out. Where the row ends inside the last block, its last pixel stands in for the missing one.
 void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
@@ -794,12 +808,7 @@ void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std:
     for (; c < width; ++c)
     {
         const int left = std::min (2 * c, sourceWidth - 1), right = std::min (2 * c + 1, sourceWidth - 1);
-        const std::uint32_t a = upper[left], b = upper[right], d = lower[left], e = lower[right];
-        // Red and blue, then alpha and green, each channel's sum of four in a 16-bit lane, rounded.
-        const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
-        const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
-                                 + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
-        out[c] = ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+        out[c] = averageOfFour (upper[left], upper[right], lower[left], lower[right]);
     }
 }
 
@@ -887,10 +896,24 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
 
     for (int row = 0; row < height; ++row)
     {
-        const auto* upper = pixelRow (source, std::min (2 * row, surfaceHeight - 1));
-        const auto* lower = pixelRow (source, std::min (2 * row + 1, surfaceHeight - 1));
+        const int upperRow = std::min (2 * row, surfaceHeight - 1), lowerRow = std::min (2 * row + 1, surfaceHeight - 1);
         auto* averaged = format == juce::Image::ARGB ? pixelRow (out, row) : presentRow.data();
-        boxAverageRow (upper, lower, averaged, width, surfaceWidth);
+        // Blocks wholly outside the two rows' written columns average their background colours; a
+        // block whose right column is the last one may stand in for a missing column past it.
+        const int writtenBegin = std::min (writtenFrom[(size_t) upperRow], writtenFrom[(size_t) lowerRow]);
+        const int writtenEnd = std::max (writtenTo[(size_t) upperRow], writtenTo[(size_t) lowerRow]);
+        int first = width, end = width;
+        if (writtenBegin < writtenEnd)
+        {
+            first = std::min (writtenBegin / 2, width);
+            end = writtenEnd >= surfaceWidth ? width : std::min ((writtenEnd + 1) / 2, width);
+        }
+        const auto upperBackground = rowBackground[(size_t) upperRow], lowerBackground = rowBackground[(size_t) lowerRow];
+        const auto background = averageOfFour (upperBackground, upperBackground, lowerBackground, lowerBackground);
+        std::fill_n (averaged, first, background);
+        boxAverageRow (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
+                       end - first, surfaceWidth - 2 * first);
+        std::fill_n (averaged + end, width - end, background);
         // The circles over the frame while its row is at hand, before it loses its alpha.
         for (int i = 0; i < overFrameCircleCount; ++i)
         {
@@ -905,13 +928,29 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
 
 void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels)
 {
+    // On the background the rows already hold, only what the last frame wrote needs clearing.
+    const bool sameBackground = backgroundLaid && backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
+                                && backgroundTop == topColour && backgroundBottom == bottomColour;
     for (int y = 0; y < surfaceHeight; ++y)
     {
         const float t = surfaceHeight > 1 ? (float) y / (float) (surfaceHeight - 1) : 0.0f;
         const auto colour = topColour.interpolatedWith (bottomColour, t).getPixelARGB().getNativeARGB();
-        std::fill_n (pixelRow (pixels, y), surfaceWidth, colour);
-        std::fill_n (depthBuffer.data() + (size_t) y * (size_t) allocWidth, surfaceWidth, 0.0f);
+        const auto row = (size_t) y;
+        const int from = sameBackground ? writtenFrom[row] : 0, to = sameBackground ? writtenTo[row] : surfaceWidth;
+        if (from < to)
+        {
+            std::fill_n (pixelRow (pixels, y) + from, to - from, colour);
+            std::fill_n (depthBuffer.data() + row * (size_t) allocWidth + from, to - from, 0.0f);
+        }
+        rowBackground[row] = colour;
+        writtenFrom[row] = surfaceWidth;
+        writtenTo[row] = 0;
     }
+    backgroundLaid = true;
+    backgroundWidth = surfaceWidth;
+    backgroundHeight = surfaceHeight;
+    backgroundTop = topColour;
+    backgroundBottom = bottomColour;
 }
 
 // Far to near, and in submission order where two lie at one depth. Each key holds the depth's bits
@@ -991,6 +1030,7 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
+    markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Depth test, then masked stores of depth and colour.
     const __m128i colour = _mm_set1_epi32 ((int) argb);
@@ -1044,6 +1084,7 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
     prefetchRowsAhead (pixels, row, c0, c1);
+    markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Each channel widened to 16 bits: the same arithmetic as blendOver.
     const __m128 slack = _mm_set1_ps (kTransDepthSlack);
@@ -1111,6 +1152,8 @@ void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, co
         auto* pixelsRow = pixelRow (pixels, r);
 
         int c = firstPixelFrom (gx - halfSpan, surfaceWidth);
+        if (c < c1)
+            markWritten (r, c, c1);
        #if QRV_ZBUFFER_SSE2
         c = blendGlowQuads (pixelsRow, depthRow, c, c1, dy, glowVectors);
        #endif

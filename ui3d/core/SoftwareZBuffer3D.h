@@ -141,6 +141,11 @@ private:
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
+    void markWritten (int row, int c0, int c1) noexcept
+    {
+        writtenFrom[(size_t) row] = std::min (writtenFrom[(size_t) row], c0);
+        writtenTo[(size_t) row] = std::max (writtenTo[(size_t) row], c1);
+    }
     void sortTransparentPrims();
 
     void rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri);
@@ -167,6 +172,13 @@ private:
     juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
     std::vector<std::uint32_t> presentRow;  // one averaged row on its way into opaquePresentImage
     std::vector<float> depthBuffer;
+    // Outside the columns written since it was last cleared, each surface row holds its background
+    // colour and no depth: the next clear and the box average touch only what was written.
+    std::vector<std::uint32_t> rowBackground;
+    std::vector<int> writtenFrom, writtenTo;
+    bool backgroundLaid = false;
+    int backgroundWidth = 0, backgroundHeight = 0;
+    juce::Colour backgroundTop, backgroundBottom;
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame

@@ -807,3 +807,72 @@ TEST (SoftwareZBuffer3DPresent, BoxAverageIsExactInEveryColumn)
             EXPECT_EQ (rawPixel (presented, 5, size.drawnHeight), 0u);
         }
 }
+
+// The surface keeps its background outside the columns a frame wrote, so that the next clear and the
+// box average touch only those: a frame must look the same after any earlier frames as on a fresh
+// z-buffer, also when the background or the size changed in between.
+TEST (SoftwareZBuffer3DPresent, AFrameLooksTheSameAfterAnyEarlierFrame)
+{
+    struct Frame
+    {
+        float width, height;
+        juce::uint32 top, bottom;
+        int scene;  // 0 nothing; 1 opaque triangles from edge to edge and a glow; 2 a translucent cover over a small opaque quad
+    };
+    const auto drawFrame = [] (SoftwareZBuffer3D& zbuffer, const Frame& frame) {
+        zbuffer.prepare ((int) frame.width, (int) frame.height, 2);
+        zbuffer.beginFrame ({ 0, 0, frame.width, frame.height }, juce::Colour (frame.top), juce::Colour (frame.bottom));
+        if (frame.scene == 1)
+        {
+            for (int i = 0; i < 13; ++i)
+            {
+                const float x = 5.3f * (float) i - 1.0f, y = (float) (i % 4) * 3.7f + 1.0f;
+                const Vert tri[3] = { { x, y, 2.0f + 0.1f * (float) i }, { x + 6.7f, y + 1.3f, 2.0f }, { x + 1.1f, y + 12.0f, 3.0f } };
+                zbuffer.drawConvexPoly (tri, 3, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
+            }
+            zbuffer.drawGlow3D (frame.width - 4.0f, 6.0f, 1.5f, 6.0f, 5.0f, juce::Colour (0xffffe0a0), juce::Colour (0x80ff8020), 0.0f);
+        }
+        else if (frame.scene == 2)
+        {
+            const Vert small[4] = { { 20, 6, 3.0f }, { 30, 6, 3.0f }, { 30, 12, 3.0f }, { 20, 12, 3.0f } };
+            zbuffer.drawConvexPoly (small, 4, juce::Colour (0xff2080c0), 0.0f);
+            const Vert cover[4] = { { 0, 0, 4.0f }, { frame.width, 0, 4.0f }, { frame.width, frame.height, 4.0f }, { 0, frame.height, 4.0f } };
+            zbuffer.drawConvexPoly (cover, 4, juce::Colour (0x60ff4010), 0.0f);
+        }
+        juce::Image presented (juce::Image::ARGB, 80, 30, true, juce::SoftwareImageType());
+        juce::Graphics g (presented);
+        zbuffer.endAndPresent (g);
+        return presented;
+    };
+
+    constexpr juce::uint32 darkTop = 0xff0a1b2c, darkBottom = 0xfff0e1d2, otherTop = 0xff301020, otherBottom = 0x80203040;
+    const struct
+    {
+        const char* name;
+        Frame earlier, last;
+    } cases[] = {
+        { "translucent cover after opaque geometry", { 63, 20, darkTop, darkBottom, 1 }, { 63, 20, darkTop, darkBottom, 2 } },
+        { "nothing after a translucent cover", { 63, 20, darkTop, darkBottom, 2 }, { 63, 20, darkTop, darkBottom, 0 } },
+        { "nothing after opaque geometry and a glow", { 63, 20, darkTop, darkBottom, 1 }, { 63, 20, darkTop, darkBottom, 0 } },
+        { "another background", { 63, 20, darkTop, darkBottom, 1 }, { 63, 20, otherTop, otherBottom, 2 } },
+        { "a smaller size", { 63.5f, 20.5f, darkTop, darkBottom, 1 }, { 62.3f, 19.3f, darkTop, darkBottom, 2 } },
+        { "a larger size", { 62.3f, 19.3f, darkTop, darkBottom, 2 }, { 63.5f, 20.5f, darkTop, darkBottom, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SoftwareZBuffer3D reused, fresh;
+        drawFrame (reused, c.earlier);
+        drawFrame (reused, c.earlier);
+        const auto afterEarlier = drawFrame (reused, c.last);
+        const auto alone = drawFrame (fresh, c.last);
+        ASSERT_EQ (reused.getSurfaceWidth(), fresh.getSurfaceWidth());
+        ASSERT_EQ (reused.getSurfaceHeight(), fresh.getSurfaceHeight());
+        for (int y = 0; y < fresh.getSurfaceHeight(); ++y)
+            for (int x = 0; x < fresh.getSurfaceWidth(); ++x)
+                ASSERT_EQ (rawPixel (reused.getSurface(), x, y), rawPixel (fresh.getSurface(), x, y)) << "surface " << x << "," << y;
+        for (int y = 0; y < alone.getHeight(); ++y)
+            for (int x = 0; x < alone.getWidth(); ++x)
+                ASSERT_EQ (rawPixel (afterEarlier, x, y), rawPixel (alone, x, y)) << "presented " << x << "," << y;
+    }
+}
