@@ -53,20 +53,24 @@ void submitTriangles (SoftwareZBuffer3D& zbuffer, int count, float side, juce::C
     }
 }
 
+// A whole clear: a frame over the background the surface holds clears only what the last one wrote,
+// so the background changes every frame here, as when a view's colours or size change.
 void BM_ZBufferClearOnly (benchmark::State& state)
 {
     ZBufferAtViewSize z;
+    bool other = false;
     for (auto _ : state)
     {
-        z.begin();
+        z.zbuffer.beginFrame (kViewport, juce::Colour (other ? 0xff202831 : 0xff202830), juce::Colour (0xff080a0c));
+        other = ! other;
         z.render();
     }
     state.counters["pixels/s"] = benchmark::Counter ((double) state.iterations() * kViewWidth * kViewHeight * 4, benchmark::Counter::kIsRate);
 }
 BENCHMARK (BM_ZBufferClearOnly)->Unit (benchmark::kMillisecond);
 
-// The cost of handing the finished surface to JUCE: an empty frame closed into a view-sized image,
-// less BM_ZBufferClearOnly.
+// The cost of handing the finished surface to JUCE: an empty frame over an unchanged background
+// (nothing to clear) closed into a view-sized image.
 void BM_ZBufferEmptyFrameEndAndPresent (benchmark::State& state)
 {
     ZBufferAtViewSize z;
