@@ -461,7 +461,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     rowBackground.assign ((size_t) allocHeight, 0u);
     writtenFrom.assign ((size_t) allocHeight, 0);
     writtenTo.assign ((size_t) allocHeight, 0);
-    backgroundLaid = false;  // the new image's pixels are undefined
+    backgroundWidth = 0;  // the new image's pixels are undefined
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
@@ -929,7 +929,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
 void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels)
 {
     // On the background the rows already hold, only what the last frame wrote needs clearing.
-    const bool sameBackground = backgroundLaid && backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
+    const bool sameBackground = backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
                                 && backgroundTop == topColour && backgroundBottom == bottomColour;
     for (int y = 0; y < surfaceHeight; ++y)
     {
@@ -946,7 +946,6 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapDa
         writtenFrom[row] = surfaceWidth;
         writtenTo[row] = 0;
     }
-    backgroundLaid = true;
     backgroundWidth = surfaceWidth;
     backgroundHeight = surfaceHeight;
     backgroundTop = topColour;

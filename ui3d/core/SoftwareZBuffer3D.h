@@ -176,8 +176,7 @@ private:
     // colour and no depth: the next clear and the box average touch only what was written.
     std::vector<std::uint32_t> rowBackground;
     std::vector<int> writtenFrom, writtenTo;
-    bool backgroundLaid = false;
-    int backgroundWidth = 0, backgroundHeight = 0;
+    int backgroundWidth = 0, backgroundHeight = 0;  // of the background laid; 0 when none is
     juce::Colour backgroundTop, backgroundBottom;
     std::vector<OpaqueTri> opaqueTris;
     std::vector<TransPrim> transPrims;
