@@ -79,21 +79,6 @@ inline std::uint32_t* pixelRow (const juce::Image::BitmapData& pixels, int y) no
     return reinterpret_cast<std::uint32_t*> (pixels.data + (size_t) y * (size_t) pixels.lineStride);
 }
 
-// Spans of one triangle sit a whole surface row apart, too far for the hardware prefetcher: ask for
-// the lines a span a few rows down will most likely touch while this one is drawn.
-constexpr int kPrefetchRowsAhead = 5;
-
-template <typename Element>
-inline void prefetchSpan ([[maybe_unused]] const Element* row, [[maybe_unused]] int c0, [[maybe_unused]] int c1) noexcept
-{
-   #if QRV_ZBUFFER_SSE2
-    const auto* first = reinterpret_cast<const char*> (row + c0);
-    const auto* last = reinterpret_cast<const char*> (row + c1);
-    for (const char* p = first; p < last + 64; p += 64)
-        _mm_prefetch (p, _MM_HINT_T0);
-   #endif
-}
-
 // Translucent primitives are drawn in depth order, which jumps around the list they were submitted
 // in: ask for the one a few places on while this one is drawn.
 constexpr size_t kPrefetchPrimsAhead = 4;
@@ -1014,21 +999,11 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const juce::Image::BitmapData& pixel
     });
 }
 
-void SoftwareZBuffer3D::prefetchRowsAhead (const juce::Image::BitmapData& pixels, int row, int c0, int c1) const noexcept
-{
-    if (row + kPrefetchRowsAhead < surfaceHeight)
-    {
-        prefetchSpan (depthBuffer.data() + (size_t) (row + kPrefetchRowsAhead) * (size_t) allocWidth, c0, c1);
-        prefetchSpan (pixelRow (pixels, row + kPrefetchRowsAhead), c0, c1);
-    }
-}
-
 void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
                                         std::uint32_t argb) noexcept
 {
     auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
-    prefetchRowsAhead (pixels, row, c0, c1);
     markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Depth test, then masked stores of depth and colour.
@@ -1082,7 +1057,6 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
 {
     const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
     auto* pixelsRow = pixelRow (pixels, row);
-    prefetchRowsAhead (pixels, row, c0, c1);
     markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Each channel widened to 16 bits: the same arithmetic as blendOver.

@@ -150,7 +150,6 @@ private:
 
     void rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri);
     void rasterizeOpaqueFan (const juce::Image::BitmapData& pixels, size_t first);
-    void prefetchRowsAhead (const juce::Image::BitmapData& pixels, int row, int c0, int c1) const noexcept;
     void fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
                          std::uint32_t argb) noexcept;
     void rasterizeTransTri (const juce::Image::BitmapData& pixels,
