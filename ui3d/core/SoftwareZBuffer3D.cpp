@@ -415,6 +415,27 @@ inline int blendGlowQuads (std::uint32_t* pixelsRow, const float* depthRow, int 
 #endif
 } // namespace
 
+// The surface and depth rows of the frame being drawn, as plain values: held in registers through the
+// row loops, where a member would be read again after every pixel store that might alias it.
+struct SoftwareZBuffer3D::SurfaceRows
+{
+    float* depth;
+    std::size_t depthStride;  // floats
+    juce::uint8* pixels;
+    std::size_t pixelStride;  // bytes
+    int width, height;
+    int* writtenFrom;
+    int* writtenTo;
+
+    float* depthRow (int row) const noexcept { return depth + (std::size_t) row * depthStride; }
+    std::uint32_t* pixelRow (int row) const noexcept { return reinterpret_cast<std::uint32_t*> (pixels + (std::size_t) row * pixelStride); }
+    void markWritten (int row, int c0, int c1) const noexcept
+    {
+        writtenFrom[row] = std::min (writtenFrom[row], c0);
+        writtenTo[row] = std::max (writtenTo[row], c1);
+    }
+};
+
 SoftwareZBuffer3D::SoftwareZBuffer3D()
 {
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
@@ -662,18 +683,20 @@ void SoftwareZBuffer3D::renderFrame()
 {
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
     fillBackgroundAndClearDepth (pixels);
+    const SurfaceRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
+                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
 
     for (size_t i = 0; i < opaqueTris.size();)
     {
         const auto& tri = opaqueTris[i];
         if (tri.fanVertices >= 4)
         {
-            rasterizeOpaqueFan (pixels, i);
+            rasterizeOpaqueFan (rows, i);
             i += (size_t) tri.fanVertices - 2;
         }
         else
         {
-            rasterizeOpaqueTri (pixels, tri);
+            rasterizeOpaqueTri (rows, tri);
             ++i;
         }
     }
@@ -686,19 +709,19 @@ void SoftwareZBuffer3D::renderFrame()
         const auto& prim = transPrims[(size_t) (transOrder[i] & 0xFFFFFFFFu)];
         if (prim.kind == TransPrim::Glow)
         {
-            rasterizeGlow (pixels, prim);
+            rasterizeGlow (rows, prim);
         }
         else if (prim.kind == TransPrim::Poly && prim.drawsAsOnePolygon)
         {
-            forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, surfaceWidth, surfaceHeight,
+            forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, rows.width, rows.height,
                                 [&] (int row, int c0, int c1, float z, float dzdx) {
-                                    blendTransSpan (pixels, row, c0, c1, z, dzdx, prim.argb);
+                                    blendTransSpan (rows, row, c0, c1, z, dzdx, prim.argb);
                                 });
         }
         else if (prim.kind == TransPrim::Poly)
         {
             for (int k = 1; k + 1 < prim.count; ++k)
-                rasterizeTransTri (pixels, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
+                rasterizeTransTri (rows, prim.x[0], prim.y[0], prim.invDepth[0], prim.x[k], prim.y[k], prim.invDepth[k],
                                    prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], prim.argb);
         }
     }
@@ -972,16 +995,16 @@ void SoftwareZBuffer3D::sortTransparentPrims()
     }
 }
 
-void SoftwareZBuffer3D::rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri)
+void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept
 {
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
-                 surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     fillOpaqueSpan (pixels, row, c0, c1, z, dzdx, tri.argb);
+                 rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+                     fillOpaqueSpan (rows, row, c0, c1, z, dzdx, tri.argb);
                  });
 }
 
 // The fan of opaque triangles starting at first, as one polygon.
-void SoftwareZBuffer3D::rasterizeOpaqueFan (const juce::Image::BitmapData& pixels, size_t first)
+void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept
 {
     const auto& head = opaqueTris[first];
     const int count = head.fanVertices;
@@ -994,22 +1017,23 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const juce::Image::BitmapData& pixel
         ys[k] = tri.y2;
         zs[k] = tri.invDepth2;
     }
-    forEachPolygonSpan (xs, ys, zs, count, surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
-        fillOpaqueSpan (pixels, row, c0, c1, z, dzdx, head.argb);
+    forEachPolygonSpan (xs, ys, zs, count, rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+        fillOpaqueSpan (rows, row, c0, c1, z, dzdx, head.argb);
     });
 }
 
-void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
-                                        std::uint32_t argb) noexcept
+// Called for every span of the frame: inlined into each walk, so that the rows' values stay in registers.
+forcedinline void SoftwareZBuffer3D::fillOpaqueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
+                                                     std::uint32_t argb) noexcept
 {
-    auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
-    auto* pixelsRow = pixelRow (pixels, row);
-    markWritten (row, c0, c1);
+    auto* depthRow = rows.depthRow (row);
+    auto* pixelsRow = rows.pixelRow (row);
+    rows.markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Depth test, then masked stores of depth and colour.
     const __m128i colour = _mm_set1_epi32 ((int) argb);
     forEachQuadOfSpan (
-        c0, c1, surfaceWidth, z, dzdx,
+        c0, c1, rows.width, z, dzdx,
         [&] (int c, __m128 zs) {
             const __m128 stored = _mm_loadu_ps (depthRow + c);
             const __m128 nearer = _mm_cmpgt_ps (zs, stored);
@@ -1042,22 +1066,21 @@ void SoftwareZBuffer3D::fillOpaqueSpan (const juce::Image::BitmapData& pixels, i
    #endif
 }
 
-void SoftwareZBuffer3D::rasterizeTransTri (const juce::Image::BitmapData& pixels,
-                                           float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
-                                           float x2, float y2, float invDepth2, std::uint32_t src)
+void SoftwareZBuffer3D::rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1,
+                                           float invDepth1, float x2, float y2, float invDepth2, std::uint32_t src) noexcept
 {
     forEachSpan (x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2,
-                 surfaceWidth, surfaceHeight, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     blendTransSpan (pixels, row, c0, c1, z, dzdx, src);
+                 rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+                     blendTransSpan (rows, row, c0, c1, z, dzdx, src);
                  });
 }
 
-void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
-                                        std::uint32_t src) noexcept
+forcedinline void SoftwareZBuffer3D::blendTransSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
+                                                     std::uint32_t src) noexcept
 {
-    const auto* depthRow = depthBuffer.data() + (size_t) row * (size_t) allocWidth;
-    auto* pixelsRow = pixelRow (pixels, row);
-    markWritten (row, c0, c1);
+    const auto* depthRow = rows.depthRow (row);
+    auto* pixelsRow = rows.pixelRow (row);
+    rows.markWritten (row, c0, c1);
    #if QRV_ZBUFFER_SSE2
     // Each channel widened to 16 bits: the same arithmetic as blendOver.
     const __m128 slack = _mm_set1_ps (kTransDepthSlack);
@@ -1078,7 +1101,7 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
     };
     const auto visibleAt = [&] (int first, __m128 zs) { return _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + first), slack)); };
     forEachQuadOfSpan (
-        c0, c1, surfaceWidth, z, dzdx,
+        c0, c1, rows.width, z, dzdx,
         [&] (int c, __m128 zs) {
             const __m128 visible = visibleAt (c, zs);
             const int visibleMask = _mm_movemask_ps (visible);
@@ -1096,7 +1119,7 @@ void SoftwareZBuffer3D::blendTransSpan (const juce::Image::BitmapData& pixels, i
    #endif
 }
 
-void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow)
+void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept
 {
     const float gx = glow.glowX, gy = glow.glowY, rx = glow.glowRadiusX, ry = glow.glowRadiusY;
     if (rx <= kMinGlowRasterRadius || ry <= kMinGlowRasterRadius)
@@ -1112,21 +1135,21 @@ void SoftwareZBuffer3D::rasterizeGlow (const juce::Image::BitmapData& pixels, co
                                    coreR, coreG, coreB, haloR, haloG, haloB);
    #endif
 
-    const int rowEnd = firstPixelFrom (gy + ry, surfaceHeight);
-    for (int r = firstPixelFrom (gy - ry, surfaceHeight); r < rowEnd; ++r)
+    const int rowEnd = firstPixelFrom (gy + ry, rows.height);
+    for (int r = firstPixelFrom (gy - ry, rows.height); r < rowEnd; ++r)
     {
         const float dy = ((float) r + 0.5f - gy) / ry;
         if (dy * dy >= 1.0f)
             continue;
 
         const float halfSpan = std::sqrt (1.0f - dy * dy) * rx;
-        const int c1 = firstPixelFrom (gx + halfSpan, surfaceWidth);
-        const auto* depthRow = depthBuffer.data() + (size_t) r * (size_t) allocWidth;
-        auto* pixelsRow = pixelRow (pixels, r);
+        const int c1 = firstPixelFrom (gx + halfSpan, rows.width);
+        const auto* depthRow = rows.depthRow (r);
+        auto* pixelsRow = rows.pixelRow (r);
 
-        int c = firstPixelFrom (gx - halfSpan, surfaceWidth);
+        int c = firstPixelFrom (gx - halfSpan, rows.width);
         if (c < c1)
-            markWritten (r, c, c1);
+            rows.markWritten (r, c, c1);
        #if QRV_ZBUFFER_SSE2
         c = blendGlowQuads (pixelsRow, depthRow, c, c1, dy, glowVectors);
        #endif

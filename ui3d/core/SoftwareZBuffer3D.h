@@ -141,23 +141,17 @@ private:
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
-    void markWritten (int row, int c0, int c1) noexcept
-    {
-        writtenFrom[(size_t) row] = std::min (writtenFrom[(size_t) row], c0);
-        writtenTo[(size_t) row] = std::max (writtenTo[(size_t) row], c1);
-    }
     void sortTransparentPrims();
 
-    void rasterizeOpaqueTri (const juce::Image::BitmapData& pixels, const OpaqueTri& tri);
-    void rasterizeOpaqueFan (const juce::Image::BitmapData& pixels, size_t first);
-    void fillOpaqueSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
-                         std::uint32_t argb) noexcept;
-    void rasterizeTransTri (const juce::Image::BitmapData& pixels,
-                            float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
-                            float x2, float y2, float invDepth2, std::uint32_t premultipliedColour);
-    void blendTransSpan (const juce::Image::BitmapData& pixels, int row, int c0, int c1, float z, float dzdx,
-                         std::uint32_t premultipliedColour) noexcept;
-    void rasterizeGlow (const juce::Image::BitmapData& pixels, const TransPrim& glow);
+    struct SurfaceRows;  // the frame's rows as the rasterisers reach them
+    static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
+    void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
+    static void fillOpaqueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t argb) noexcept;
+    static void rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
+                                   float x2, float y2, float invDepth2, std::uint32_t premultipliedColour) noexcept;
+    static void blendTransSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
+                                std::uint32_t premultipliedColour) noexcept;
+    static void rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept;
 
     int allocWidth = 0, allocHeight = 0;
     int surfaceWidth = 0, surfaceHeight = 0;
