@@ -682,9 +682,9 @@ bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
 void SoftwareZBuffer3D::renderFrame()
 {
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-    fillBackgroundAndClearDepth (pixels);
     const SurfaceRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
                              surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
+    fillBackgroundAndClearDepth (rows);
 
     for (size_t i = 0; i < opaqueTris.size();)
     {
@@ -934,7 +934,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
     }
 }
 
-void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels)
+void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows)
 {
     // On the background the rows already hold, only what the last frame wrote needs clearing.
     const bool sameBackground = backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
@@ -947,8 +947,8 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const juce::Image::BitmapDa
         const int from = sameBackground ? writtenFrom[row] : 0, to = sameBackground ? writtenTo[row] : surfaceWidth;
         if (from < to)
         {
-            std::fill_n (pixelRow (pixels, y) + from, to - from, colour);
-            std::fill_n (depthBuffer.data() + row * (size_t) allocWidth + from, to - from, 0.0f);
+            std::fill_n (rows.pixelRow (y) + from, to - from, colour);
+            std::fill_n (rows.depthRow (y) + from, to - from, 0.0f);
         }
         rowBackground[row] = colour;
         writtenFrom[row] = surfaceWidth;

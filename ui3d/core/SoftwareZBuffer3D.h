@@ -140,10 +140,10 @@ private:
     void downsampleInto (juce::Image& target, juce::Image::PixelFormat format, juce::Rectangle<int> area);
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
-    void fillBackgroundAndClearDepth (const juce::Image::BitmapData& pixels);
     void sortTransparentPrims();
 
-    struct SurfaceRows;  // the frame's rows as the rasterisers reach them
+    struct SurfaceRows;  // the frame's rows as the clear and the rasterisers reach them
+    void fillBackgroundAndClearDepth (const SurfaceRows& rows);
     static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
     void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
     static void fillOpaqueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t argb) noexcept;
