@@ -32,7 +32,16 @@ border=$(( (WIDTH - 1200) / 2 ))
 editorX=$(( X + border ))
 editorY=$(( Y + HEIGHT - 540 - border ))
 
-click_editor() { xdotool mousemove "$(( editorX + $1 ))" "$(( editorY + $2 ))" click 1; }
+# A click as a player's hand makes it: the pointer rests first and the button stays down a moment. An
+# open menu follows the pointer and the button on its own timer, so an instant click that the timer
+# never sees picks nothing, which a loaded machine shows.
+click_editor() {
+    xdotool mousemove "$(( editorX + $1 ))" "$(( editorY + $2 ))"
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+}
 shot() { import -window root "$work/$1.png"; }
 # "WxH+X+Y" of the pixels that differ between two screenshots, or nothing.
 changed_area() {
