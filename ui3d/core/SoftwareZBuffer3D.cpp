@@ -713,9 +713,10 @@ void SoftwareZBuffer3D::renderFrame()
         }
         else if (prim.kind == TransPrim::Poly && prim.drawsAsOnePolygon)
         {
+            const auto argb = prim.argb;  // copied, as in rasterizeOpaqueTri
             forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, rows.width, rows.height,
                                 [&] (int row, int c0, int c1, float z, float dzdx) {
-                                    blendTransSpan (rows, row, c0, c1, z, dzdx, prim.argb);
+                                    blendTransSpan (rows, row, c0, c1, z, dzdx, argb);
                                 });
         }
         else if (prim.kind == TransPrim::Poly)
@@ -997,9 +998,12 @@ void SoftwareZBuffer3D::sortTransparentPrims()
 
 void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept
 {
+    // Copied: a pixel store may alias the triangle's colour, which would then be loaded and broadcast
+    // again for every row.
+    const auto argb = tri.argb;
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
                  rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     fillOpaqueSpan (rows, row, c0, c1, z, dzdx, tri.argb);
+                     fillOpaqueSpan (rows, row, c0, c1, z, dzdx, argb);
                  });
 }
 
@@ -1017,8 +1021,9 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t firs
         ys[k] = tri.y2;
         zs[k] = tri.invDepth2;
     }
+    const auto argb = head.argb;  // copied, as in rasterizeOpaqueTri
     forEachPolygonSpan (xs, ys, zs, count, rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
-        fillOpaqueSpan (rows, row, c0, c1, z, dzdx, head.argb);
+        fillOpaqueSpan (rows, row, c0, c1, z, dzdx, argb);
     });
 }
 
