@@ -32,9 +32,9 @@ border=$(( (WIDTH - 1200) / 2 ))
 editorX=$(( X + border ))
 editorY=$(( Y + HEIGHT - 540 - border ))
 
-# A click as a player's hand makes it: the pointer rests first and the button stays down a moment. An
-# open menu follows the pointer and the button on its own timer, so an instant click that the timer
-# never sees picks nothing, which a loaded machine shows.
+# A click as a player's hand makes it: the pointer rests on its target first and the button stays down
+# a moment. A move and a click in the same instant once picked nothing from the open menu on a loaded
+# machine and left it open.
 click_editor() {
     xdotool mousemove "$(( editorX + $1 ))" "$(( editorY + $2 ))"
     sleep 0.5
