@@ -415,6 +415,25 @@ inline int blendGlowQuads (std::uint32_t* pixelsRow, const float* depthRow, int 
 #endif
 } // namespace
 
+// The spans of a pass in the order the walks find them, drawn a group at a time: the walks run on ahead
+// of the pixel loops without waiting for pixels, and each span's loop starts from values at hand rather
+// than at the end of its edge arithmetic. The pixels see the same spans in the same order.
+struct SoftwareZBuffer3D::SpanQueue
+{
+    static constexpr int kSpans = 64;
+
+    struct Span
+    {
+        int row, c0, c1;
+        float z, dzdx;
+        std::uint32_t argb;  // premultiplied
+    };
+
+    std::array<Span, kSpans> spans;
+    int count = 0;
+    bool translucent = false;  // blended without writing depth, rather than depth-tested and stored
+};
+
 // The surface and depth rows of the frame being drawn, as plain values: held in registers through the
 // row loops, where a member would be read again after every pixel store that might alias it.
 struct SoftwareZBuffer3D::SurfaceRows
@@ -426,6 +445,7 @@ struct SoftwareZBuffer3D::SurfaceRows
     int width, height;
     int* writtenFrom;
     int* writtenTo;
+    SpanQueue* queue;  // the spans found and not yet drawn
 
     float* depthRow (int row) const noexcept { return depth + (std::size_t) row * depthStride; }
     std::uint32_t* pixelRow (int row) const noexcept { return reinterpret_cast<std::uint32_t*> (pixels + (std::size_t) row * pixelStride); }
@@ -682,8 +702,9 @@ bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
 void SoftwareZBuffer3D::renderFrame()
 {
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    SpanQueue queue;
     const SurfaceRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
-                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
+                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data(), &queue };
     fillBackgroundAndClearDepth (rows);
 
     for (size_t i = 0; i < opaqueTris.size();)
@@ -701,6 +722,8 @@ void SoftwareZBuffer3D::renderFrame()
         }
     }
 
+    drainSpans (rows);  // every opaque span before the first translucent one
+    queue.translucent = true;
     sortTransparentPrims();
     for (size_t i = 0; i < transOrder.size(); ++i)
     {
@@ -709,6 +732,7 @@ void SoftwareZBuffer3D::renderFrame()
         const auto& prim = transPrims[(size_t) (transOrder[i] & 0xFFFFFFFFu)];
         if (prim.kind == TransPrim::Glow)
         {
+            drainSpans (rows);  // a glow is drawn at once, so whatever lies under it first
             rasterizeGlow (rows, prim);
         }
         else if (prim.kind == TransPrim::Poly && prim.drawsAsOnePolygon)
@@ -716,7 +740,7 @@ void SoftwareZBuffer3D::renderFrame()
             const auto argb = prim.argb;  // copied, as in rasterizeOpaqueTri
             forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, rows.width, rows.height,
                                 [&] (int row, int c0, int c1, float z, float dzdx) {
-                                    blendTransSpan (rows, row, c0, c1, z, dzdx, argb);
+                                    queueSpan (rows, row, c0, c1, z, dzdx, argb);
                                 });
         }
         else if (prim.kind == TransPrim::Poly)
@@ -726,6 +750,7 @@ void SoftwareZBuffer3D::renderFrame()
                                    prim.x[k + 1], prim.y[k + 1], prim.invDepth[k + 1], prim.argb);
         }
     }
+    drainSpans (rows);
 }
 
 // At twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box average and
@@ -1003,7 +1028,7 @@ void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const Opaqu
     const auto argb = tri.argb;
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
                  rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     fillOpaqueSpan (rows, row, c0, c1, z, dzdx, argb);
+                     queueSpan (rows, row, c0, c1, z, dzdx, argb);
                  });
 }
 
@@ -1023,7 +1048,7 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t firs
     }
     const auto argb = head.argb;  // copied, as in rasterizeOpaqueTri
     forEachPolygonSpan (xs, ys, zs, count, rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
-        fillOpaqueSpan (rows, row, c0, c1, z, dzdx, argb);
+        queueSpan (rows, row, c0, c1, z, dzdx, argb);
     });
 }
 
@@ -1076,7 +1101,7 @@ void SoftwareZBuffer3D::rasterizeTransTri (const SurfaceRows& rows, float x0, fl
 {
     forEachSpan (x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2,
                  rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
-                     blendTransSpan (rows, row, c0, c1, z, dzdx, src);
+                     queueSpan (rows, row, c0, c1, z, dzdx, src);
                  });
 }
 
@@ -1122,6 +1147,28 @@ forcedinline void SoftwareZBuffer3D::blendTransSpan (const SurfaceRows& rows, in
         if (z >= depthRow[c] - kTransDepthSlack)
             pixelsRow[c] = blendOver (src, pixelsRow[c]);
    #endif
+}
+
+void SoftwareZBuffer3D::drainSpans (const SurfaceRows& rows) noexcept
+{
+    auto& queue = *rows.queue;
+    const auto queued = std::next (queue.spans.begin(), queue.count);
+    if (queue.translucent)
+        for (auto span = queue.spans.begin(); span != queued; ++span)
+            blendTransSpan (rows, span->row, span->c0, span->c1, span->z, span->dzdx, span->argb);
+    else
+        for (auto span = queue.spans.begin(); span != queued; ++span)
+            fillOpaqueSpan (rows, span->row, span->c0, span->c1, span->z, span->dzdx, span->argb);
+    queue.count = 0;
+}
+
+forcedinline void SoftwareZBuffer3D::queueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
+                                                std::uint32_t argb) noexcept
+{
+    auto& queue = *rows.queue;
+    queue.spans[(size_t) queue.count++] = { row, c0, c1, z, dzdx, argb };
+    if (queue.count == SpanQueue::kSpans)
+        drainSpans (rows);
 }
 
 void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept

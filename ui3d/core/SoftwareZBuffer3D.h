@@ -143,6 +143,7 @@ private:
     void sortTransparentPrims();
 
     struct SurfaceRows;  // the frame's rows as the clear and the rasterisers reach them
+    struct SpanQueue;    // spans found by the walks and waiting for their pixels
     void fillBackgroundAndClearDepth (const SurfaceRows& rows);
     static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
     void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
@@ -152,6 +153,9 @@ private:
     static void blendTransSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
                                 std::uint32_t premultipliedColour) noexcept;
     static void rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept;
+    // Every span a walk finds goes through the queue: the queue draws them, a group at a time, in order.
+    static void queueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t premultipliedColour) noexcept;
+    static void drainSpans (const SurfaceRows& rows) noexcept;
 
     int allocWidth = 0, allocHeight = 0;
     int surfaceWidth = 0, surfaceHeight = 0;
