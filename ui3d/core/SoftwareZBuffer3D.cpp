@@ -1023,8 +1023,8 @@ void SoftwareZBuffer3D::sortTransparentPrims()
 
 void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept
 {
-    // Copied: a pixel store may alias the triangle's colour, which would then be loaded and broadcast
-    // again for every row.
+    // Copied: a store into the span queue or a pixel may alias the triangle's colour, which would then
+    // be loaded again for every row.
     const auto argb = tri.argb;
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
                  rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
