@@ -1,5 +1,7 @@
 #include "ui3d/core/SoftwareZBuffer3D.h"
 
+#include "ui3d/core/ZBufferSpans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,7 +20,6 @@ constexpr float kNearestDepth = 0.08f;           // depth + bias never nearer th
 constexpr float kSubmissionNudge = 1.2e-7f;      // per submission index: later coplanar opaque surfaces win
 constexpr float kPolyBiasLimit = 0.06f;
 constexpr float kGlowBiasNear = -0.07f, kGlowBiasFar = 0.04f;
-constexpr float kTransDepthSlack = 1e-5f;        // transparent surfaces coplanar with opaque ones still show
 constexpr float kDegenerate = 1e-5f;             // triangle area and height below which nothing is covered
 constexpr float kMinLineLength = 0.05f;          // view pixels
 constexpr float kMinLineWidth = 0.75f;           // view pixels
@@ -62,18 +63,6 @@ bool allFinite (std::initializer_list<float> values) noexcept
     return true;
 }
 
-// Premultiplied source-over on all four channels, two at a time in 32-bit words; the division by
-// 255 is (p + (p >> 8) + 128) >> 8. Premultiplied inputs cannot overflow a channel.
-inline std::uint32_t blendOver (std::uint32_t src, std::uint32_t dst) noexcept
-{
-    const std::uint32_t inverseAlpha = 255u - (src >> 24);
-    std::uint32_t rb = (dst & 0x00FF00FFu) * inverseAlpha;
-    std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inverseAlpha;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
-    return src + (rb | ag);
-}
-
 inline std::uint32_t* pixelRow (const juce::Image::BitmapData& pixels, int y) noexcept
 {
     return reinterpret_cast<std::uint32_t*> (pixels.data + (size_t) y * (size_t) pixels.lineStride);
@@ -92,52 +81,6 @@ inline void prefetchPrimitive ([[maybe_unused]] const Primitive& prim) noexcept
         _mm_prefetch (first + offset, _MM_HINT_T0);
    #endif
 }
-
-#if QRV_ZBUFFER_SSE2
-// The inverse depths of four pixels from `offset` pixels into a span whose first pixel has z.
-inline __m128 windowDepths (float z, float dzdx, int offset) noexcept
-{
-    return _mm_add_ps (_mm_set1_ps (z), _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) offset), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f)),
-                                                    _mm_set1_ps (dzdx)));
-}
-
-// Set lanes for those of the four columns from `first` that lie in [from, end).
-inline __m128 columnsWithin (int first, int from, int end) noexcept
-{
-    const __m128i column = _mm_add_epi32 (_mm_set1_epi32 (first), _mm_set_epi32 (3, 2, 1, 0));
-    return _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (column, _mm_set1_epi32 (from - 1)), _mm_cmplt_epi32 (column, _mm_set1_epi32 (end))));
-}
-
-// A span's pixels four at a time: whole quads from c0 while four remain, quad (column, depths), then
-// the rest through one window of four that ends at c1, window (first, from), whose lanes before from
-// are masked off. A span of at most four is one window from c0, moved back to end inside the row:
-// one masked step instead of a loop whose branches the data decides.
-template <typename Quad, typename Window>
-inline void forEachQuadOfSpan (int c0, int c1, int rowWidth, float z, float dzdx, Quad&& quad, Window&& window) noexcept
-{
-    if (c1 - c0 <= 4)
-    {
-        window (std::min (c0, rowWidth - 4), c0);
-        return;
-    }
-    const __m128 step = _mm_set1_ps (4.0f * dzdx);
-    __m128 zs = windowDepths (z, dzdx, 0);
-    int c = c0;
-    for (; c + 4 <= c1; c += 4, zs = _mm_add_ps (zs, step))
-        quad (c, zs);
-    if (c < c1)
-        window (c1 - 4, c);
-}
-
-// Nearer depths and the colour into the lanes set in nearer; the others keep what they hold.
-inline void storeWhereNearer (float* depths, std::uint32_t* pixels, __m128 zs, __m128 stored, __m128 nearer, __m128i colour) noexcept
-{
-    _mm_storeu_ps (depths, _mm_or_ps (_mm_and_ps (nearer, zs), _mm_andnot_ps (nearer, stored)));
-    auto* target = reinterpret_cast<__m128i*> (pixels);
-    const __m128i mask = _mm_castps_si128 (nearer);
-    _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
-}
-#endif
 
 // Walks the pixels a triangle covers, row by row: a pixel belongs to the triangle when its centre
 // lies in the half-open span between the edges, so triangles sharing an edge never both take it.
@@ -422,41 +365,19 @@ struct SoftwareZBuffer3D::SpanQueue
 {
     static constexpr int kSpans = 64;
 
-    struct Span
-    {
-        int row, c0, c1;
-        float z, dzdx;
-        std::uint32_t argb;  // premultiplied
-    };
-
-    std::array<Span, kSpans> spans;
+    std::array<ZBufferSpan, kSpans> spans;
     int count = 0;
     bool translucent = false;  // blended without writing depth, rather than depth-tested and stored
 };
 
-// The surface and depth rows of the frame being drawn, as plain values: held in registers through the
-// row loops, where a member would be read again after every pixel store that might alias it.
-struct SoftwareZBuffer3D::SurfaceRows
+// The frame's rows, with the spans found and not yet drawn and the pixel loops that draw them.
+struct SoftwareZBuffer3D::SurfaceRows : ZBufferRows
 {
-    float* depth;
-    std::size_t depthStride;  // floats
-    juce::uint8* pixels;
-    std::size_t pixelStride;  // bytes
-    int width, height;
-    int* writtenFrom;
-    int* writtenTo;
-    SpanQueue* queue;  // the spans found and not yet drawn
-
-    float* depthRow (int row) const noexcept { return depth + (std::size_t) row * depthStride; }
-    std::uint32_t* pixelRow (int row) const noexcept { return reinterpret_cast<std::uint32_t*> (pixels + (std::size_t) row * pixelStride); }
-    void markWritten (int row, int c0, int c1) const noexcept
-    {
-        writtenFrom[row] = std::min (writtenFrom[row], c0);
-        writtenTo[row] = std::max (writtenTo[row], c1);
-    }
+    SpanQueue* queue;
+    const ZBufferSpanKernels* kernels;
 };
 
-SoftwareZBuffer3D::SoftwareZBuffer3D()
+SoftwareZBuffer3D::SoftwareZBuffer3D() : spanKernels (&fastestSpanKernels())
 {
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
     transPrims.reserve ((size_t) kTransPrimBudget);
@@ -703,8 +624,9 @@ void SoftwareZBuffer3D::renderFrame()
 {
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
     SpanQueue queue;
-    const SurfaceRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
-                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data(), &queue };
+    const SurfaceRows rows { { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
+                               surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() },
+                             &queue, spanKernels };
     fillBackgroundAndClearDepth (rows);
 
     for (size_t i = 0; i < opaqueTris.size();)
@@ -1052,50 +974,6 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t firs
     });
 }
 
-// Called for every span of the frame: inlined into each walk, so that the rows' values stay in registers.
-forcedinline void SoftwareZBuffer3D::fillOpaqueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
-                                                     std::uint32_t argb) noexcept
-{
-    auto* depthRow = rows.depthRow (row);
-    auto* pixelsRow = rows.pixelRow (row);
-    rows.markWritten (row, c0, c1);
-   #if QRV_ZBUFFER_SSE2
-    // Depth test, then masked stores of depth and colour.
-    const __m128i colour = _mm_set1_epi32 ((int) argb);
-    forEachQuadOfSpan (
-        c0, c1, rows.width, z, dzdx,
-        [&] (int c, __m128 zs) {
-            const __m128 stored = _mm_loadu_ps (depthRow + c);
-            const __m128 nearer = _mm_cmpgt_ps (zs, stored);
-            const int nearerMask = _mm_movemask_ps (nearer);
-            if (nearerMask == 0xF)  // the common case on a nearer surface: plain stores
-            {
-                _mm_storeu_ps (depthRow + c, zs);
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelsRow + c), colour);
-            }
-            else if (nearerMask != 0)
-            {
-                storeWhereNearer (depthRow + c, pixelsRow + c, zs, stored, nearer, colour);
-            }
-        },
-        [&] (int first, int from) {
-            const __m128 zs = windowDepths (z, dzdx, first - c0);
-            const __m128 stored = _mm_loadu_ps (depthRow + first);
-            storeWhereNearer (depthRow + first, pixelsRow + first, zs, stored,
-                              _mm_and_ps (_mm_cmpgt_ps (zs, stored), columnsWithin (first, from, c1)), colour);
-        });
-   #else
-    for (int c = c0; c < c1; ++c, z += dzdx)
-    {
-        if (z > depthRow[c])
-        {
-            depthRow[c] = z;
-            pixelsRow[c] = argb;
-        }
-    }
-   #endif
-}
-
 void SoftwareZBuffer3D::rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1,
                                            float invDepth1, float x2, float y2, float invDepth2, std::uint32_t src) noexcept
 {
@@ -1105,60 +983,13 @@ void SoftwareZBuffer3D::rasterizeTransTri (const SurfaceRows& rows, float x0, fl
                  });
 }
 
-forcedinline void SoftwareZBuffer3D::blendTransSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
-                                                     std::uint32_t src) noexcept
-{
-    const auto* depthRow = rows.depthRow (row);
-    auto* pixelsRow = rows.pixelRow (row);
-    rows.markWritten (row, c0, c1);
-   #if QRV_ZBUFFER_SSE2
-    // Each channel widened to 16 bits: the same arithmetic as blendOver.
-    const __m128 slack = _mm_set1_ps (kTransDepthSlack);
-    const __m128i source = _mm_set1_epi32 ((int) src);
-    const __m128i inverseAlpha = _mm_set1_epi16 ((short) (255 - (src >> 24)));
-    const __m128i half = _mm_set1_epi16 (128);
-    const __m128i zero = _mm_setzero_si128();
-    const auto blendWhereVisible = [&] (int first, __m128 visible, bool allVisible) {
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + first);
-        const __m128i dst = _mm_loadu_si128 (target);
-        __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), inverseAlpha);
-        __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), inverseAlpha);
-        lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
-        hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-        const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-        const __m128i mask = _mm_castps_si128 (visible);
-        _mm_storeu_si128 (target, allVisible ? blended : _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
-    };
-    const auto visibleAt = [&] (int first, __m128 zs) { return _mm_cmpge_ps (zs, _mm_sub_ps (_mm_loadu_ps (depthRow + first), slack)); };
-    forEachQuadOfSpan (
-        c0, c1, rows.width, z, dzdx,
-        [&] (int c, __m128 zs) {
-            const __m128 visible = visibleAt (c, zs);
-            const int visibleMask = _mm_movemask_ps (visible);
-            if (visibleMask != 0)
-                blendWhereVisible (c, visible, visibleMask == 0xF);
-        },
-        [&] (int first, int from) {
-            const auto visible = _mm_and_ps (visibleAt (first, windowDepths (z, dzdx, first - c0)), columnsWithin (first, from, c1));
-            blendWhereVisible (first, visible, false);
-        });
-   #else
-    for (int c = c0; c < c1; ++c, z += dzdx)
-        if (z >= depthRow[c] - kTransDepthSlack)
-            pixelsRow[c] = blendOver (src, pixelsRow[c]);
-   #endif
-}
-
 void SoftwareZBuffer3D::drainSpans (const SurfaceRows& rows) noexcept
 {
     auto& queue = *rows.queue;
-    const auto queued = std::next (queue.spans.begin(), queue.count);
     if (queue.translucent)
-        for (auto span = queue.spans.begin(); span != queued; ++span)
-            blendTransSpan (rows, span->row, span->c0, span->c1, span->z, span->dzdx, span->argb);
+        rows.kernels->blendTranslucent (rows, queue.spans.data(), queue.count);
     else
-        for (auto span = queue.spans.begin(); span != queued; ++span)
-            fillOpaqueSpan (rows, span->row, span->c0, span->c1, span->z, span->dzdx, span->argb);
+        rows.kernels->fillOpaque (rows, queue.spans.data(), queue.count);
     queue.count = 0;
 }
 

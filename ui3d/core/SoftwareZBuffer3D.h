@@ -10,6 +10,8 @@
 
 namespace qrv::ui3d
 {
+struct ZBufferSpanKernels;
+
 // The CPU rasteriser every 3D view draws through. A paint opens a frame over the background
 // gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
 // opaque triangles go against an inverse-depth buffer in submission order, transparent polygons
@@ -147,11 +149,8 @@ private:
     void fillBackgroundAndClearDepth (const SurfaceRows& rows);
     static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
     void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
-    static void fillOpaqueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t argb) noexcept;
     static void rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
                                    float x2, float y2, float invDepth2, std::uint32_t premultipliedColour) noexcept;
-    static void blendTransSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx,
-                                std::uint32_t premultipliedColour) noexcept;
     static void rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept;
     // Every span a walk finds goes through the queue: the queue draws them, a group at a time, in order.
     static void queueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t premultipliedColour) noexcept;
@@ -187,5 +186,6 @@ private:
     std::array<OverFrameCircle, kOverFrameCircleBudget> overFrameCircles {};
     int overFrameCircleCount = 0;
     ZBufferRecorder3D* recorder = nullptr;
+    const ZBufferSpanKernels* spanKernels;  // the pixel loops for this processor
 };
 } // namespace qrv::ui3d

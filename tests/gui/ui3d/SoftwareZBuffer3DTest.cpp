@@ -708,6 +708,52 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 }
 
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
+// The pixel loops come in one set for every x86-64 processor and a wider one for those with AVX-512;
+// a frame must come out the same through either. The scene crosses every span length from one pixel
+// to a whole row, at both row ends, with sloped depths, depth ties and translucent layers over opaque.
+TEST (SoftwareZBuffer3DSpanKernels, WideLoopsDrawTheSamePixelsAsTheBaseline)
+{
+    const auto* wide = qrv::ui3d::avx512SpanKernels();
+    if (wide == nullptr)
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    constexpr int width = 157, height = 61;
+    const auto render = [&] (const qrv::ui3d::ZBufferSpanKernels& kernels) {
+        SoftwareZBuffer3D zbuffer;
+        qrv::ui3d::SoftwareZBuffer3DTestAccess::useSpanKernels (zbuffer, kernels);
+        zbuffer.prepare (width, height, 1);
+        zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, juce::Colour (0xff102030), juce::Colour (0xff302010));
+        std::uint32_t state = 7u;
+        const auto next = [&state] (float lo, float hi) {
+            state = state * 1664525u + 1013904223u;
+            return lo + (hi - lo) * (float) (state >> 8) / 16777216.0f;
+        };
+        for (int length = 1; length <= width; length += (length < 40 ? 1 : 13))
+        {
+            const float y = (float) (length % height), x = (length % 2 == 0) ? 0.0f : (float) (width - length);
+            const Vert strip[4] = { { x, y, 3.0f }, { x + (float) length, y, 2.0f }, { x + (float) length, y + 1.0f, 2.0f }, { x, y + 1.0f, 3.0f } };
+            zbuffer.drawConvexPoly (strip, 4, juce::Colour ((juce::uint32) (0xff000000u | (unsigned) length * 0x010307u)), 0.0f);
+        }
+        for (int i = 0; i < 300; ++i)
+        {
+            const float x = next (-20.0f, (float) width), y = next (-10.0f, (float) height), w = next (0.5f, 60.0f), h = next (0.5f, 30.0f);
+            const Vert quad[4] = { { x, y, next (1.0f, 6.0f) }, { x + w, y + next (-3.0f, 3.0f), next (1.0f, 6.0f) },
+                                   { x + w, y + h, next (1.0f, 6.0f) }, { x, y + h, 3.5f } };
+            const auto colour = juce::Colour ((juce::uint32) ((i % 3 == 0 ? 0x60000000u : 0xff000000u) | (state & 0x00ffffffu)));
+            zbuffer.drawConvexPoly (quad, 4, colour, 0.0f);
+            zbuffer.drawLine3D (x, y, 3.0f, x + w, y + h, 2.5f, next (0.5f, 3.0f), juce::Colour (0xff000000u | (state >> 8)), -0.002f);
+        }
+        qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
+        return zbuffer.getSurface().createCopy();
+    };
+
+    const auto baseline = render (qrv::ui3d::baselineSpanKernels());
+    const auto widened = render (*wide);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ (rawPixel (widened, x, y), rawPixel (baseline, x, y)) << x << "," << y;
+}
+
 TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 {
     SoftwareZBuffer3D zbuffer;

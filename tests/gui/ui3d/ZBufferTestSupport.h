@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui3d/core/SoftwareZBuffer3D.h"
+#include "ui3d/core/ZBufferSpans.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,9 @@ namespace qrv::ui3d
 // the z-buffer's part must not.
 struct SoftwareZBuffer3DTestAccess
 {
+    // The pixel loops the next frames are drawn with, instead of the fastest this processor runs.
+    static void useSpanKernels (SoftwareZBuffer3D& zbuffer, const ZBufferSpanKernels& kernels) { zbuffer.spanKernels = &kernels; }
+
     static void renderWithoutPresenting (SoftwareZBuffer3D& zbuffer)
     {
         if (zbuffer.hasFrameToDraw())

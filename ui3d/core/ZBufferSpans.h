@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace qrv::ui3d
+{
+constexpr float kTransDepthSlack = 1e-5f;  // transparent surfaces coplanar with opaque ones still show
+
+// The pixels of one surface row that a walk found covered by a primitive.
+struct ZBufferSpan
+{
+    int row, c0, c1;       // columns c0 to c1, c1 excluded
+    float z, dzdx;         // inverse depth at c0's centre, and its step from one column to the next
+    std::uint32_t argb;    // premultiplied
+};
+
+// The depth and pixel rows of the frame being drawn, as plain values: held in registers through the row
+// loops, where a member would be read again after every pixel store that might alias it.
+struct ZBufferRows
+{
+    float* depth;
+    std::size_t depthStride;  // floats
+    std::uint8_t* pixels;
+    std::size_t pixelStride;  // bytes
+    int width, height;
+    int* writtenFrom;  // per row, the columns written since its last clear
+    int* writtenTo;
+
+    float* depthRow (int row) const noexcept { return depth + (std::size_t) row * depthStride; }
+    std::uint32_t* pixelRow (int row) const noexcept { return reinterpret_cast<std::uint32_t*> (pixels + (std::size_t) row * pixelStride); }
+    void markWritten (int row, int c0, int c1) const noexcept
+    {
+        writtenFrom[row] = std::min (writtenFrom[row], c0);
+        writtenTo[row] = std::max (writtenTo[row], c1);
+    }
+};
+
+// The pixel loops over a group of spans, for one instruction set. Opaque spans are depth-tested and
+// stored; translucent ones are blended where they are not behind the depth, which they leave alone.
+// Pixel c of a span gets the inverse depth z + (c - c0) * dzdx, each operation rounded on its own, so
+// every instruction set draws the very same pixels.
+struct ZBufferSpanKernels
+{
+    void (*fillOpaque) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
+    void (*blendTranslucent) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
+};
+
+// SSE2 on x86-64, scalar elsewhere.
+const ZBufferSpanKernels& baselineSpanKernels() noexcept;
+// Sixteen pixels a step under masks; null where the processor or the build has no AVX-512.
+const ZBufferSpanKernels* avx512SpanKernels() noexcept;
+// The fastest set this processor runs.
+const ZBufferSpanKernels& fastestSpanKernels() noexcept;
+
+// Premultiplied source-over on all four channels, two at a time in 32-bit words; the division by
+// 255 is (p + (p >> 8) + 128) >> 8. Premultiplied inputs cannot overflow a channel.
+inline std::uint32_t blendOver (std::uint32_t src, std::uint32_t dst) noexcept
+{
+    const std::uint32_t inverseAlpha = 255u - (src >> 24);
+    std::uint32_t rb = (dst & 0x00FF00FFu) * inverseAlpha;
+    std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inverseAlpha;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return src + (rb | ag);
+}
+} // namespace qrv::ui3d
