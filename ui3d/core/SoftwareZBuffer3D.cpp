@@ -265,97 +265,6 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
     }
 }
 
-#if QRV_ZBUFFER_SSE2
-// One glow's constants, broadcast once for the four-pixel loop below.
-struct GlowVectors
-{
-    GlowVectors (float gx, float rx, float glowInvDepth, float coreAlpha, float haloAlpha,
-                 float coreR, float coreG, float coreB, float haloR, float haloG, float haloB) noexcept
-        : centreX (_mm_set1_ps (gx)), radiusX (_mm_set1_ps (rx)), invDepth (_mm_set1_ps (glowInvDepth)),
-          coreA (_mm_set1_ps (coreAlpha)), haloA (_mm_set1_ps (haloAlpha)),
-          coreRed (_mm_set1_ps (coreR)), coreGreen (_mm_set1_ps (coreG)), coreBlue (_mm_set1_ps (coreB)),
-          haloRed (_mm_set1_ps (haloR)), haloGreen (_mm_set1_ps (haloG)), haloBlue (_mm_set1_ps (haloB))
-    {
-    }
-
-    __m128 centreX, radiusX, invDepth, coreA, haloA, coreRed, coreGreen, coreBlue, haloRed, haloGreen, haloBlue;
-};
-
-// A glow colour channel in 0..255, rounded as the scalar path rounds it: clamped, plus a half, truncated.
-inline __m128i glowChannelToInt (__m128 v) noexcept
-{
-    const __m128 bounded = _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (255.0f));
-    return _mm_cvttps_epi32 (_mm_add_ps (bounded, _mm_set1_ps (0.5f)));
-}
-
-// Four glow pixels at a time from column c while four fit before c1, with the very operations of the
-// scalar loop in the same order (IEEE division included), so each pixel comes out bit for bit the same.
-// Returns the first column left for the scalar loop.
-inline int blendGlowQuads (std::uint32_t* pixelsRow, const float* depthRow, int c, int c1, float dy,
-                           const GlowVectors& g) noexcept
-{
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 dySquared = _mm_set1_ps (dy * dy);
-    const __m128 slack = _mm_set1_ps (kTransDepthSlack);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16 (128);
-    __m128i columns = _mm_add_epi32 (_mm_set1_epi32 (c), _mm_set_epi32 (3, 2, 1, 0));
-
-    for (; c + 4 <= c1; c += 4, columns = _mm_add_epi32 (columns, _mm_set1_epi32 (4)))
-    {
-        const __m128 visible = _mm_cmpge_ps (g.invDepth, _mm_sub_ps (_mm_loadu_ps (depthRow + c), slack));
-        if (_mm_movemask_ps (visible) == 0)
-            continue;
-
-        const __m128 dx = _mm_div_ps (_mm_sub_ps (_mm_add_ps (_mm_cvtepi32_ps (columns), _mm_set1_ps (0.5f)), g.centreX), g.radiusX);
-        const __m128 q = _mm_add_ps (_mm_mul_ps (dx, dx), dySquared);
-        const __m128 t = _mm_sub_ps (one, q);
-        const __m128 tt = _mm_mul_ps (t, t);
-        const __m128 coreWeight = _mm_mul_ps (tt, t);
-        const __m128 haloWeight = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.2f), t), t), _mm_sub_ps (one, t));
-        const __m128 opacity = _mm_add_ps (_mm_mul_ps (g.coreA, coreWeight), _mm_mul_ps (g.haloA, haloWeight));
-        const __m128 drawn = _mm_and_ps (visible, _mm_and_ps (_mm_cmplt_ps (q, one), _mm_cmpgt_ps (opacity, _mm_set1_ps (0.5f))));
-        if (_mm_movemask_ps (drawn) == 0)
-            continue;
-
-        const __m128 safeOpacity = _mm_or_ps (_mm_and_ps (drawn, opacity), _mm_andnot_ps (drawn, one));
-        const auto channel = [&] (__m128 coreC, __m128 haloC) {
-            return glowChannelToInt (_mm_div_ps (_mm_add_ps (_mm_mul_ps (coreWeight, coreC), _mm_mul_ps (haloWeight, haloC)), safeOpacity));
-        };
-        const __m128i alpha = glowChannelToInt (_mm_min_ps (safeOpacity, _mm_set1_ps (255.0f)));
-        __m128i red = channel (g.coreRed, g.haloRed);
-        __m128i green = channel (g.coreGreen, g.haloGreen);
-        __m128i blue = channel (g.coreBlue, g.haloBlue);
-
-        // Premultiplied as the pixel type does it, (c * a + 0x7f) >> 8, except at full alpha; products fit 16 bits.
-        const __m128i bias = _mm_set1_epi32 (0x7f);
-        const __m128i partial = _mm_cmplt_epi32 (alpha, _mm_set1_epi32 (255));
-        const auto premultiplied = [&] (__m128i v) {
-            const __m128i scaled = _mm_srli_epi32 (_mm_add_epi32 (_mm_mullo_epi16 (v, alpha), bias), 8);
-            return _mm_or_si128 (_mm_and_si128 (partial, scaled), _mm_andnot_si128 (partial, v));
-        };
-        red = premultiplied (red);
-        green = premultiplied (green);
-        blue = premultiplied (blue);
-        const __m128i source = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (alpha, 24), _mm_slli_epi32 (red, 16)),
-                                             _mm_or_si128 (_mm_slli_epi32 (green, 8), blue));
-
-        // Source-over with each pixel's own inverse alpha: the arithmetic of blendOver, channels in 16-bit lanes.
-        const __m128i inverse32 = _mm_sub_epi32 (_mm_set1_epi32 (255), alpha);
-        const __m128i inversePairs = _mm_or_si128 (inverse32, _mm_slli_epi32 (inverse32, 16));
-        auto* target = reinterpret_cast<__m128i*> (pixelsRow + c);
-        const __m128i dst = _mm_loadu_si128 (target);
-        __m128i lo = _mm_mullo_epi16 (_mm_unpacklo_epi8 (dst, zero), _mm_unpacklo_epi32 (inversePairs, inversePairs));
-        __m128i hi = _mm_mullo_epi16 (_mm_unpackhi_epi8 (dst, zero), _mm_unpackhi_epi32 (inversePairs, inversePairs));
-        lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (lo, _mm_srli_epi16 (lo, 8)), half), 8);
-        hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (hi, _mm_srli_epi16 (hi, 8)), half), 8);
-        const __m128i blended = _mm_add_epi8 (_mm_packus_epi16 (lo, hi), source);
-        const __m128i mask = _mm_castps_si128 (drawn);
-        _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, blended), _mm_andnot_si128 (mask, dst)));
-    }
-    return c;
-}
-#endif
 } // namespace
 
 // The spans of a pass in the order the walks find them, drawn a group at a time: the walks run on ahead
@@ -1010,13 +919,9 @@ void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim&
 
     const auto core = juce::Colour (glow.coreColour), halo = juce::Colour (glow.haloColour);
     const float coreAlpha = core.getAlpha(), haloAlpha = halo.getAlpha();
-    const float coreR = coreAlpha * core.getRed(), coreG = coreAlpha * core.getGreen(), coreB = coreAlpha * core.getBlue();
-    const float haloR = haloAlpha * halo.getRed(), haloG = haloAlpha * halo.getGreen(), haloB = haloAlpha * halo.getBlue();
-    const auto toByte = [] (float v) { return (juce::uint8) (v < 0.0f ? 0 : v > 255.0f ? 255 : (int) (v + 0.5f)); };
-   #if QRV_ZBUFFER_SSE2
-    const GlowVectors glowVectors (gx, rx, glow.glowInvDepth, coreAlpha, haloAlpha,
-                                   coreR, coreG, coreB, haloR, haloG, haloB);
-   #endif
+    const ZBufferGlow shape { gx, rx, glow.glowInvDepth, coreAlpha, haloAlpha,
+                              coreAlpha * core.getRed(), coreAlpha * core.getGreen(), coreAlpha * core.getBlue(),
+                              haloAlpha * halo.getRed(), haloAlpha * halo.getGreen(), haloAlpha * halo.getBlue() };
 
     const int rowEnd = firstPixelFrom (gy + ry, rows.height);
     for (int r = firstPixelFrom (gy - ry, rows.height); r < rowEnd; ++r)
@@ -1026,39 +931,11 @@ void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim&
             continue;
 
         const float halfSpan = std::sqrt (1.0f - dy * dy) * rx;
-        const int c1 = firstPixelFrom (gx + halfSpan, rows.width);
-        const auto* depthRow = rows.depthRow (r);
-        auto* pixelsRow = rows.pixelRow (r);
-
-        int c = firstPixelFrom (gx - halfSpan, rows.width);
-        if (c < c1)
-            rows.markWritten (r, c, c1);
-       #if QRV_ZBUFFER_SSE2
-        c = blendGlowQuads (pixelsRow, depthRow, c, c1, dy, glowVectors);
-       #endif
-        for (; c < c1; ++c)
+        const int c0 = firstPixelFrom (gx - halfSpan, rows.width), c1 = firstPixelFrom (gx + halfSpan, rows.width);
+        if (c0 < c1)
         {
-            if (! (glow.glowInvDepth >= depthRow[c] - kTransDepthSlack))
-                continue;
-
-            const float dx = ((float) c + 0.5f - gx) / rx;
-            const float q = dx * dx + dy * dy;
-            if (q >= 1.0f)
-                continue;
-
-            const float t = 1.0f - q;
-            const float coreWeight = t * t * t;
-            const float haloWeight = 2.2f * t * t * (1.0f - t);
-            const float opacity = coreAlpha * coreWeight + haloAlpha * haloWeight;
-            if (opacity <= 0.5f)
-                continue;
-
-            juce::PixelARGB pixel (toByte (std::min (opacity, 255.0f)),
-                                   toByte ((coreWeight * coreR + haloWeight * haloR) / opacity),
-                                   toByte ((coreWeight * coreG + haloWeight * haloG) / opacity),
-                                   toByte ((coreWeight * coreB + haloWeight * haloB) / opacity));
-            pixel.premultiply();
-            pixelsRow[c] = blendOver (pixel.getNativeARGB(), pixelsRow[c]);
+            rows.markWritten (r, c0, c1);
+            rows.kernels->blendGlowRow (rows, r, c0, c1, dy, shape);
         }
     }
 }

@@ -16,6 +16,15 @@ struct ZBufferSpan
     std::uint32_t argb;    // premultiplied
 };
 
+// An elliptical glow's constants for its rows: centre and radius along the row in surface pixels, inverse
+// depth, the core's and halo's alphas (0..255) and their colours times their alphas.
+struct ZBufferGlow
+{
+    float centreX, radiusX, invDepth;
+    float coreAlpha, haloAlpha;
+    float coreRed, coreGreen, coreBlue, haloRed, haloGreen, haloBlue;
+};
+
 // The depth and pixel rows of the frame being drawn, as plain values: held in registers through the row
 // loops, where a member would be read again after every pixel store that might alias it.
 struct ZBufferRows
@@ -45,6 +54,8 @@ struct ZBufferSpanKernels
 {
     void (*fillOpaque) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
     void (*blendTranslucent) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
+    // Columns c0 to c1 of a glow's row dy radii from its centre, blended where the glow is not behind the depth.
+    void (*blendGlowRow) (const ZBufferRows& rows, int row, int c0, int c1, float dy, const ZBufferGlow& glow) noexcept;
 };
 
 // SSE2 on x86-64, scalar elsewhere.

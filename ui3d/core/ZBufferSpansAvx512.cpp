@@ -101,7 +101,73 @@ void blendTranslucentSpans (const ZBufferRows& rows, const ZBufferSpan* spans, i
     }
 }
 
-constexpr ZBufferSpanKernels kAvx512Kernels { fillOpaqueSpans, blendTranslucentSpans };
+// A glow channel in 0..255: clamped, plus a half, truncated.
+inline __m512i glowChannelToInt (__m512 v) noexcept
+{
+    const __m512 bounded = _mm512_min_ps (_mm512_max_ps (v, _mm512_setzero_ps()), _mm512_set1_ps (255.0f));
+    return _mm512_cvttps_epi32 (_mm512_add_ps (bounded, _mm512_set1_ps (0.5f)));
+}
+
+// The operations of the baseline's glow pixel in the same order (IEEE division included), sixteen at a time.
+void blendGlowRow (const ZBufferRows& rows, int row, int c0, int c1, float dy, const ZBufferGlow& glow) noexcept
+{
+    const float* depthRow = depthRowOf (rows, row);
+    std::uint32_t* pixelsRow = pixelRowOf (rows, row);
+    const __m512 one = _mm512_set1_ps (1.0f), half = _mm512_set1_ps (0.5f), slack = _mm512_set1_ps (kTransDepthSlack);
+    const __m512 dySquared = _mm512_set1_ps (dy * dy);
+    const __m512 centreX = _mm512_set1_ps (glow.centreX), radiusX = _mm512_set1_ps (glow.radiusX), invDepth = _mm512_set1_ps (glow.invDepth);
+    const __m512 coreA = _mm512_set1_ps (glow.coreAlpha), haloA = _mm512_set1_ps (glow.haloAlpha);
+    const __m512i zero = _mm512_setzero_si512(), roundHalf = _mm512_set1_epi16 (128);
+    const __m512i lanes = _mm512_set_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+
+    for (int c = c0; c < c1; c += kLanes)
+    {
+        const __mmask16 within = lanesBefore (c, c1);
+        const __m512 limit = _mm512_sub_ps (_mm512_maskz_loadu_ps (within, depthRow + c), slack);
+        const __mmask16 visible = _mm512_mask_cmp_ps_mask (within, invDepth, limit, _CMP_GE_OQ);
+        if (visible == 0)
+            continue;
+
+        const __m512 columns = _mm512_cvtepi32_ps (_mm512_add_epi32 (_mm512_set1_epi32 (c), lanes));
+        const __m512 dx = _mm512_div_ps (_mm512_sub_ps (_mm512_add_ps (columns, half), centreX), radiusX);
+        const __m512 q = _mm512_add_ps (_mm512_mul_ps (dx, dx), dySquared);
+        const __m512 t = _mm512_sub_ps (one, q);
+        const __m512 coreWeight = _mm512_mul_ps (_mm512_mul_ps (t, t), t);
+        const __m512 haloWeight = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (_mm512_set1_ps (2.2f), t), t), _mm512_sub_ps (one, t));
+        const __m512 opacity = _mm512_add_ps (_mm512_mul_ps (coreA, coreWeight), _mm512_mul_ps (haloA, haloWeight));
+        const __mmask16 drawn = _mm512_mask_cmp_ps_mask (_mm512_mask_cmp_ps_mask (visible, q, one, _CMP_LT_OQ), opacity, half, _CMP_GT_OQ);
+        if (drawn == 0)
+            continue;
+
+        const __m512 safeOpacity = _mm512_mask_blend_ps (drawn, one, opacity);
+        const __m512i alpha = glowChannelToInt (_mm512_min_ps (safeOpacity, _mm512_set1_ps (255.0f)));
+        // Premultiplied as the framework's pixel type does it, (c * a + 0x7f) >> 8, except at full alpha.
+        const __mmask16 partial = _mm512_cmplt_epi32_mask (alpha, _mm512_set1_epi32 (255));
+        const auto premultipliedChannel = [&] (float coreC, float haloC) {
+            const __m512 mixed = _mm512_add_ps (_mm512_mul_ps (coreWeight, _mm512_set1_ps (coreC)), _mm512_mul_ps (haloWeight, _mm512_set1_ps (haloC)));
+            const __m512i v = glowChannelToInt (_mm512_div_ps (mixed, safeOpacity));
+            const __m512i scaled = _mm512_srli_epi32 (_mm512_add_epi32 (_mm512_mullo_epi16 (v, alpha), _mm512_set1_epi32 (0x7f)), 8);
+            return _mm512_mask_blend_epi32 (partial, v, scaled);
+        };
+        const __m512i red = premultipliedChannel (glow.coreRed, glow.haloRed);
+        const __m512i green = premultipliedChannel (glow.coreGreen, glow.haloGreen);
+        const __m512i blue = premultipliedChannel (glow.coreBlue, glow.haloBlue);
+        const __m512i source = _mm512_or_si512 (_mm512_or_si512 (_mm512_slli_epi32 (alpha, 24), _mm512_slli_epi32 (red, 16)),
+                                                _mm512_or_si512 (_mm512_slli_epi32 (green, 8), blue));
+
+        // Source-over with each pixel's own inverse alpha: the arithmetic of blendOver, channels in 16-bit lanes.
+        const __m512i inverse32 = _mm512_sub_epi32 (_mm512_set1_epi32 (255), alpha);
+        const __m512i inversePairs = _mm512_or_si512 (inverse32, _mm512_slli_epi32 (inverse32, 16));
+        const __m512i dst = _mm512_maskz_loadu_epi32 (drawn, pixelsRow + c);
+        __m512i lo = _mm512_mullo_epi16 (_mm512_unpacklo_epi8 (dst, zero), _mm512_unpacklo_epi32 (inversePairs, inversePairs));
+        __m512i hi = _mm512_mullo_epi16 (_mm512_unpackhi_epi8 (dst, zero), _mm512_unpackhi_epi32 (inversePairs, inversePairs));
+        lo = _mm512_srli_epi16 (_mm512_add_epi16 (_mm512_add_epi16 (lo, _mm512_srli_epi16 (lo, 8)), roundHalf), 8);
+        hi = _mm512_srli_epi16 (_mm512_add_epi16 (_mm512_add_epi16 (hi, _mm512_srli_epi16 (hi, 8)), roundHalf), 8);
+        _mm512_mask_storeu_epi32 (pixelsRow + c, drawn, _mm512_add_epi8 (_mm512_packus_epi16 (lo, hi), source));
+    }
+}
+
+constexpr ZBufferSpanKernels kAvx512Kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow };
 } // namespace
 
 #pragma GCC pop_options

@@ -710,7 +710,8 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
 // The pixel loops come in one set for every x86-64 processor and a wider one for those with AVX-512;
 // a frame must come out the same through either. The scene crosses every span length from one pixel
-// to a whole row, at both row ends, with sloped depths, depth ties and translucent layers over opaque.
+// to a whole row, at both row ends, with sloped depths, depth ties, translucent layers over opaque and
+// glows of every size, partly hidden, over the edges of the surface.
 TEST (SoftwareZBuffer3DSpanKernels, WideLoopsDrawTheSamePixelsAsTheBaseline)
 {
     const auto* wide = qrv::ui3d::avx512SpanKernels();
@@ -743,6 +744,10 @@ TEST (SoftwareZBuffer3DSpanKernels, WideLoopsDrawTheSamePixelsAsTheBaseline)
             zbuffer.drawConvexPoly (quad, 4, colour, 0.0f);
             zbuffer.drawLine3D (x, y, 3.0f, x + w, y + h, 2.5f, next (0.5f, 3.0f), juce::Colour (0xff000000u | (state >> 8)), -0.002f);
         }
+        for (int i = 0; i < 60; ++i)
+            zbuffer.drawGlow3D (next (-5.0f, (float) width + 5.0f), next (-5.0f, (float) height + 5.0f), next (1.0f, 6.0f),
+                                next (0.6f, 30.0f), next (0.6f, 12.0f), juce::Colour ((juce::uint32) (state | 0x20000000u)),
+                                juce::Colour ((juce::uint32) (state * 2654435761u)), 0.0f);
         qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
         return zbuffer.getSurface().createCopy();
     };
