@@ -634,60 +634,6 @@ void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
 
 namespace
 {
-// The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of
-// four in a 16-bit lane.
-inline std::uint32_t averageOfFour (std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t e) noexcept
-{
-    const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
-    const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
-                             + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
-    return ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
-}
-
-// The rounded average of each 2x2 block of two surface rows of sourceWidth pixels, width pixels of ARGB
-// out. Where the row ends inside the last block, its last pixel stands in for the missing one.
-void boxAverageRow (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
-{
-    const int wholeBlocks = std::min (width, sourceWidth / 2);
-    int c = 0;
-   #if QRV_ZBUFFER_SSE2
-    // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
-    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
-    const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
-        // Lanes: the two columns of each output pixel, upper plus lower, then the columns added.
-        const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (upperPair, zero), _mm_unpacklo_epi8 (lowerPair, zero));
-        const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
-        return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
-    };
-    for (; c + 4 <= wholeBlocks; c += 4)
-    {
-        const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
-        const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
-        const __m128i first = sumOfTwoPixelPairs (_mm_loadu_si128 (up), _mm_loadu_si128 (down));
-        const __m128i second = sumOfTwoPixelPairs (_mm_loadu_si128 (up + 1), _mm_loadu_si128 (down + 1));
-        const __m128i averaged = _mm_packus_epi16 (_mm_srli_epi16 (_mm_add_epi16 (first, two), 2),
-                                                   _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
-    }
-   #endif
-    for (; c < width; ++c)
-    {
-        const int left = std::min (2 * c, sourceWidth - 1), right = std::min (2 * c + 1, sourceWidth - 1);
-        out[c] = averageOfFour (upper[left], upper[right], lower[left], lower[right]);
-    }
-}
-
-// ARGB pixels into a row of three-byte pixels, whose bytes are the first three of each ARGB pixel in
-// memory: each pixel is stored whole and the next one overwrites its fourth byte.
-void packRowWithoutAlpha (const std::uint32_t* argb, juce::uint8* out, int width) noexcept
-{
-    if (width <= 0)
-        return;
-    for (int c = 0; c + 1 < width; ++c)
-        std::memcpy (out + 3 * c, argb + c, sizeof (std::uint32_t));
-    std::memcpy (out + 3 * (width - 1), argb + width - 1, 3);
-}
-
 // A premultiplied colour over n pixels with the framework's own blend (each channel: colour plus the
 // pixel's times 256 less the colour's alpha, over 256, saturated), four pixels at a time.
 void blendSolidRun (std::uint32_t* pixels, int n, juce::PixelARGB colour) noexcept
@@ -776,7 +722,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
         const auto upperBackground = rowBackground[(size_t) upperRow], lowerBackground = rowBackground[(size_t) lowerRow];
         const auto background = averageOfFour (upperBackground, upperBackground, lowerBackground, lowerBackground);
         std::fill_n (averaged, first, background);
-        boxAverageRow (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
+        spanKernels->averageRowBlocks (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
                        end - first, surfaceWidth - 2 * first);
         std::fill_n (averaged + end, width - end, background);
         // The circles over the frame while its row is at hand, before it loses its alpha.
@@ -787,7 +733,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
                             circle.radius, circle.premultiplied);
         }
         if (format != juce::Image::ARGB)
-            packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
+            spanKernels->packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
     }
 }
 

@@ -277,11 +277,51 @@ void blendGlowRow (const ZBufferRows& rows, int row, int c0, int c1, float dy, c
         pixelsRow[c] = blendOver (source, pixelsRow[c]);
     }
 }
+void averageRowBlocks (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
+{
+    const int wholeBlocks = std::min (width, sourceWidth / 2);
+    int c = 0;
+   #if QRV_ZBUFFER_SSE2
+    // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
+    const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
+        // Lanes: the two columns of each output pixel, upper plus lower, then the columns added.
+        const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (upperPair, zero), _mm_unpacklo_epi8 (lowerPair, zero));
+        const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (upperPair, zero), _mm_unpackhi_epi8 (lowerPair, zero));
+        return _mm_add_epi16 (_mm_unpacklo_epi64 (lo, hi), _mm_unpackhi_epi64 (lo, hi));
+    };
+    for (; c + 4 <= wholeBlocks; c += 4)
+    {
+        const auto* up = reinterpret_cast<const __m128i*> (upper + 2 * c);
+        const auto* down = reinterpret_cast<const __m128i*> (lower + 2 * c);
+        const __m128i first = sumOfTwoPixelPairs (_mm_loadu_si128 (up), _mm_loadu_si128 (down));
+        const __m128i second = sumOfTwoPixelPairs (_mm_loadu_si128 (up + 1), _mm_loadu_si128 (down + 1));
+        const __m128i averaged = _mm_packus_epi16 (_mm_srli_epi16 (_mm_add_epi16 (first, two), 2),
+                                                   _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
+    }
+   #endif
+    for (; c < width; ++c)
+    {
+        const int left = std::min (2 * c, sourceWidth - 1), right = std::min (2 * c + 1, sourceWidth - 1);
+        out[c] = averageOfFour (upper[left], upper[right], lower[left], lower[right]);
+    }
+}
+
+// Each pixel is stored whole and the next one overwrites its fourth byte.
+void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept
+{
+    if (width <= 0)
+        return;
+    for (int c = 0; c + 1 < width; ++c)
+        std::memcpy (out + 3 * c, argb + c, sizeof (std::uint32_t));
+    std::memcpy (out + 3 * (width - 1), argb + width - 1, 3);
+}
 } // namespace
 
 const ZBufferSpanKernels& baselineSpanKernels() noexcept
 {
-    static constexpr ZBufferSpanKernels kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow };
+    static constexpr ZBufferSpanKernels kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
     return kernels;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qrv::ui3d
 {
@@ -56,6 +57,11 @@ struct ZBufferSpanKernels
     void (*blendTranslucent) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
     // Columns c0 to c1 of a glow's row dy radii from its centre, blended where the glow is not behind the depth.
     void (*blendGlowRow) (const ZBufferRows& rows, int row, int c0, int c1, float dy, const ZBufferGlow& glow) noexcept;
+    // The rounded average of each 2x2 block of two surface rows of sourceWidth pixels, width pixels of ARGB
+    // out. Where the row ends inside the last block, its last pixel stands in for the missing one.
+    void (*averageRowBlocks) (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept;
+    // ARGB pixels into a row of three-byte pixels, whose bytes are the first three of each ARGB pixel in memory.
+    void (*packRowWithoutAlpha) (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept;
 };
 
 // SSE2 on x86-64, scalar elsewhere.
@@ -64,6 +70,16 @@ const ZBufferSpanKernels& baselineSpanKernels() noexcept;
 const ZBufferSpanKernels* avx512SpanKernels() noexcept;
 // The fastest set this processor runs.
 const ZBufferSpanKernels& fastestSpanKernels() noexcept;
+
+// The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of
+// four in a 16-bit lane.
+inline std::uint32_t averageOfFour (std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t e) noexcept
+{
+    const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (d & 0x00FF00FFu) + (e & 0x00FF00FFu) + 0x00020002u;
+    const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu)
+                             + ((e >> 8) & 0x00FF00FFu) + 0x00020002u;
+    return ((rb >> 2) & 0x00FF00FFu) | ((ag << 6) & 0xFF00FF00u);
+}
 
 // Premultiplied source-over on all four channels, two at a time in 32-bit words; the division by
 // 255 is (p + (p >> 8) + 128) >> 8. Premultiplied inputs cannot overflow a channel.

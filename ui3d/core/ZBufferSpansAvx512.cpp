@@ -167,7 +167,54 @@ void blendGlowRow (const ZBufferRows& rows, int row, int c0, int c1, float dy, c
     }
 }
 
-constexpr ZBufferSpanKernels kAvx512Kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow };
+// Sixteen output pixels a step from thirty-two of each row, masked at the end of the whole blocks:
+// the baseline's arithmetic, each channel's sum of four in a 16-bit lane.
+void averageRowBlocks (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
+{
+    const int wholeBlocks = width < sourceWidth / 2 ? width : sourceWidth / 2;
+    const __m512i zero = _mm512_setzero_si512(), two = _mm512_set1_epi16 (2);
+    // The pack below leaves each 128-bit lane with two pixels of the first half and two of the second.
+    const __m512i inOrder = _mm512_setr_epi32 (0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const auto sumOfTwoPixelPairs = [&] (__m512i upperPairs, __m512i lowerPairs) {
+        const __m512i lo = _mm512_add_epi16 (_mm512_unpacklo_epi8 (upperPairs, zero), _mm512_unpacklo_epi8 (lowerPairs, zero));
+        const __m512i hi = _mm512_add_epi16 (_mm512_unpackhi_epi8 (upperPairs, zero), _mm512_unpackhi_epi8 (lowerPairs, zero));
+        return _mm512_add_epi16 (_mm512_unpacklo_epi64 (lo, hi), _mm512_unpackhi_epi64 (lo, hi));
+    };
+    int c = 0;
+    for (; c < wholeBlocks; c += kLanes)
+    {
+        const int blocks = wholeBlocks - c < kLanes ? wholeBlocks - c : kLanes;
+        const __mmask16 firstHalf = blocks >= 8 ? (__mmask16) 0xFFFF : (__mmask16) ((1u << (2 * blocks)) - 1u);
+        const __mmask16 secondHalf = blocks > 8 ? (__mmask16) ((1u << (2 * blocks - 16)) - 1u) : (__mmask16) 0;
+        const __m512i first = sumOfTwoPixelPairs (_mm512_maskz_loadu_epi32 (firstHalf, upper + 2 * c), _mm512_maskz_loadu_epi32 (firstHalf, lower + 2 * c));
+        const __m512i second = sumOfTwoPixelPairs (_mm512_maskz_loadu_epi32 (secondHalf, upper + 2 * c + kLanes),
+                                                   _mm512_maskz_loadu_epi32 (secondHalf, lower + 2 * c + kLanes));
+        const __m512i averaged = _mm512_packus_epi16 (_mm512_srli_epi16 (_mm512_add_epi16 (first, two), 2),
+                                                      _mm512_srli_epi16 (_mm512_add_epi16 (second, two), 2));
+        _mm512_mask_storeu_epi32 (out + c, lanesBefore (c, wholeBlocks), _mm512_permutexvar_epi32 (inOrder, averaged));
+    }
+    for (c = wholeBlocks; c < width; ++c)
+    {
+        const int left = 2 * c < sourceWidth - 1 ? 2 * c : sourceWidth - 1, right = 2 * c + 1 < sourceWidth - 1 ? 2 * c + 1 : sourceWidth - 1;
+        out[c] = averageOfFour (upper[left], upper[right], lower[left], lower[right]);
+    }
+}
+
+// Sixteen pixels a step: each 128-bit lane's twelve colour bytes gathered to its bottom, then the lanes
+// closed up, and only the row's bytes stored.
+void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept
+{
+    const __m512i colourBytes = _mm512_broadcast_i32x4 (_mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m512i closeUp = _mm512_setr_epi32 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    for (int c = 0; c < width; c += kLanes)
+    {
+        const int pixels = width - c < kLanes ? width - c : kLanes;
+        const __m512i packed = _mm512_permutexvar_epi32 (closeUp, _mm512_shuffle_epi8 (_mm512_maskz_loadu_epi32 (lanesBefore (c, width), argb + c), colourBytes));
+        _mm512_mask_storeu_epi8 (out + 3 * c, (__mmask64) ((1ull << (3 * pixels)) - 1u), packed);
+    }
+}
+
+constexpr ZBufferSpanKernels kAvx512Kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
 } // namespace
 
 #pragma GCC pop_options
