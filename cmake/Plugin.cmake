@@ -20,7 +20,7 @@ file(GLOB_RECURSE QRV_APP_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/ui3d/*.cpp)
 target_sources(Quorvane91 PRIVATE ${QRV_APP_SOURCES})
 # Its depths must round as the baseline loops round them: no fused multiply-adds, which AVX-512 allows.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/ui3d/core/ZBufferSpansAvx512.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/ui3d/core/ZBufferPixelLoopsAvx512.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 target_include_directories(Quorvane91 PUBLIC ${PROJECT_SOURCE_DIR})
 
 target_compile_definitions(Quorvane91

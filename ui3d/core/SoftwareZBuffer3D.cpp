@@ -1,6 +1,6 @@
 #include "ui3d/core/SoftwareZBuffer3D.h"
 
-#include "ui3d/core/ZBufferSpans.h"
+#include "ui3d/core/ZBufferPixelLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,10 +283,10 @@ struct SoftwareZBuffer3D::SpanQueue
 struct SoftwareZBuffer3D::SurfaceRows : ZBufferRows
 {
     SpanQueue* queue;
-    const ZBufferSpanKernels* kernels;
+    const ZBufferPixelLoops* loops;
 };
 
-SoftwareZBuffer3D::SoftwareZBuffer3D() : spanKernels (&fastestSpanKernels())
+SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
 {
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
     transPrims.reserve ((size_t) kTransPrimBudget);
@@ -535,7 +535,7 @@ void SoftwareZBuffer3D::renderFrame()
     SpanQueue queue;
     const SurfaceRows rows { { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
                                surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() },
-                             &queue, spanKernels };
+                             &queue, pixelLoops };
     fillBackgroundAndClearDepth (rows);
 
     for (size_t i = 0; i < opaqueTris.size();)
@@ -722,7 +722,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
         const auto upperBackground = rowBackground[(size_t) upperRow], lowerBackground = rowBackground[(size_t) lowerRow];
         const auto background = averageOfFour (upperBackground, upperBackground, lowerBackground, lowerBackground);
         std::fill_n (averaged, first, background);
-        spanKernels->averageRowBlocks (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
+        pixelLoops->averageRowBlocks (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
                        end - first, surfaceWidth - 2 * first);
         std::fill_n (averaged + end, width - end, background);
         // The circles over the frame while its row is at hand, before it loses its alpha.
@@ -733,7 +733,7 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
                             circle.radius, circle.premultiplied);
         }
         if (format != juce::Image::ARGB)
-            spanKernels->packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
+            pixelLoops->packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
     }
 }
 
@@ -842,9 +842,9 @@ void SoftwareZBuffer3D::drainSpans (const SurfaceRows& rows) noexcept
 {
     auto& queue = *rows.queue;
     if (queue.translucent)
-        rows.kernels->blendTranslucent (rows, queue.spans.data(), queue.count);
+        rows.loops->blendTranslucent (rows, queue.spans.data(), queue.count);
     else
-        rows.kernels->fillOpaque (rows, queue.spans.data(), queue.count);
+        rows.loops->fillOpaque (rows, queue.spans.data(), queue.count);
     queue.count = 0;
 }
 
@@ -881,7 +881,7 @@ void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim&
         if (c0 < c1)
         {
             rows.markWritten (r, c0, c1);
-            rows.kernels->blendGlowRow (rows, r, c0, c1, dy, shape);
+            rows.loops->blendGlowRow (rows, r, c0, c1, dy, shape);
         }
     }
 }

@@ -10,7 +10,7 @@
 
 namespace qrv::ui3d
 {
-struct ZBufferSpanKernels;
+struct ZBufferPixelLoops;
 
 // The CPU rasteriser every 3D view draws through. A paint opens a frame over the background
 // gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
@@ -186,6 +186,6 @@ private:
     std::array<OverFrameCircle, kOverFrameCircleBudget> overFrameCircles {};
     int overFrameCircleCount = 0;
     ZBufferRecorder3D* recorder = nullptr;
-    const ZBufferSpanKernels* spanKernels;  // the pixel loops for this processor
+    const ZBufferPixelLoops* pixelLoops;  // the pixel loops for this processor
 };
 } // namespace qrv::ui3d

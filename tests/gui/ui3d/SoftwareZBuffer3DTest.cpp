@@ -712,16 +712,16 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 // a frame must come out the same through either. The scene crosses every span length from one pixel
 // to a whole row, at both row ends, with sloped depths, depth ties, translucent layers over opaque and
 // glows of every size, partly hidden, over the edges of the surface.
-TEST (SoftwareZBuffer3DSpanKernels, WideLoopsDrawTheSamePixelsAsTheBaseline)
+TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
 {
-    const auto* wide = qrv::ui3d::avx512SpanKernels();
+    const auto* wide = qrv::ui3d::avx512PixelLoops();
     if (wide == nullptr)
         GTEST_SKIP() << "this processor has no AVX-512";
 
     constexpr int width = 157, height = 61;
-    const auto render = [&] (const qrv::ui3d::ZBufferSpanKernels& kernels) {
+    const auto render = [&] (const qrv::ui3d::ZBufferPixelLoops& loops) {
         SoftwareZBuffer3D zbuffer;
-        qrv::ui3d::SoftwareZBuffer3DTestAccess::useSpanKernels (zbuffer, kernels);
+        qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (zbuffer, loops);
         zbuffer.prepare (width, height, 1);
         zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, juce::Colour (0xff102030), juce::Colour (0xff302010));
         std::uint32_t state = 7u;
@@ -752,7 +752,7 @@ TEST (SoftwareZBuffer3DSpanKernels, WideLoopsDrawTheSamePixelsAsTheBaseline)
         return zbuffer.getSurface().createCopy();
     };
 
-    const auto baseline = render (qrv::ui3d::baselineSpanKernels());
+    const auto baseline = render (qrv::ui3d::baselinePixelLoops());
     const auto widened = render (*wide);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/ZBufferSpans.h"
+#include "ui3d/core/ZBufferPixelLoops.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +34,7 @@ namespace qrv::ui3d
 struct SoftwareZBuffer3DTestAccess
 {
     // The pixel loops the next frames are drawn with, instead of the fastest this processor runs.
-    static void useSpanKernels (SoftwareZBuffer3D& zbuffer, const ZBufferSpanKernels& kernels) { zbuffer.spanKernels = &kernels; }
+    static void usePixelLoops (SoftwareZBuffer3D& zbuffer, const ZBufferPixelLoops& loops) { zbuffer.pixelLoops = &loops; }
 
     static void renderWithoutPresenting (SoftwareZBuffer3D& zbuffer)
     {

@@ -47,11 +47,11 @@ struct ZBufferRows
     }
 };
 
-// The pixel loops over a group of spans, for one instruction set. Opaque spans are depth-tested and
-// stored; translucent ones are blended where they are not behind the depth, which they leave alone.
-// Pixel c of a span gets the inverse depth z + (c - c0) * dzdx, each operation rounded on its own, so
-// every instruction set draws the very same pixels.
-struct ZBufferSpanKernels
+// The z-buffer's pixel loops, for one instruction set; every set draws the very same pixels. Opaque spans
+// are depth-tested and stored; translucent ones are blended where they are not behind the depth, which
+// they leave alone. Pixel c of a span gets the inverse depth z + (c - c0) * dzdx, each operation rounded
+// on its own.
+struct ZBufferPixelLoops
 {
     void (*fillOpaque) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
     void (*blendTranslucent) (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept;
@@ -65,11 +65,11 @@ struct ZBufferSpanKernels
 };
 
 // SSE2 on x86-64, scalar elsewhere.
-const ZBufferSpanKernels& baselineSpanKernels() noexcept;
+const ZBufferPixelLoops& baselinePixelLoops() noexcept;
 // Sixteen pixels a step under masks; null where the processor or the build has no AVX-512.
-const ZBufferSpanKernels* avx512SpanKernels() noexcept;
+const ZBufferPixelLoops* avx512PixelLoops() noexcept;
 // The fastest set this processor runs.
-const ZBufferSpanKernels& fastestSpanKernels() noexcept;
+const ZBufferPixelLoops& fastestPixelLoops() noexcept;
 
 // The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of
 // four in a 16-bit lane.

@@ -1,4 +1,4 @@
-#include "ui3d/core/ZBufferSpans.h"
+#include "ui3d/core/ZBufferPixelLoops.h"
 
 // Only the functions below are compiled for AVX-512, and nothing they call lives outside this file: an
 // inline function of a shared header compiled here could otherwise be the copy the linker keeps for all.
@@ -214,18 +214,18 @@ void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int widt
     }
 }
 
-constexpr ZBufferSpanKernels kAvx512Kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
+constexpr ZBufferPixelLoops kAvx512Loops { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
 } // namespace
 
 #pragma GCC pop_options
 #endif
 
-const ZBufferSpanKernels* avx512SpanKernels() noexcept
+const ZBufferPixelLoops* avx512PixelLoops() noexcept
 {
    #if QRV_ZBUFFER_AVX512
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vl"))
-        return &kAvx512Kernels;
+        return &kAvx512Loops;
    #endif
     return nullptr;
 }

@@ -1,4 +1,4 @@
-#include "ui3d/core/ZBufferSpans.h"
+#include "ui3d/core/ZBufferPixelLoops.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -319,15 +319,15 @@ void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int widt
 }
 } // namespace
 
-const ZBufferSpanKernels& baselineSpanKernels() noexcept
+const ZBufferPixelLoops& baselinePixelLoops() noexcept
 {
-    static constexpr ZBufferSpanKernels kernels { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
-    return kernels;
+    static constexpr ZBufferPixelLoops loops { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
+    return loops;
 }
 
-const ZBufferSpanKernels& fastestSpanKernels() noexcept
+const ZBufferPixelLoops& fastestPixelLoops() noexcept
 {
-    static const ZBufferSpanKernels& fastest = avx512SpanKernels() != nullptr ? *avx512SpanKernels() : baselineSpanKernels();
+    static const ZBufferPixelLoops& fastest = avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
     return fastest;
 }
 } // namespace qrv::ui3d
