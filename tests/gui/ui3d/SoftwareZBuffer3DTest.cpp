@@ -710,8 +710,8 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
 // The pixel loops come in one set for every x86-64 processor and a wider one for those with AVX-512;
 // a frame must come out the same through either. The scene crosses every span length from one pixel
-// to a whole row, at both row ends, with sloped depths, depth ties, translucent layers over opaque and
-// glows of every size, partly hidden, over the edges of the surface.
+// to a whole row, at both row ends, with sloped depths, coplanar pairs, translucent layers over opaque
+// and glows of every size, partly hidden, over the edges of the surface.
 TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
 {
     const auto* wide = qrv::ui3d::avx512PixelLoops();
@@ -743,6 +743,15 @@ TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
             const auto colour = juce::Colour ((juce::uint32) ((i % 3 == 0 ? 0x60000000u : 0xff000000u) | (state & 0x00ffffffu)));
             zbuffer.drawConvexPoly (quad, 4, colour, 0.0f);
             zbuffer.drawLine3D (x, y, 3.0f, x + w, y + h, 2.5f, next (0.5f, 3.0f), juce::Colour (0xff000000u | (state >> 8)), -0.002f);
+        }
+        // Coplanar pairs on steep depth slopes: the later one wins only by its submission's nudge, about
+        // one unit in the last place, so any pixel whose depth rounds differently shows the earlier colour.
+        for (int i = 0; i < 40; ++i)
+        {
+            const float x = next (-10.0f, (float) width), y = next (-5.0f, (float) height), w = next (20.0f, 150.0f), h = next (2.0f, 20.0f);
+            const Vert quad[4] = { { x, y, 1.0f }, { x + w, y, next (5.0f, 9.0f) }, { x + w, y + h, next (5.0f, 9.0f) }, { x, y + h, 1.3f } };
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour (0xffff0000u), 0.0f);
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour (0xff00ff00u), 0.0f);
         }
         for (int i = 0; i < 60; ++i)
             zbuffer.drawGlow3D (next (-5.0f, (float) width + 5.0f), next (-5.0f, (float) height + 5.0f), next (1.0f, 6.0f),
