@@ -1,7 +1,7 @@
 #include "ui3d/core/ZBufferPixelLoops.h"
 
-// Only the functions below are compiled for AVX-512, and nothing they call lives outside this file: an
-// inline function of a shared header compiled here could otherwise be the copy the linker keeps for all.
+// Only the functions below are compiled for AVX-512: the target is set after the includes, so an inline
+// function of a shared header keeps the baseline instruction set, whichever copy the linker keeps.
 // The build compiles this file without fused multiply-adds, which would round the depths differently.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
  #include <immintrin.h>
@@ -25,24 +25,6 @@ inline __mmask16 lanesBefore (int c, int end) noexcept
     return (__mmask16) ((1u << n) - 1u);
 }
 
-inline float* depthRowOf (const ZBufferRows& rows, int row) noexcept
-{
-    return rows.depth + (std::size_t) row * rows.depthStride;
-}
-
-inline std::uint32_t* pixelRowOf (const ZBufferRows& rows, int row) noexcept
-{
-    return reinterpret_cast<std::uint32_t*> (rows.pixels + (std::size_t) row * rows.pixelStride);
-}
-
-inline void markWrittenIn (const ZBufferRows& rows, const ZBufferSpan& span) noexcept
-{
-    int& from = rows.writtenFrom[span.row];
-    int& to = rows.writtenTo[span.row];
-    from = span.c0 < from ? span.c0 : from;
-    to = span.c1 > to ? span.c1 : to;
-}
-
 // The inverse depths of sixteen pixels from `offset` pixels into a span whose first pixel has z.
 inline __m512 stepDepths (__m512 z, __m512 dzdx, int offset) noexcept
 {
@@ -55,9 +37,9 @@ void fillOpaqueSpans (const ZBufferRows& rows, const ZBufferSpan* spans, int cou
 {
     for (const auto* span = spans; span != spans + count; ++span)
     {
-        float* depthRow = depthRowOf (rows, span->row);
-        std::uint32_t* pixelsRow = pixelRowOf (rows, span->row);
-        markWrittenIn (rows, *span);
+        float* depthRow = rows.depthRow (span->row);
+        std::uint32_t* pixelsRow = rows.pixelRow (span->row);
+        rows.markWritten (span->row, span->c0, span->c1);
         const __m512 z = _mm512_set1_ps (span->z), dzdx = _mm512_set1_ps (span->dzdx);
         const __m512i colour = _mm512_set1_epi32 ((int) span->argb);
         for (int c = span->c0; c < span->c1; c += kLanes)
@@ -79,9 +61,9 @@ void blendTranslucentSpans (const ZBufferRows& rows, const ZBufferSpan* spans, i
     const __m512i zero = _mm512_setzero_si512();
     for (const auto* span = spans; span != spans + count; ++span)
     {
-        const float* depthRow = depthRowOf (rows, span->row);
-        std::uint32_t* pixelsRow = pixelRowOf (rows, span->row);
-        markWrittenIn (rows, *span);
+        const float* depthRow = rows.depthRow (span->row);
+        std::uint32_t* pixelsRow = rows.pixelRow (span->row);
+        rows.markWritten (span->row, span->c0, span->c1);
         const __m512 z = _mm512_set1_ps (span->z), dzdx = _mm512_set1_ps (span->dzdx);
         const __m512i source = _mm512_set1_epi32 ((int) span->argb);
         const __m512i inverseAlpha = _mm512_set1_epi16 ((short) (255 - (span->argb >> 24)));
@@ -111,8 +93,8 @@ inline __m512i glowChannelToInt (__m512 v) noexcept
 // The operations of the baseline's glow pixel in the same order (IEEE division included), sixteen at a time.
 void blendGlowRow (const ZBufferRows& rows, int row, int c0, int c1, float dy, const ZBufferGlow& glow) noexcept
 {
-    const float* depthRow = depthRowOf (rows, row);
-    std::uint32_t* pixelsRow = pixelRowOf (rows, row);
+    const float* depthRow = rows.depthRow (row);
+    std::uint32_t* pixelsRow = rows.pixelRow (row);
     const __m512 one = _mm512_set1_ps (1.0f), half = _mm512_set1_ps (0.5f), slack = _mm512_set1_ps (kTransDepthSlack);
     const __m512 dySquared = _mm512_set1_ps (dy * dy);
     const __m512 centreX = _mm512_set1_ps (glow.centreX), radiusX = _mm512_set1_ps (glow.radiusX), invDepth = _mm512_set1_ps (glow.invDepth);
