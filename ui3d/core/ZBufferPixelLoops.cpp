@@ -1,5 +1,7 @@
 #include "ui3d/core/ZBufferPixelLoops.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define QRV_ZBUFFER_SSE2 1
