@@ -19,8 +19,6 @@ file(GLOB_RECURSE QRV_APP_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/ui/*.cpp
     ${PROJECT_SOURCE_DIR}/ui3d/*.cpp)
 target_sources(Quorvane91 PRIVATE ${QRV_APP_SOURCES})
-# Its depths must round as the baseline loops round them: no fused multiply-adds, which AVX-512 allows.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/ui3d/core/ZBufferPixelLoopsAvx512.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 target_include_directories(Quorvane91 PUBLIC ${PROJECT_SOURCE_DIR})
 
 target_compile_definitions(Quorvane91
@@ -44,7 +42,6 @@ target_link_libraries(Quorvane91
         juce::juce_audio_plugin_client
         juce::juce_dsp
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags
     PUBLIC
         qrv_engine)
@@ -55,4 +52,16 @@ target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_cor
 # Linked here, the library stays mapped to the end, so its own data still holds those blocks.
 if(QRV_SANITIZE)
     target_link_options(Quorvane91_Standalone PRIVATE "LINKER:--push-state,--no-as-needed,-lX11,--pop-state")
+endif()
+
+# Link-time optimisation for what ships only. The shared code keeps ordinary object code beside its
+# intermediate form (fat objects), so the tests and benchmarks link it as it is instead of re-optimising
+# the whole framework once per executable; the partitions compile in parallel on the build's cores.
+# (GCC only: the clang of Debian 12 cannot keep fat objects.)
+if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
+    foreach(artefact Quorvane91_Standalone Quorvane91_VST3)
+        target_compile_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
+        target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
+    endforeach()
 endif()
