@@ -44,7 +44,7 @@ void RotaryCabinet::reset() noexcept
 }
 
 void RotaryCabinet::setAmpDrive (float drive) noexcept { ampDrive = clampUnit (drive); }
-void RotaryCabinet::setMicSpread (float spread) noexcept { micSpread = clampUnit (spread); }
+void RotaryCabinet::setMicSpread (float amount) noexcept { micSpread = clampUnit (amount); }
 void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance.store (clampUnit (distance), std::memory_order_relaxed); }
 void RotaryCabinet::setRoomAmount (float amount) noexcept { roomAmount = clampUnit (amount); }
 void RotaryCabinet::setRoomType (int type) noexcept { roomType = std::clamp (type, 0, kNumRoomTypes - 1); }

@@ -32,7 +32,7 @@ public:
     void reset() noexcept;
 
     void setAmpDrive (float drive) noexcept;
-    void setMicSpread (float spread) noexcept;
+    void setMicSpread (float amount) noexcept;
     void setMicDistance (float distance) noexcept;
     void setRoomAmount (float amount) noexcept;
     void setRoomType (int type) noexcept;

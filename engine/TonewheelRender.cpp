@@ -515,9 +515,9 @@ QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percuss
 
     // The waves in a pass of their own: the set-up above is a chain of scalar double arithmetic per wheel, which
     // overlaps from wheel to wheel only while no long vector loop stands between them.
-    for (int s = 0; s < numSounding; ++s)
+    for (int k = 0; k < numSounding; ++k)
     {
-        const SoundingWheel& sounding = soundingWheels[(size_t) s];
+        const SoundingWheel& sounding = soundingWheels[(size_t) k];
         const auto wi = (size_t) sounding.wheel;
         const bool hasPedal = sounding.wheel < kNumPedalWheels;
         const float tu = sounding.upper, tl = sounding.lower, tp = sounding.pedal, tq = sounding.percussion;
