@@ -42,7 +42,7 @@ target_link_libraries(Quorvane91
         juce::juce_audio_plugin_client
         juce::juce_dsp
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
+        qrv_warnings
     PUBLIC
         qrv_engine)
 target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -2,7 +2,7 @@
 file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp)
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
-    target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
+    target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main qrv_warnings)
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
 
@@ -39,6 +39,6 @@ if(QRV_GUI_TESTS)
     add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
     # The tests' own X connection (tests/gui/XServerWatch) links the X11 library the framework opens itself.
     find_package(X11 REQUIRED)
-    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11)
+    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11 qrv_warnings)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
