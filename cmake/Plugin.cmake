@@ -47,6 +47,13 @@ target_link_libraries(Quorvane91
         qrv_engine)
 target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 
+# The framework's listener lists hold a local iterator's address only while it lives, which GCC 12 takes for a
+# dangling pointer: the framework's own sources compile without that one check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
+    set_source_files_properties(${QRV_FRAMEWORK_UNITS} PROPERTIES COMPILE_OPTIONS -Wno-dangling-pointer)
+endif()
+
 # The framework opens the X11 library itself and closes it when the application quits, before the leak
 # check at exit runs: what the library still holds then looks leaked, from a module no stack can name.
 # Linked here, the library stays mapped to the end, so its own data still holds those blocks.
