@@ -634,7 +634,9 @@ TEST (PluginState, WheelListsSetTheWheelsTheyNameAndLeaveTheRestAtPresetZero)
         // The lists not in the document stay at preset 0 for every wheel.
         for (int k = 0; k < kNumWheels; ++k)
             if (attribute != "wheelH2Scales")
+            {
                 EXPECT_FLOAT_EQ (p.engine.getWheelUserH2Scale (k), defaults.engine.getWheelUserH2Scale (k));
+            }
     }
 }
 

@@ -137,7 +137,9 @@ TEST (DeckDialogs, SaveWritesTheCalibrationExtensionAndAsksForTheNameWritten)
             EXPECT_EQ (written.loadFileAsString(), "old");
         }
         if (juce::String (c.chosen) != c.written)
+        {
             EXPECT_FALSE (f.files[c.chosen].exists());
+        }
     }
 }
 
@@ -207,7 +209,9 @@ juce::FileChooserDialogBox* theOpenChooser (const char* title)
     EXPECT_TRUE (box->isCurrentlyModal());
     EXPECT_NE (box->getPeer(), nullptr);
     if (auto* peer = box->getPeer())
+    {
         EXPECT_FALSE (peer->isMinimised());
+    }
     EXPECT_TRUE (qrvtest::XServerWatch::isViewable (xWindowOf (*box)));
     return box;
 }

@@ -148,7 +148,9 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
         EXPECT_EQ (recorder.calls[0].note, c.note) << c.what;
         EXPECT_TRUE (recorder.calls[0].down) << c.what;
         if (c.velocity > 0.0f)
+        {
             EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.what;
+        }
         EXPECT_TRUE (view.auditionHeld);
         mouse.release (c.at);
         ASSERT_EQ (recorder.calls.size(), 2u) << c.what;

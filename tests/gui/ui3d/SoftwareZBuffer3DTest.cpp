@@ -473,9 +473,11 @@ TEST_F (ZBufferAtScale1, RepeatedOpaqueLineIsDrawnOnceWithTheSamePixels)
         present();
         EXPECT_EQ (zbuffer.getOpaqueTriCount(), k.opaqueTris) << k.name;
         if (k.opaqueTris == 4)
+        {
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
                     ASSERT_EQ (pixel (x, y), once[(size_t) (y * kWidth + x)]) << k.name << " at " << x << ", " << y;
+        }
     }
 
     // Translucent: both copies are kept and each blends.
@@ -680,7 +682,9 @@ TEST (SoftwareZBuffer3DPresent, CirclesOverTheFrameLookLikeEllipsesDrawnAfterIt)
                 EXPECT_LE (largest, 40) << x << "," << y;  // a ramp against the framework's exact area
             }
         if (scale == 2)
+        {
             EXPECT_GT (rimPixels, 100);
+        }
     }
 }
 
