@@ -140,7 +140,7 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
     EXPECT_TRUE (view->isAnimationTimerRunning());
 
     // Steps clamp to 0.001..0.05 s: the pulse phase advances by 5 dt.
-    for (const auto [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
+    for (const auto& [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
     {
         const auto before = view->pulsePhase;
         tick (gap);
