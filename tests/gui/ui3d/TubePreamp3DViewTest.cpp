@@ -193,8 +193,11 @@ TEST_F (PreampView, ReadoutsAndLayout)
     s.preampDrive = 0.154f;
     s.percVolume = 1.0f;
     s.percCutoff = 0.35f;
+    s.swellPosition = 0.864f;  // where the linkage of a pedal set to 0.82 stands
+    s.masterGain = 0.82f;
     view->setState (s);
     EXPECT_EQ (view->readouts[0], "DRIVE 15%");
+    EXPECT_EQ (view->readouts[3], "SWELL 82%") << "the bar shows the gain the pedal is set to";
     EXPECT_EQ (view->readouts[4], "PERC VOL x1.00");
     EXPECT_EQ (view->readouts[5], "CUTOFF x0.35");
 
@@ -279,8 +282,9 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     EXPECT_NEAR (cutoff.back(), 1.0f + 1.65f * 6.5f / (125.0f * view->uiScale), 1.0e-3f);
     mouse.release ({ r67.x + 10.0f, r67.y });
 
-    // The swell pedal: dragging down by 130 x uiScale raises the swell by 1.
+    // The swell pedal: dragging down by 130 x uiScale raises the gain by 1.
     view->state.swellPosition = 0.0f;
+    view->state.masterGain = 0.0f;
     qrvtest::render (*view);
     ASSERT_GT (view->pedalHitRect.getWidth(), 4.0f);
     view->setupCameraBasis();

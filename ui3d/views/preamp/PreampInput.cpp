@@ -102,7 +102,8 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
     if (! showUnderside && pedalHitRect.getWidth() > 4.0f && hits (pedalHitRect, p))
     {
         dragMode = dragSwellPedal;
-        dragStartSwell = state.swellPosition;
+        // The set gain, not the lagging linkage, so the pedal does not jump when grabbed.
+        dragStartSwell = state.masterGain;
         return;
     }
     for (const auto& anchor : tubeAnchors)
@@ -146,9 +147,9 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
                 setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
             break;
         case dragSwellPedal:
-            state.swellPosition = juce::jlimit (0.0f, 1.0f, dragStartSwell + dy / (130.0f * s));
+            state.masterGain = juce::jlimit (0.0f, 1.0f, dragStartSwell + dy / (130.0f * s));
             if (onSwellPedalChanged)
-                onSwellPedalChanged (state.swellPosition);
+                onSwellPedalChanged (state.masterGain);
             commonEnding();
             break;
         case dragR67:

@@ -67,6 +67,7 @@ void TubePreamp3DView::setState (const State& s)
     clamped.preampWarmth = clampFinite (s.preampWarmth, state.preampWarmth, 0.0f, 1.0f);
     clamped.preampTone = clampFinite (s.preampTone, state.preampTone, 0.0f, 1.0f);
     clamped.swellPosition = clampFinite (s.swellPosition, state.swellPosition, 0.0f, 1.0f);
+    clamped.masterGain = clampFinite (s.masterGain, state.masterGain, 0.0f, 1.0f);
     clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, state.percussionBusLevel, 0.0f, 1.0f);
     clamped.outputMeter = clampFinite (s.outputMeter, state.outputMeter, 0.0f, 1.0f);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
@@ -221,7 +222,7 @@ float TubePreamp3DView::barValue (int bar) const
         case 0: return state.preampDrive;
         case 1: return state.preampWarmth;
         case 2: return state.preampTone;
-        case 3: return state.swellPosition;
+        case 3: return state.masterGain;
         case 4: return state.percVolume;
         case 5: return state.percCutoff;
         default: return 0.0f;
@@ -289,7 +290,7 @@ void TubePreamp3DView::setBarValueFromUser (int bar, float value)
             { &State::preampDrive, &TubePreamp3DView::onPreampDriveChanged },
             { &State::preampWarmth, &TubePreamp3DView::onPreampWarmthChanged },
             { &State::preampTone, &TubePreamp3DView::onPreampToneChanged },
-            { &State::swellPosition, &TubePreamp3DView::onSwellPedalChanged },
+            { &State::masterGain, &TubePreamp3DView::onSwellPedalChanged },
             { &State::percVolume, &TubePreamp3DView::onPercVolumeChanged },
             { &State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
         };

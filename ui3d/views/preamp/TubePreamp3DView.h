@@ -28,7 +28,8 @@ public:
         std::int32_t preampTubeAgeMode = 0;  // 0 "1956 NOS", 1 "WARM", 2 "DRIFTED"
         std::int32_t capacitorEra = 2;
         bool pedalDryMod = false;
-        float swellPosition = 0.85f;
+        float swellPosition = 0.85f;         // where the lagging pedal linkage stands; the pedal is drawn there
+        float masterGain = 0.82f;            // the gain the pedal is set to: the SWELL bar and pedal edits start from it
         float swellMin = 0.026f;             // 0..0.3
         bool percussionOn = true;
         bool percussionSoft = false;
@@ -215,7 +216,7 @@ private:
     TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
     float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartTargetX = 0.0f, dragStartTargetY = 0.0f;
-    float dragStartSwell = 0.85f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
+    float dragStartSwell = 0.82f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
 
     juce::Font hudFont, tagFont;
     std::array<juce::String, 2> viewButtonLabels;
