@@ -156,4 +156,51 @@ TEST (PreampViewsDeck, Tp91SwellBarAndPedalShowAndWriteTheOrgansGain)
     settle();
     EXPECT_EQ (view.readouts[3], "SWELL 82%");
 }
+
+// A double-click on a tube recentres the camera; neither of its presses is a tap. A single tap cycles the
+// tube age once the double-click time has passed.
+TEST (PreampViewsDeck, Tp91DoubleClickOnATubeRecentresAndLeavesTheTubeAge)
+{
+    PreampViewsDeckRun run (qrv::ui3d::ViewTab::Preamp);
+    auto& p = run.processor();
+    auto& view = run.deck->preampView;
+    qrvtest::MouseDriver mouse (view);
+    const auto wait = [&] (double ms)
+    {
+        for (double t = 0.0; t < ms; t += 1000.0 / 60.0)
+        {
+            run.clock.advance (1000.0 / 60.0);
+            view.timerCallback();
+        }
+        run.renderGuardedBlock();
+        run.tick();
+    };
+    const auto v4 = [&]
+    {
+        qrvtest::render (*run.deck);
+        const auto& anchor = view.tubeAnchors[4];
+        EXPECT_GT (anchor.radius, 1.0f);
+        return juce::Point<float> (anchor.x, anchor.y);
+    };
+
+    const float homeYaw = view.yawGoal;
+    view.yaw = view.yawGoal = homeYaw + 0.4f;
+    auto tube = v4();
+    mouse.click (tube);
+    wait (120.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 0) << "the first press may still become a double-click";
+    mouse.press (tube, qrvtest::MouseDriver::left(), 2);
+    mouse.release (tube);
+    view.mouseDoubleClick (mouse.eventAt (tube, qrvtest::MouseDriver::left(), 2, false));
+    EXPECT_FLOAT_EQ (view.yawGoal, homeYaw) << "recentred";
+    wait (1000.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 0);
+    EXPECT_EQ (view.state.preampTubeAgeMode, 0);
+
+    tube = v4();
+    mouse.click (tube);
+    wait (1000.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 1) << "a single tap: 1956 NOS -> WARM";
+    EXPECT_EQ (view.state.preampTubeAgeMode, 1);
+}
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -51,6 +52,13 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
     }
     dragMode = dragNone;
     tubePressed = false;
+    // A second press within the double-click time turns an earlier tap into half of a double-click;
+    // any other press makes that tap final.
+    const bool secondPress = e.getNumberOfClicks() > 1;
+    if (secondPress)
+        tubeTapPending = false;
+    else
+        applyPendingTubeTap();
     const auto p = e.position;
 
     if (hits (viewButtonRect, p))
@@ -106,12 +114,14 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
         dragStartSwell = state.masterGain;
         return;
     }
-    for (const auto& anchor : tubeAnchors)
-        if (nearAnchor (anchor, p, 18.0f * uiScale))
-        {
-            tubePressed = true;
-            break;
-        }
+    if (! secondPress)
+        for (const auto& anchor : tubeAnchors)
+            if (nearAnchor (anchor, p, 18.0f * uiScale))
+            {
+                tubePressed = true;
+                tubeTapDueMs = FrameClock3D::nowMs() + juce::MouseEvent::getDoubleClickTimeout();
+                break;
+            }
     dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? dragPan : dragOrbit;
     dragStartYaw = yaw;
     dragStartPitch = pitch;
@@ -181,10 +191,11 @@ void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
     }
     if (tubePressed)
     {
-        state.preampTubeAgeMode = (state.preampTubeAgeMode + 1) % kNumAgeModes;
-        if (onTubeAgeModeSelected)
-            onTubeAgeModeSelected (state.preampTubeAgeMode);
-        commonEnding();
+        tubeTapPending = true;
+        if (FrameClock3D::nowMs() >= tubeTapDueMs)
+            applyPendingTubeTap();
+        else
+            startAnimationTimer();
     }
     tubePressed = false;
     dragMode = dragNone;

@@ -110,19 +110,23 @@ void TubePreamp3DView::timerCallback()
     const auto now = FrameClock3D::nowMs();
     const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;
+    if (tubeTapPending && now >= tubeTapDueMs)
+        applyPendingTubeTap();
     const bool settled = stepCameraSmoothing (dt);
     advanceVisuals (dt);
     repaint();
-    if (settled && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
+    if (settled && ! tubeTapPending && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
         stopTimer();
 }
 
 void TubePreamp3DView::visibilityChanged()
 {
     // A hidden view receives no further states, so the last meter would keep the timer alive for
-    // good; the next state starts it again.
-    if (! isVisible())
-        stopTimer();
+    // good; the next state starts it again. A tap still waiting for its double-click time counts.
+    if (isVisible())
+        return;
+    applyPendingTubeTap();
+    stopTimer();
 }
 
 void TubePreamp3DView::advanceVisuals (float dt)
@@ -276,6 +280,17 @@ void TubePreamp3DView::applyToggleFromUser (int toggle)
         if (const auto& slot = this->*(bindings[toggle].slot))
             slot (value);
     }
+    commonEnding();
+}
+
+void TubePreamp3DView::applyPendingTubeTap()
+{
+    if (! tubeTapPending)
+        return;
+    tubeTapPending = false;
+    state.preampTubeAgeMode = (state.preampTubeAgeMode + 1) % kNumAgeModes;
+    if (onTubeAgeModeSelected)
+        onTubeAgeModeSelected (state.preampTubeAgeMode);
     commonEnding();
 }
 

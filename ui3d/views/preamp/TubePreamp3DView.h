@@ -130,6 +130,9 @@ public:
     std::uint8_t dragMode = dragNone;
     int activeBar = -1;
     bool tubePressed = false;
+    // A released tube tap waits out the double-click time: a second press makes it part of a double-click.
+    bool tubeTapPending = false;
+    double tubeTapDueMs = 0.0;
     float uiScale = 1.0f;
 
     juce::Rectangle<float> hudRect, viewportRect, viewButtonRect;
@@ -163,6 +166,7 @@ public:
     void updateDynamicStrings (bool force);
     void applyToggleFromUser (int toggle);
     void setBarValueFromUser (int bar, float value);
+    void applyPendingTubeTap();
     AgeLook ageLook() const;
 
     // Emit kit.
