@@ -147,6 +147,7 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.capacitorEra = p.getCapacitorEra();
             s.pedalDryMod = p.isPedalDryMod();
             s.swellPosition = published (p.swellPosition);
+            s.masterGain = p.getSwellPedalLevel();
             s.swellMin = p.getSwellMin();
             s.percussionOn = p.isPercussionEnabled();
             s.percussionSoft = p.isPercussionSoft();

@@ -58,9 +58,12 @@ double shorterTurn (double delta)
 void OpenLid3DDeckComponent::reloadWheelCaches (float tuneHz)
 {
     cachedTuneHz = tuneHz;
+    // The engine gives each wheel's frequency for the gearing's A = 440 Hz; the master tune scales
+    // every wheel from there, and the views show what sounds.
+    const double tuning = (double) tuneHz / kReferenceTuneHz;
     for (int i = 0; i < kNumWheels; ++i)
     {
-        wheelFrequencyHz[(size_t) i] = (float) processor.engine.getWheelFrequencyHz (i);
+        wheelFrequencyHz[(size_t) i] = (float) (processor.engine.getWheelFrequencyHz (i) * tuning);
         wheelTeeth[(size_t) i] = processor.engine.getWheelTeethCount (i);
     }
 }

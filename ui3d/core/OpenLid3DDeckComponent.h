@@ -105,7 +105,7 @@ public:
     float outputMeter = 0.0f;
     int selectedWheel = 45;
     float cachedTuneHz = 440.0f;  // the master tune the two wheel caches were loaded for
-    std::array<float, kNumWheels> wheelFrequencyHz {};
+    std::array<float, kNumWheels> wheelFrequencyHz {};  // Hz as the wheels sound at cachedTuneHz
     std::array<std::int32_t, kNumWheels> wheelTeeth {};
     int lastVoicingPreset = 0;
     std::array<float, kNumWheels> wheelRotationPhase {};  // rad, [0, 2 pi)

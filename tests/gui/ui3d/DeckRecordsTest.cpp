@@ -37,6 +37,7 @@ struct BusyOrgan : DeckFixture
         p.setPreampWarmth (0.61f);
         p.setPreampTone (0.18f);
         p.setPedalDryMod (true);
+        p.setSwellPedalLevel (0.64f);
         p.setPercussionEnabled (true);
         p.setPercussionSoft (false);
         p.setPercussionFast (false);
@@ -223,6 +224,7 @@ TEST (DeckRecords, ScannerPreampAndReverbRecordsFieldByField)
     EXPECT_EQ (pr.capacitorEra, 1);
     EXPECT_TRUE (pr.pedalDryMod);
     EXPECT_FLOAT_EQ (pr.swellPosition, 0.37f);
+    EXPECT_FLOAT_EQ (pr.masterGain, 0.64f) << "the set gain, beside the lagging linkage";
     EXPECT_FLOAT_EQ (pr.swellMin, p.getSwellMin());
     EXPECT_TRUE (pr.percussionOn);
     EXPECT_FALSE (pr.percussionSoft);
