@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,8 @@ protected:
 
     bool keyBitSet (int note) const { return ((fixture.processor->engine.activeKeyMask >> (note - 36)) & 1u) != 0; }
 
-    // A point of a window key's top face that the hit test gives to that key.
-    juce::Point<float> keyPoint (int slot)
-    {
-        const auto& q = view().keyHits[(size_t) slot].topQuad;
-        for (int a = 1; a < 8; ++a)
-            for (int b = 1; b < 8; ++b)
-            {
-                const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
-                const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
-                if (view().hitTestVisibleKey (p) == slot)
-                    return p;
-            }
-        ADD_FAILURE() << "no visible point on key " << slot;
-        return {};
-    }
+    // A point of a window key's drawn faces that the hit test gives to that key.
+    juce::Point<float> keyPoint (int slot) { return qrvtest::pointOnKey (view(), slot); }
 
     int releases() const
     {
