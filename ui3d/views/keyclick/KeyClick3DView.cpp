@@ -235,8 +235,7 @@ void KeyClick3DView::paint (juce::Graphics& g)
         for (auto& hit : keyHits)
         {
             hit.bounds = {};
-            hit.topQuadValid = false;
-            hit.frontQuadValid = false;
+            hit.faceCount = 0;
             hit.boundsPointCount = 0;
         }
         buildCameraBasis();
