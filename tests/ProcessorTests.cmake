@@ -42,3 +42,8 @@ if(QRV_GUI_TESTS)
     target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
+
+# Not a test: writes a picture of each 3D view in a set look, for a person to look at (see the source).
+add_executable(view_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/ViewPictures.cpp)
+target_include_directories(view_pictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(view_pictures PRIVATE Quorvane91)
