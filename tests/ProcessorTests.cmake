@@ -3,6 +3,8 @@ file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/proc
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
+    # Documents saved by earlier versions, which the organ must go on reading.
+    target_compile_definitions(processor_tests PRIVATE QRV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/processor/data")
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
 
