@@ -65,9 +65,14 @@ endif()
 # intermediate form (fat objects), so the tests and benchmarks link it as it is instead of re-optimising
 # the whole framework once per executable; the partitions compile in parallel on the build's cores.
 # (GCC only: the clang of Debian 12 cannot keep fat objects.)
+# The linker's plug-in re-optimises any object that carries the intermediate form, asked or not: whatever
+# else links the shared code says -fno-lto to take the ordinary code.
 if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(QRV_LTO_ARTEFACTS Quorvane91_Standalone Quorvane91_VST3)
     target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
-    foreach(artefact Quorvane91_Standalone Quorvane91_VST3)
+    target_link_options(Quorvane91 INTERFACE
+        "$<$<AND:$<CONFIG:Release>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${QRV_LTO_ARTEFACTS}>>>:-fno-lto>")
+    foreach(artefact ${QRV_LTO_ARTEFACTS})
         target_compile_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
         target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
     endforeach()

@@ -3,6 +3,8 @@ file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/proc
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main qrv_warnings)
+    # Documents saved by earlier versions, which the organ must go on reading.
+    target_compile_definitions(processor_tests PRIVATE QRV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/processor/data")
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
 
@@ -42,3 +44,8 @@ if(QRV_GUI_TESTS)
     target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11 qrv_warnings)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
+
+# Not a test: writes a picture of each 3D view in a set look, for a person to look at (see the source).
+add_executable(view_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/ViewPictures.cpp)
+target_include_directories(view_pictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(view_pictures PRIVATE Quorvane91 qrv_warnings)

@@ -457,28 +457,6 @@ TEST_F (PreampView, FramesAfterTheFirstMakeNoHeapCall)
     EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
 }
 
-TEST_F (PreampView, WritesAPictureForALookWhenAsked)
-{
-    const auto* path = std::getenv ("QRV_PREAMP_PNG");
-    if (path == nullptr)
-        GTEST_SKIP() << "set QRV_PREAMP_PNG to write the picture";
-    view->tagsEnabled = true;
-    State s;
-    s.outputMeter = 0.7f;
-    s.percussionBusLevel = 0.6f;
-    view->setState (s);
-    if (std::getenv ("QRV_PREAMP_UNDERSIDE") != nullptr)
-    {
-        qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
-        for (int i = 0; i < 80; ++i)
-            tick();
-    }
-    const auto image = qrvtest::render (*view);
-    juce::File file (path);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 namespace
