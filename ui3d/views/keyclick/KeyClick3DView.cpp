@@ -5,6 +5,7 @@
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
 {
@@ -157,6 +158,9 @@ void KeyClick3DView::visibilityChanged()
 
 void KeyClick3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     stepFromClock();
     updateDynamicStrings (false);
     repaint();
@@ -211,6 +215,7 @@ juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const
 
 void KeyClick3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
 

@@ -5,6 +5,7 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -106,6 +107,9 @@ void TubePreamp3DView::startAnimationTimer()
 
 void TubePreamp3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const auto now = FrameClock3D::nowMs();
     const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;

@@ -5,6 +5,7 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -128,6 +129,9 @@ bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
 
 void ScannerPreamp3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const auto now = FrameClock3D::nowMs();
     const auto dt = juce::jlimit (kMinStep, kMaxTimerStep, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;

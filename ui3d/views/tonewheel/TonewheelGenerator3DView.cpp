@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/core/FramePacer3D.h"
+
 namespace qrv::ui3d
 {
 namespace
@@ -172,6 +174,7 @@ void TonewheelGenerator3DView::resized()
 
 void TonewheelGenerator3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     const auto bounds = getLocalBounds().toFloat();
     const float w = bounds.getWidth(), h = bounds.getHeight();
     if (w < 24.0f || h < 24.0f)
