@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using qrv::ui3d::ViewTab;
@@ -23,13 +25,16 @@ struct RepaintCounter : juce::CachedComponentImage
     int& count;
 };
 
-// A deck showing one tab, ticked at 60 Hz with the views' own timers called as the message thread
-// would call them, and the frames the visible view asks for counted.
+// A deck at rest showing one tab (the motor stopped, the rotary cabinet off, no key held), ticked at
+// 60 Hz with the views' own timers called as the message thread would call them, and the frames the
+// visible view asks for counted.
 struct PacedDeck : DeckFixture
 {
     explicit PacedDeck (ViewTab tab)
     {
         FramePacer3D::reset();
+        processor->motor.setInitialState (false);
+        processor->setRotaryEnabled (false);
         deck->setViewTab (tab);
         view().setCachedComponentImage (new RepaintCounter (repaints));
     }
@@ -87,6 +92,62 @@ struct PacedDeck : DeckFixture
 
     int repaints = 0;
 };
+
+const ViewTab kViewsThatRest[] = { ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary };
+
+TEST (DeckPaintRate, ViewsAtRestAskForNoFrameAfterTheyHaveSettled)
+{
+    for (const auto tab : kViewsThatRest)
+    {
+        SCOPED_TRACE ((int) tab);
+        PacedDeck f (tab);
+        f.framesOver (120);  // the camera and the meters settle
+        EXPECT_EQ (f.framesOver (120), 0) << "two seconds at rest";
+        EXPECT_FALSE (f.timerRunning()) << "the view's own timer stopped and stays stopped";
+    }
+}
+
+TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
+{
+    struct Case
+    {
+        ViewTab tab;
+        const char* change;
+        std::function<void (NewProjectAudioProcessor&)> apply;
+    };
+    const auto motorTurns = [] (NewProjectAudioProcessor& p) { p.motor.motorSpeed = 1.0f; };
+    const auto keyHeld = [] (NewProjectAudioProcessor& p)
+    {
+        p.engine.activeKeyMask = std::uint64_t { 1 } << 24;
+        p.engine.anyKeyActive = true;
+        p.telemetryActiveKeys = 1;
+    };
+    const Case cases[] = {
+        { ViewTab::Tonewheels, "knob", [] (NewProjectAudioProcessor& p) { p.setKeyClickLevel (0.9f); } },
+        { ViewTab::Tonewheels, "motor", motorTurns },
+        { ViewTab::Tonewheels, "key", keyHeld },
+        { ViewTab::KeyClick, "knob", [] (NewProjectAudioProcessor& p) { p.setClickColor (0.9f); } },
+        { ViewTab::KeyClick, "key", keyHeld },
+        { ViewTab::KeyClick, "motor", motorTurns },
+        { ViewTab::Scanner, "knob", [] (NewProjectAudioProcessor& p) { p.setVibratoModeIndex (1); } },
+        { ViewTab::Scanner, "motor", motorTurns },
+        { ViewTab::Preamp, "knob", [] (NewProjectAudioProcessor& p) { p.setPreampDrive (0.9f); } },
+        { ViewTab::Preamp, "level", [] (NewProjectAudioProcessor& p) { p.outputLevel = 0.2f; } },
+        { ViewTab::Reverb, "knob", [] (NewProjectAudioProcessor& p) { p.setReverbMix (0.9f); } },
+        { ViewTab::Rotary, "knob", [] (NewProjectAudioProcessor& p) { p.setRotaryDrive (0.9f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("tab ") + std::to_string ((int) c.tab) + ", " + c.change);
+        PacedDeck f (c.tab);
+        f.framesOver (30);
+        ASSERT_EQ (f.framesOver (10), 0);
+        c.apply (*f.processor);
+        EXPECT_GE (f.framesOver (1), 1) << "the first tick after the change paints";
+        if (std::string (c.change) == "motor" && c.tab != ViewTab::KeyClick)
+            EXPECT_EQ (f.framesOver (30), 30) << "a turning motor paints every tick";
+    }
+}
 
 TEST (DeckPaintRate, SlowFramesLowerTheRateAndQuickFramesBringItBack)
 {

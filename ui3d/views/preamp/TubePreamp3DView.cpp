@@ -30,6 +30,15 @@ float clampFinite (float incoming, float stored, float lo, float hi)
 {
     return juce::jlimit (lo, hi, std::isfinite (incoming) ? incoming : stored);
 }
+
+std::uint64_t recordKey (const TubePreamp3DView::State& s)
+{
+    PictureKey3D key;
+    key.add (s.preampDrive).add (s.preampWarmth).add (s.preampTone).add (s.preampTubeAgeMode).add (s.capacitorEra).add (s.pedalDryMod);
+    key.add (s.swellPosition).add (s.swellMin).add (s.percussionOn).add (s.percussionSoft).add (s.percussionFast).add (s.percussionThird);
+    key.add (s.percNoDropMod).add (s.percKeep9thMod).add (s.percVolume).add (s.percCutoff).add (s.percussionBusLevel).add (s.outputMeter);
+    return key.value();
+}
 } // namespace
 
 TubePreamp3DView::TubePreamp3DView()
@@ -93,8 +102,12 @@ void TubePreamp3DView::setState (const State& s)
 
     state = clamped;
     updateDynamicStrings (false);
-    startAnimationTimer();
-    repaint();
+    // The same record over settled visuals (the timer stopped) would draw the same frame.
+    if (recordGate.moved (recordKey (state)) || isTimerRunning())
+    {
+        startAnimationTimer();
+        repaint();
+    }
 }
 
 void TubePreamp3DView::startAnimationTimer()

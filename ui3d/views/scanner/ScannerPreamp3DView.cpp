@@ -71,7 +71,22 @@ void ScannerPreamp3DView::setState (const State& s)
 
     advanceSimulation ((float) dt);
     updateDynamicStringsIfNeeded (false);
-    repaint();
+    if (pictureGate.moved (pictureKey()))
+        repaint();
+}
+
+std::uint64_t ScannerPreamp3DView::pictureKey() const
+{
+    // The scanner and shaft phases of the record reach the picture only through the rotor and shaft
+    // angles, which stand still with the motor; the meter only through its follower.
+    PictureKey3D key;
+    key.add (state.vibratoOn).add (state.vibratoModeIndex).add (state.capacitorEra).add (state.vibratoEnabled);
+    key.add (state.vibratoLowerEnabled).add (state.chorusMixDepth).add (state.motorSpeed).add (state.motorLocked).add (state.motorRunEnabled);
+    key.add (target.x).add (target.y).add (target.z).add (yaw).add (pitch).add (zoom);
+    key.addLevel (levelFollower).add (rotorPhase).add (shaftAngle).add (loomPhase).add (humLevel);
+    if (humLevel > 0.0f)
+        key.add (humPhase);
+    return key.value();
 }
 
 void ScannerPreamp3DView::advanceSimulation (float dt)
