@@ -6,6 +6,7 @@
 #include "engine/VoicingPresets.h"
 #include "processor/PluginProcessor.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
 {
@@ -69,6 +70,11 @@ void OpenLid3DDeckComponent::reloadWheelCaches (float tuneHz)
 }
 
 void OpenLid3DDeckComponent::tickAndPushTelemetry()
+{
+    tick (false);
+}
+
+void OpenLid3DDeckComponent::tick (bool recordAlways)
 {
     ++telemetryTicks;
 
@@ -155,7 +161,10 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
     if (preset >= 0 && preset < kNumVoicingPresets)
         lastVoicingPreset = preset;
 
-    pushActiveViewState (rotors);
+    // While frames are paced down the view keeps its picture and the next allowed tick brings the
+    // record; everything above still steps with the clock.
+    if (recordAlways || FramePacer3D::mayRequestFrame())
+        pushActiveViewState (rotors);
 
     if (rotors.modelRc3 != lastModelRc3)
     {

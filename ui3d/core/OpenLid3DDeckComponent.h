@@ -46,7 +46,8 @@ public:
     // Lays out the strip and the views from the size and embeddedInConsole; the editor calls it after
     // changing embeddedInConsole.
     void updateLayout();
-    // One frame: time step, shaft, wheels, rotors and meter, then the visible view's record.
+    // One frame: time step, shaft, wheels, rotors and meter, then the visible view's record, unless
+    // frames are paced down because they take longer than the tick allows (FramePacer3D).
     void tickAndPushTelemetry();
 
     void setViewTab (ViewTab tab);
@@ -130,6 +131,9 @@ private:
     void initStaticStrings();
     void bindInteractiveCallbacks();
     void reloadWheelCaches (float tuneHz);
+    // The tick; recordAlways sends the record even while frames are paced down (a view just shown,
+    // a dialog's result).
+    void tick (bool recordAlways);
     void pushActiveViewState (const DeckTelemetry::Rotors& rotors);
     void finishLoad (const juce::File& file);
     void finishSave (const juce::File& file);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -217,6 +218,7 @@ public:
     int activeCharacterPreset = -1;
 
     double lastTickMs = 0.0;
+    PictureGate3D recordGate;  // the record of the last frame a record asked for
     std::uint64_t lastFullKeyMask = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;

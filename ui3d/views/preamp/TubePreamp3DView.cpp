@@ -5,6 +5,7 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -28,6 +29,15 @@ const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi
 float clampFinite (float incoming, float stored, float lo, float hi)
 {
     return juce::jlimit (lo, hi, std::isfinite (incoming) ? incoming : stored);
+}
+
+std::uint64_t recordKey (const TubePreamp3DView::State& s)
+{
+    PictureKey3D key;
+    key.add (s.preampDrive).add (s.preampWarmth).add (s.preampTone).add (s.preampTubeAgeMode).add (s.capacitorEra).add (s.pedalDryMod);
+    key.add (s.swellPosition).add (s.swellMin).add (s.percussionOn).add (s.percussionSoft).add (s.percussionFast).add (s.percussionThird);
+    key.add (s.percNoDropMod).add (s.percKeep9thMod).add (s.percVolume).add (s.percCutoff).add (s.percussionBusLevel).add (s.outputMeter);
+    return key.value();
 }
 } // namespace
 
@@ -93,8 +103,12 @@ void TubePreamp3DView::setState (const State& s)
 
     state = clamped;
     updateDynamicStrings (false);
-    startAnimationTimer();
-    repaint();
+    // The same record over settled visuals (the timer stopped) would draw the same frame.
+    if (recordGate.moved (recordKey (state)) || isTimerRunning())
+    {
+        startAnimationTimer();
+        repaint();
+    }
 }
 
 void TubePreamp3DView::startAnimationTimer()
@@ -107,6 +121,9 @@ void TubePreamp3DView::startAnimationTimer()
 
 void TubePreamp3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const auto now = FrameClock3D::nowMs();
     const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;

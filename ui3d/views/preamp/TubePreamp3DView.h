@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -121,6 +122,7 @@ public:
     bool showUnderside = false;
     float flipRoll = 0.0f, flipRollGoal = 0.0f;
     double lastFrameMs = 0.0;
+    PictureGate3D recordGate;  // the record of the last frame a record asked for
 
     // Visuals driven by the sound.
     float levelFollower = 0.0f, prevOutputMeter = 0.0f, prevPercussionBusLevel = 0.0f;
