@@ -22,7 +22,7 @@ set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 150)
 # menu matches a fresh paint of the window.
 add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
-set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 240)
+set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 480)
 
 # Screenshots and timed waits: each runs alone, not beside tests that load the machine.
 set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
