@@ -77,3 +77,25 @@ if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
     endforeach()
 endif()
+
+# `cmake --install build` puts the standalone and the VST3 bundle where Linux hosts look for them: under the
+# prefix (bin/ and lib/vst3/), except that a user who is not root gets the system prefix (/usr/local, the
+# default) turned into their own ~/.local/bin and ~/.vst3. QRV_VST3_INSTALL_DIR names another VST3 folder.
+set(QRV_VST3_INSTALL_DIR "" CACHE PATH "VST3 folder for cmake --install (empty: chosen at install time)")
+install(CODE "
+    execute_process(COMMAND id -u OUTPUT_VARIABLE qrvUid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(qrvBin \"\${CMAKE_INSTALL_PREFIX}/bin\")
+    set(qrvVst3 \"\${CMAKE_INSTALL_PREFIX}/lib/vst3\")
+    if(NOT qrvUid STREQUAL \"0\" AND CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\" AND DEFINED ENV{HOME})
+        set(qrvBin \"\$ENV{HOME}/.local/bin\")
+        set(qrvVst3 \"\$ENV{HOME}/.vst3\")
+    endif()
+    if(NOT \"${QRV_VST3_INSTALL_DIR}\" STREQUAL \"\")
+        set(qrvVst3 \"${QRV_VST3_INSTALL_DIR}\")
+    endif()
+    # The VST3 library sits in <name>.vst3/Contents/x86_64-linux: the bundle is two folders up.
+    get_filename_component(qrvBundle \"$<TARGET_FILE_DIR:Quorvane91_VST3>\" DIRECTORY)
+    get_filename_component(qrvBundle \"\${qrvBundle}\" DIRECTORY)
+    file(INSTALL \"$<TARGET_FILE:Quorvane91_Standalone>\" DESTINATION \"\${qrvBin}\" USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"\${qrvBundle}\" DESTINATION \"\${qrvVst3}\" USE_SOURCE_PERMISSIONS)
+")
