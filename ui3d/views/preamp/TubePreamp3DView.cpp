@@ -138,7 +138,11 @@ void TubePreamp3DView::visibilityChanged()
     // A hidden view receives no further states, so the last meter would keep the timer alive for
     // good; the next state starts it again.
     if (! isVisible())
+    {
         stopTimer();
+        // The visuals may still be moving: the next record restarts the timer even when it is unchanged.
+        recordGate = {};
+    }
 }
 
 void TubePreamp3DView::advanceVisuals (float dt)
