@@ -167,6 +167,8 @@ void KeyClick3DView::visibilityChanged()
     // Hidden, the view gets no more records: a frozen click peak would keep the timer alive for good.
     releaseAuditionKeyIfHeld();
     stopTimer();
+    // The timer stopped with the keys and flashes maybe still moving: the next record restarts it.
+    recordGate = {};
 }
 
 void KeyClick3DView::timerCallback()

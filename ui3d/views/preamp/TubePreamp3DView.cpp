@@ -144,6 +144,8 @@ void TubePreamp3DView::visibilityChanged()
         return;
     applyPendingTubeTap();
     stopTimer();
+    // The visuals may still be moving: the next record restarts the timer even when it is unchanged.
+    recordGate = {};
 }
 
 void TubePreamp3DView::advanceVisuals (float dt)
