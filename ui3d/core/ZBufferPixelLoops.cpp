@@ -329,7 +329,6 @@ const ZBufferPixelLoops& baselinePixelLoops() noexcept
 
 const ZBufferPixelLoops& fastestPixelLoops() noexcept
 {
-    static const ZBufferPixelLoops& fastest = avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
-    return fastest;
+    return baselinePixelLoops();
 }
 } // namespace qrv::ui3d

@@ -65,9 +65,7 @@ struct ZBufferPixelLoops
 
 // SSE2 on x86-64, scalar elsewhere.
 const ZBufferPixelLoops& baselinePixelLoops() noexcept;
-// Sixteen pixels a step under masks; null where the processor or the build has no AVX-512.
-const ZBufferPixelLoops* avx512PixelLoops() noexcept;
-// The fastest set this processor runs.
+// The set the z-buffer draws with: the baseline on every processor, the one the tests run.
 const ZBufferPixelLoops& fastestPixelLoops() noexcept;
 
 // The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of

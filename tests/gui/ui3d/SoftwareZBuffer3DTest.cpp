@@ -708,66 +708,6 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 }
 
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
-// The pixel loops come in one set for every x86-64 processor and a wider one for those with AVX-512;
-// a frame must come out the same through either. The scene crosses every span length from one pixel
-// to a whole row, at both row ends, with sloped depths, coplanar pairs, translucent layers over opaque
-// and glows of every size, partly hidden, over the edges of the surface.
-TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
-{
-    const auto* wide = qrv::ui3d::avx512PixelLoops();
-    if (wide == nullptr)
-        GTEST_SKIP() << "this processor has no AVX-512";
-
-    constexpr int width = 157, height = 61;
-    const auto render = [&] (const qrv::ui3d::ZBufferPixelLoops& loops) {
-        SoftwareZBuffer3D zbuffer;
-        qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (zbuffer, loops);
-        zbuffer.prepare (width, height, 1);
-        zbuffer.beginFrame ({ 0, 0, (float) width, (float) height }, juce::Colour (0xff102030), juce::Colour (0xff302010));
-        std::uint32_t state = 7u;
-        const auto next = [&state] (float lo, float hi) {
-            state = state * 1664525u + 1013904223u;
-            return lo + (hi - lo) * (float) (state >> 8) / 16777216.0f;
-        };
-        for (int length = 1; length <= width; length += (length < 40 ? 1 : 13))
-        {
-            const float y = (float) (length % height), x = (length % 2 == 0) ? 0.0f : (float) (width - length);
-            const Vert strip[4] = { { x, y, 3.0f }, { x + (float) length, y, 2.0f }, { x + (float) length, y + 1.0f, 2.0f }, { x, y + 1.0f, 3.0f } };
-            zbuffer.drawConvexPoly (strip, 4, juce::Colour ((juce::uint32) (0xff000000u | (unsigned) length * 0x010307u)), 0.0f);
-        }
-        for (int i = 0; i < 300; ++i)
-        {
-            const float x = next (-20.0f, (float) width), y = next (-10.0f, (float) height), w = next (0.5f, 60.0f), h = next (0.5f, 30.0f);
-            const Vert quad[4] = { { x, y, next (1.0f, 6.0f) }, { x + w, y + next (-3.0f, 3.0f), next (1.0f, 6.0f) },
-                                   { x + w, y + h, next (1.0f, 6.0f) }, { x, y + h, 3.5f } };
-            const auto colour = juce::Colour ((juce::uint32) ((i % 3 == 0 ? 0x60000000u : 0xff000000u) | (state & 0x00ffffffu)));
-            zbuffer.drawConvexPoly (quad, 4, colour, 0.0f);
-            zbuffer.drawLine3D (x, y, 3.0f, x + w, y + h, 2.5f, next (0.5f, 3.0f), juce::Colour (0xff000000u | (state >> 8)), -0.002f);
-        }
-        // Coplanar pairs on steep depth slopes: the later one wins only by its submission's nudge, about
-        // one unit in the last place, so any pixel whose depth rounds differently shows the earlier colour.
-        for (int i = 0; i < 40; ++i)
-        {
-            const float x = next (-10.0f, (float) width), y = next (-5.0f, (float) height), w = next (20.0f, 150.0f), h = next (2.0f, 20.0f);
-            const Vert quad[4] = { { x, y, 1.0f }, { x + w, y, next (5.0f, 9.0f) }, { x + w, y + h, next (5.0f, 9.0f) }, { x, y + h, 1.3f } };
-            zbuffer.drawConvexPoly (quad, 4, juce::Colour (0xffff0000u), 0.0f);
-            zbuffer.drawConvexPoly (quad, 4, juce::Colour (0xff00ff00u), 0.0f);
-        }
-        for (int i = 0; i < 60; ++i)
-            zbuffer.drawGlow3D (next (-5.0f, (float) width + 5.0f), next (-5.0f, (float) height + 5.0f), next (1.0f, 6.0f),
-                                next (0.6f, 30.0f), next (0.6f, 12.0f), juce::Colour ((juce::uint32) (state | 0x20000000u)),
-                                juce::Colour ((juce::uint32) (state * 2654435761u)), 0.0f);
-        qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (zbuffer);
-        return zbuffer.getSurface().createCopy();
-    };
-
-    const auto baseline = render (qrv::ui3d::baselinePixelLoops());
-    const auto widened = render (*wide);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ASSERT_EQ (rawPixel (widened, x, y), rawPixel (baseline, x, y)) << x << "," << y;
-}
-
 TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)
 {
     SoftwareZBuffer3D zbuffer;
