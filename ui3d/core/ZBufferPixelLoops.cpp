@@ -267,12 +267,12 @@ const ZBufferPixelLoops& baselinePixelLoops() noexcept
 
 const ZBufferPixelLoops& fastestPixelLoops() noexcept
 {
-    static const ZBufferPixelLoops& fastest = [] () -> const ZBufferPixelLoops& {
+    static const ZBufferPixelLoops& chosen = [] () -> const ZBufferPixelLoops& {
         const char* forced = std::getenv ("QRV_PIXEL_LOOPS");
         if (forced != nullptr && std::strcmp (forced, "scalar") == 0)
             return scalarPixelLoops();
-        return avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
+        return baselinePixelLoops();
     }();
-    return fastest;
+    return chosen;
 }
 } // namespace qrv::ui3d
