@@ -72,6 +72,12 @@ private:
     bool engaged = false;
     float enableRate = 0.0f;
 
+    // After a reset the microphones first read the cleared lines and then the step where the sound begins
+    // in them; the wet sound stays muted until they read only sound written since, then rises smoothly.
+    float wetGate (int sample) const noexcept;
+    int settleSamples = 0, riseSamples = 1;
+    int sinceReset = 0; // counts up to settleSamples + riseSamples
+
     RotorModel rotors;
     CabinetGeometry geometry;
     CabinetPowerAmp amp;
