@@ -166,12 +166,15 @@ void submitOpaqueQuads (SoftwareZBuffer3D& zbuffer, Scatter& scatter, int count,
 
 // A scene-like frame of 20,000 triangles: 4,500 opaque quads of scattered sizes with an edge line
 // each (18,000 triangles), 500 translucent quads and 100 glows, closed and presented into the
-// view's image. Every view must draw its whole frame in at most 8 ms on one core. The argument is
-// how many quads share a place (1: every quad somewhere else, the worst case for the caches).
+// view's image. Every view must draw its whole frame in at most 8 ms on one core. The arguments are
+// how many quads share a place (1: every quad somewhere else, the worst case for the caches) and the
+// pixel loops: 0 the fastest this processor runs, 1 the baseline of every x86-64 processor.
 void BM_ZBufferSceneFrame20k (benchmark::State& state)
 {
     ZBufferAtViewSize z;
     const int groupsOf = (int) state.range (0);
+    if (state.range (1) == 1)
+        qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (z.zbuffer, qrv::ui3d::baselinePixelLoops());
     for (auto _ : state)
     {
         juce::Graphics g (z.target);
@@ -194,7 +197,7 @@ void BM_ZBufferSceneFrame20k (benchmark::State& state)
     state.counters["opaque_tris"] = (double) z.zbuffer.getOpaqueTriCount();
     state.counters["trans_prims"] = (double) z.zbuffer.getTransPrimCount();
 }
-BENCHMARK (BM_ZBufferSceneFrame20k)->ArgName ("groupsOf")->Arg (1)->Arg (8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ZBufferSceneFrame20k)->ArgNames ({ "groupsOf", "baselineLoops" })->ArgsProduct ({ { 1, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 
 // The opaque part of that frame alone, rasterised without presenting.
 void BM_ZBufferSceneOpaqueOnly (benchmark::State& state)

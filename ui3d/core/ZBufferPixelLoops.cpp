@@ -267,12 +267,12 @@ const ZBufferPixelLoops& baselinePixelLoops() noexcept
 
 const ZBufferPixelLoops& fastestPixelLoops() noexcept
 {
-    static const ZBufferPixelLoops& chosen = [] () -> const ZBufferPixelLoops& {
+    static const ZBufferPixelLoops& fastest = [] () -> const ZBufferPixelLoops& {
         const char* forced = std::getenv ("QRV_PIXEL_LOOPS");
         if (forced != nullptr && std::strcmp (forced, "scalar") == 0)
             return scalarPixelLoops();
-        return baselinePixelLoops();
+        return avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
     }();
-    return chosen;
+    return fastest;
 }
 } // namespace qrv::ui3d

@@ -68,9 +68,10 @@ struct ZBufferPixelLoops
 const ZBufferPixelLoops& scalarPixelLoops() noexcept;
 // SSE2 on x86-64, scalar elsewhere.
 const ZBufferPixelLoops& baselinePixelLoops() noexcept;
-// The set the z-buffer draws with: the baseline on every processor, the one the tests run;
-// QRV_PIXEL_LOOPS=scalar in the environment forces the scalar set, so that the tests can run the scalar
-// paths on any machine without another build.
+// Sixteen pixels a step under masks; null where the processor or the build has no AVX-512.
+const ZBufferPixelLoops* avx512PixelLoops() noexcept;
+// The fastest set this processor runs, chosen once; QRV_PIXEL_LOOPS=scalar in the environment forces the
+// scalar set, so that the tests can run the scalar paths on any machine without another build.
 const ZBufferPixelLoops& fastestPixelLoops() noexcept;
 
 // The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of

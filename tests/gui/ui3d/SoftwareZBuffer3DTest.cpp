@@ -714,12 +714,12 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 }
 
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
-// The pixel loops come in a scalar set that any processor runs and a baseline set (SSE2 on every x86-64
-// processor); a frame must come out the same through both. The
+// The pixel loops come in a scalar set that any processor runs, a baseline set (SSE2 on every x86-64
+// processor) and a wider one for those with AVX-512; a frame must come out the same through each. The
 // scene crosses every span length from one pixel to a whole row, at both row ends, with sloped depths,
 // coplanar pairs, translucent layers over opaque and glows of every size, partly hidden, over the edges
 // of the surface.
-TEST (SoftwareZBuffer3DPixelLoops, ScalarLoopsDrawTheSamePixelsAsTheBaseline)
+TEST (SoftwareZBuffer3DPixelLoops, EveryLoopSetDrawsTheSamePixelsAsTheBaseline)
 {
     constexpr int width = 157, height = 61;
     const auto render = [&] (const qrv::ui3d::ZBufferPixelLoops& loops) {
@@ -765,15 +765,22 @@ TEST (SoftwareZBuffer3DPixelLoops, ScalarLoopsDrawTheSamePixelsAsTheBaseline)
     };
 
     const auto baseline = render (qrv::ui3d::baselinePixelLoops());
-    const auto image = render (qrv::ui3d::scalarPixelLoops());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ASSERT_EQ (rawPixel (image, x, y), rawPixel (baseline, x, y)) << "scalar at " << x << "," << y;
+    const std::pair<const char*, const qrv::ui3d::ZBufferPixelLoops*> sets[] = { { "scalar", &qrv::ui3d::scalarPixelLoops() },
+                                                                                  { "AVX-512", qrv::ui3d::avx512PixelLoops() } };
+    for (const auto& [name, loops] : sets)
+    {
+        if (loops == nullptr)
+            continue;  // this processor has no AVX-512
+        const auto image = render (*loops);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ (rawPixel (image, x, y), rawPixel (baseline, x, y)) << name << " at " << x << "," << y;
+    }
 }
 
 // The presenting loops: 2x2 averages and alpha-less packing of rows of every length around the vector
 // widths, odd source widths included, against the baseline set's result.
-TEST (SoftwareZBuffer3DPixelLoops, ScalarLoopsAverageAndPackRowsAsTheBaseline)
+TEST (SoftwareZBuffer3DPixelLoops, EveryLoopSetAveragesAndPacksRowsAsTheBaseline)
 {
     std::uint32_t state = 11u;
     std::vector<std::uint32_t> upper (80), lower (80);
@@ -783,9 +790,12 @@ TEST (SoftwareZBuffer3DPixelLoops, ScalarLoopsAverageAndPackRowsAsTheBaseline)
         lower[i] = state = state * 1664525u + 1013904223u;
     }
     const auto& baseline = qrv::ui3d::baselinePixelLoops();
-    const auto* loops = &qrv::ui3d::scalarPixelLoops();
-    const char* name = "scalar";
+    const std::pair<const char*, const qrv::ui3d::ZBufferPixelLoops*> sets[] = { { "scalar", &qrv::ui3d::scalarPixelLoops() },
+                                                                                  { "AVX-512", qrv::ui3d::avx512PixelLoops() } };
+    for (const auto& [name, loops] : sets)
     {
+        if (loops == nullptr)
+            continue;  // this processor has no AVX-512
         for (int sourceWidth = 1; sourceWidth <= 70; ++sourceWidth)
         {
             const int width = (sourceWidth + 1) / 2;

@@ -456,7 +456,9 @@ std::string hexOf (std::uint64_t hash)
 
 TEST (ViewFrameHash, EveryLookOfEveryViewDrawsItsRecordedFrame)
 {
-    const qrv::ui3d::ZBufferPixelLoops* loopSets[] { &qrv::ui3d::baselinePixelLoops(), &qrv::ui3d::scalarPixelLoops() };
+    std::vector<const qrv::ui3d::ZBufferPixelLoops*> loopSets { &qrv::ui3d::baselinePixelLoops(), &qrv::ui3d::scalarPixelLoops() };
+    if (const auto* wide = qrv::ui3d::avx512PixelLoops())
+        loopSets.push_back (wide);
 
     for (const auto& c : kFrames)
     {
@@ -467,7 +469,7 @@ TEST (ViewFrameHash, EveryLookOfEveryViewDrawsItsRecordedFrame)
             qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (*prepared.zbuffer, *loops);
             const auto image = qrvtest::render (*prepared.component);
             const auto hash = frameHash (image);
-            EXPECT_EQ (hash, c.hash) << describe (c) << (loops == &qrv::ui3d::baselinePixelLoops() ? " baseline" : " scalar")
+            EXPECT_EQ (hash, c.hash) << describe (c) << (loops == &qrv::ui3d::baselinePixelLoops() ? " baseline" : loops == &qrv::ui3d::scalarPixelLoops() ? " scalar" : " AVX-512")
                                      << ": now " << hexOf (hash);
         }
     }
