@@ -145,7 +145,9 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
         c.apply (*f.processor);
         EXPECT_GE (f.framesOver (1), 1) << "the first tick after the change paints";
         if (std::string (c.change) == "motor" && c.tab != ViewTab::KeyClick)
+        {
             EXPECT_EQ (f.framesOver (30), 30) << "a turning motor paints every tick";
+        }
     }
 }
 
