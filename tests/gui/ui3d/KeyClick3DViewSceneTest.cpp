@@ -281,7 +281,7 @@ TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
 
         const auto leftOf = [&] (int a, int b) { return camera.keyCentre (a).x < camera.keyCentre (b).x; };
         EXPECT_EQ (leftOf (0, 21), pose.lowOnTheLeft);
-        for (const auto [white, black] : { std::pair { 0, 1 }, std::pair { 12, 13 } })   // C4 and C#4, C5 and C#5
+        for (const auto& [white, black] : { std::pair { 0, 1 }, std::pair { 12, 13 } })   // C4 and C#4, C5 and C#5
             EXPECT_EQ (leftOf (white, black), pose.lowOnTheLeft) << white;
         // The view's own pick shapes of the window's ends.
         EXPECT_EQ (view.keyHits[0].bounds.getCentreX() < view.keyHits[21].bounds.getCentreX(), pose.lowOnTheLeft);
