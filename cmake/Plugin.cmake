@@ -76,6 +76,8 @@ if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
         target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
     endforeach()
+    # The VST3 SDK's string class copies with a bound that the link-time optimiser takes for an overflow.
+    target_link_options(Quorvane91_VST3 PRIVATE $<$<CONFIG:Release>:-Wno-stringop-overflow>)
 endif()
 
 # `cmake --install build` puts the standalone and the VST3 bundle where Linux hosts look for them: under the
