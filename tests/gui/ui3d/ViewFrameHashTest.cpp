@@ -483,8 +483,12 @@ TEST (ViewFrameHash, EachLookIsItsOwnPicture)
         if (c.look == Look::standard)
             continue;
         for (const auto& other : kFrames)
+        {
             if (other.look == Look::standard && std::strcmp (other.view, c.view) == 0 && other.width == c.width)
+            {
                 EXPECT_NE (other.hash, c.hash) << describe (c) << " draws the standard picture";
+            }
+        }
     }
 }
 } // namespace
