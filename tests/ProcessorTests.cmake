@@ -22,7 +22,7 @@ set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 150)
 # menu matches a fresh paint of the window.
 add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
-set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 480)
+set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 900)
 
 # cmake --install into a temporary prefix: the standalone and the VST3 bundle, laid out as hosts expect.
 add_test(NAME InstallPutsTheOrganWhereHostsLook

@@ -40,16 +40,15 @@ click_editor() {
     sleep 0.2
     xdotool mouseup 1
 }
-shot() { import -window root "$work/$1.png"; }
+# Uncompressed screenshots: writing and reading them is quick even on a loaded machine.
+shot() { import -window root "$work/$1.ppm"; }
 # "WxH+X+Y" of the pixels that differ between two screenshots, or nothing.
 changed_area() {
-    convert "$work/$1.png" "$work/$2.png" -compose difference -composite -threshold 1% -format '%@' info: 2>/dev/null
+    convert "$work/$1.ppm" "$work/$2.ppm" -compose difference -composite -threshold 1% -format '%@' info: 2>/dev/null
 }
 # Pixels of an area that differ between two screenshots.
 differing_pixels() {
-    convert "$work/$1.png" -crop "$3" +repage "$work/a.png"
-    convert "$work/$2.png" -crop "$3" +repage "$work/b.png"
-    compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1
+    compare -metric AE -fuzz 2% "$work/$1.ppm[$3]" "$work/$2.ppm[$3]" null: 2>&1
 }
 
 # The application's windows on screen: the organ's own, plus a menu while one is open.
@@ -74,7 +73,7 @@ shot_when_still() {
             [ "$still" -ge 4 ] && return 0
         else
             still=0
-            mv "$work/still.png" "$work/$1.png"
+            mv "$work/still.ppm" "$work/$1.ppm"
         fi
     done
     return 1
@@ -126,8 +125,8 @@ for pick in $(seq 1 "$picks"); do
     done
     if [ "$stale" != 0 ]; then
         echo "FAIL: pick $pick: $stale pixels under the closed menu ($menu) differ from a fresh paint"
-        cp "$work/picked.png" "${TMPDIR:-/tmp}/quorvane-program-menu-picked.png"
-        cp "$work/fresh.png" "${TMPDIR:-/tmp}/quorvane-program-menu-fresh.png"
+        convert "$work/picked.ppm" "${TMPDIR:-/tmp}/quorvane-program-menu-picked.png"
+        convert "$work/fresh.ppm" "${TMPDIR:-/tmp}/quorvane-program-menu-fresh.png"
         failed=1
     else
         echo "ok: pick $pick: the console under the closed menu ($menu) is painted afresh"
