@@ -53,9 +53,9 @@ differing_pixels() {
 
 # The application's windows on screen: the organ's own, plus a menu while one is open.
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-# wait_for_windows N: waits (up to 60 s, the machine may be loaded) until N windows of ours are on screen.
+# wait_for_windows N [TRIES]: waits (up to 60 s, the machine may be loaded) until N windows of ours are on screen.
 wait_for_windows() {
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 "${2:-300}"); do
         [ "$(visible_windows)" -eq "$1" ] && return 0
         sleep 0.2
     done
@@ -102,7 +102,15 @@ for pick in $(seq 1 "$picks"); do
         failed=1
         break
     fi
-    click_editor 120 $(( 60 + 26 * pick ))  # a program; the pointer then rests where the menu was
+    # A program; the pointer then rests where the menu was. The menu lights the item under the pointer
+    # on its own timer, and a release before that picks nothing: on a loaded machine the timer can run
+    # late, and a player whose click went unanswered clicks again.
+    item=$(( 60 + 26 * pick ))
+    click_editor 120 "$item"
+    for _ in 1 2 3; do
+        wait_for_windows 1 50 && break
+        [ "$(visible_windows)" -eq 2 ] && click_editor 120 "$item"
+    done
     if ! wait_for_windows 1; then
         echo "FAIL: pick $pick: the program menu did not close"
         failed=1
