@@ -66,18 +66,28 @@ endif()
 # the whole framework once per executable; the partitions compile in parallel on the build's cores.
 # (GCC only: the clang of Debian 12 cannot keep fat objects.)
 # The linker's plug-in re-optimises any object that carries the intermediate form, asked or not: whatever
-# else links the shared code says -fno-lto to take the ordinary code.
+# else links the shared code says -fno-lto to take the ordinary code. A target that means to link the
+# intermediate form sets QRV_LINKS_LTO.
+# That re-optimisation runs at the link's own optimisation level and aliasing rules, not the compile's, and
+# GCC 12 has drawn wrong pictures from a link below the compile's. The shared code compiles at the
+# framework's Release level, which comes after the build's own flags; the artefacts compile and link at
+# that level too, with its strict aliasing said outright.
 if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(QRV_LTO_ARTEFACTS Quorvane91_Standalone Quorvane91_VST3)
+    get_target_property(qrvFrameworkConfig juce::juce_recommended_config_flags INTERFACE_COMPILE_OPTIONS)
+    string(REGEX MATCH "CONFIG:Release>:(-O[^;>]*)" qrvFrameworkRelease "${qrvFrameworkConfig}")
+    set(QRV_LTO_OPTIMISATION ${CMAKE_MATCH_1} -fstrict-aliasing)
     target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
     target_link_options(Quorvane91 INTERFACE
-        "$<$<AND:$<CONFIG:Release>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${QRV_LTO_ARTEFACTS}>>>:-fno-lto>")
+        "$<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:QRV_LINKS_LTO>>>>:-fno-lto>")
     foreach(artefact ${QRV_LTO_ARTEFACTS})
-        target_compile_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
-        target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
+        set_target_properties(${artefact} PROPERTIES QRV_LINKS_LTO ON)
+        target_compile_options(${artefact} PRIVATE "$<$<CONFIG:Release>:-flto=auto;${QRV_LTO_OPTIMISATION}>")
+        target_link_options(${artefact} PRIVATE "$<$<CONFIG:Release>:-flto=auto;${QRV_LTO_OPTIMISATION}>")
     endforeach()
     # The VST3 SDK's string class copies with a bound that the link-time optimiser takes for an overflow.
     target_link_options(Quorvane91_VST3 PRIVATE $<$<CONFIG:Release>:-Wno-stringop-overflow>)
+    qrv_warn_of_weak_lto_links("${QRV_LTO_ARTEFACTS}" "${QRV_LTO_OPTIMISATION}")
 endif()
 
 # `cmake --install build` puts the standalone and the VST3 bundle where Linux hosts look for them: under the

@@ -42,12 +42,39 @@ endif()
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*.cpp)
 if(QRV_GUI_TESTS)
-    # The editor tests run the real processor block by block through the offline-render harness.
-    add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
+    # The z-buffer's tests and the tests that look at a 3D view's pixels, with the support they run on,
+    # compiled once for gui_tests and for the link below that checks them once more.
+    file(GLOB QRV_PIXEL_TESTS CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/SoftwareZBuffer3D*Test.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/ZBuffer*Test.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*PaintTest.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*SceneTest.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/ViewFrameHashTest.cpp)
+    set(QRV_GUI_TEST_SUPPORT
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiTestSupport.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/gui/XServerWatch.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
+    list(REMOVE_ITEM QRV_GUI_TESTS ${QRV_PIXEL_TESTS} ${QRV_GUI_TEST_SUPPORT})
     # The tests' own X connection (tests/gui/XServerWatch) links the X11 library the framework opens itself.
     find_package(X11 REQUIRED)
-    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11 qrv_warnings)
+    add_library(qrv_pixel_tests OBJECT ${QRV_PIXEL_TESTS} ${QRV_GUI_TEST_SUPPORT})
+    target_link_libraries(qrv_pixel_tests PUBLIC Quorvane91 qrv_test_support GTest::gtest_main X11::X11 PRIVATE qrv_warnings)
+
+    # The editor tests run the real processor block by block through the offline-render harness.
+    add_executable(gui_tests ${QRV_GUI_TESTS})
+    target_link_libraries(gui_tests PRIVATE qrv_pixel_tests qrv_warnings)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
+
+    # The same pixels from the shared code's intermediate form re-optimised at a link below its compile's
+    # level, as a packager's flags may ask: what the link inlines or not must not move a pixel.
+    if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+        add_executable(pixel_tests_weak_lto_link)
+        target_link_libraries(pixel_tests_weak_lto_link PRIVATE qrv_pixel_tests)
+        set_target_properties(pixel_tests_weak_lto_link PROPERTIES QRV_LINKS_LTO ON)
+        target_link_options(pixel_tests_weak_lto_link PRIVATE -O1 -flto=auto)
+        add_test(NAME PixelTestsLinkedWithLtoAtO1 COMMAND pixel_tests_weak_lto_link --gtest_brief=1)
+        set_tests_properties(PixelTestsLinkedWithLtoAtO1 PROPERTIES TIMEOUT 300)
+    endif()
 endif()
 
 # Not a test: writes a picture of each 3D view in a set look, for a person to look at (see the source).

@@ -226,31 +226,29 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
     if (! (ys[bottom] - ys[top] >= kDegenerate))
         return;
 
-    struct Chain
+    // A chain's current edge, entered by value: the walk's state stays in its own locals whatever a link
+    // inlines, rather than going out through a reference and being read back.
+    struct Edge
     {
-        int upper = 0, lower = 0, step = 1, rowEnd = 0;
-        float slope = 0.0f;
+        int upper, lower, rowEnd;
+        float slope;
     };
-    const auto enterEdge = [&] (Chain& chain, int upper) {
-        chain.upper = upper;
-        chain.lower = (upper + chain.step + count) % count;
-        chain.rowEnd = firstPixelFrom (ys[chain.lower], rowEnd);
-        const float dy = ys[chain.lower] - ys[chain.upper];
-        chain.slope = dy > kDegenerate ? (xs[chain.lower] - xs[chain.upper]) / dy : 0.0f;
+    const auto edgeFrom = [xs, ys, count, rowEnd] (int upper, int step) noexcept {
+        const int lower = (upper + step + count) % count;
+        const float dy = ys[lower] - ys[upper];
+        const float slope = dy > kDegenerate ? (xs[lower] - xs[upper]) / dy : 0.0f;
+        return Edge { upper, lower, firstPixelFrom (ys[lower], rowEnd), slope };
     };
-    Chain forward, backward;
-    forward.step = 1;
-    backward.step = -1;
-    enterEdge (forward, top);
-    enterEdge (backward, top);
+    Edge forward = edgeFrom (top, 1);
+    Edge backward = edgeFrom (top, -1);
 
     // Row by row in runs over which neither chain changes edge, so a run's loop holds its few constants.
     for (int r = rowFirst; r < rowStop;)
     {
         while (r >= forward.rowEnd && forward.lower != bottom)
-            enterEdge (forward, forward.lower);
+            forward = edgeFrom (forward.lower, 1);
         while (r >= backward.rowEnd && backward.lower != bottom)
-            enterEdge (backward, backward.lower);
+            backward = edgeFrom (backward.lower, -1);
         int runEnd = rowStop;
         if (forward.lower != bottom) runEnd = std::min (runEnd, forward.rowEnd);
         if (backward.lower != bottom) runEnd = std::min (runEnd, backward.rowEnd);
