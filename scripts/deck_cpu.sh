@@ -3,13 +3,16 @@
 # on a screen of its own with a dummy JACK server, driven by synthetic clicks.
 #
 #   scripts/deck_cpu.sh cpu [BUILD_DIR] [SECONDS]
-#       CPU time of the process over SECONDS (20) with the lid closed and with each view open, first
-#       with the motor stopped, then turning; prints a table in percent of one core.
+#       CPU time of the process over SECONDS (20) with the lid closed and with each view open: with the
+#       motor stopped (the rotary cabinet still turning at SLOW, as it starts), with the motor and the
+#       cabinet stopped, then with the motor turning; prints a table in percent of one core.
 #   scripts/deck_cpu.sh latency [BUILD_DIR]
 #       The window at 1920 x 1080, the process held to one core beside a busy loop on that core: for
-#       each view, how long a click on the next tab takes to show (the click handled and the next
-#       view's first frame painted), in milliseconds.
+#       each view, how long a click on the next tab takes to show on the deck's strip (the click
+#       handled and the strip repainted), in milliseconds. Every frame is drawn in one band.
 #
+# Run it as `taskset -c 0-5 scripts/deck_cpu.sh ...` to keep off cores that others time on: the organ,
+# and in latency mode its core and the busy loop, stay inside the cores the script was given.
 # Needs Xvfb (xvfb-run), xdotool, jackd (jackd2), taskset and a C compiler with the X11 and XTest headers.
 set -u
 mode="${1:-cpu}"
@@ -49,12 +52,13 @@ sleep 2
 
 busy=""
 if [ "$mode" = latency ]; then
-    # One core for the organ and a busy loop beside it.
-    core=$(( $(nproc) - 1 ))
+    # One core for the organ and a busy loop beside it: the last core this script may run on.
+    # Every frame is drawn in one band, on the message thread alone.
+    core="$(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' | tail -1 | sed 's/.*-//')"
     taskset -c "$core" bash -c 'while :; do :; done' &
     busy=$!
     pids+=("$busy")
-    taskset -c "$core" "$app" >"$work/app.log" 2>&1 &
+    QRV_ZBUFFER_BANDS=1 taskset -c "$core" "$app" >"$work/app.log" 2>&1 &
 else
     "$app" >"$work/app.log" 2>&1 &
 fi
@@ -151,24 +155,42 @@ motor_start() {
     sleep 3
 }
 
+# The cabinet's speed, chosen on the ROTARY tab's header (STOP or SLOW) with the lid opened and
+# closed again round it: the rotors turn at SLOW whatever the organ's motor does.
+cabinet_speed() {
+    click "$lid_x" "$lid_y"
+    click $(( deck_x + tabs[6] )) "$tab_y"
+    click $(( deck_x + $1 )) $(( deck_y + 50 ))
+    click $(( deck_x + tabs[0] )) "$tab_y"
+    click "$lid_x" "$lid_y"
+}
+stop_x=163
+slow_x=215
+
 if [ "$mode" = cpu ]; then
     sleep 5
     declare -A result
-    for motor in stopped turning; do
-        [ "$motor" = turning ] && motor_start
-        result[$motor,lid]="$(measure)"
+    # At rest: the motor stopped, with the cabinet as it starts (SLOW) and then stopped; then playing.
+    passes=(stopped still turning)
+    for pass in "${passes[@]}"; do
+        case "$pass" in
+            still) cabinet_speed "$stop_x"; sleep 8 ;;
+            turning) cabinet_speed "$slow_x"; motor_start ;;
+        esac
+        result[$pass,lid]="$(measure)"
         click "$lid_x" "$lid_y"
         for i in "${!names[@]}"; do
             click $(( deck_x + tabs[i] )) "$tab_y"
-            result[$motor,$i]="$(measure)"
+            result[$pass,$i]="$(measure)"
         done
         click $(( deck_x + tabs[0] )) "$tab_y"
         click "$lid_x" "$lid_y"
     done
-    printf "%-12s %8s %8s\n" "" "stopped" "turning"
-    printf "%-12s %7s%% %7s%%\n" "lid closed" "${result[stopped,lid]}" "${result[turning,lid]}"
+    echo "percent of one core; motor stopped with the cabinet at SLOW, motor and cabinet stopped, motor turning"
+    printf "%-12s %8s %8s %8s\n" "" "stopped" "still" "turning"
+    printf "%-12s %7s%% %7s%% %7s%%\n" "lid closed" "${result[stopped,lid]}" "${result[still,lid]}" "${result[turning,lid]}"
     for i in "${!names[@]}"; do
-        printf "%-12s %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[turning,$i]}"
+        printf "%-12s %7s%% %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[still,$i]}" "${result[turning,$i]}"
     done
 else
     sleep 5

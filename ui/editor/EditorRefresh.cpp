@@ -2,6 +2,7 @@
 #include "ui/editor/ExpanderGeometry.h"
 #include "ui/editor/ExpanderTables.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui3d/core/WindowSystemQueue.h"
 
 #include <cmath>
 
@@ -63,6 +64,10 @@ void foldDrawbarStep (std::array<std::unique_ptr<PhysicalDrawbarComponent>, N>& 
 
 void NewProjectAudioProcessorEditor::timerCallback()
 {
+    // Input first: clicks and drags the window system has already read are handled before the
+    // deck's tick asks for another frame.
+    qrv::ui3d::WindowSystemQueue::deliverReadInput();
+
     const int ticksPerSecond = deckTimerFast ? kFastTicksPerSecond : kSlowTicksPerSecond;
 
     // At or past the limit: the rate may have dropped from 60 to 30 Hz with the count above 30.

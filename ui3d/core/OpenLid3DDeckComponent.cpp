@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/WindowSystemQueue.h"
 
 namespace qrv::ui3d
 {
@@ -95,6 +96,10 @@ void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
 
     activeTab = tab;
     hoveredTab = -1;
+    // The strip answers the click at once, before the new view's first frame, which on a large window
+    // or a loaded machine takes long: only the strip is painted now, and the view by the next paint.
+    repaintStrip();
+    WindowSystemQueue::paintPendingNow (*this);
     const auto views = allViews();
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) tab);

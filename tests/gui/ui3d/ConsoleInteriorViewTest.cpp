@@ -1,6 +1,7 @@
 #include "ConsoleInteriorFixture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace qrvtest;
 
@@ -127,6 +128,108 @@ TEST_F (ConsoleInteriorTest, SpringsDecayInSilenceAndRingWithSound)
     tick (s);
     EXPECT_NEAR (view.springExcitation, excitation * std::exp (-6.0f * dt), 1e-6f);
     EXPECT_NEAR (view.springWavePhase - phase, 16.0f * dt, 1e-5f);
+}
+
+TEST_F (ConsoleInteriorTest, ASilentStillOrganHoldsItsPulsesAndAnyLifeRunsThem)
+{
+    // Motor stopped with RUN off, nothing sounding, the cabinet's rotors stopped.
+    auto silent = quietState();
+    silent.motorRunning = false;
+    silent.motorRunEnabled = false;
+    silent.motorLocked = false;
+    silent.motorSpeed = 0.0f;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ConsoleView::State&)> change;
+        bool runs;
+    };
+    const Case cases[] = {
+        { "silent and still", [] (auto&) {}, false },
+        { "generator coasting", [] (auto& s) { s.motorSpeed = 0.02f; }, true },
+        { "RUN on, motor humming", [] (auto& s) { s.motorRunEnabled = true; }, true },
+        { "START held", [] (auto& s) { s.motorStartHeld = true; }, true },
+        { "a key held", [] (auto& s) { s.activeKeyCount = 1; }, true },
+        { "output sounding", [] (auto& s) { s.outputMeter = 0.05f; }, true },
+        { "percussion sounding", [] (auto& s) { s.percussionBusLevel = 0.05f; }, true },
+        { "cabinet turning", [] (auto& s) { s.hornSpeedHz = 0.8f; }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConsoleView v;
+        v.setBounds (0, 0, 400, 200);
+        auto s = silent;
+        c.change (s);
+        clock.advance (1000.0 / 60.0);
+        v.setState (s);
+        const float pulse = v.outputPulsePhase, percussion = v.percussionPulsePhase, horn = v.hornRotorAngle, wave = v.springWavePhase;
+        clock.advance (1000.0 / 60.0);
+        v.setState (s);
+        EXPECT_EQ (v.outputPulsePhase != pulse, c.runs);
+        EXPECT_EQ (v.percussionPulsePhase != percussion, c.runs);
+        EXPECT_EQ (v.hornRotorAngle != horn, c.runs);
+        EXPECT_EQ (v.springWavePhase != wave, c.runs);
+    }
+
+    // Springs still swaying after the sound has gone keep the clocks running until they rest.
+    ConsoleView v;
+    auto ringing = silent;
+    ringing.reverbEnabled = true;
+    ringing.outputMeter = 1.0f;
+    clock.advance (1000.0 / 60.0);
+    v.setState (ringing);
+    int ticks = 0;
+    float wave = v.springWavePhase;
+    for (; ticks < 600; ++ticks)
+    {
+        clock.advance (1000.0 / 60.0);
+        v.setState (silent);
+        if (v.springWavePhase == wave)
+            break;
+        wave = v.springWavePhase;
+    }
+    EXPECT_GT (ticks, 30) << "the springs ring on for a while";
+    EXPECT_LT (ticks, 600) << "and then rest";
+}
+
+TEST_F (ConsoleInteriorTest, ARecordThatLeavesThePictureAloneAsksForNoFrame)
+{
+    int repaints = 0;
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        explicit RepaintCounter (int& n) : count (n) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+        int& count;
+    };
+    view.setVisible (true);
+    view.setCachedComponentImage (new RepaintCounter (repaints));
+
+    auto s = quietState();
+    s.motorRunning = false;
+    s.motorRunEnabled = false;
+    s.motorSpeed = 0.0f;
+    for (int i = 0; i < 120; ++i)  // the camera settles on its goals
+        tick (s);
+    repaints = 0;
+    for (int i = 0; i < 60; ++i)
+        tick (s);
+    EXPECT_EQ (repaints, 0) << "a silent organ at rest";
+
+    s.preampDrive = 0.7f;
+    tick (s);
+    EXPECT_EQ (repaints, 1) << "a knob moved";
+    tick (s);
+    EXPECT_EQ (repaints, 1);
+
+    s.wheelRotationPhase[40] = 0.5f;
+    tick (s);
+    EXPECT_EQ (repaints, 2) << "one wheel turned";
+    view.setCachedComponentImage (nullptr);
 }
 
 TEST_F (ConsoleInteriorTest, WithoutTicksNothingMovesAndNothingRepaints)

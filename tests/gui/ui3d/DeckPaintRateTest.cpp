@@ -93,7 +93,7 @@ struct PacedDeck : DeckFixture
     int repaints = 0;
 };
 
-const ViewTab kViewsThatRest[] = { ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary };
+const ViewTab kViewsThatRest[] = { ViewTab::Console, ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary };
 
 TEST (DeckPaintRate, ViewsAtRestAskForNoFrameAfterTheyHaveSettled)
 {
@@ -123,6 +123,10 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
         p.telemetryActiveKeys = 1;
     };
     const Case cases[] = {
+        { ViewTab::Console, "knob", [] (NewProjectAudioProcessor& p) { p.setPreampDrive (0.9f); } },
+        { ViewTab::Console, "motor", motorTurns },
+        { ViewTab::Console, "key", keyHeld },
+        { ViewTab::Console, "level", [] (NewProjectAudioProcessor& p) { p.outputLevel = 0.2f; } },
         { ViewTab::Tonewheels, "knob", [] (NewProjectAudioProcessor& p) { p.setKeyClickLevel (0.9f); } },
         { ViewTab::Tonewheels, "motor", motorTurns },
         { ViewTab::Tonewheels, "key", keyHeld },
@@ -153,9 +157,10 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
 
 TEST (DeckPaintRate, SlowFramesLowerTheRateAndQuickFramesBringItBack)
 {
-    // The console view asks for a frame on every record (its signal pulses never rest), so its
-    // frames show the deck's rate.
+    // With the motor turning the console view asks for a frame on every record, so its frames show
+    // the deck's rate.
     PacedDeck f (ViewTab::Console);
+    f.processor->motor.motorSpeed = 1.0f;
     EXPECT_EQ (f.framesOver (60, 4.0), 60) << "frames well inside the tick: every tick paints";
 
     // 40 ms frames: at most every 80 ms, so painting keeps at most half the message thread.
@@ -177,6 +182,7 @@ TEST (DeckPaintRate, SlowFramesLowerTheRateAndQuickFramesBringItBack)
 TEST (DeckPaintRate, ATabSwitchSendsTheRecordWhilePaced)
 {
     PacedDeck f (ViewTab::Console);
+    f.processor->motor.motorSpeed = 1.0f;
     f.framesOver (30, 120.0);
     ASSERT_GT (FramePacer3D::frameIntervalMs(), 200.0);
     f.processor->setReverbMix (0.8f);

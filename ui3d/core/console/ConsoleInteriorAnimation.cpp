@@ -41,6 +41,9 @@ float wrapPeriod (float v, float period) noexcept
     return r < period ? r : 0.0f;
 }
 
+// A level or a sway below this shows nothing: far below one shade of a colour or a pixel of a spring.
+constexpr float kStillLevel = 1.0f / 4096.0f;
+
 // Moves value by rate * dt of the way to source (rising and falling rates differ).
 float smoothTowards (float value, float source, float risingRate, float fallingRate, float dt) noexcept
 {
@@ -74,7 +77,32 @@ void QvConsoleInterior3DView::setState (const State& newState)
     const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, kMaxFrameStep, (now - lastTickMs) / 1000.0) : kFirstFrameStep;
     lastTickMs = now;
     advanceVisualSimulation ((float) dt);
-    repaint();
+    if (pictureGate.moved (pictureKey()))
+        repaint();
+}
+
+bool QvConsoleInterior3DView::showsLife() const noexcept
+{
+    const auto& s = state;
+    const bool motorMoves = s.motorSpeed > 0.0f || s.motorStartHeld || (s.motorRunEnabled && ! s.motorLocked);
+    const bool sounds = s.activeKeyCount > 0 || s.outputMeter > kStillLevel || s.percussionBusLevel > kStillLevel
+                        || smoothedOutputMeter > kStillLevel || smoothedPercussionLevel > kStillLevel;
+    return motorMoves || sounds || s.hornSpeedHz > 0.0f || springExcitation > kStillLevel;
+}
+
+std::uint64_t QvConsoleInterior3DView::pictureKey() const
+{
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.motorRunning).add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelActivity).add (s.activeKeyCount);
+    key.add (s.capacitorEra).add (s.voicingPresetIndex).add (s.vibratoOn).add (s.vibratoModeIndex).add (s.scannerPhase);
+    key.add (s.preampDrive).add (s.swellPosition).addLevel (s.outputMeter).add (s.percussionBusLevel).add (s.keyClickFlashLevel);
+    key.add (s.reverbEnabled).add (s.reverbMix).add (s.rotaryEnabled).add (s.modelRc3).add (s.hornSpeedHz);
+    key.add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
+    key.add (cameraYaw).add (cameraPitch).add (cameraZoom).add (cameraTarget.x).add (cameraTarget.y);
+    key.addLevel (smoothedOutputMeter).addLevel (smoothedPercussionLevel).add (outputPulsePhase).add (percussionPulsePhase);
+    key.add (hornRotorAngle).addLevel (springExcitation).add (springWavePhase);
+    return key.value();
 }
 
 void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
@@ -91,11 +119,6 @@ void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
     smoothedOutputMeter = smoothTowards (smoothedOutputMeter, state.outputMeter, 16.0f, 6.5f, dt);
     smoothedPercussionLevel = smoothTowards (smoothedPercussionLevel, state.percussionBusLevel, 26.0f, 8.0f, dt);
 
-    outputPulsePhase = wrapPeriod (outputPulsePhase + (7.5f + 9.0f * smoothedOutputMeter) * dt, kTwoPiF);
-    percussionPulsePhase = wrapPeriod (percussionPulsePhase + (6.2f + 8.5f * smoothedPercussionLevel) * dt, kTwoPiF);
-    // The horn never shows standing still: even a stopped cabinet creeps at 0.4 rev/s.
-    hornRotorAngle = wrapPeriod (hornRotorAngle + kTwoPiF * std::max (state.hornSpeedHz, 0.4f) * dt, kTwoPiF);
-
     float waveSpeed = 16.0f;
     if (state.reverbEnabled && state.outputMeter > 0.001f)
     {
@@ -107,6 +130,16 @@ void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
     {
         springExcitation *= std::exp (-6.0f * dt);
     }
+
+    // The pulses show signal on its way, the cabinet cable's beat the horn's pull. In an organ that
+    // stands silent (motor still, nothing sounding, the rotors stopped, the springs at rest) they hold
+    // where they are, so the picture rests and no frame is drawn.
+    if (! showsLife())
+        return;
+    outputPulsePhase = wrapPeriod (outputPulsePhase + (7.5f + 9.0f * smoothedOutputMeter) * dt, kTwoPiF);
+    percussionPulsePhase = wrapPeriod (percussionPulsePhase + (6.2f + 8.5f * smoothedPercussionLevel) * dt, kTwoPiF);
+    // While the organ lives the horn never shows standing still: a stopped cabinet creeps at 0.4 rev/s.
+    hornRotorAngle = wrapPeriod (hornRotorAngle + kTwoPiF * std::max (state.hornSpeedHz, 0.4f) * dt, kTwoPiF);
     springWavePhase = wrapPeriod (springWavePhase + waveSpeed * dt, 4.0f * kTwoPiF);
 }
 } // namespace qrv::ui3d

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/console/ConsolePushRecorder.h"
@@ -173,6 +174,10 @@ private:
     friend struct QvConsoleInterior3DViewTestAccess;  // tests drive the emit kit's pushes one at a time
 
     void resetCameraGoals();
+    // Whether anything in the organ moves or sounds, so that the animation clocks run.
+    bool showsLife() const noexcept;
+    // What the frame is drawn from: a record or an animation step that leaves it alone asks for no frame.
+    std::uint64_t pictureKey() const;
     bool grownBoxContains (int module, juce::Point<float> p) const noexcept;
 
     // The scene, in paint order.
@@ -222,6 +227,7 @@ private:
     float dragStartYaw = 0.0f, dragStartPitch = 0.0f;
     juce::Point<float> dragStartTarget;
     double lastTickMs = 0.0;
+    PictureGate3D pictureGate;  // the picture of the last frame a record asked for
     juce::Font tagFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvConsoleInterior3DView)
