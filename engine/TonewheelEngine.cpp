@@ -155,11 +155,17 @@ float TonewheelEngine::getWheelBaseLevel (int wheel) const
 
 float TonewheelEngine::getWheelCurrentActivity (int wheel) const
 {
-    if (! validWheel (wheel)) return 0.0f;
-    const auto w = (size_t) wheel;
-    float sum = upperWheelAmplitude[w] + lowerWheelAmplitude[w] + percussionWheelAmplitude[w] * percussionCharge;
-    if (wheel < kNumPedalWheels) sum += pedalWheelAmplitude[w];
-    return std::clamp (4.5f * sum, 0.0f, 1.0f);
+    return validWheel (wheel) ? wheelActivity[(size_t) wheel].load (std::memory_order_relaxed) : 0.0f;
+}
+
+void TonewheelEngine::publishWheelActivity() noexcept
+{
+    for (size_t w = 0; w < (size_t) kNumWheels; ++w)
+    {
+        float sum = upperWheelAmplitude[w] + lowerWheelAmplitude[w] + percussionWheelAmplitude[w] * percussionCharge;
+        if (w < (size_t) kNumPedalWheels) sum += pedalWheelAmplitude[w];
+        wheelActivity[w].store (std::clamp (4.5f * sum, 0.0f, 1.0f), std::memory_order_relaxed);
+    }
 }
 
 int TonewheelEngine::getWheelBakeliteTerminal (int wheel) const

@@ -84,7 +84,7 @@ public:
     int getWheelTeethCount (int wheel) const;
     float getWheelFactoryMvRms (int wheel) const;
     float getWheelBaseLevel (int wheel) const;
-    float getWheelCurrentActivity (int wheel) const;
+    float getWheelCurrentActivity (int wheel) const;  // as the audio thread last published it
     int getWheelBakeliteTerminal (int wheel) const;
     int getWheelBakeliteStrip (int wheel) const;
     int getWheelAtBakeliteTerminal (int terminal) const;
@@ -107,6 +107,8 @@ public:
     // Rendering (audio thread). Any output may be null; outputs are overwritten, not accumulated.
     void renderBlock (float* vibratoOut, float* dryOut, float* percussionOut, int numSamples, bool testTone);
     void renderSubBlock (float* vibratoOut, float* dryOut, float* percussionOut, int n, bool testTone);
+    // Stores each wheel's activity for the message thread; the processor calls it once per block.
+    void publishWheelActivity() noexcept;
 
     void rebuildKeyToWheelMatrix();
     void triggerKeyContactAttack (ManualKeyState& key, int k, int velocity, Manual manual);
@@ -291,6 +293,12 @@ public:
     std::atomic<std::uint64_t> upperKeyMask { 0 };
     std::atomic<std::uint64_t> lowerKeyMask { 0 };
     std::atomic<std::uint64_t> auditionKeyMask { 0 };
+    // The same for the console's 61-key manuals, where a key outside MIDI 36..96 has no place and is left out.
+    std::atomic<std::uint64_t> upperPlayingKeyMask { 0 };
+    std::atomic<std::uint64_t> lowerPlayingKeyMask { 0 };
+    // Each wheel's activity 0..1 (what getWheelCurrentActivity returns), stored by publishWheelActivity:
+    // the amplitudes it comes from change sample by sample and are the audio thread's alone.
+    std::array<std::atomic<float>, kNumWheels> wheelActivity {};
     std::atomic<float> keyClickPeakLevel { 0.0f };
     int activeKeyCount = 0;
     int activeWheelCount = 0;

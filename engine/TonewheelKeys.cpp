@@ -233,6 +233,8 @@ void TonewheelEngine::resetKeys (bool hard)
     upperKeyMask.store (0, std::memory_order_relaxed);
     lowerKeyMask.store (0, std::memory_order_relaxed);
     auditionKeyMask.store (0, std::memory_order_relaxed);
+    upperPlayingKeyMask.store (0, std::memory_order_relaxed);
+    lowerPlayingKeyMask.store (0, std::memory_order_relaxed);
     soloClickReadIndex.store (soloClickWriteIndex.load (std::memory_order_acquire), std::memory_order_release);
 
     for (auto* keys : { &upperKeys, &lowerKeys, &pedalKeys, &auditionKeys })
@@ -264,6 +266,7 @@ void TonewheelEngine::resetKeys (bool hard)
     percussionDrop = percussionEnabled && ! percussionSoft && ! percNoDropMod ? 1.0f : 0.0f;
     vibratoGainUpper = upperVibratoEnabled ? 1.0f : 0.0f;
     vibratoGainLower = lowerVibratoEnabled ? 1.0f : 0.0f;
+    publishWheelActivity();
 }
 
 void TonewheelEngine::rebuildKeyToWheelMatrix()

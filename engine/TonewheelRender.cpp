@@ -51,6 +51,18 @@ constexpr std::array<std::uint64_t, kNumEngineKeys> kKeyboardBit = [] {
     return bits;
 }();
 
+// Bit of the 61-key keyboard for each engine key inside MIDI 36..96, none for the keys beyond it.
+constexpr std::array<std::uint64_t, kNumEngineKeys> kPlayingKeyBit = [] {
+    std::array<std::uint64_t, kNumEngineKeys> bits {};
+    for (int k = 0; k < kNumEngineKeys; ++k)
+    {
+        const int note = k + kLowestEngineNote;
+        if (note >= kFirstPlayingNote && note < kFirstPlayingNote + kPlayingKeyBits)
+            bits[(size_t) k] = std::uint64_t { 1 } << (note - kFirstPlayingNote);
+    }
+    return bits;
+}();
+
 template <typename T>
 QRV_LANES_INLINE T wrapPhase (T phase)
 {
@@ -130,7 +142,7 @@ void TonewheelEngine::scanKeys (bool testTone)
     SliceState s;
     s.pedalsDry = slice.pedalsDry;
     s.testTone = testTone;
-    std::uint64_t upperMask = 0, lowerMask = 0, auditionMask = 0;
+    std::uint64_t upperMask = 0, lowerMask = 0, auditionMask = 0, upperPlaying = 0, lowerPlaying = 0;
     int upperHeld = 0;
     int tapKeys = 0;
 
@@ -141,8 +153,11 @@ void TonewheelEngine::scanKeys (bool testTone)
         const ManualKeyState& lower = lowerKeys[key];
         const ManualKeyState& pedal = pedalKeys[key];
         const bool upperHeldNow = upper.keyDown || upper.sustained;
+        const bool lowerHeldNow = lower.keyDown || lower.sustained;
         if (upperHeldNow) upperMask |= kKeyboardBit[key];
-        if (lower.keyDown || lower.sustained) lowerMask |= kKeyboardBit[key];
+        if (lowerHeldNow) lowerMask |= kKeyboardBit[key];
+        if (upperHeldNow) upperPlaying |= kPlayingKeyBit[key];
+        if (lowerHeldNow) lowerPlaying |= kPlayingKeyBit[key];
         if (auditionKeys[key].keyDown) auditionMask |= kKeyboardBit[key];
         if (anyContactNotOpen (upper)) ++s.upperActiveKeys;
         if (anyContactNotOpen (lower)) ++s.lowerActiveKeys;
@@ -158,6 +173,8 @@ void TonewheelEngine::scanKeys (bool testTone)
     upperKeyMask.store (upperMask, std::memory_order_relaxed);
     lowerKeyMask.store (lowerMask, std::memory_order_relaxed);
     auditionKeyMask.store (auditionMask, std::memory_order_relaxed);
+    upperPlayingKeyMask.store (upperPlaying, std::memory_order_relaxed);
+    lowerPlayingKeyMask.store (lowerPlaying, std::memory_order_relaxed);
     activeKeyMask.store (upperMask | lowerMask | auditionMask, std::memory_order_relaxed);
     anyKeyActive.store (s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive,
                         std::memory_order_relaxed);

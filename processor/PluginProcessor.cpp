@@ -206,6 +206,7 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         handleMidiEvent (BlockMidi::toMessage (cursor.event()));
 
     telemetryActiveKeys = engine.activeKeyCount;
+    engine.publishWheelActivity();
     float level = 0.0f;
     for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
         level = std::max (level, buffer.getRMSLevel (ch, 0, numSamples));

@@ -391,6 +391,7 @@ private:
     bool onMessageThread() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     void notifyHost (RtParam& record, float normalised);
+    void passPendingChangesToHost();  // message thread
     void storeInSavedState (const RtParam& record);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.

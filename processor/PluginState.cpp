@@ -205,6 +205,7 @@ struct StateDocument
     bool lowerFoldback = true;
     int upperPresetKey = kPresetKeyB;
     int lowerPresetKey = kPresetKeyB;
+    std::optional<int> currentProgram;  // a document saved before the program was kept leaves it as it is
 
     bool tributeMode = false;
     bool rc3RotaryMode = false;
@@ -287,6 +288,8 @@ StateDocument readStateDocument (const juce::XmlElement& xml)
     doc.lowerFoldback = readBool (xml, "lowerFoldback", true);
     doc.upperPresetKey = readInt (xml, "upperPresetKey", kPresetKeyB, 0, kNumPresetKeys - 1);
     doc.lowerPresetKey = readInt (xml, "lowerPresetKey", kPresetKeyB, 0, kNumPresetKeys - 1);
+    if (xml.hasAttribute ("currentProgram"))
+        doc.currentProgram = readInt (xml, "currentProgram", 0, 0, kNumClassicRegistrations - 1);
 
     doc.tributeMode = readBool (xml, "kestroTributeMode", false);
     doc.rc3RotaryMode = readBool (xml, "kestroRc3RotaryMode", doc.tributeMode);
@@ -366,6 +369,12 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A change made off the message thread (a MIDI preset key or controller, a program picked on a host's
+    // thread) reaches the host only with the timer. Passed on first, the host's parameters hold what the
+    // document holds when it returns, so a restore of it gives the host back the values it saw when saving.
+    if (onMessageThread())
+        passPendingChangesToHost();
+
     auto xml = apvts.copyState().createXml();
     if (xml == nullptr)
         return;
@@ -407,6 +416,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     x.setAttribute ("lowerFoldback", engine.lowerFoldbackEnabled.load() ? 1 : 0);
     x.setAttribute ("upperPresetKey", upperPresetKey.load());
     x.setAttribute ("lowerPresetKey", lowerPresetKey.load());
+    x.setAttribute ("currentProgram", currentProgram.load());
     x.setAttribute ("kestroTributeMode", kestroTributeMode.load() ? 1 : 0);
     x.setAttribute ("kestroRc3RotaryMode", cabinet.modelRc3.load() ? 1 : 0);
     x.setAttribute ("rotaryMicModel", cabinet.micModel.load());
@@ -484,6 +494,9 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     engine.setLowerFoldbackEnabled (doc.lowerFoldback);
     upperPresetKey.store (doc.upperPresetKey);
     lowerPresetKey.store (doc.lowerPresetKey);
+    // Only the number: the program's registration came with the parameters, perhaps changed since it was loaded.
+    if (doc.currentProgram.has_value())
+        currentProgram.store (*doc.currentProgram);
 
     // The console kept for switching the tribute mode off belongs to the settings being replaced.
     discardTributeSnapshot();

@@ -68,7 +68,11 @@ void NewProjectAudioProcessor::endGuiGesture (const char* id)
 void NewProjectAudioProcessor::timerCallback()
 {
     messageThreadId = juce::Thread::getCurrentThreadId();
+    passPendingChangesToHost();
+}
 
+void NewProjectAudioProcessor::passPendingChangesToHost()
+{
     for (int i = 0; i < rtParams.size(); ++i)
     {
         auto& record = rtParams[i];

@@ -401,6 +401,8 @@ TEST (TonewheelRender, TelemetryFollowsTheKeys)
     EXPECT_EQ (engine->activeKeyCount, 3);
     EXPECT_GT (engine->activeWheelCount, 4);
     EXPECT_GT (engine->getWheelCurrentActivity (engine->keyToWheelUpper[12][2]), 0.1f);
+    EXPECT_EQ (engine->upperPlayingKeyMask, std::uint64_t { 1 } << 0);
+    EXPECT_EQ (engine->lowerPlayingKeyMask, 0u) << "MIDI 108 lies beyond the console's keyboard";
 
     qrvtest::renderEngine (*engine, 4800, { noteOffAt (0, 36), noteOffAt (0, 108, Manual::lower), noteOffAt (0, 40, Manual::pedal) });
     EXPECT_EQ (engine->activeKeyMask, 0u);
@@ -441,7 +443,33 @@ TEST (TonewheelRender, EachManualAndTheAuditionPublishTheirOwnKeyMask)
         EXPECT_EQ (engine->activeKeyMask, c.upper | c.lower | c.auditioned) << c.what;
         EXPECT_EQ (engine->lastKeyOnLowerManual, c.lastKeyLower) << c.what;
 
+        EXPECT_EQ (engine->upperPlayingKeyMask, c.upper) << c.what;
+        EXPECT_EQ (engine->lowerPlayingKeyMask, c.lower) << c.what;
+
         engine->resetKeys (false);
         EXPECT_EQ (engine->upperKeyMask | engine->lowerKeyMask | engine->auditionKeyMask, 0u) << c.what;
+        EXPECT_EQ (engine->upperPlayingKeyMask | engine->lowerPlayingKeyMask, 0u) << c.what;
     }
+}
+
+// The console's manuals show held and sustained keys of their 61 keys, and nothing for a key beyond them.
+TEST (TonewheelRender, PlayingKeyMasksShowTheConsoleKeysHeldOrSustained)
+{
+    constexpr auto bit = [] (int note) { return std::uint64_t { 1 } << (note - 36); };
+    auto engine = qrvtest::makePreparedEngine (kRate);
+    engine->noteOn (30, 100, Manual::lower);
+    engine->setSustainPedal (true);
+    qrvtest::renderEngine (*engine, 480, { noteOnAt (0, 48), noteOnAt (0, 96, 100, Manual::lower), noteOffAt (240, 48) });
+    EXPECT_EQ (engine->upperPlayingKeyMask, bit (48)) << "sustained";
+    EXPECT_EQ (engine->lowerPlayingKeyMask, bit (96)) << "MIDI 30 has no key on the console";
+    EXPECT_EQ (engine->lowerKeyMask, bit (96) | bit (42)) << "the workbench folds it in";
+
+    engine->setSustainPedal (false);
+    qrvtest::renderEngine (*engine, 480);
+    EXPECT_EQ (engine->upperPlayingKeyMask, 0u);
+
+    // A hard reset silences every wheel at once, and the published activity with it.
+    engine->resetKeys (true);
+    for (int w = 0; w < qrv::kNumWheels; ++w)
+        EXPECT_EQ (engine->getWheelCurrentActivity (w), 0.0f) << w;
 }

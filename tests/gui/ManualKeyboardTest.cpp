@@ -357,14 +357,13 @@ TEST (QvManualKeyboard, KeysHeldByTheEngineAreDrawnDown)
     for (const bool lower : { false, true })
     {
         Manual manual (lower);
-        auto& keys = lower ? manual.processor.engine.lowerKeys : manual.processor.engine.upperKeys;
-        keys[(size_t) (60 - 24)].keyDown = true;
-        keys[(size_t) (64 - 24)].sustained = true;
-        keys[(size_t) (37 - 24)].keyDown = true;
+        // Held or sustained, as the audio thread publishes the manual's keys.
+        const auto bit = [] (int note) { return std::uint64_t { 1 } << (note - qrv::kFirstPlayingNote); };
+        (lower ? manual.processor.engine.lowerPlayingKeyMask : manual.processor.engine.upperPlayingKeyMask) = bit (60) | bit (64) | bit (37);
 
         const auto image = manual.image();
         EXPECT_TRUE (near (whiteKeyFace (image, whiteIndexOf (60)), kIvoryDown, 10)) << "held";
-        EXPECT_TRUE (near (whiteKeyFace (image, whiteIndexOf (64)), kIvoryDown, 10)) << "sustained";
+        EXPECT_TRUE (near (whiteKeyFace (image, whiteIndexOf (64)), kIvoryDown, 10)) << "held";
         EXPECT_TRUE (near (whiteKeyFace (image, whiteIndexOf (62)), kIvoryUp, 10)) << "free";
 
         // Face of a black key, half-way down: 0xff3a3d46..0xff1a1c21 when down, 0xff2b2e36..0xff131519 when up.

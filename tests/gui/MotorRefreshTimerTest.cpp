@@ -75,10 +75,10 @@ const StimulusCase kStimuli[] {
     { "MIDI learn armed turns the lamp orange", [] (EditorFixture& f) { f.processor->midiLearn.learnPendingIndex = 4; },
       [] (Editor& e) { return std::vector<RepaintLog::Entry> { { &e, kConsoleLamp } }; } },
     { "a key held in the engine repaints that manual only",
-      [] (EditorFixture& f) { f.processor->engine.lowerKeys[(size_t) (60 - qrv::kLowestEngineNote)].keyDown = true; },
+      [] (EditorFixture& f) { f.processor->engine.lowerPlayingKeyMask = std::uint64_t { 1 } << (60 - qrv::kFirstPlayingNote); },
       [] (Editor& e) { return std::vector<RepaintLog::Entry> { { e.lowerManualKeyboard.get(), {} } }; } },
-    { "a sustained key counts as held",
-      [] (EditorFixture& f) { f.processor->engine.upperKeys[(size_t) (96 - qrv::kLowestEngineNote)].sustained = true; },
+    { "the top key held in the engine",
+      [] (EditorFixture& f) { f.processor->engine.upperPlayingKeyMask = std::uint64_t { 1 } << (96 - qrv::kFirstPlayingNote); },
       [] (Editor& e) { return std::vector<RepaintLog::Entry> { { e.upperManualKeyboard.get(), {} } }; } },
     { "a drawbar step set in the processor repaints that drawbar and the mirrors",
       [] (EditorFixture& f) { f.processor->setLowerASharpDrawbarStep (5, (f.processor->getLowerASharpDrawbarStep (5) + 3) % 9); },
@@ -218,7 +218,7 @@ TEST (MotorRefreshTimer, ExpanderLayoutNeitherRepaintsTheMotorBoxNorTheManuals)
     f.log.clear();
 
     f.processor->motor.motorSpeed = 0.5f;
-    f.processor->engine.upperKeys[40].keyDown = true;
+    f.processor->engine.upperPlayingKeyMask = std::uint64_t { 1 } << 28;
     f.tick();
     EXPECT_TRUE (f.log.entries.empty());
 
@@ -327,7 +327,7 @@ TEST (MotorRefreshTimer, ManualsAreLeftAloneWhileADeckCoversThem)
     e.updateDrawerVisibility();
     f.tick();
     f.log.clear();
-    f.processor->engine.upperKeys[30].keyDown = true;
+    f.processor->engine.upperPlayingKeyMask = std::uint64_t { 1 } << 18;
     f.tick();
     EXPECT_EQ (f.log.count (e.upperManualKeyboard.get()), 0);
 }

@@ -387,6 +387,8 @@ TEST (PluginState, AttributesAreReadClampedAndWithTheirRules)
         { { { "octaveShift", "9" } }, [] (const Processor& p) { return p.octaveShift.load(); }, 3 },
         { { { "upperPresetKey", "15" } }, [] (const Processor& p) { return p.upperPresetKey.load(); }, 11 },
         { { { "lowerPresetKey", "-1" } }, [] (const Processor& p) { return p.lowerPresetKey.load(); }, 0 },
+        { { { "currentProgram", "40" } }, [] (const Processor& p) { return p.currentProgram.load(); }, 23 },
+        { { { "currentProgram", "-1" } }, [] (const Processor& p) { return p.currentProgram.load(); }, 0 },
         { { { "rotaryMicModel", "5" } }, [] (const Processor& p) { return p.cabinet.micModel.load(); }, 2 },
         { { { "preampTubeAgeMode", "7" } }, [] (const Processor& p) { return p.preampTubeAgeMode.load(); }, 2 },
         { { { "rotaryPulley", "9" } }, [] (const Processor& p) { return (int) raw (p, "rotaryPulley"); }, 2 },
@@ -798,6 +800,35 @@ TEST (PluginState, CalibrationFilesSaveAndLoadThroughTheProcessor)
     message.clear();
     EXPECT_FALSE (p.loadWheelCalibrationFromFile (file.getFile().getSiblingFile ("no-such-file.qrvcal"), message));
     EXPECT_TRUE (message.isNotEmpty());
+}
+
+// The program is kept as a number only: its registration comes with the parameters, edited or not.
+// A document saved before the program was kept leaves the current one as it is.
+TEST (PluginState, TheCurrentProgramComesBackWithoutLoadingIt)
+{
+    Processor source;
+    source.setCurrentProgram (14);
+    source.setParamSteppedRT ("drawbar16", 3.0f);
+    const auto blob = save (source);
+    EXPECT_EQ (savedXml (source)->getIntAttribute ("currentProgram", -1), 14);
+
+    Processor p;
+    p.setCurrentProgram (2);
+    load (p, blob);
+    EXPECT_EQ (p.getCurrentProgram(), 14);
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 3.0f);
+
+    juce::MemoryBlock version3;
+    ASSERT_TRUE (juce::File (QRV_TEST_DATA_DIR).getChildFile ("SavedStateVersion3.bin").loadFileAsData (version3));
+    Processor defaults;
+    for (const auto& older : { version3, blobOf (*defaults.apvts.copyState().createXml()) })
+    {
+        Processor q;
+        q.setCurrentProgram (5);
+        load (q, older);
+        EXPECT_TRUE (q.lastStateRestoreFault.isEmpty()) << q.lastStateRestoreFault;
+        EXPECT_EQ (q.getCurrentProgram(), 5);
+    }
 }
 
 // A state document saved by the organ at state version 3, as a host keeps it (the bytes the organ gave),

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 // A host restores a state onto an instance whose controls have moved since it was saved (undo, preset
@@ -40,6 +43,18 @@ Normalised readNow (Processor& p)
     Normalised values {};
     for (int i = 0; i < kNumParams; ++i)
         values[(size_t) i] = parameterAt (p, i).getValue();
+    return values;
+}
+
+// What the host sees, on the grid of a stepped parameter: a switch set to 0.8 by a host reads 0.8 and saves as on.
+Normalised readNowOnTheGrid (Processor& p)
+{
+    Normalised values {};
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        auto& parameter = parameterAt (p, i);
+        values[(size_t) i] = parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.getValue()));
+    }
     return values;
 }
 
@@ -145,4 +160,121 @@ INSTANTIATE_TEST_SUITE_P (TenSeeds, StateRestore, ::testing::ValuesIn (restoreCa
                               return "Seed" + std::to_string (testInfo.param.seed)
                                      + (testInfo.param.restoreOnAnotherThread ? "RestoredOnAnotherThread" : "RestoredOnTheMessageThread");
                           });
+} // namespace
+
+// The program current at saving comes back with the state, and every parameter reads its saved value at once,
+// whatever the instance went through before: a validator runs its other tests on the same instance in any order.
+namespace
+{
+constexpr int kProgramAtSaving = 9;
+constexpr int kProgramPickedAfter = 23;  // its registration has every upper drawbar at 0
+
+// One block of audio, on whichever thread calls it.
+void processBlocks (Processor& p, int numBlocks, int blockSize, const std::function<void (juce::MidiBuffer&, int)>& fillMidi = {})
+{
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        midi.clear();
+        if (fillMidi)
+            fillMidi (midi, block);
+        p.processBlock (buffer, midi);
+    }
+}
+
+void onOtherThread (const std::function<void()>& fn)
+{
+    std::thread other (fn);
+    other.join();
+}
+
+struct Disturbance
+{
+    const char* name;
+    std::function<void (Processor&, juce::Random&)> run;
+};
+
+const Disturbance kDisturbances[] {
+    { "Nothing", [] (Processor&, juce::Random&) {} },
+    { "ProgramsPickedOnTheMessageThreadAndAHostThread", [] (Processor& p, juce::Random& random) {
+          for (int i = 0; i < 4; ++i)
+          {
+              p.setCurrentProgram (random.nextInt (kNumClassicRegistrations));
+              onOtherThread ([&] { p.setCurrentProgram (random.nextInt (kNumClassicRegistrations)); });
+          }
+      } },
+    { "EveryParameterAutomatedWhileProcessing", [] (Processor& p, juce::Random& random) {
+          onOtherThread ([&] {
+              processBlocks (p, 16, 256, [&] (juce::MidiBuffer&, int) {
+                  for (int i = 0; i < kNumParams; ++i)
+                      parameterAt (p, i).setValueNotifyingHost (random.nextFloat());
+              });
+          });
+      } },
+    { "ProcessingWithNotesPresetKeysProgramChangesAndControllers", [] (Processor& p, juce::Random& random) {
+          onOtherThread ([&] {
+              processBlocks (p, 24, 256, [&] (juce::MidiBuffer& midi, int block) {
+                  const int channel = 1 + block % 16;
+                  midi.addEvent (juce::MidiMessage::noteOn (channel, random.nextInt (128), (juce::uint8) 100), 0);
+                  midi.addEvent (juce::MidiMessage::noteOn (channel, 24 + block % 12, (juce::uint8) 90), 3);
+                  midi.addEvent (juce::MidiMessage::programChange (channel, block % 12), 5);
+                  for (int cc = 0; cc < 120; ++cc)
+                      midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, random.nextInt (128)), 10 + cc);
+                  midi.addEvent (juce::MidiMessage::pitchWheel (channel, random.nextInt (16384)), 200);
+              });
+          });
+      } },
+    { "LearnLeftWaitingForAController", [] (Processor& p, juce::Random&) {
+          p.midiLearn.learnPendingIndex.store (MidiLearnTable::indexOf ("drawbar16"));
+      } },
+    { "BusAndRateChanges", [] (Processor& p, juce::Random&) {
+          for (const auto& [layout, rate, block] : { std::tuple { juce::AudioChannelSet::mono(), 44100.0, 64 },
+                                                     std::tuple { juce::AudioChannelSet::stereo(), 96000.0, 1024 } })
+          {
+              p.releaseResources();
+              auto buses = p.getBusesLayout();
+              buses.outputBuses.getReference (0) = layout;
+              EXPECT_TRUE (p.setBusesLayout (buses));
+              p.prepareToPlay (rate, block);
+              processBlocks (p, 4, block);
+          }
+      } },
+};
+
+class ProgramStateRestore : public ::testing::TestWithParam<Disturbance> {};
+
+TEST_P (ProgramStateRestore, ProgramAndEveryParameterReadBackAtOnceAsSaved)
+{
+    juce::Random random (7);
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    const auto& disturb = GetParam().run;
+
+    disturb (p, random);
+    p.setCurrentProgram (kProgramAtSaving);
+    moveEveryParameter (p, random);
+    const auto blob = saveState (p);
+    const auto expected = savedValues (p, blob);
+    expectValues (expected, readNowOnTheGrid (p), "read as soon as the state was saved");
+
+    disturb (p, random);
+    p.setCurrentProgram (kProgramPickedAfter);
+    moveEveryParameter (p, random);
+    disturb (p, random);
+    loadState (p, blob);
+
+    EXPECT_EQ (p.getCurrentProgram(), kProgramAtSaving);
+    expectValues (expected, readNow (p), "read on the message thread");
+    expectValues (expected, readOnAnotherThread (p), "read on another thread");
+
+    p.timerCallback();
+    processBlocks (p, 2, harness.blockSize());
+    p.timerCallback();
+    EXPECT_EQ (p.getCurrentProgram(), kProgramAtSaving);
+    expectValues (expected, readNow (p), "after the timer and two blocks");
+}
+
+INSTANTIATE_TEST_SUITE_P (AfterWhatAValidatorDoes, ProgramStateRestore, ::testing::ValuesIn (kDisturbances),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

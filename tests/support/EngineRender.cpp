@@ -31,6 +31,8 @@ EngineBuses renderEngine (qrv::TonewheelEngine& engine, int numSamples, std::vec
         pos = end;
     }
     while (next < events.size()) apply (events[next++]);
+    // As the processor does at the end of each block, for the message thread's readers.
+    engine.publishWheelActivity();
     return buses;
 }
 

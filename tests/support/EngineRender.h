@@ -37,7 +37,8 @@ struct EngineBuses
     std::vector<float> vibrato, dry, percussion; // empty when the bus was not passed
 };
 
-// Renders numSamples from the engine's current state; events outside 0..numSamples-1 are applied at the nearest end.
+// Renders numSamples from the engine's current state, then publishes the wheel activity as a processor block ends;
+// events outside 0..numSamples-1 are applied at the nearest end.
 EngineBuses renderEngine (qrv::TonewheelEngine& engine, int numSamples, std::vector<EngineEvent> events = {}, const EngineRenderOptions& options = {});
 
 int samplesFor (double seconds, double sampleRate);

@@ -212,12 +212,13 @@ void QvManualKeyboardComponent::paint (juce::Graphics& g)
 
     const int selectedPreset = isLowerManual ? processor.lowerPresetKey.load (std::memory_order_relaxed)
                                              : processor.upperPresetKey.load (std::memory_order_relaxed);
-    // Read without a lock while the audio thread keys them: a torn read shows until the next repaint.
-    const auto& keys = isLowerManual ? processor.engine.lowerKeys : processor.engine.upperKeys;
-    auto isDown = [&keys] (int note)
+    // The keys as the audio thread last published them: its key records are its own.
+    const auto& engine = processor.engine;
+    const std::uint64_t held = (isLowerManual ? engine.lowerPlayingKeyMask : engine.upperPlayingKeyMask).load (std::memory_order_relaxed);
+    auto isDown = [held] (int note)
     {
-        const auto& record = keys[(size_t) (note - qrv::kLowestEngineNote)];
-        return record.keyDown || record.sustained;
+        const int bit = note - qrv::kFirstPlayingNote;
+        return bit >= 0 && bit < qrv::kNumPlayingKeys && ((held >> bit) & 1u) != 0;
     };
 
     g.fillAll (juce::Colour (0xff060608));

@@ -273,24 +273,18 @@ void NewProjectAudioProcessorEditor::refreshManuals (bool hashChanged)
         return;
 
     auto& p = audioProcessor;
-    auto maskOf = [] (const auto& keys, int presetKey) {
-        std::uint64_t mask = 0;
-        for (int k = 0; k < qrv::kNumPlayingKeys; ++k)
-        {
-            const auto& key = keys[(size_t) (qrv::kFirstPlayingNote - qrv::kLowestEngineNote + k)];
-            if (key.keyDown || key.sustained)
-                mask |= std::uint64_t { 1 } << k;
-        }
-        return mask | ((std::uint64_t) presetKey << qrv::kNumPlayingKeys);
+    // The held keys as the audio thread publishes them for the manuals, with the preset key above them.
+    auto maskOf = [] (const std::atomic<std::uint64_t>& heldKeys, int presetKey) {
+        return heldKeys.load (std::memory_order_relaxed) | ((std::uint64_t) presetKey << qrv::kNumPlayingKeys);
     };
 
-    const auto upper = maskOf (p.engine.upperKeys, p.upperPresetKey.load());
+    const auto upper = maskOf (p.engine.upperPlayingKeyMask, p.upperPresetKey.load());
     if ((hashChanged || upper != upperKeyMask) && upperManualKeyboard != nullptr)
     {
         upperKeyMask = upper;
         requestRepaint (*upperManualKeyboard);
     }
-    const auto lower = maskOf (p.engine.lowerKeys, p.lowerPresetKey.load());
+    const auto lower = maskOf (p.engine.lowerPlayingKeyMask, p.lowerPresetKey.load());
     if ((hashChanged || lower != lowerKeyMask) && lowerManualKeyboard != nullptr)
     {
         lowerKeyMask = lower;
