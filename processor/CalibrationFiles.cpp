@@ -3,8 +3,9 @@
 #include "engine/OrganConstants.h"
 #include "engine/TonewheelEngine.h"
 #include "engine/VoicingPresets.h"
-#include "processor/DocumentChecks.h"
 #include "processor/ExactDecimalText.h"
+#include "processor/JsonReader.h"
+#include "processor/PlainDecimal.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +26,7 @@ constexpr int kJsonFormatVersion = 1;
 const char* const kInvalidJson = "Invalid JSON calibration structure.";
 const char* const kNoTableRows = "No valid tonewheel rows found in file.";
 
-// A profile nests three deep (the document, its wheel list, a wheel); the framework's JSON parser recurses
-// once per level, so a document nested thousands deep would overflow the stack.
+// A profile nests three deep (the document, its wheel list, a wheel); a document nested deeper is not one.
 constexpr int kMaxJsonNesting = 8;
 
 // A profile is a few kilobytes; a much larger file is not one, and reading it whole would stall the message thread.
@@ -307,14 +307,17 @@ juce::Result readJsonWheel (const TonewheelEngine& engine, const juce::var& entr
 
 juce::Result readJson (const TonewheelEngine& engine, const juce::String& text, CalibrationPlan& plan)
 {
-    const auto checked = DocumentChecks::checkJson (text, kMaxJsonNesting);
-    if (checked.failed())
-        return juce::Result::fail ("Calibration file cannot be read: " + checked.getErrorMessage());
-
     juce::var document;
-    const auto parsed = juce::JSON::parse (text, document);
-    if (parsed.failed())
-        return juce::Result::fail ("Calibration file is not valid JSON (" + parsed.getErrorMessage() + ").");
+    juce::String fault;
+    switch (JsonReader::parse (text, kMaxJsonNesting, document, fault))
+    {
+        case JsonReader::Outcome::read:
+            break;
+        case JsonReader::Outcome::notJson:
+            return juce::Result::fail ("Calibration file is not valid JSON (" + fault + ").");
+        case JsonReader::Outcome::beyondLimits:
+            return juce::Result::fail ("Calibration file cannot be read: " + fault);
+    }
 
     const auto* root = document.getDynamicObject();
     if (root == nullptr)
