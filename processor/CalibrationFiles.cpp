@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -428,7 +427,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
             // An empty cell in a wheel's row would shift the cells after it into other columns, or leave
             // the row fewer values than it seems to give. A label row carries no values.
             const int empty = tokens.indexOf (juce::String());
-            if (empty >= 0 && (tokens.size() == 1 || tokens[0].isEmpty() || beginsWithNumber (tokens[0])))
+            if (empty >= 0 && (tokens[0].isEmpty() || beginsWithNumber (tokens[0])))
                 return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (empty + 1)
                                            + " is empty.");
         }
