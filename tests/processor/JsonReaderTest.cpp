@@ -14,7 +14,7 @@ JsonReader::Outcome parse (const juce::String& text, juce::var& result, juce::St
     return JsonReader::parse (text, kDepth, result, message);
 }
 
-// Documents the framework's parser reads, in the shapes a hand-edited or foreign profile takes: both reader
+// Documents the framework's parser reads, in the shapes a hand-edited or foreign profile takes: both readers
 // must agree on every one of them, value for value and type for type.
 TEST (JsonReader, ReadsWhatTheFrameworkReads)
 {
