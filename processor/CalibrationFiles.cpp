@@ -3,12 +3,12 @@
 #include "engine/OrganConstants.h"
 #include "engine/TonewheelEngine.h"
 #include "engine/VoicingPresets.h"
-#include "processor/DocumentChecks.h"
 #include "processor/ExactDecimalText.h"
+#include "processor/JsonReader.h"
+#include "processor/PlainDecimal.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -25,8 +25,7 @@ constexpr int kJsonFormatVersion = 1;
 const char* const kInvalidJson = "Invalid JSON calibration structure.";
 const char* const kNoTableRows = "No valid tonewheel rows found in file.";
 
-// A profile nests three deep (the document, its wheel list, a wheel); the framework's JSON parser recurses
-// once per level, so a document nested thousands deep would overflow the stack.
+// A profile nests three deep (the document, its wheel list, a wheel); a document nested deeper is not one.
 constexpr int kMaxJsonNesting = 8;
 
 // A profile is a few kilobytes; a much larger file is not one, and reading it whole would stall the message thread.
@@ -121,45 +120,20 @@ std::optional<juce::String> decodeText (const juce::MemoryBlock& data)
     return juce::String::fromUTF8 (utf8, length);
 }
 
-// The leading number of a token after white space ("0.5dB" gives 0.5); nothing when the token does not begin
-// with one. Read exactly and without regard to the locale, however many digits it has; "inf" and "nan" are read
-// as what they say so that the caller can refuse them.
-std::optional<double> leadingNumber (const juce::String& token)
+// Whether a row's first cell begins as a wheel number does (a digit, after a sign); a row whose first cell
+// does not is a label row ("Terminal,Trim") and carries no wheel.
+bool beginsWithNumber (const juce::String& cell)
 {
-    const auto text = token.trimStart().toStdString();
-    const char* first = text.data();
-    const char* const last = first + text.size();
-    if (last - first > 1 && first[0] == '+' && first[1] != '-')
-        ++first;   // the parser takes only a minus sign
-
-    double value = 0.0;
-    const auto parsed = std::from_chars (first, last, value);
-    if (parsed.ec == std::errc::result_out_of_range)
-    {
-        // Beyond the range of a double: the magnitude decides between infinity and zero.
-        auto p = juce::CharPointer_UTF8 (first);
-        return juce::CharacterFunctions::readDoubleValue (p);
-    }
-    if (parsed.ec != std::errc())
-        return {};
-    return value;
-}
-
-// The leading whole number of a token ("12.7" gives 12); nothing when the token does not begin with a digit.
-std::optional<juce::int64> leadingInteger (const juce::String& token)
-{
-    auto p = token.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
+    auto p = cell.getCharPointer();
     if (*p == '+' || *p == '-')
         ++p;
-    if (! p.isDigit())
-        return {};
+    return p.isDigit();
+}
 
-    constexpr juce::int64 saturation = 1000000000;   // far beyond any wheel number, far below overflow
-    juce::int64 value = 0;
-    while (p.isDigit())
-        value = std::min (value * 10 + (p.getAndAdvance() - '0'), saturation);
-    return negative ? -value : value;
+bool namesNonFiniteValue (const juce::String& cell)
+{
+    const auto word = cell.trimCharactersAtStart ("+-").toLowerCase();
+    return word == "inf" || word == "infinity" || word == "nan";
 }
 
 juce::String buildTable (const TonewheelEngine& engine)
@@ -307,14 +281,17 @@ juce::Result readJsonWheel (const TonewheelEngine& engine, const juce::var& entr
 
 juce::Result readJson (const TonewheelEngine& engine, const juce::String& text, CalibrationPlan& plan)
 {
-    const auto checked = DocumentChecks::checkJson (text, kMaxJsonNesting);
-    if (checked.failed())
-        return juce::Result::fail ("Calibration file cannot be read: " + checked.getErrorMessage());
-
     juce::var document;
-    const auto parsed = juce::JSON::parse (text, document);
-    if (parsed.failed())
-        return juce::Result::fail ("Calibration file is not valid JSON (" + parsed.getErrorMessage() + ").");
+    juce::String fault;
+    switch (JsonReader::parse (text, kMaxJsonNesting, document, fault))
+    {
+        case JsonReader::Outcome::read:
+            break;
+        case JsonReader::Outcome::notJson:
+            return juce::Result::fail ("Calibration file is not valid JSON (" + fault + ").");
+        case JsonReader::Outcome::beyondLimits:
+            return juce::Result::fail ("Calibration file cannot be read: " + fault);
+    }
 
     const auto* root = document.getDynamicObject();
     if (root == nullptr)
@@ -363,7 +340,7 @@ bool commasAreDecimal (const juce::String& line)
 juce::String cellText (juce::String token)
 {
     if (token.length() >= 2 && token.startsWithChar ('"') && token.endsWithChar ('"'))
-        token = token.substring (1, token.length() - 1);
+        token = token.substring (1, token.length() - 1).trim();
 
     const int comma = token.indexOfChar (',');
     if (comma > 0 && comma + 1 < token.length() && token.indexOfChar (comma + 1, ',') < 0 && ! token.containsChar ('.')
@@ -372,14 +349,29 @@ juce::String cellText (juce::String token)
     return token;
 }
 
-juce::Result readCell (const juce::String& cell, int lineNumber, double& value)
+// A cell as a message shows it: a file's line can be a megabyte long.
+juce::String shownCell (const juce::String& cell)
 {
-    const auto number = leadingNumber (cell);
-    const auto where = "Line " + juce::String (lineNumber) + ": \"" + cell + "\" ";
+    constexpr int kShownCellLength = 40;
+    return cell.length() > kShownCellLength ? cell.substring (0, kShownCellLength) + "..." : cell;
+}
+
+// Where a fault of a table stands, for its message: the line and the cell, and what the cell holds.
+juce::String cellPlace (int lineNumber, int cellIndex, const juce::String& cell)
+{
+    return "Line " + juce::String (lineNumber) + ": cell " + juce::String (cellIndex + 1) + " (\"" + shownCell (cell) + "\") ";
+}
+
+// A value cell holds one plain decimal number and nothing else: a unit, a second point or a hex prefix would
+// otherwise be read as some other number without a word.
+juce::Result readCell (const juce::String& cell, int lineNumber, int cellIndex, double& value)
+{
+    const auto number = readPlainDecimal (cellText (cell).toStdString());
     if (! number)
-        return juce::Result::fail (where + "is not a number.");
+        return juce::Result::fail (cellPlace (lineNumber, cellIndex, cell)
+                                   + (namesNonFiniteValue (cellText (cell)) ? "is not a finite number." : "is not a number."));
     if (! std::isfinite (*number))
-        return juce::Result::fail (where + "is not a finite number.");
+        return juce::Result::fail (cellPlace (lineNumber, cellIndex, cell) + "is not a finite number.");
     value = *number;
     return juce::Result::ok();
 }
@@ -429,11 +421,13 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         {
             tokens.addTokens (line, separators, "\"");
             tokens.trim();
-            while (! tokens.isEmpty() && tokens[tokens.size() - 1].isEmpty())
-                tokens.remove (tokens.size() - 1);  // separators at the end of a row leave the columns in place
-            // An empty cell between two others would shift every column after it into the wrong value.
+            if (tokens.joinIntoString ({}).isEmpty())
+                continue;   // a blank spreadsheet row: separators only
+
+            // An empty cell in a wheel's row would shift the cells after it into other columns, or leave
+            // the row fewer values than it seems to give. A label row carries no values.
             const int empty = tokens.indexOf (juce::String());
-            if (empty >= 0)
+            if (empty >= 0 && (tokens[0].isEmpty() || beginsWithNumber (tokens[0])))
                 return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (empty + 1)
                                            + " is empty.");
         }
@@ -455,11 +449,13 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         }
         else
         {
-            const auto wheelNumber = leadingInteger (tokens[0]);
-            if (! wheelNumber)
+            if (! beginsWithNumber (tokens[0]))
                 continue;   // a label row, not a wheel
+            const auto wheelNumber = readPlainDecimal (tokens[0].toStdString());
+            if (! wheelNumber || *wheelNumber != std::floor (*wheelNumber))
+                return juce::Result::fail (cellPlace (lineNumber, 0, tokens[0]) + "is not a whole wheel number.");
             if (*wheelNumber < 1 || *wheelNumber > kNumWheels)
-                return juce::Result::fail ("Line " + juce::String (lineNumber) + ": wheel " + juce::String (*wheelNumber)
+                return juce::Result::fail ("Line " + juce::String (lineNumber) + ": wheel " + shownCell (tokens[0])
                                            + " does not exist; wheels are numbered 1 to " + juce::String (kNumWheels) + ".");
             w = (int) *wheelNumber - 1;
             valueIndex = (tokens.size() >= 3 && tokens[1].containsAnyOf (kLabelCharacters)) ? 2 : 1;
@@ -484,7 +480,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         const int numValues = std::min (3, tokens.size() - valueIndex);
         for (int v = 0; v < numValues; ++v)
         {
-            const auto read = readCell (cellText (tokens[valueIndex + v]), lineNumber, values[(size_t) v]);
+            const auto read = readCell (tokens[valueIndex + v], lineNumber, valueIndex + v, values[(size_t) v]);
             if (read.failed())
                 return read;
         }

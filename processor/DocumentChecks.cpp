@@ -1,15 +1,12 @@
 #include "processor/DocumentChecks.h"
 
-#include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace DocumentChecks
 {
 namespace
 {
-// The framework's JSON reader gathers the whole part of a number in a 64-bit integer, and every reader of
-// numbers gathers an exponent in an int: more digits than these overflow them.
+// Every reader of numbers in the framework gathers an exponent in an int: more digits than these overflow it.
 constexpr std::size_t kMaxExponentDigits = 9;
 
 bool startsWith (const char* text, std::size_t at, std::size_t length, const char* prefix) noexcept
@@ -43,15 +40,6 @@ std::size_t skipExponent (const char* text, std::size_t at, std::size_t length, 
         ++j;
     readable = j - first <= kMaxExponentDigits;
     return j;
-}
-
-bool wholePartFits (const std::string& text, std::size_t first, std::size_t last) noexcept
-{
-    std::int64_t value = 0;
-    for (std::size_t i = first; i < last; ++i)
-        if (__builtin_mul_overflow (value, 10, &value) || __builtin_add_overflow (value, text[i] - '0', &value))
-            return false;
-    return true;
 }
 } // namespace
 
@@ -121,75 +109,5 @@ bool exponentsReadable (const char* text, std::size_t length) noexcept
             return false;
     }
     return true;
-}
-
-juce::Result checkJson (const juce::String& json, int maxDepth)
-{
-    const std::string text = json.toStdString();
-    const std::size_t length = text.size();
-    std::string member;  // the member name read last: where a number stands
-    int depth = 0;
-
-    const auto numberFault = [&member] (const std::string& number)
-    {
-        const auto shown = number.size() > 40 ? number.substr (0, 40) + "..." : number;
-        return juce::Result::fail ("\"" + juce::String::fromUTF8 (member.c_str()) + "\" holds " + juce::String (shown)
-                                   + ", a number too large to be read.");
-    };
-
-    for (std::size_t i = 0; i < length;)
-    {
-        const char c = text[i];
-        if (c == '"')
-        {
-            std::size_t j = i + 1;
-            while (j < length && text[j] != '"')
-                j += text[j] == '\\' ? 2u : 1u;
-            const std::string contents = text.substr (i + 1, std::min (j, length) - i - 1);
-            i = j + 1;
-            std::size_t k = i;
-            while (k < length && juce::CharacterFunctions::isWhitespace (text[k]))
-                ++k;
-            if (k < length && text[k] == ':')
-                member = contents;
-            continue;
-        }
-        if (c == '{' || c == '[')
-        {
-            if (++depth > maxDepth)
-                return juce::Result::fail ("it nests objects and arrays more than " + juce::String (maxDepth) + " deep.");
-            ++i;
-            continue;
-        }
-        if (c == '}' || c == ']')
-        {
-            --depth;
-            ++i;
-            continue;
-        }
-        if (c == '-' || isDigit (c))
-        {
-            const std::size_t start = i;
-            std::size_t j = c == '-' ? i + 1 : i;
-            const std::size_t wholeFirst = j;
-            while (j < length && isDigit (text[j]))
-                ++j;
-            bool fits = wholePartFits (text, wholeFirst, j);
-            while (j < length && (isDigit (text[j]) || text[j] == '.'))
-                ++j;
-            if (j < length && (text[j] == 'e' || text[j] == 'E'))
-            {
-                bool readable = true;
-                j = skipExponent (text.data(), j + 1, length, readable);
-                fits = fits && readable;
-            }
-            if (! fits)
-                return numberFault (text.substr (start, j - start));
-            i = std::max (j, start + 1);
-            continue;
-        }
-        ++i;
-    }
-    return juce::Result::ok();
 }
 } // namespace DocumentChecks

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -265,7 +267,7 @@ TEST_F (CalibrationFilesTest, TableRowsInTheirVariousShapes)
                               "12,T9,\"0,75\",\"1,5\",\"2,5\"\n"  // quoted decimal commas between commas
                               "13,2.5,1.5,0.5\n"                  // no label: the value follows the wheel
                               "  14   -3  \n"
-                              "16,T3,0.25,1.5,\n"                // a separator at the end leaves the columns in place
+                              "16,T3,0.25,1.5\n"                 // no H3
                               "17, T4, 0.5, 2\n";                // spaces after the separators
     ASSERT_TRUE (load (writeText ("shapes.csv", text))) << message;
     EXPECT_EQ (message, "Loaded 10 wheels from shapes.csv");
@@ -430,12 +432,12 @@ TEST_F (CalibrationFilesTest, BadInputIsRefusedWithAMessageAndChangesNothing)
         { "92 one-number lines", "92.txt", bytesOf (ninetyTwoLines), "Line 92: more than 91 wheels" },
         { "table wheel twice", "dup.csv", bytesOf ("4,T1,1.0\n5,T2,1.0\n4,T1,2.0\n"), "Line 3: wheel 4 appears a second time" },
         { "table wheel 0", "zero.csv", bytesOf ("0,0.5\n"), "wheel 0 does not exist" },
-        { "NaN in a table", "nan.csv", bytesOf ("1,T90,0.5\n2,T1,nan\n"), "Line 2: \"nan\" is not a finite number." },
-        { "infinity in a table", "inf.csv", bytesOf ("2,T1,0.5,inf\n"), "\"inf\" is not a finite number" },
+        { "NaN in a table", "nan.csv", bytesOf ("1,T90,0.5\n2,T1,nan\n"), "Line 2: cell 3 (\"nan\") is not a finite number." },
+        { "infinity in a table", "inf.csv", bytesOf ("2,T1,0.5,inf\n"), "cell 4 (\"inf\") is not a finite number" },
         { "minus infinity", "minf.txt", bytesOf ("-Infinity\n"), "is not a finite number" },
-        { "overflowing number", "big.csv", bytesOf ("3;T2;1e999\n"), "\"1e999\" is not a finite number" },
-        { "word for a value", "word.csv", bytesOf ("1,T90,loud,1,1\n"), "Line 1: \"loud\" is not a number." },
-        { "stray word line", "words.txt", bytesOf ("0.5\nTrims\n"), "Line 2: \"Trims\" is not a number." },
+        { "overflowing number", "big.csv", bytesOf ("3;T2;1e999\n"), "cell 3 (\"1e999\") is not a finite number" },
+        { "word for a value", "word.csv", bytesOf ("1,T90,loud,1,1\n"), "Line 1: cell 3 (\"loud\") is not a number." },
+        { "stray word line", "words.txt", bytesOf ("0.5\nTrims\n"), "Line 2: cell 1 (\"Trims\") is not a number." },
         { "decimal commas between commas", "eu.csv", bytesOf ("1,T90,0,500,1,000,1,000\r\n"), "decimal commas" },
         { "decimal commas, no label", "eu2.csv", bytesOf ("3,0,500,1,000\r\n"), "decimal commas" },
         { "no rows at all", "comments.csv", bytesOf ("# nothing here\nWheel,Trim\n"), "No valid tonewheel rows found in file." },
@@ -480,6 +482,208 @@ TEST_F (CalibrationFilesTest, BadInputIsRefusedWithAMessageAndChangesNothing)
     EXPECT_FALSE (load (huge));
     EXPECT_EQ (message, "File is too large to be a calibration profile.");
     EXPECT_TRUE (Calibration::of (*engine) == before);
+}
+
+enum class Field { trimDb, h2Scale, h3Scale };
+
+// A document built to mislead the reader, and what it must come to: refused with a message holding `refusal`,
+// or, when `refusal` is empty, read so that `field` of `wheel` holds exactly `value`.
+struct HostileDocument
+{
+    std::string name;
+    std::string text;   // JSON when it begins with an opening brace, a table otherwise
+    std::string refusal;
+    int wheel = 0;
+    Field field = Field::trimDb;
+    float value = 0.0f;
+};
+
+HostileDocument refused (std::string name, std::string text, std::string refusal)
+{
+    return { std::move (name), std::move (text), std::move (refusal) };
+}
+
+HostileDocument readAs (std::string name, std::string text, int wheel, Field field, float value)
+{
+    return { std::move (name), std::move (text), {}, wheel, field, value };
+}
+
+// The float nearest to the double nearest to a decimal text: what reading a value exactly gives.
+float nearest (const std::string& decimal)
+{
+    double value = 0.0;
+    std::from_chars (decimal.data(), decimal.data() + decimal.size(), value);
+    return (float) value;
+}
+
+float fieldOf (const qrv::TonewheelEngine& engine, int wheel, Field field)
+{
+    switch (field)
+    {
+        case Field::trimDb: return engine.getWheelUserTrimDb (wheel - 1);
+        case Field::h2Scale: return engine.getWheelUserH2Scale (wheel - 1);
+        case Field::h3Scale: return engine.getWheelUserH3Scale (wheel - 1);
+    }
+    return 0.0f;
+}
+
+// Nesting from a thousand to a million levels, as arrays, objects or both, in the open or behind strings in
+// either kind of quote and with escaped quotes, each as deep as the size limit allows.
+void addDeepDocuments (std::vector<HostileDocument>& cases)
+{
+    constexpr std::size_t kSizeLimit = 1 << 20;
+    struct Form { const char* name; std::string open, close; };
+    struct Hiding { const char* name; std::string before, after; };
+    const Form forms[] = { { "arrays", "[", "]" }, { "objects", "{\"a\":", "}" }, { "objects in arrays", "[{\"a\":", "}]" } };
+    const Hiding hidings[] = { { "in the open", "", "" },
+                               { "behind a single-quoted double quote", "'\"',", ",'\"'" },
+                               { "behind a double-quoted single quote", "\"'\",", ",\"'\"" },
+                               { "behind escaped quotes", "\"\\\"\",'\\'',\"\\\\\",", ",'\\\\'" } };
+    for (const auto& form : forms)
+        for (const auto& hiding : hidings)
+            for (const std::size_t depth : { 1000u, 60000u, 400000u, 1000000u })
+            {
+                const std::string head = "{\"wheels\":[{\"wheel\":5,\"trimDb\":1}," + hiding.before;
+                std::string text = head;
+                if (head.size() + depth * (form.open.size() + form.close.size()) + 16 < kSizeLimit)
+                {
+                    for (std::size_t i = 0; i < depth; ++i)
+                        text += form.open;
+                    text += "1";
+                    for (std::size_t i = 0; i < depth; ++i)
+                        text += form.close;
+                    text += hiding.after + "]}";
+                }
+                else if (head.size() + depth * form.open.size() < kSizeLimit)
+                {
+                    for (std::size_t i = 0; i < depth; ++i)
+                        text += form.open;   // left open: closed, it would not fit under the limit
+                }
+                else
+                {
+                    continue;
+                }
+                cases.push_back (refused (std::string (form.name) + " " + std::to_string (depth) + " deep " + hiding.name,
+                                          text, "nests objects and arrays more than 8 deep."));
+            }
+}
+
+// Numbers the framework's reader would overflow on, in every member a profile has, in members it does not read,
+// as a bare element of the wheel list, and behind quotes that once hid them.
+void addNumbersTooLarge (std::vector<HostileDocument>& cases)
+{
+    const std::string digits400 (400, '9');
+    const std::string numbers[] = { "18446744073709551617", "-9223372036854775809", "9223372036854775808", digits400,
+                                    "-" + digits400, "1" + std::string (399, '0') + ".5", "98765432109876543210e-20",
+                                    "1e999999999999", "-1e-99999999999", "2.5E+0000000000012345678901" };
+    const char* const wheelMembers[] = { "wheel", "trimDb", "mVrms", "mvrms", "mVpp", "mvpp", "h2Scale", "h3Scale", "terminal", "note" };
+    const char* const documentMembers[] = { "format", "version", "voicingPreset", "factoryTolerance" };
+
+    for (const auto& number : numbers)
+    {
+        const auto shown = number.substr (0, 40);
+        const auto holds = [&shown] (const std::string& member) { return "\"" + member + "\" holds " + shown; };
+        for (const bool hidden : { false, true })
+        {
+            const std::string open = hidden ? "'\"'," : "";
+            const std::string before = hidden ? "\"note\":'\"'," : "";
+            const std::string after = hidden ? ",\"end\":'\"'" : "";
+            const std::string where = hidden ? " behind a quote" : "";
+            for (const std::string member : wheelMembers)
+            {
+                const auto element = member == "wheel" ? "{" + before + "\"wheel\":" + number + ",\"trimDb\":1" + after + "}"
+                                                       : "{\"wheel\":5," + before + "\"" + member + "\":" + number + after + "}";
+                cases.push_back (refused (number.substr (0, 24) + " as " + member + where, "{\"wheels\":[" + element + "]}", holds (member)));
+            }
+            for (const std::string member : documentMembers)
+                cases.push_back (refused (number.substr (0, 24) + " as " + member + where,
+                                          "{" + before + "\"" + member + "\":" + number + ",\"wheels\":[{\"wheel\":5,\"trimDb\":1}]}",
+                                          holds (member)));
+            cases.push_back (refused (number.substr (0, 24) + " in the wheel list" + where,
+                                      "{\"wheels\":[" + open + "{\"wheel\":5,\"trimDb\":1}," + number + "]}", holds ("wheels")));
+        }
+    }
+}
+
+TEST_F (CalibrationFilesTest, HostileDocumentsAreRefusedOrReadExactly)
+{
+    const std::string longZeros (380, '0');
+    const std::string midpoint = "1.000000059604644886413";   // just past a tie that cutting digits would fall short of
+    const std::string tiny = "0.00000000000000000001";
+    const std::string third = "0." + std::string (400, '3');
+    std::vector<HostileDocument> cases {
+        readAs ("numbers and brackets in strings of both quotes", R"({"wheels":[{"wheel":5,"terminal":"18446744073709551617]]","note":'1e99999999999 [[{',"trimDb":2.5}]})",
+                5, Field::trimDb, 2.5f),
+        readAs ("a trim just past a float tie", "{\"wheels\":[{\"wheel\":5,\"trimDb\":" + midpoint + "}]}", 5, Field::trimDb, nearest (midpoint)),
+        readAs ("a tiny trim in fixed notation", "{\"wheels\":[{\"wheel\":5,\"trimDb\":" + tiny + "}]}", 5, Field::trimDb, nearest (tiny)),
+        readAs ("a 400-digit trim", "{\"wheels\":[{\"wheel\":5,\"trimDb\":-5.5" + longZeros + "1}]}", 5, Field::trimDb, -5.5f),
+        readAs ("a 400-digit scale", "{\"wheels\":[{\"wheel\":5,\"h2Scale\":" + third + "}]}", 5, Field::h2Scale, nearest (third)),
+        readAs ("a 19-digit whole part with an exponent", "{\"wheels\":[{\"wheel\":5,\"h3Scale\":1234567890123456789e-18}]}",
+                5, Field::h3Scale, nearest ("1.234567890123456789")),
+        readAs ("the largest 64-bit trim", "{\"wheels\":[{\"wheel\":5,\"trimDb\":9223372036854775807}]}", 5, Field::trimDb, 6.0f),
+        readAs ("the most negative readable scale", "{\"wheels\":[{\"wheel\":5,\"h2Scale\":-9223372036854775807}]}", 5, Field::h2Scale, 0.0f),
+        readAs ("a trim below every double", "{\"wheels\":[{\"wheel\":5,\"trimDb\":1e-999999999}]}", 5, Field::trimDb, 0.0f),
+        readAs ("a wheel number with an exponent", "{\"wheels\":[{\"wheel\":0.05e2,\"trimDb\":-1.25}]}", 5, Field::trimDb, -1.25f),
+
+        refused ("trailing empty cells", "5,,,,\n", "Line 1: cell 2 is empty."),
+        refused ("a leading empty cell", ",5,T1,1\n", "Line 1: cell 1 is empty."),
+        refused ("an interior empty cell", "5,T1,,1\n", "Line 1: cell 3 is empty."),
+        refused ("one trailing separator", "1,T90,0.5\n5,T1,1,\n", "Line 2: cell 4 is empty."),
+        refused ("trailing semicolons", "5;T1;1;;\n", "Line 1: cell 4 is empty."),
+        refused ("two tabs", "5\t\t1\n", "Line 1: cell 2 is empty."),
+        refused ("a separator after the last column", "5,T1,1,2,3,\n", "Line 1: cell 6 is empty."),
+        refused ("hex in the H2 column", "56,T1,0.5,0x1p4,1\n", "Line 1: cell 4 (\"0x1p4\") is not a number."),
+        refused ("two points", "5,T1,1.0.0\n", "Line 1: cell 3 (\"1.0.0\") is not a number."),
+        refused ("a unit", "5,T1,5dB\n", "Line 1: cell 3 (\"5dB\") is not a number."),
+        refused ("a unit alone", "1.5\n5dB\n", "Line 2: cell 1 (\"5dB\") is not a number."),
+        refused ("two decimal commas", "5;T1;1,2,3\n", "Line 1: cell 3 (\"1,2,3\") is not a number."),
+        refused ("two numbers in a cell", "5,T1,1 2\n", "Line 1: cell 3 (\"1 2\") is not a number."),
+        refused ("two signs", "5,T1,0.5,--1\n", "Line 1: cell 4 (\"--1\") is not a number."),
+        refused ("an exponent without digits", "5,T1,0.5,1,2e\n", "Line 1: cell 5 (\"2e\") is not a number."),
+        refused ("a wheel with a fraction", "12.7,T1,1\n", "Line 1: cell 1 (\"12.7\") is not a whole wheel number."),
+        refused ("a wheel with a unit", "5x,T1,1\n", "Line 1: cell 1 (\"5x\") is not a whole wheel number."),
+        refused ("a 20-digit wheel", "18446744073709551621,T1,1\n", "wheel 18446744073709551621 does not exist"),
+        refused ("a 400-digit value", "5,T1," + std::string (400, '9') + "\n", "Line 1: cell 3 (\"" + std::string (40, '9') + "...\") is not a finite number."),
+        refused ("an exponent past an int", "5,T1,0.5,1e99999999999\n", "Line 1: cell 4 (\"1e99999999999\") is not a finite number."),
+
+        readAs ("a 400-digit table value", "5,T1,1." + longZeros + "1\n", 5, Field::trimDb, 1.0f),
+        readAs ("a table value just past a float tie", "5,T1," + midpoint + "\n", 5, Field::trimDb, nearest (midpoint)),
+        readAs ("a tiny table value", "5,T1," + tiny + "\n", 5, Field::trimDb, nearest (tiny)),
+        readAs ("a table value below every double", "5,T1,0.5,1e-99999999999\n", 5, Field::h2Scale, 0.0f),
+        readAs ("a table value below every 64-bit integer", "5,T1,-9223372036854775809\n", 5, Field::trimDb, -12.0f),
+        readAs ("a title row with empty cells", "Calibration 2026,,,,\n5,T1,1.5\n", 5, Field::trimDb, 1.5f),
+        readAs ("a blank spreadsheet row", "5,T1,1.5\n,,,,\n6,T2,1\n", 5, Field::trimDb, 1.5f),
+    };
+    addDeepDocuments (cases);
+    addNumbersTooLarge (cases);
+
+    const auto prepare = [this]
+    {
+        engine = std::make_unique<qrv::TonewheelEngine>();
+        engine->applyLuthierVoicingPreset (2);
+        engine->setWheelUserTrimDb (0, 4.5f);
+        engine->luthierVoicingPreset = 2;
+    };
+    prepare();
+    const auto before = Calibration::of (*engine);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeBytes (c.text.front() == '{' ? "hostile.json" : "hostile.csv", { c.text.begin(), c.text.end() });
+        ASSERT_LT (file.getSize(), 1 << 20);
+        const bool loaded = load (file);
+        if (! c.refusal.empty())
+        {
+            EXPECT_FALSE (loaded);
+            EXPECT_TRUE (message.contains (juce::String::fromUTF8 (c.refusal.c_str()))) << message;
+            EXPECT_TRUE (Calibration::of (*engine) == before);
+            continue;
+        }
+        ASSERT_TRUE (loaded) << message;
+        EXPECT_EQ (fieldOf (*engine, c.wheel, c.field), c.value);
+        prepare();
+    }
 }
 
 TEST_F (CalibrationFilesTest, UnwritableTargetsReportFailure)
