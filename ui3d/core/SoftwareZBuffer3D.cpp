@@ -609,9 +609,9 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
     }
 
     renderFrame();
-    const int bandCount = getBands();
-    if (bandCount > 1 && x >= 0 && y >= 0 && ResampledFrameImage::drawsUnscaledInto (g))
+    if (x >= 0 && y >= 0 && ResampledFrameImage::drawsUnscaledInto (g))
     {
+        const int bandCount = getBands();
         resampledImage.prepare (area, g.getClipBounds());
         ResampledBands resample (*this, area, bandCount);
         workers.run (resample, bandCount);

@@ -185,6 +185,73 @@ TEST (ZBufferBands, ResampledFramesLandOnTheSamePixelsInAnyNumberOfBands)
     }
 }
 
+// The resampled frame against the framework's own drawImage of the whole surface into the view, as
+// every frame at these sizes was presented before it was drawn in bands: the same bytes, in one band and
+// in three, for opaque and translucent surfaces, at fractions of the surface's size either way, under
+// a clip inside or around the frame.
+TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
+{
+    struct Case
+    {
+        int surfaceWidth, surfaceHeight;
+        juce::Rectangle<int> area, clip;
+        bool translucent;
+    };
+    const Case cases[] = {
+        { 2400, 1400, { 0, 0, 1920, 1080 }, { 0, 0, 1930, 1090 }, false },
+        { 2400, 1400, { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, false },
+        { 2400, 602, { 4, 7, 1501, 301 }, { 0, 0, 1600, 400 }, true },
+        { 2400, 1400, { 12, 20, 1300, 900 }, { 50, 60, 700, 500 }, true },
+        { 2400, 1400, { 0, 0, 2600, 1500 }, { 0, 0, 2608, 1508 }, false },
+        { 32, 32, { 2, 2, 20, 12 }, { 0, 0, 30, 30 }, true },
+        { 200, 150, { 5, 3, 200, 150 }, { 0, 0, 220, 160 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        // Every pixel its own: a larger image than the part drawn, as the z-buffer's surface is.
+        juce::Image surface (juce::Image::ARGB, c.surfaceWidth + 7, c.surfaceHeight + 5, true, juce::SoftwareImageType());
+        {
+            juce::Random random (c.surfaceWidth * 31 + c.area.getWidth());
+            juce::Image::BitmapData pixels (surface, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < surface.getHeight(); ++y)
+                for (int x = 0; x < surface.getWidth(); ++x)
+                {
+                    const auto alpha = c.translucent ? (juce::uint8) random.nextInt (256) : (juce::uint8) 255;
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha (alpha));
+                }
+        }
+        const auto background = [&c] {
+            juce::Image image (juce::Image::ARGB, std::max (c.area.getRight(), c.clip.getRight()) + 3,
+                               std::max (c.area.getBottom(), c.clip.getBottom()) + 3, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillCheckerBoard (image.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0x8040c0a0));
+            return image;
+        };
+        auto framework = background();
+        {
+            juce::Graphics g (framework);
+            g.reduceClipRegion (c.clip);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (surface, c.area.getX(), c.area.getY(), c.area.getWidth(), c.area.getHeight(), 0, 0, c.surfaceWidth, c.surfaceHeight, false);
+        }
+        for (const int bands : { 1, 3 })
+        {
+            auto ours = background();
+            juce::Graphics g (ours);
+            g.reduceClipRegion (c.clip);
+            qrv::ui3d::ResampledFrameImage resampled;
+            resampled.prepare (c.area, g.getClipBounds());
+            const int height = c.area.getHeight();
+            for (int band = 0; band < bands; ++band)
+                resampled.drawRows (surface, c.surfaceWidth, c.surfaceHeight, band * height / bands, (band + 1) * height / bands);
+            resampled.present (g);
+            EXPECT_EQ (firstDifferingRow (ours, framework), -1) << c.surfaceWidth << " x " << c.surfaceHeight << " into "
+                                                                << c.area.toString() << ", clip " << c.clip.toString() << ", " << bands
+                                                                << " bands";
+        }
+    }
+}
+
 int threadsOfThisProcess()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
