@@ -328,6 +328,26 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     const BoxAverageTarget* average;
 };
 
+// The resampler reads a surface row past the rows of the area's band: the surface is drawn whole first.
+struct SoftwareZBuffer3D::ResampledBands final : ZBufferBandJob
+{
+    ResampledBands (SoftwareZBuffer3D& owner, juce::Rectangle<int> presented, int bandCount) noexcept
+        : zbuffer (owner), area (presented), bands (bandCount)
+    {
+    }
+
+    void drawBand (int band) noexcept override
+    {
+        const int height = area.getHeight();
+        zbuffer.resampledImage.drawRows (zbuffer.surface, zbuffer.surfaceWidth, zbuffer.surfaceHeight, band * height / bands,
+                                         (band + 1) * height / bands);
+    }
+
+    SoftwareZBuffer3D& zbuffer;
+    juce::Rectangle<int> area;
+    int bands;
+};
+
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
 {
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
@@ -587,7 +607,18 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
     }
 
     renderFrame();
-    g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+    if (x >= 0 && y >= 0 && ResampledFrameImage::drawsUnscaledInto (g))
+    {
+        const int bandCount = getBands();
+        resampledImage.prepare (area, g.getClipBounds());
+        ResampledBands resample (*this, area, bandCount);
+        workers.run (resample, bandCount);
+        resampledImage.present (g);
+    }
+    else
+    {
+        g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+    }
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area);
     for (int i = 0; i < overFrameCircleCount; ++i)

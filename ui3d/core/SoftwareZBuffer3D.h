@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui3d/core/ResampledFrameImage.h"
 #include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 
@@ -19,9 +20,10 @@ struct ZBufferPixelLoops;
 // and glows are sorted far to near and blended over them without writing depth, and the
 // supersampled surface is drawn into the view. The closing frame is drawn in horizontal bands of the
 // surface side by side on worker threads, each band the whole frame clipped to its rows, so every
-// pixel is written by one thread in the order a single band would write it. Held by value by each
-// view; called from the message thread only. After the first frame at a size no call here touches
-// the heap until the surface has to grow.
+// pixel is written by one thread in the order a single band would write it; a surface the framework
+// has to resample into the view is resampled in bands of the view's rows once it is whole. Held by
+// value by each view; called from the message thread only. After the first frame at a size no call
+// here touches the heap until the surface has to grow, but the framework's resampler does.
 class SoftwareZBuffer3D
 {
 public:
@@ -147,6 +149,7 @@ private:
 
     struct BoxAverageTarget;  // where a frame presented at half its surface's size is averaged into
     struct BandedFrame;       // what the bands of a closing frame share
+    struct ResampledBands;    // a drawn frame resampled into its view in bands
 
     bool hasFrameToDraw() const noexcept;
     bool presentsByBoxAverage (juce::Rectangle<int> area) const noexcept;
@@ -180,6 +183,7 @@ private:
     juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
     juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
     std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
+    ResampledFrameImage resampledImage;      // a frame at any other ratio, resampled in bands
     std::vector<float> depthBuffer;
     // Outside the columns written since it was last cleared, each surface row holds its background
     // colour and no depth: the next clear and the box average touch only what was written.

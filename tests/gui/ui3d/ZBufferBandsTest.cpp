@@ -71,14 +71,15 @@ int firstDifferingRow (const juce::Image& a, const juce::Image& b)
     return -1;
 }
 
-// Every view at the deck's size and at a large window's, at rest, running with notes held, and zoomed
+// Every view at the deck's size and at two large windows', at rest, running with notes held, and zoomed
 // with its tags on: the frame in 2, 3 and 8 bands equals the frame in one, byte for byte. The
 // rows where bands meet move with the count and the size, so every view's primitives straddle some.
+// The large windows' surfaces are capped below twice the view, so the framework resamples them.
 TEST (ZBufferBands, EveryViewDrawsTheSamePictureInAnyNumberOfBands)
 {
     PreparedDeckRun run (ViewTab::Console, [] (NewProjectAudioProcessor& p) { p.setRotaryEnabled (true); });
     auto& deck = *run.deck;
-    const struct { int width, height; } sizes[] = { { 1180, 381 }, { 1590, 940 } };
+    const struct { int width, height; } sizes[] = { { 1180, 381 }, { 1590, 940 }, { 1920, 1080 } };
     enum class Look { AtRest, Running, ZoomedWithTags };
 
     for (const auto look : { Look::AtRest, Look::Running, Look::ZoomedWithTags })
@@ -119,18 +120,135 @@ TEST (ZBufferBands, EveryViewDrawsTheSamePictureInAnyNumberOfBands)
     }
 }
 
-// A frame of a few hundred opaque and translucent quads and glows over the whole surface, left open.
-void submitBusyFrame (SoftwareZBuffer3D& zbuffer, int width, int height, int frame)
+// A frame of a few hundred opaque and translucent quads and glows over the whole viewport, left open.
+void submitBusyFrame (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, int frame,
+                      juce::Colour top = juce::Colour (0xff203040), juce::Colour bottom = juce::Colour (0xff102010))
 {
     using Vert = SoftwareZBuffer3D::ScreenVert;
-    zbuffer.beginFrame ({ 0.0f, 0.0f, (float) width, (float) height }, juce::Colour (0xff203040), juce::Colour (0xff102010));
+    zbuffer.beginFrame (viewport, top, bottom);
+    const int width = (int) viewport.getWidth(), height = (int) viewport.getHeight();
     for (int i = 0; i < 300; ++i)
     {
-        const float x = (float) ((i * 37 + frame * 5) % width), y = (float) ((i * 53) % height), depth = 1.0f + (float) (i % 7);
+        const float x = viewport.getX() + (float) ((i * 37 + frame * 5) % width), y = viewport.getY() + (float) ((i * 53) % height);
+        const float depth = 1.0f + (float) (i % 7);
         const Vert quad[4] = { { x, y, depth }, { x + 60.0f, y, depth }, { x + 60.0f, y + 40.0f, depth + 0.5f }, { x, y + 40.0f, depth } };
         zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) ((i % 3 == 0 ? 0x70000000u : 0xff000000u) | (unsigned) i * 2654435u)), 0.0f);
         if (i % 10 == 0)
             zbuffer.drawGlow3D (x, y, depth, 30.0f, 20.0f, juce::Colours::yellow, juce::Colour (0x80ff8000), 0.0f);
+    }
+}
+
+// Frames the framework resamples into their view (a surface capped below twice its view, or at one
+// internal pixel per view pixel, copied, enlarged or reduced), presented in 2, 3 and 8 bands: the same bytes as in one band, with
+// the view's area at fractions of a pixel, over pixels a translucent background lets through, painted
+// only in part (the resampler's rows start and end at the clip), and with circles laid over the frame.
+TEST (ZBufferBands, ResampledFramesLandOnTheSamePixelsInAnyNumberOfBands)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<float> viewport;
+        int scale;
+        juce::uint32 top, bottom;
+        bool clipped;
+    };
+    const Case cases[] = {
+        { "capped both ways", { 0.0f, 0.0f, 1920.0f, 1080.0f }, 2, 0xff203040, 0xff102010, false },
+        { "capped across only, at fractions", { 3.5f, 7.25f, 1500.4f, 300.6f }, 2, 0xff203040, 0xff102010, false },
+        { "translucent background", { 12.0f, 20.0f, 1300.0f, 900.0f }, 2, 0x80203040, 0x40102010, false },
+        { "clipped inside the frame", { 0.0f, 0.0f, 1590.0f, 940.0f }, 2, 0xff203040, 0xff102010, true },
+        { "one internal pixel per view pixel", { 5.5f, 3.0f, 400.0f, 250.0f }, 1, 0xff203040, 0xff102010, false },
+        { "enlarged past the cap", { 0.0f, 0.0f, 2600.0f, 1500.0f }, 1, 0xff203040, 0xff102010, false },
+        { "reduced from the smallest surface", { 2.0f, 2.0f, 20.0f, 12.0f }, 1, 0xff203040, 0xff102010, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto present = [&c] (int bands) {
+            SoftwareZBuffer3D zbuffer;
+            zbuffer.setBands (bands);
+            zbuffer.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), c.scale);
+            juce::Image target (juce::Image::ARGB, (int) c.viewport.getRight() + 8, (int) c.viewport.getBottom() + 8, true,
+                                juce::SoftwareImageType());
+            juce::Graphics g (target);
+            g.fillCheckerBoard (target.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0xff40c0a0));
+            if (c.clipped)
+                g.reduceClipRegion (c.viewport.toNearestInt().reduced (40, 30));
+            submitBusyFrame (zbuffer, c.viewport, 0, juce::Colour (c.top), juce::Colour (c.bottom));
+            zbuffer.fillCircleOverFrame (c.viewport.getX() + 30.0f, c.viewport.getY() + 20.0f, 12.5f, juce::Colour (0x9030e0ff));
+            zbuffer.fillCircleOverFrame (c.viewport.getCentreX(), c.viewport.getCentreY(), 6.2f, juce::Colour (0xffffe040));
+            zbuffer.endAndPresent (g);
+            return target;
+        };
+        const auto single = present (1);
+        for (const int bands : { 2, 3, 8 })
+            EXPECT_EQ (firstDifferingRow (present (bands), single), -1) << c.name << ", " << bands << " bands";
+    }
+}
+
+// The resampled frame against the framework's own drawImage of the whole surface into the view, as
+// every frame at these sizes was presented before it was drawn in bands: the same bytes, in one band and
+// in three, for opaque and translucent surfaces, at fractions of the surface's size either way, under
+// a clip inside or around the frame.
+TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
+{
+    struct Case
+    {
+        int surfaceWidth, surfaceHeight;
+        juce::Rectangle<int> area, clip;
+        bool translucent;
+    };
+    const Case cases[] = {
+        { 2400, 1400, { 0, 0, 1920, 1080 }, { 0, 0, 1930, 1090 }, false },
+        { 2400, 1400, { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, false },
+        { 2400, 602, { 4, 7, 1501, 301 }, { 0, 0, 1600, 400 }, true },
+        { 2400, 1400, { 12, 20, 1300, 900 }, { 50, 60, 700, 500 }, true },
+        { 2400, 1400, { 0, 0, 2600, 1500 }, { 0, 0, 2608, 1508 }, false },
+        { 32, 32, { 2, 2, 20, 12 }, { 0, 0, 30, 30 }, true },
+        { 200, 150, { 5, 3, 200, 150 }, { 0, 0, 220, 160 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        // Every pixel its own: a larger image than the part drawn, as the z-buffer's surface is.
+        juce::Image surface (juce::Image::ARGB, c.surfaceWidth + 7, c.surfaceHeight + 5, true, juce::SoftwareImageType());
+        {
+            juce::Random random (c.surfaceWidth * 31 + c.area.getWidth());
+            juce::Image::BitmapData pixels (surface, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < surface.getHeight(); ++y)
+                for (int x = 0; x < surface.getWidth(); ++x)
+                {
+                    const auto alpha = c.translucent ? (juce::uint8) random.nextInt (256) : (juce::uint8) 255;
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha (alpha));
+                }
+        }
+        const auto background = [&c] {
+            juce::Image image (juce::Image::ARGB, std::max (c.area.getRight(), c.clip.getRight()) + 3,
+                               std::max (c.area.getBottom(), c.clip.getBottom()) + 3, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillCheckerBoard (image.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0x8040c0a0));
+            return image;
+        };
+        auto framework = background();
+        {
+            juce::Graphics g (framework);
+            g.reduceClipRegion (c.clip);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (surface, c.area.getX(), c.area.getY(), c.area.getWidth(), c.area.getHeight(), 0, 0, c.surfaceWidth, c.surfaceHeight, false);
+        }
+        for (const int bands : { 1, 3 })
+        {
+            auto ours = background();
+            juce::Graphics g (ours);
+            g.reduceClipRegion (c.clip);
+            qrv::ui3d::ResampledFrameImage resampled;
+            resampled.prepare (c.area, g.getClipBounds());
+            const int height = c.area.getHeight();
+            for (int band = 0; band < bands; ++band)
+                resampled.drawRows (surface, c.surfaceWidth, c.surfaceHeight, band * height / bands, (band + 1) * height / bands);
+            resampled.present (g);
+            EXPECT_EQ (firstDifferingRow (ours, framework), -1) << c.surfaceWidth << " x " << c.surfaceHeight << " into "
+                                                                << c.area.toString() << ", clip " << c.clip.toString() << ", " << bands
+                                                                << " bands";
+        }
     }
 }
 
@@ -153,7 +271,7 @@ TEST (ZBufferBands, ViewsAndTheEditorGoWhileAnotherFrameHasTheWorkers)
     std::thread painter ([&] {
         while (! stop.load())
         {
-            submitBusyFrame (*busy, 600, 300, busyFrames.fetch_add (1));
+            submitBusyFrame (*busy, { 0.0f, 0.0f, 600.0f, 300.0f }, busyFrames.fetch_add (1));
             qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (*busy);
         }
     });
@@ -195,7 +313,7 @@ TEST (ZBufferBands, ViewsAndTheEditorGoWhileAnotherFrameHasTheWorkers)
     again.setBands (4);
     juce::Image target (juce::Image::ARGB, 200, 100, true, juce::SoftwareImageType());
     juce::Graphics g (target);
-    submitBusyFrame (again, 200, 100, 0);
+    submitBusyFrame (again, { 0.0f, 0.0f, 200.0f, 100.0f }, 0);
     again.endAndPresent (g);
     EXPECT_TRUE (target.getPixelAt (100, 50).isOpaque());
 }

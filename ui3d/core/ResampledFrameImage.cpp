@@ -1,0 +1,317 @@
+#include "ui3d/core/ResampledFrameImage.h"
+
+#include "ui3d/core/SoftwareZBuffer3D.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define QRV_RESAMPLE_SSE2 1
+#endif
+
+namespace qrv::ui3d
+{
+namespace
+{
+// ARGB pixels the image does not own. The framework's own images tell their listeners of every write
+// through a list that two threads may not walk at once; nothing listens to this one, so it tells no one
+// and the bands may draw into it side by side.
+class BorrowedPixels final : public juce::ImagePixelData
+{
+public:
+    BorrowedPixels (std::uint32_t* firstPixel, int w, int h) noexcept
+        : juce::ImagePixelData (juce::Image::ARGB, w, h), data (reinterpret_cast<juce::uint8*> (firstPixel))
+    {
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
+    {
+        const auto offset = (size_t) x * kPixelStride + (size_t) y * lineStride();
+        bitmap.data = data + offset;
+        bitmap.size = (size_t) height * lineStride() - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = (int) lineStride();
+        bitmap.pixelStride = (int) kPixelStride;
+    }
+
+    juce::ImagePixelData::Ptr clone() override
+    {
+        juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData out (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            std::memcpy (out.getLinePointer (y), data + (size_t) y * lineStride(), lineStride());
+        return copy.getPixelData();
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    static constexpr size_t kPixelStride = sizeof (std::uint32_t);
+    size_t lineStride() const noexcept { return (size_t) width * kPixelStride; }
+
+    juce::uint8* data;
+};
+
+// The framework's medium-quality fill of an ARGB image transformed by a scale and a move, without
+// repeat and at full opacity, into cleared ARGB pixels, run by run as its edge table hands them out:
+// each run sampled from the same start and with the same steps, each sample the same sum of its four
+// pixels' weights, each pixel at the outline blended the same. Its four-pixel sum is taken here in two
+// steps (the two source rows once for the whole row, then the two columns of each pixel), which gives
+// the very same integers, and its edge cases are that sum with the rows or columns clamped.
+class ResamplingFill
+{
+public:
+    ResamplingFill (const juce::Image::BitmapData& sourceData, const juce::AffineTransform& transform, std::uint32_t* firstPixel,
+                    int pixelsPerLine, std::uint16_t* rowScratch) noexcept
+        : source (sourceData), inverse (transform.inverted()), pixels (firstPixel), lineWidth (pixelsPerLine),
+          maxX (sourceData.width - 1), maxY (sourceData.height - 1), rowBlend (rowScratch)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        currentY = y;
+        line = pixels + (size_t) y * (size_t) lineWidth;
+    }
+
+    void handleEdgeTablePixel (int x, int level) noexcept
+    {
+        std::uint32_t sample;
+        generate (&sample, x, 1);
+        line[x] = withCover (sample, (std::uint32_t) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept { generate (line + x, x, 1); }
+
+    void handleEdgeTableLine (int x, int width, int level) noexcept
+    {
+        generate (line + x, x, width);
+        // The framework blends a level from 0xfe up as a whole cover.
+        if (level < 0xfe)
+            for (int i = x; i < x + width; ++i)
+                line[i] = withCover (line[i], (std::uint32_t) level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept { generate (line + x, x, width); }
+
+private:
+    // A premultiplied pixel laid over a cleared one at a cover of level / 256.
+    static std::uint32_t withCover (std::uint32_t p, std::uint32_t level) noexcept
+    {
+        return (((p & 0x00FF00FFu) * level >> 8) & 0x00FF00FFu) | ((((p >> 8) & 0x00FF00FFu) * level) & 0xFF00FF00u);
+    }
+
+    // The framework's Bresenham steps across a run, in 1/256 source pixels.
+    struct Steps
+    {
+        Steps (int n1, int n2, int count, int offset) noexcept : steps (count)
+        {
+            step = (n2 - n1) / steps;
+            remainder = modulo = (n2 - n1) % steps;
+            n = n1 + offset;
+            if (modulo <= 0)
+            {
+                modulo += steps;
+                remainder += steps;
+                --step;
+            }
+            modulo -= steps;
+        }
+
+        int next() noexcept
+        {
+            const int value = n;
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= steps;
+                ++n;
+            }
+            return value;
+        }
+
+        int n, steps, step, modulo, remainder;
+    };
+
+    static constexpr float kPixelCentre = 0.5f;
+    static constexpr int kSampleOffset = -128;
+
+    void generate (std::uint32_t* out, int x, int count) noexcept
+    {
+        float startX = (float) x + kPixelCentre, startY = (float) currentY + kPixelCentre;
+        float endX = startX + (float) count, endY = startY;
+        inverse.transformPoints (startX, startY, endX, endY);
+        Steps across ((int) (startX * 256.0f), (int) (endX * 256.0f), count, kSampleOffset);
+        // Without shear a run's samples share their vertical position (endY is startY): the rows are
+        // blended once for them all, and for the row's other runs.
+        const int hiResY = (int) (startY * 256.0f) + kSampleOffset;
+        if (blendedRow != currentY || blendedHiResY != hiResY)
+            blendRows (hiResY);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int hiResX = across.next();
+            const int loResX = hiResX >> 8;
+            int column = loResX, fraction = hiResX & 255;
+            if (! juce::isPositiveAndBelow (loResX, maxX))
+            {
+                column = std::clamp (loResX, 0, maxX);
+                fraction = 0;
+            }
+            out[i] = blendColumns (rowBlend + 4 * (size_t) column, (std::uint32_t) fraction);
+        }
+    }
+
+    // Each channel of every source column, the two rows about the sample weighted by their nearness
+    // (256 in all): at most 65280, so 16 bits a channel.
+    void blendRows (int hiResY) noexcept
+    {
+        blendedRow = currentY;
+        blendedHiResY = hiResY;
+        const int loResY = hiResY >> 8;
+        int upperRow = loResY, lowerRow = loResY + 1;
+        std::uint32_t fraction = (std::uint32_t) (hiResY & 255);
+        if (! juce::isPositiveAndBelow (loResY, maxY))
+        {
+            upperRow = lowerRow = std::clamp (loResY, 0, maxY);
+            fraction = 0;
+        }
+        const auto* upper = source.getLinePointer (upperRow);
+        const auto* lower = source.getLinePointer (lowerRow);
+        const int bytes = 4 * (maxX + 1);
+        int i = 0;
+       #if QRV_RESAMPLE_SSE2
+        const __m128i upperWeight = _mm_set1_epi16 ((short) (256 - fraction)), lowerWeight = _mm_set1_epi16 ((short) fraction);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= bytes; i += 16)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + i));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + i));
+            const __m128i low = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (a, zero), upperWeight),
+                                               _mm_mullo_epi16 (_mm_unpacklo_epi8 (b, zero), lowerWeight));
+            const __m128i high = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (a, zero), upperWeight),
+                                                _mm_mullo_epi16 (_mm_unpackhi_epi8 (b, zero), lowerWeight));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rowBlend + i), low);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rowBlend + i + 8), high);
+        }
+       #endif
+        for (; i < bytes; ++i)
+            rowBlend[i] = (std::uint16_t) ((256u - fraction) * upper[i] + fraction * lower[i]);
+    }
+
+    // A pixel from two neighbouring blended columns, the right one weighted fraction / 256.
+    static std::uint32_t blendColumns (const std::uint16_t* left, std::uint32_t fraction) noexcept
+    {
+       #if QRV_RESAMPLE_SSE2
+        const __m128i both = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (left));
+        const __m128i weights = _mm_unpacklo_epi64 (_mm_set1_epi16 ((short) (256 - fraction)), _mm_set1_epi16 ((short) fraction));
+        const __m128i low = _mm_mullo_epi16 (both, weights), high = _mm_mulhi_epu16 (both, weights);
+        __m128i sum = _mm_add_epi32 (_mm_unpacklo_epi16 (low, high), _mm_unpackhi_epi16 (low, high));
+        sum = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (0x8000)), 16);
+        sum = _mm_packs_epi32 (sum, sum);
+        return (std::uint32_t) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
+       #else
+        std::uint8_t channels[4];
+        for (int channel = 0; channel < 4; ++channel)
+            channels[channel] = (std::uint8_t) ((0x8000u + (256u - fraction) * left[channel] + fraction * left[channel + 4]) >> 16);
+        std::uint32_t pixel;
+        std::memcpy (&pixel, channels, sizeof (pixel));
+        return pixel;
+       #endif
+    }
+
+    const juce::Image::BitmapData& source;
+    const juce::AffineTransform inverse;
+    std::uint32_t* pixels;
+    int lineWidth;
+    const int maxX, maxY;
+    std::uint16_t* rowBlend;  // 4 channels for each source column and one more, read at weight 0
+    int currentY = 0, blendedRow = -1, blendedHiResY = 0;
+    std::uint32_t* line = nullptr;
+};
+
+bool isNearlyATranslation (const juce::AffineTransform& t) noexcept
+{
+    constexpr float tolerance = 0.002f;  // the framework's own, below which it draws by copying
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+           && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+} // namespace
+
+ResampledFrameImage::ResampledFrameImage() = default;
+
+void ResampledFrameImage::prepare (juce::Rectangle<int> frameArea, juce::Rectangle<int> clipBounds)
+{
+    area = frameArea;
+    clip = clipBounds.withLeft (std::max (clipBounds.getX(), 0));
+    const int right = std::max (area.getRight(), clip.getRight()), bottom = area.getBottom();
+    if (right <= width && bottom <= height && image.isValid())
+        return;
+    width = std::max (width, right);
+    height = std::max (height, bottom);
+    pixels.assign ((size_t) width * (size_t) height, 0u);
+    image = juce::Image (new BorrowedPixels (pixels.data(), width, height));
+}
+
+void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow)
+{
+    if (firstRow >= endRow)
+        return;
+    // Cleared, the rows hold exactly what the resampler lays over them, which the copy then blends as
+    // the resampler would have blended it into the view.
+    for (int row = area.getY() + firstRow; row < area.getY() + endRow; ++row)
+        std::fill_n (pixels.data() + (size_t) row * (size_t) width + (size_t) area.getX(), (size_t) area.getWidth(), 0u);
+
+    const auto rows = juce::Rectangle<int> (clip.getX(), area.getY() + firstRow, clip.getWidth(), endRow - firstRow)
+                          .getIntersection (clip)
+                          .getIntersection ({ 0, 0, width, height });
+    if (rows.isEmpty())
+        return;
+    const auto transform = juce::AffineTransform::scale ((float) area.getWidth() / (float) surfaceWidth,
+                                                         (float) area.getHeight() / (float) surfaceHeight)
+                               .translated ((float) area.getX(), (float) area.getY());
+    // Near one to one the framework copies rather than resamples (and no surface is wider than the
+    // cap): its own drawing, clipped to the rows.
+    if (isNearlyATranslation (transform) || surfaceWidth > SoftwareZBuffer3D::kMaxSurfaceWidth)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (rows);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (surface, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, surfaceWidth, surfaceHeight, false);
+        return;
+    }
+
+    // The cover the framework gives the pixels: its clip (the rows) cut to the outline of the
+    // transformed surface, in its own edge table.
+    juce::Path outline;
+    outline.addRectangle (juce::Rectangle<int> (0, 0, surfaceWidth, surfaceHeight));
+    juce::EdgeTable cover ((juce::RectangleList<int> (rows)));
+    cover.clipToEdgeTable (juce::EdgeTable (cover.getMaximumBounds(), outline, transform));
+
+    std::array<std::uint16_t, 4 * (SoftwareZBuffer3D::kMaxSurfaceWidth + 2)> rowScratch {};
+    const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight);
+    ResamplingFill fill (source, transform, pixels.data(), width, rowScratch.data());
+    cover.iterate (fill);
+}
+
+void ResampledFrameImage::present (juce::Graphics& g) const
+{
+    g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), area.getX(), area.getY(), area.getWidth(),
+                 area.getHeight(), false);
+}
+
+bool ResampledFrameImage::drawsUnscaledInto (juce::Graphics& g) noexcept
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+} // namespace qrv::ui3d

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qrv::ui3d
+{
+// The picture of a z-buffer surface at its view's size when the framework's resampler has to make it
+// (the surface is capped below twice the view): drawn in bands of rows on several threads into an image
+// in view coordinates, then copied into the view unscaled. Each band gives its rows the very pixels the
+// framework's medium-quality drawImage of the whole surface gives them within the paint's clip bounds,
+// over cleared pixels, and the copy blends each as that call would have. Held by value by the z-buffer.
+class ResampledFrameImage
+{
+public:
+    ResampledFrameImage();
+
+    // Message thread, before the bands: the view pixels the frame goes into and the bounds of the
+    // paint's clip, where the resampler's rows start and end; room for both, grown only.
+    void prepare (juce::Rectangle<int> frameArea, juce::Rectangle<int> clipBounds);
+
+    // Rows firstRow to endRow of the area (0 its top), from the surface's top-left surfaceWidth x
+    // surfaceHeight. One thread per band, each its own rows; the surface is only read.
+    void drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow);
+
+    // The area, once every band is drawn, into g unscaled.
+    void present (juce::Graphics& g) const;
+
+    // Whether a frame drawn here reaches g's pixels unchanged: g draws in view pixels, moved by whole
+    // pixels at most. A scaled context resamples the surface itself, in one step.
+    static bool drawsUnscaledInto (juce::Graphics& g) noexcept;
+
+private:
+    juce::Rectangle<int> area, clip;
+    int width = 0, height = 0;  // view coordinates from the origin
+    std::vector<std::uint32_t> pixels;
+    juce::Image image;  // over pixels
+};
+} // namespace qrv::ui3d
