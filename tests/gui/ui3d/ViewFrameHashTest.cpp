@@ -1,0 +1,497 @@
+// Every 3D view's whole picture, pixel for pixel, in each of its looks at the deck's size and at a large
+// window: the hash of each frame against a table. A refactor of the shared drawing code that moves one
+// pixel anywhere fails here. Frames are drawn with the clock standing still and with each set of pixel
+// loops this processor runs, which must all give the same frame.
+#include "gui/GuiTestSupport.h"
+#include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/ZBufferTestSupport.h"
+#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/reverb/SpringReverb3DView.h"
+#include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/views/scanner/ScannerPreamp3DView.h"
+#include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace qrv::ui3d;
+
+enum class Look
+{
+    standard,   // as built, camera at its defaults
+    tags,       // TAGS on
+    nearZoom,   // zoomed in as far as the wheel goes
+    pitchHigh,  // orbited to the upper pitch limit
+    pitchLow,   // orbited to the lower pitch limit
+    live,       // the moving state: motor turning, keys held, rotors at speed
+    panned,     // orbit centre moved by a right-button drag
+    alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet)
+    alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet)
+    alternate3, // its third (FULL roof, BENCH layout, orbited round to the rear)
+};
+
+const char* lookName (Look look)
+{
+    switch (look)
+    {
+        case Look::standard: return "standard";
+        case Look::tags: return "tags";
+        case Look::nearZoom: return "nearZoom";
+        case Look::pitchHigh: return "pitchHigh";
+        case Look::pitchLow: return "pitchLow";
+        case Look::live: return "live";
+        case Look::panned: return "panned";
+        case Look::alternate1: return "alternate1";
+        case Look::alternate2: return "alternate2";
+        case Look::alternate3: return "alternate3";
+    }
+    return "?";
+}
+
+constexpr double kTickMs = 1000.0 / 60.0;
+
+// A view built and put into one look, with the z-buffer whose pixel loops the test switches.
+struct PreparedView
+{
+    std::unique_ptr<juce::Component> component;
+    SoftwareZBuffer3D* zbuffer = nullptr;
+};
+
+// Mouse gestures at a point of the 3D area, as a user's hand makes them.
+struct Gestures
+{
+    juce::Component& view;
+    juce::Point<float> inScene;
+
+    void orbitVertically (float dy) const
+    {
+        qrvtest::MouseDriver mouse (view);
+        mouse.press (inScene);
+        mouse.drag (inScene + juce::Point<float> (0.0f, dy * 0.5f));
+        mouse.drag (inScene + juce::Point<float> (0.0f, dy));
+        mouse.release (inScene + juce::Point<float> (0.0f, dy));
+    }
+
+    void orbitHorizontally (float dx) const
+    {
+        qrvtest::MouseDriver mouse (view);
+        mouse.press (inScene);
+        mouse.drag (inScene + juce::Point<float> (dx, 0.0f));
+        mouse.release (inScene + juce::Point<float> (dx, 0.0f));
+    }
+
+    void pan (juce::Point<float> by) const
+    {
+        qrvtest::MouseDriver mouse (view);
+        mouse.press (inScene, qrvtest::MouseDriver::right());
+        mouse.drag (inScene + by);
+        mouse.release (inScene + by);
+    }
+
+    void zoomInFully() const
+    {
+        qrvtest::MouseDriver mouse (view);
+        for (int i = 0; i < 80; ++i)
+            mouse.wheel (1.0f, inScene);
+    }
+
+    // The common looks; false for a look this view draws in its own way.
+    bool apply (Look look) const
+    {
+        switch (look)
+        {
+            case Look::nearZoom: zoomInFully(); return true;
+            case Look::pitchHigh: orbitVertically (4000.0f); return true;
+            case Look::pitchLow: orbitVertically (-4000.0f); return true;
+            case Look::panned: pan ({ 90.0f, -40.0f }); return true;
+            case Look::standard:
+            case Look::tags:
+            case Look::live:
+            case Look::alternate1:
+            case Look::alternate2:
+            case Look::alternate3:
+                break;
+        }
+        return false;
+    }
+};
+
+PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<QvConsoleInterior3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    const Gestures gestures { *view, { 0.45f * (float) width, 0.5f * (float) height } };
+    if (! gestures.apply (look) && look == Look::live)
+    {
+        QvConsoleInterior3DView::State s = view->currentState();
+        s.activeKeyCount = 6;
+        s.outputMeter = 0.8f;
+        s.percussionBusLevel = 0.7f;
+        s.keyClickFlashLevel = 0.6f;
+        s.reverbMix = 0.5f;
+        s.hornSpeedHz = 6.7f;
+        for (size_t w = 0; w < s.wheelActivity.size(); ++w)
+        {
+            s.wheelActivity[w] = (w % 7 == 0) ? 0.9f : 0.0f;
+            s.wheelRotationPhase[w] = 0.11f * (float) w;
+        }
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            s.shaftPhase += 0.7;
+            s.scannerPhase += 0.12f;
+            clock.advance (kTickMs);
+            view->setState (s);
+        }
+    }
+    auto* zbuffer = &view->getZBuffer();
+    return { std::move (view), zbuffer };
+}
+
+PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<TonewheelGenerator3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    if (! gestures.apply (look))
+    {
+        auto s = view->state;
+        s.selectedWheel = view->lastAdoptedDeckWheel;
+        switch (look)
+        {
+            case Look::live:
+                s.motorRunning = s.motorRunEnabled = s.motorLocked = true;
+                s.motorSpeed = 1.0f;
+                s.activeKeyCount = 4;
+                for (size_t w = 0; w < s.wheelActivity.size(); ++w)
+                {
+                    s.wheelActivity[w] = (w % 5 == 0) ? 0.8f : 0.0f;
+                    s.wheelRotationPhase[w] = 0.13f * (float) w;
+                }
+                for (int tick = 0; tick < 12; ++tick)
+                {
+                    s.shaftPhase += 0.7;
+                    clock.advance (kTickMs);
+                    view->setState (s);
+                }
+                break;
+            case Look::alternate1: view->roofMode = 2; break;
+            case Look::alternate2: view->setViewMode (1); break;
+            case Look::alternate3: view->roofMode = 1; break;
+            case Look::standard:
+            case Look::tags:
+            case Look::nearZoom:
+            case Look::pitchHigh:
+            case Look::pitchLow:
+            case Look::panned:
+                break;
+        }
+    }
+    auto* zbuffer = &view->zbuffer;
+    return { std::move (view), zbuffer };
+}
+
+PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<ScannerPreamp3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    if (! gestures.apply (look) && look == Look::live)
+    {
+        auto s = view->getState();
+        s.outputMeter = 0.9f;
+        s.vibratoLowerEnabled = true;
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            s.scannerPhase += 0.115f;
+            s.shaftPhase += 2.1;
+            clock.advance (kTickMs);
+            view->setState (s);
+        }
+    }
+    auto* zbuffer = &view->zbuffer;
+    return { std::move (view), zbuffer };
+}
+
+PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<SpringReverb3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    // Left of the tank, where a press orbits instead of plucking a spring.
+    const Gestures gestures { *view, { view->viewportRect.getX() + 0.06f * view->viewportRect.getWidth(),
+                                       view->viewportRect.getY() + 0.2f * view->viewportRect.getHeight() } };
+    if (! gestures.apply (look))
+    {
+        switch (look)
+        {
+            case Look::live:
+            {
+                SpringReverb3DView::State s;
+                s.outputMeter = 0.85f;
+                view->triggerBoingImpulse (1, 0.3f);
+                for (int tick = 0; tick < 9; ++tick)
+                {
+                    clock.advance (kTickMs);
+                    s.outputMeter = tick % 2 == 0 ? 0.85f : 0.2f;
+                    view->setState (s);
+                }
+                break;
+            }
+            case Look::alternate1: view->shellMode = SpringReverb3DView::shellOpen; break;
+            case Look::alternate2: view->shellMode = SpringReverb3DView::shellClosed; break;
+            case Look::alternate3: qrvtest::MouseDriver (*view).click (view->layoutPillRect.getCentre()); break;
+            case Look::standard:
+            case Look::tags:
+            case Look::nearZoom:
+            case Look::pitchHigh:
+            case Look::pitchLow:
+            case Look::panned:
+                break;
+        }
+    }
+    auto* zbuffer = &view->zbuffer;
+    return { std::move (view), zbuffer };
+}
+
+PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<RotaryCabinet3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    const Gestures gestures { *view, view->viewportRect.getCentre() + juce::Point<float> (-0.3f * view->viewportRect.getWidth(), 0.0f) };
+    if (! gestures.apply (look))
+    {
+        switch (look)
+        {
+            case Look::live:
+            {
+                auto s = view->state;
+                s.rotarySpeedIndex = 2;
+                s.hornSpeedHz = 6.8f;
+                s.drumSpeedHz = 5.9f;
+                s.outputMeter = 1.4f;
+                for (int tick = 0; tick < 6; ++tick)
+                {
+                    s.hornAngle += 0.71;
+                    s.drumAngle += 0.62;
+                    clock.advance (kTickMs);
+                    view->setState (s);
+                }
+                break;
+            }
+            case Look::alternate1: view->shellMode = RotaryCabinet3DView::xRay; break;
+            case Look::alternate2: view->shellMode = RotaryCabinet3DView::closed; break;
+            case Look::alternate3: gestures.orbitHorizontally (300.0f); break;
+            case Look::standard:
+            case Look::tags:
+            case Look::nearZoom:
+            case Look::pitchHigh:
+            case Look::pitchLow:
+            case Look::panned:
+                break;
+        }
+    }
+    auto* zbuffer = &view->zbuffer;
+    return { std::move (view), zbuffer };
+}
+
+using Preparer = PreparedView (*) (Look, int, int, qrvtest::ManualFrameClock&);
+
+struct ViewEntry
+{
+    const char* name;
+    Preparer prepare;
+};
+
+const ViewEntry kViews[] = {
+    { "console", prepareConsole },
+    { "tonewheel", prepareTonewheel },
+    { "scanner", prepareScanner },
+    { "reverb", prepareReverb },
+    { "rotary", prepareRotary },
+};
+
+struct FrameCase
+{
+    const char* view;
+    Look look;
+    int width, height;
+    std::uint64_t hash;
+};
+
+// The pictures as they stand: a change that moves a pixel changes its frame's hash.
+const FrameCase kFrames[] = {
+    { "console", Look::standard, 1180, 381, 0xf03f75fabb5d08baull },
+    { "console", Look::tags, 1180, 381, 0xe3c2f3119f064bf5ull },
+    { "console", Look::nearZoom, 1180, 381, 0xc054f49863a0e49aull },
+    { "console", Look::pitchHigh, 1180, 381, 0xdb7a0db3cff1b7e4ull },
+    { "console", Look::pitchLow, 1180, 381, 0xb68d5e7128658bddull },
+    { "console", Look::live, 1180, 381, 0x56111c0601f58156ull },
+    { "console", Look::panned, 1180, 381, 0xb2811b7e2185ff47ull },
+    { "console", Look::standard, 1590, 940, 0x61a304f78512148aull },
+    { "console", Look::tags, 1590, 940, 0xb8f9e17d10f6eaf4ull },
+    { "console", Look::nearZoom, 1590, 940, 0x1678a689e82c69ccull },
+    { "console", Look::pitchHigh, 1590, 940, 0xcc443af27b42f3b8ull },
+    { "console", Look::pitchLow, 1590, 940, 0xc06d735559ddc99eull },
+    { "console", Look::live, 1590, 940, 0xba23f4a898196f0aull },
+    { "console", Look::panned, 1590, 940, 0xbf942f314be67d11ull },
+    { "tonewheel", Look::standard, 1180, 381, 0x116e71b7800b7191ull },
+    { "tonewheel", Look::tags, 1180, 381, 0x0ca69d63ed6ac66cull },
+    { "tonewheel", Look::nearZoom, 1180, 381, 0xf579c166fc44cdb7ull },
+    { "tonewheel", Look::pitchHigh, 1180, 381, 0xb411eb14ee2724abull },
+    { "tonewheel", Look::pitchLow, 1180, 381, 0x2fed1e2526bb1391ull },
+    { "tonewheel", Look::live, 1180, 381, 0x644b548424496755ull },
+    { "tonewheel", Look::alternate1, 1180, 381, 0x9b2122c14781c182ull },
+    { "tonewheel", Look::alternate2, 1180, 381, 0x9b3047140e2925b9ull },
+    { "tonewheel", Look::alternate3, 1180, 381, 0x6fac8098bae40d07ull },
+    { "tonewheel", Look::standard, 1590, 940, 0x64aaf520cfb8574eull },
+    { "tonewheel", Look::tags, 1590, 940, 0xbd6cf0aa445ca643ull },
+    { "tonewheel", Look::nearZoom, 1590, 940, 0xc54e1281417a7ccbull },
+    { "tonewheel", Look::pitchHigh, 1590, 940, 0x9fb45b81a32549e7ull },
+    { "tonewheel", Look::pitchLow, 1590, 940, 0x9dd8222845f5ab5cull },
+    { "tonewheel", Look::live, 1590, 940, 0x53571bedca8adb9eull },
+    { "tonewheel", Look::alternate1, 1590, 940, 0x451b8e589c4d7553ull },
+    { "tonewheel", Look::alternate2, 1590, 940, 0x7cce679097590a58ull },
+    { "tonewheel", Look::alternate3, 1590, 940, 0xbee930756bb9b053ull },
+    { "scanner", Look::standard, 1180, 381, 0xa037692ff0fee40bull },
+    { "scanner", Look::tags, 1180, 381, 0xaf7b7cc2b34e799cull },
+    { "scanner", Look::nearZoom, 1180, 381, 0x0313808abec042e1ull },
+    { "scanner", Look::pitchHigh, 1180, 381, 0x518006feabf147f5ull },
+    { "scanner", Look::pitchLow, 1180, 381, 0x23647b61efa3338eull },
+    { "scanner", Look::live, 1180, 381, 0xce5ee8438f75d406ull },
+    { "scanner", Look::panned, 1180, 381, 0xd1385d763ab0c237ull },
+    { "scanner", Look::standard, 1590, 940, 0xf0782433150356ebull },
+    { "scanner", Look::tags, 1590, 940, 0x8d73ea9802b4029bull },
+    { "scanner", Look::nearZoom, 1590, 940, 0x1ba39b940ad69b10ull },
+    { "scanner", Look::pitchHigh, 1590, 940, 0x3f43ca18103b352aull },
+    { "scanner", Look::pitchLow, 1590, 940, 0xb86ce14dd0f3fc51ull },
+    { "scanner", Look::live, 1590, 940, 0x671660e3c84e8fe6ull },
+    { "scanner", Look::panned, 1590, 940, 0x8718fd3dbbb49755ull },
+    { "reverb", Look::standard, 1180, 381, 0xfc2fba0c4a20b4c8ull },
+    { "reverb", Look::tags, 1180, 381, 0x315e051d825caa4dull },
+    { "reverb", Look::nearZoom, 1180, 381, 0xf9d3b2b48f77e1e9ull },
+    { "reverb", Look::pitchHigh, 1180, 381, 0x04886e15dd082cefull },
+    { "reverb", Look::pitchLow, 1180, 381, 0x292e66756b6111afull },
+    { "reverb", Look::live, 1180, 381, 0x087b50acbd1dae58ull },
+    { "reverb", Look::alternate1, 1180, 381, 0x49f3344476cfec80ull },
+    { "reverb", Look::alternate2, 1180, 381, 0x067b02e97c1d09e2ull },
+    { "reverb", Look::alternate3, 1180, 381, 0x87caa9f0e1b1fff1ull },
+    { "reverb", Look::standard, 1590, 940, 0x53b2ec6d0db12151ull },
+    { "reverb", Look::tags, 1590, 940, 0xd34d5d95c157a01aull },
+    { "reverb", Look::nearZoom, 1590, 940, 0x68646e79cb56cbc3ull },
+    { "reverb", Look::pitchHigh, 1590, 940, 0x5d69f1cbe2ac5a25ull },
+    { "reverb", Look::pitchLow, 1590, 940, 0x08b912b69aa51f88ull },
+    { "reverb", Look::live, 1590, 940, 0x2aa5e97e88e247bcull },
+    { "reverb", Look::alternate1, 1590, 940, 0x3531da6968a261f7ull },
+    { "reverb", Look::alternate2, 1590, 940, 0xe03e875be6f51352ull },
+    { "reverb", Look::alternate3, 1590, 940, 0xa054c5be5f6409e1ull },
+    { "rotary", Look::standard, 1180, 381, 0xed6db388e0eb97a2ull },
+    { "rotary", Look::tags, 1180, 381, 0x14354e83f6d4b386ull },
+    { "rotary", Look::nearZoom, 1180, 381, 0xcaab3baa8f48f4f5ull },
+    { "rotary", Look::pitchHigh, 1180, 381, 0x9a7ea37771c21690ull },
+    { "rotary", Look::pitchLow, 1180, 381, 0xe399bfcec55f67d1ull },
+    { "rotary", Look::live, 1180, 381, 0x3fce330e5b77c9d0ull },
+    { "rotary", Look::alternate1, 1180, 381, 0x2693ece3d7a0b435ull },
+    { "rotary", Look::alternate2, 1180, 381, 0x7f90742909368629ull },
+    { "rotary", Look::alternate3, 1180, 381, 0xf23a89ded0c87022ull },
+    { "rotary", Look::standard, 1590, 940, 0xbc35626639f7ceabull },
+    { "rotary", Look::tags, 1590, 940, 0x98e17aaaaa6e531dull },
+    { "rotary", Look::nearZoom, 1590, 940, 0x42ff62145816a229ull },
+    { "rotary", Look::pitchHigh, 1590, 940, 0x8f451c68d5469111ull },
+    { "rotary", Look::pitchLow, 1590, 940, 0x3968174b6012132aull },
+    { "rotary", Look::live, 1590, 940, 0x0afd38ba6bd93a1eull },
+    { "rotary", Look::alternate1, 1590, 940, 0xb78d98fde49606e8ull },
+    { "rotary", Look::alternate2, 1590, 940, 0x0a8bc20be34abec6ull },
+    { "rotary", Look::alternate3, 1590, 940, 0xcdbd418dba392e0full },
+};
+
+// FNV-1a over every pixel's colour, row by row.
+std::uint64_t frameHash (const juce::Image& image)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto argb = image.getPixelAt (x, y).getARGB();
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                hash ^= (argb >> shift) & 0xffu;
+                hash *= 0x100000001b3ull;
+            }
+        }
+    return hash;
+}
+
+const ViewEntry& viewNamed (const char* name)
+{
+    for (const auto& entry : kViews)
+        if (std::strcmp (entry.name, name) == 0)
+            return entry;
+    throw std::runtime_error (std::string ("no view ") + name);
+}
+
+std::string describe (const FrameCase& c)
+{
+    return std::string (c.view) + " " + lookName (c.look) + " " + std::to_string (c.width) + "x" + std::to_string (c.height);
+}
+
+std::string hexOf (std::uint64_t hash)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "0x%016" PRIx64 "ull", hash);
+    return text;
+}
+
+TEST (ViewFrameHash, EveryLookOfEveryViewDrawsItsRecordedFrame)
+{
+    std::vector<const qrv::ui3d::ZBufferPixelLoops*> loopSets { &qrv::ui3d::baselinePixelLoops() };
+    if (const auto* wide = qrv::ui3d::avx512PixelLoops())
+        loopSets.push_back (wide);
+
+    for (const auto& c : kFrames)
+    {
+        qrvtest::ManualFrameClock clock;
+        auto prepared = viewNamed (c.view).prepare (c.look, c.width, c.height, clock);
+        for (const auto* loops : loopSets)
+        {
+            qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (*prepared.zbuffer, *loops);
+            const auto image = qrvtest::render (*prepared.component);
+            const auto hash = frameHash (image);
+            EXPECT_EQ (hash, c.hash) << describe (c) << (loops == &qrv::ui3d::baselinePixelLoops() ? " baseline" : " avx-512")
+                                     << ": now " << hexOf (hash);
+            if (const char* dir = std::getenv ("QRV_DUMP_PNG"))
+            {
+                juce::File file (juce::String (dir) + "/" + c.view + "_" + lookName (c.look) + "_" + juce::String (c.width) + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (image, out);
+            }
+        }
+    }
+}
+
+// The table shows what the views draw: each recorded look differs from the view's standard picture.
+TEST (ViewFrameHash, EachLookIsItsOwnPicture)
+{
+    for (const auto& c : kFrames)
+    {
+        if (c.look == Look::standard)
+            continue;
+        for (const auto& other : kFrames)
+            if (other.look == Look::standard && std::strcmp (other.view, c.view) == 0 && other.width == c.width)
+                EXPECT_NE (other.hash, c.hash) << describe (c) << " draws the standard picture";
+    }
+}
+} // namespace
