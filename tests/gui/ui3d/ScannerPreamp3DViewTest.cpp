@@ -581,13 +581,13 @@ struct ScannerEmitKit : ::testing::Test
     {
         view.setSize (1180, 381);
         view.viewportRect = { 0.0f, 0.0f, 800.0f, 400.0f };
-        view.eye = { 0.0f, 0.0f, 5.0f };
-        view.forward = { 0.0f, 0.0f, -1.0f };
-        view.right = { 1.0f, 0.0f, 0.0f };
-        view.up = { 0.0f, 1.0f, 0.0f };
+        view.emitter.camera.eye = { 0.0f, 0.0f, 5.0f };
+        view.emitter.camera.forward = { 0.0f, 0.0f, -1.0f };
+        view.emitter.camera.right = { 1.0f, 0.0f, 0.0f };
+        view.emitter.camera.up = { 0.0f, 1.0f, 0.0f };
         view.target = { 0.0f, 0.0f, 0.0f };
-        view.focal = 400.0f;
-        view.centre = { 400.0f, 200.0f };
+        view.emitter.camera.focal = 400.0f;
+        view.emitter.camera.centre = { 400.0f, 200.0f };
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.zbuffer.setRecorder (&log);
     }
@@ -639,7 +639,7 @@ TEST_F (ScannerEmitKit, NearPlaneClipsPolygonsAndLines)
 
 TEST_F (ScannerEmitKit, BoxesCullOpaqueFacesAndTraysAreFiveBoxes)
 {
-    view.eye = { 0.0f, 5.0f, 5.0f };  // above and in front: top and front faces only
+    view.emitter.camera.eye = { 0.0f, 5.0f, 5.0f };  // above and in front: top and front faces only
     view.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0xff808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
     EXPECT_LE (count (Kind::Poly), 3);
     EXPECT_GE (count (Kind::Poly), 1);
@@ -650,7 +650,7 @@ TEST_F (ScannerEmitKit, BoxesCullOpaqueFacesAndTraysAreFiveBoxes)
 
     // An open tray: floor and four walls, each wall 0.014 thick (the world x extent of the left wall).
     log.submissions.clear();
-    view.eye = { 0.0f, 0.0f, 5.0f };
+    view.emitter.camera.eye = { 0.0f, 0.0f, 5.0f };
     view.pushBox3D ({ 0, 0, 0 }, { 0.155f, 0.115f, 0.18f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, true, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 30) << "five translucent boxes of six faces";
 }

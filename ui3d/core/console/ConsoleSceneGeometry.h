@@ -9,13 +9,6 @@ namespace qrv::ui3d::ConsoleScene
 {
 using Vec3 = QvConsoleInterior3DView::Vec3;
 
-inline Vec3 operator+ (Vec3 a, Vec3 b) noexcept { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-inline Vec3 operator- (Vec3 a, Vec3 b) noexcept { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-inline Vec3 operator* (Vec3 a, float s) noexcept { return { a.x * s, a.y * s, a.z * s }; }
-inline float dot (Vec3 a, Vec3 b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float length (Vec3 a) noexcept { return std::sqrt (dot (a, a)); }
-inline Vec3 lerp (Vec3 a, Vec3 b, float t) noexcept { return a + (b - a) * t; }
-
 // The generator shaft (and the scanner's axis in line with it) runs along x at y 0.52, z -0.06.
 constexpr float kShaftY = 0.52f;
 constexpr float kShaftZ = -0.06f;

@@ -53,6 +53,7 @@ QvConsoleInterior3DView::QvConsoleInterior3DView() : state (initialState())
 {
     setOpaque (true);
     setWantsKeyboardFocus (false);
+    emitter.moduleHitBoxes = &moduleHitBoxes;
     for (size_t i = 0; i < std::size (kPartLabelTexts); ++i)
         partLabels[i] = kPartLabelTexts[i];
     resetCameraGoals();

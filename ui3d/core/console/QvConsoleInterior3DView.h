@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/console/ConsolePushRecorder.h"
@@ -65,22 +66,14 @@ public:
     static constexpr int kMaxTags = 24;
     static constexpr int kNumPartLabels = 24;
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
+    using ModuleHitBox = qrv::ui3d::ModuleHitBox;
 
     struct ConsoleTag
     {
         float x = 0.0f, y = 0.0f;   // projected anchor
         std::uint16_t labelId = 0;  // index into partLabels
         juce::Colour colour;        // text and outline
-    };
-
-    struct ModuleHitBox
-    {
-        float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
-        bool valid = false;
     };
 
     QvConsoleInterior3DView();
@@ -145,9 +138,7 @@ public:
     static const std::array<std::int32_t, 16> kPelzicStatorTapIdx;
 
     // Camera basis of the current frame (written by paint before the builders run).
-    Vec3 target, eye, forward, right, up;
-    float focal = 1.0f;
-    juce::Point<float> centre;
+    const OrbitCamera3D& frameCamera() const noexcept { return emitter.camera; }
 
     // Projection of a world point with the frame's camera basis: screen point and camera depth.
     juce::Point<float> project (const Vec3& p, float& depth) const noexcept;
@@ -167,7 +158,11 @@ public:
     // Tests only: the pinch tracker, driven through its finger-record seam.
     TouchPinchGesture& getPinchForTests() noexcept { return pinch; }
     // Tests only: sees every push of the scene from now on; null detaches.
-    void setPushRecorder (ConsolePushRecorder* recorder) noexcept { pushRecorder = recorder; }
+    void setPushRecorder (ConsolePushRecorder* recorder) noexcept
+    {
+        pushRecorder = recorder;
+        emitter.observer = recorder != nullptr ? &pushForwarder : nullptr;
+    }
 
 private:
     friend struct QvConsoleInterior3DViewTestAccess;  // tests drive the emit kit's pushes one at a time
@@ -206,12 +201,23 @@ private:
     void pushGlow3D (const Vec3& worldCentre, float worldRadius, float aspect, juce::Colour core, juce::Colour halo, float bias) const;
     // A callout tag at a world anchor, only while tags are on, in front of the camera and fewer than 24.
     void addTag3D (int labelId, const Vec3& anchor, juce::Colour colour) const;
-    void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
     void recordPush (ConsoleScenePush::Kind kind, const Vec3* points, int count, juce::Colour colour, juce::Colour second,
                      juce::Colour third, float size, float extent, float angle, bool flag, float depthBias, int moduleIndex) const;
 
 
+    // Hands the emit kit's lines and polygons to the push recorder.
+    struct PushForwarder : ScenePushObserver3D
+    {
+        explicit PushForwarder (const QvConsoleInterior3DView& v) : view (v) {}
+        void line (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias, int moduleIndex) override;
+        void polygon (const Vec3* points, int count, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
+                      int moduleIndex) override;
+        const QvConsoleInterior3DView& view;
+    };
+
     mutable SoftwareZBuffer3D zbuffer;
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::console) };
+    PushForwarder pushForwarder { *this };
     TouchPinchGesture pinch;
     ConsolePushRecorder* pushRecorder = nullptr;
 

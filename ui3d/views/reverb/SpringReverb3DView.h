@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ui3d/core/EmitterStyle3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/Vec3.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,10 +31,7 @@ public:
         bool reverbStationaryAux = false;
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct WavePacket
     {
@@ -47,7 +46,7 @@ public:
     static constexpr int kCalloutCount = 8;
     static constexpr std::array<float, kSpringCount> kSpringX { -0.23f, 0.0f, 0.23f };
     static constexpr std::array<float, kSpringCount> kSpringTurns { 30.0f, 25.0f, 21.0f };
-    static constexpr float kEyeDistance = 6.85f;  // the orbit camera's distance from the tank centre
+    static constexpr float kEyeDistance = emitterStyleOf (StyledView::springReverb).eyeDistance;  // from the tank centre
     // Glows, callout anchors and spring spines at or nearer than this camera depth are not drawn or picked.
     static constexpr float kAnchorDepthLimit = 0.18f;
 

@@ -8,6 +8,7 @@
 
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/Vec3.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
 namespace qrv::ui3d
@@ -43,10 +44,7 @@ public:
         float outputMeter = 0.0f;            // 0..2
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct CameraCache
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -35,10 +36,7 @@ public:
         double shaftPhase = 0.0;             // rad
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct Tag2D
     {
@@ -114,12 +112,9 @@ public:
     std::array<Tag2D, kMaxTags> tags;
     int tagCount = 0;
 
-    // Camera basis of the current frame.
-    Vec3 eye { 0.0f, 0.0f, 0.0f }, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f };
-    float focal = 400.0f;
-    juce::Point<float> centre { 200.0f, 150.0f };
-
     SoftwareZBuffer3D zbuffer;
+    // The emit kit and, in its camera, the basis of the current frame.
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::scanner) };
     DragMode dragMode = DragMode::none;
 
     // One animation step of dt seconds; called by setState.
