@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui3d/core/OrbitInput3D.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The console view's orbit camera: where RESET puts it and how far the hand may move it.
@@ -15,6 +17,7 @@ constexpr float kMinYaw = -1.18f, kMaxYaw = 1.18f;
 constexpr float kMinPitch = -0.18f, kMaxPitch = 1.08f;
 constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
 constexpr float kMaxPanX = 1.85f, kMaxPanY = 0.95f;
+constexpr OrbitLimits3D kLimits { kMinPitch, kMaxPitch, kMinZoom, kMaxZoom };
 
 constexpr float kEasingRate = 12.0f;       // per second
 constexpr float kMinEasingStep = 0.05f;    // of the remaining way, per tick

@@ -86,7 +86,7 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
     {
         const float s = 1.0f / std::max (0.42f * viewportRect.getWidth(), 160.0f);
         cameraYawGoal = juce::jlimit (kMinYaw, kMaxYaw, dragStartYaw + 1.32f * delta.x * s);
-        cameraPitchGoal = juce::jlimit (kMinPitch, kMaxPitch, dragStartPitch + 1.12f * delta.y * s);
+        cameraPitchGoal = OrbitInput3D::pitched (kLimits, dragStartPitch + 1.12f * delta.y * s);
         cameraYaw = cameraYawGoal;
         cameraPitch = cameraPitchGoal;
     }
@@ -104,18 +104,14 @@ void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juc
     using namespace ConsoleCamera;
     if (! std::isfinite (wheel.deltaY))
         return;
-    cameraZoomGoal = juce::jlimit (kMinZoom, kMaxZoom,
-                                   cameraZoomGoal * std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY));
+    cameraZoomGoal = OrbitInput3D::zoomed (kLimits, cameraZoomGoal * std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY));
     cameraZoom = cameraZoomGoal;
     repaint();
 }
 
 void QvConsoleInterior3DView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
 {
-    using namespace ConsoleCamera;
-    if (! std::isfinite (scaleFactor))
-        return;
-    cameraZoomGoal = juce::jlimit (kMinZoom, kMaxZoom, cameraZoomGoal * scaleFactor);
+    cameraZoomGoal = OrbitInput3D::magnified (ConsoleCamera::kLimits, cameraZoomGoal, scaleFactor);
     cameraZoom = cameraZoomGoal;
     repaint();
 }
