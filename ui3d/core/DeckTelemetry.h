@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "ui3d/core/FiniteValues.h"
 
 class NewProjectAudioProcessor;
 
@@ -8,10 +8,7 @@ namespace qrv::ui3d::DeckTelemetry
 {
 // A value the audio thread publishes, as the deck uses it: a NaN or an infinity reads as 0, so that it
 // cannot settle in a smoothed meter, a phase or an angle.
-inline float finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
+using qrv::ui3d::finiteOrZero;
 
 // The rotary cabinet as one tick sees it.
 struct Rotors
