@@ -127,7 +127,7 @@ TEST_F (ConsoleEmitKit, ProjectionFollowsTheOrbitCamera)
     for (const auto& c : cases)
     {
         look (c.yaw, c.pitch, c.zoom, c.targetY);
-        EXPECT_NEAR (view.focal, c.focal, 1e-3f);
+        EXPECT_NEAR (view.frameCamera().focal, c.focal, 1e-3f);
         float depth = 0.0f;
         const auto p = view.project (c.point, depth);
         EXPECT_NEAR (p.x, c.x, 2e-3f) << c.yaw << " " << c.point.x << " zoom " << c.zoom;
@@ -174,7 +174,7 @@ TEST_F (ConsoleEmitKit, BoxCullsBackFacesUnlessOpenOrSeeThrough)
 TEST_F (ConsoleEmitKit, PerspectiveLinesScaleWithDistanceWithinTheirLimits)
 {
     look (0.0f, 0.0f, 600.0f / 586.74f);  // focal 600; the eye at z = 6.25 looking down -z
-    ASSERT_NEAR (view.focal, 600.0f, 1e-3f);
+    ASSERT_NEAR (view.frameCamera().focal, 600.0f, 1e-3f);
     const float atDepth3 = 6.25f - 3.0f;
     Kit::line (view, { -0.5f, 0, atDepth3 }, { 0.5f, 0, atDepth3 }, juce::Colours::white, 0.02f, true);
     Kit::line (view, { -0.5f, 0, -500.0f }, { 0.5f, 0, -500.0f }, juce::Colours::white, 0.02f, true);
@@ -288,8 +288,8 @@ TEST_F (ConsoleEmitKit, GlowRadiusFollowsDistanceWithinItsLimits)
     Kit::glow (view, { 0, 0, -400.0f }, 0.1f, 1.0f);
     Kit::glow (view, { 0, 0, 6.25f - 0.3f }, 1.0f, 1.0f);
     ASSERT_EQ (submissions.submissions.size(), 3u);  // the one at depth 0.1 is dropped
-    EXPECT_NEAR (submissions.submissions[0].radiusX, 0.1f * view.focal / 2.0f, 1e-3f);
-    EXPECT_NEAR (submissions.submissions[0].radiusY, 0.05f * view.focal / 2.0f, 1e-3f);
+    EXPECT_NEAR (submissions.submissions[0].radiusX, 0.1f * view.frameCamera().focal / 2.0f, 1e-3f);
+    EXPECT_NEAR (submissions.submissions[0].radiusY, 0.05f * view.frameCamera().focal / 2.0f, 1e-3f);
     EXPECT_FLOAT_EQ (submissions.submissions[1].radiusX, 1.4f);
     EXPECT_FLOAT_EQ (submissions.submissions[2].radiusX, 120.0f);
 }

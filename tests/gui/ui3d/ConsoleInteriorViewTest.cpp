@@ -12,9 +12,9 @@ constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 TEST_F (ConsoleInteriorTest, DefaultCameraProjectsTheAssembliesWhereTheyBelong)
 {
     view.setupCameraBasis();
-    EXPECT_NEAR (view.focal, 586.74f, 0.01f);
-    EXPECT_NEAR (view.centre.x, 590.0f, 1e-3f);
-    EXPECT_NEAR (view.centre.y, 196.215f, 1e-3f);
+    EXPECT_NEAR (view.frameCamera().focal, 586.74f, 0.01f);
+    EXPECT_NEAR (view.frameCamera().centre.x, 590.0f, 1e-3f);
+    EXPECT_NEAR (view.frameCamera().centre.y, 196.215f, 1e-3f);
 
     struct Case
     {
