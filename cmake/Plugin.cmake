@@ -42,10 +42,17 @@ target_link_libraries(Quorvane91
         juce::juce_audio_plugin_client
         juce::juce_dsp
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
+        qrv_warnings
     PUBLIC
         qrv_engine)
 target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+
+# The framework's listener lists hold a local iterator's address only while it lives, which GCC 12 takes for a
+# dangling pointer: the framework's own sources compile without that one check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
+    set_source_files_properties(${QRV_FRAMEWORK_UNITS} PROPERTIES COMPILE_OPTIONS -Wno-dangling-pointer)
+endif()
 
 # The framework opens the X11 library itself and closes it when the application quits, before the leak
 # check at exit runs: what the library still holds then looks leaked, from a module no stack can name.
@@ -58,10 +65,39 @@ endif()
 # intermediate form (fat objects), so the tests and benchmarks link it as it is instead of re-optimising
 # the whole framework once per executable; the partitions compile in parallel on the build's cores.
 # (GCC only: the clang of Debian 12 cannot keep fat objects.)
+# The linker's plug-in re-optimises any object that carries the intermediate form, asked or not: whatever
+# else links the shared code says -fno-lto to take the ordinary code.
 if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(QRV_LTO_ARTEFACTS Quorvane91_Standalone Quorvane91_VST3)
     target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
-    foreach(artefact Quorvane91_Standalone Quorvane91_VST3)
+    target_link_options(Quorvane91 INTERFACE
+        "$<$<AND:$<CONFIG:Release>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:NAME>,${QRV_LTO_ARTEFACTS}>>>:-fno-lto>")
+    foreach(artefact ${QRV_LTO_ARTEFACTS})
         target_compile_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
         target_link_options(${artefact} PRIVATE $<$<CONFIG:Release>:-flto=auto>)
     endforeach()
+    # The VST3 SDK's string class copies with a bound that the link-time optimiser takes for an overflow.
+    target_link_options(Quorvane91_VST3 PRIVATE $<$<CONFIG:Release>:-Wno-stringop-overflow>)
 endif()
+
+# `cmake --install build` puts the standalone and the VST3 bundle where Linux hosts look for them: under the
+# prefix (bin/ and lib/vst3/), except that a user who is not root gets the system prefix (/usr/local, the
+# default) turned into their own ~/.local/bin and ~/.vst3. QRV_VST3_INSTALL_DIR names another VST3 folder.
+set(QRV_VST3_INSTALL_DIR "" CACHE PATH "VST3 folder for cmake --install (empty: chosen at install time)")
+install(CODE "
+    execute_process(COMMAND id -u OUTPUT_VARIABLE qrvUid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(qrvBin \"\${CMAKE_INSTALL_PREFIX}/bin\")
+    set(qrvVst3 \"\${CMAKE_INSTALL_PREFIX}/lib/vst3\")
+    if(NOT qrvUid STREQUAL \"0\" AND CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\" AND DEFINED ENV{HOME})
+        set(qrvBin \"\$ENV{HOME}/.local/bin\")
+        set(qrvVst3 \"\$ENV{HOME}/.vst3\")
+    endif()
+    if(NOT \"${QRV_VST3_INSTALL_DIR}\" STREQUAL \"\")
+        set(qrvVst3 \"${QRV_VST3_INSTALL_DIR}\")
+    endif()
+    # The VST3 library sits in <name>.vst3/Contents/x86_64-linux: the bundle is two folders up.
+    get_filename_component(qrvBundle \"$<TARGET_FILE_DIR:Quorvane91_VST3>\" DIRECTORY)
+    get_filename_component(qrvBundle \"\${qrvBundle}\" DIRECTORY)
+    file(INSTALL \"$<TARGET_FILE:Quorvane91_Standalone>\" DESTINATION \"\${qrvBin}\" USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"\${qrvBundle}\" DESTINATION \"\${qrvVst3}\" USE_SOURCE_PERMISSIONS)
+")

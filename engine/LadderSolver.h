@@ -15,11 +15,12 @@ class LadderSolver
 {
     static_assert (N >= 6, "each half needs room for a two-node step");
     static constexpr int kMeet = N / 2;
+    using Nodes = std::array<double, static_cast<std::size_t> (N)>;
 
 public:
-    void factorise (const std::array<double, N>& diagonal, double e) noexcept
+    void factorise (const Nodes& diagonal, double e) noexcept
     {
-        std::array<double, N> pivot {};
+        Nodes pivot {};
         pivot[0] = diagonal[0];
         for (int k = 1; k < kMeet; ++k)
         {
@@ -55,10 +56,10 @@ public:
         }
     }
 
-    void solve (const std::array<double, N>& r, std::array<double, N>& v) const noexcept
+    void solve (const Nodes& r, Nodes& v) const noexcept
     {
         // Forward elimination, y[k] = r[k] + multiplier[k] * y[outer], from both ends.
-        std::array<double, N> y;
+        Nodes y;
         y[0] = r[0];
         int k = 2;
         for (; k < kMeet; k += 2)
@@ -104,12 +105,12 @@ public:
     }
 
 private:
-    std::array<double, N> multiplier {};       // elimination factor of a node's outer neighbour
-    std::array<double, N> multiplier2 {};      // the same across two nodes
-    std::array<double, N> inversePivot {};
-    std::array<double, N> backMultiplier {};   // weight of a node's inner neighbour in back substitution
-    std::array<double, N> backMultiplier2 {};  // the same across two nodes
-    std::array<double, N> backPivot2 {};       // weight of the inner neighbour's eliminated source
+    Nodes multiplier {};       // elimination factor of a node's outer neighbour
+    Nodes multiplier2 {};      // the same across two nodes
+    Nodes inversePivot {};
+    Nodes backMultiplier {};   // weight of a node's inner neighbour in back substitution
+    Nodes backMultiplier2 {};  // the same across two nodes
+    Nodes backPivot2 {};       // weight of the inner neighbour's eliminated source
     double meetFromBelow = 0.0;
     double meetFromAbove = 0.0;
 };

@@ -11,6 +11,10 @@ constexpr double kLowestSampleRate = 8000.0; // at or below, the cabinet runs as
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kEnableFadeSeconds = 0.012;
 constexpr float kSilentMix = 0.00001f;
+// A Catmull-Rom tap reaches two samples past its path's delay, and one more covers the rounding up.
+constexpr int kTapReachSamples = 3;
+// The wet sound's rise once the microphones have settled: slow enough to add no kink of its own.
+constexpr double kWetRiseSeconds = 0.003;
 
 // 0..1, with NaN taken as 0: a NaN control would otherwise reach the filters and stay in them.
 float clampUnit (float v) noexcept { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
@@ -22,6 +26,8 @@ void RotaryCabinet::prepare (double sampleRate)
 {
     fs = sampleRate > kLowestSampleRate ? sampleRate : kFallbackSampleRate;
     enableRate = dsp::onePoleCoefficient (kEnableFadeSeconds, fs);
+    settleSamples = (int) std::ceil (kLongestRotorPath * fs) + kTapReachSamples;
+    riseSamples = std::max ((int) std::lround (kWetRiseSeconds * fs), 1);
     rotors.prepare (fs);
     amp.prepare (fs);
     drivers.prepare (fs);
@@ -41,10 +47,18 @@ void RotaryCabinet::reset() noexcept
         svf.reset();
     for (auto& svf : highPass)
         svf.reset();
+    sinceReset = 0;
+}
+
+float RotaryCabinet::wetGate (int sample) const noexcept
+{
+    if (sample < settleSamples) return 0.0f;
+    if (sample >= settleSamples + riseSamples) return 1.0f;
+    return 0.5f - 0.5f * (float) std::cos (dsp::kPi * (sample - settleSamples) / riseSamples);
 }
 
 void RotaryCabinet::setAmpDrive (float drive) noexcept { ampDrive = clampUnit (drive); }
-void RotaryCabinet::setMicSpread (float spread) noexcept { micSpread = clampUnit (spread); }
+void RotaryCabinet::setMicSpread (float amount) noexcept { micSpread = clampUnit (amount); }
 void RotaryCabinet::setMicDistance (float distance) noexcept { micDistance.store (clampUnit (distance), std::memory_order_relaxed); }
 void RotaryCabinet::setRoomAmount (float amount) noexcept { roomAmount = clampUnit (amount); }
 void RotaryCabinet::setRoomType (int type) noexcept { roomType = std::clamp (type, 0, kNumRoomTypes - 1); }
@@ -151,6 +165,7 @@ void RotaryCabinet::renderChunk (float* left, float* right, int n) noexcept
     std::array<dsp::Svf, 2> colours = colour, highPasses = highPass;
     const float band = colourBand, high = colourHigh, sat = saturation, gain = outputGain;
     const float target = enableTarget, rate = enableRate, width = spread;
+    const bool gated = sinceReset < settleSamples + riseSamples;
     float mix = enableMix;
     for (int i = 0; i < n; ++i)
     {
@@ -167,11 +182,14 @@ void RotaryCabinet::renderChunk (float* left, float* right, int n) noexcept
         }
 
         mix += (target - mix) * rate;
+        const float wetMix = gated ? mix * wetGate (sinceReset + i) : mix;
         const float m = mono[k];
-        left[i] = (m + (left[i] - m) * width) * (1.0f - mix) + wet[0] * mix;
+        left[i] = (m + (left[i] - m) * width) * (1.0f - mix) + wet[0] * wetMix;
         if (right != nullptr)
-            right[i] = (m + (right[i] - m) * width) * (1.0f - mix) + wet[1] * mix;
+            right[i] = (m + (right[i] - m) * width) * (1.0f - mix) + wet[1] * wetMix;
     }
+    if (gated)
+        sinceReset = std::min (sinceReset + n, settleSamples + riseSamples);
     colour = colours;
     highPass = highPasses;
     enableMix = mix;

@@ -32,7 +32,7 @@ public:
     void reset() noexcept;
 
     void setAmpDrive (float drive) noexcept;
-    void setMicSpread (float spread) noexcept;
+    void setMicSpread (float amount) noexcept;
     void setMicDistance (float distance) noexcept;
     void setRoomAmount (float amount) noexcept;
     void setRoomType (int type) noexcept;
@@ -71,6 +71,12 @@ private:
     double fs = 44100.0;
     bool engaged = false;
     float enableRate = 0.0f;
+
+    // After a reset the microphones first read the cleared lines and then the step where the sound begins
+    // in them; the wet sound stays muted until they read only sound written since, then rises smoothly.
+    float wetGate (int sample) const noexcept;
+    int settleSamples = 0, riseSamples = 1;
+    int sinceReset = 0; // counts up to settleSamples + riseSamples
 
     RotorModel rotors;
     CabinetGeometry geometry;

@@ -430,7 +430,7 @@ void TonewheelEngine::renderShortRunClicks (const ContactClickSetup& setup, int 
 {
     const float* const level = clickRun.level.data();
     // Locals, not members: the click bus writes could alias them and force a reload every sample.
-    const ClickSliceConstants slice = clickSlice;
+    const ClickSliceConstants sliceConstants = clickSlice;
     Xorshift32 rng = rngState;
     float rawPeak = clickRawPeak;
     for (int k = 0; k < count; ++k)
@@ -446,7 +446,7 @@ void TonewheelEngine::renderShortRunClicks (const ContactClickSetup& setup, int 
         {
             noise = countdown > 0 ? 0.38f * releaseNoise * (level[k + 1] + 0.2f * level[k]) : 0.0f;
         }
-        click[k] += contactClickSample (slice, setup, state, noise, level[k], level[k + 1], wave[k], rng, rawPeak);
+        click[k] += contactClickSample (sliceConstants, setup, state, noise, level[k], level[k + 1], wave[k], rng, rawPeak);
     }
     rngState = rng;
     clickRawPeak = rawPeak;

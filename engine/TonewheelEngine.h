@@ -284,7 +284,13 @@ public:
     std::atomic<int> lastKeyIndex { 24 };
     std::atomic<float> lastKeyVelocity { 0.8f };
     std::atomic<bool> anyKeyActive { false };
-    std::atomic<std::uint64_t> activeKeyMask { 0 };
+    std::atomic<bool> lastKeyOnLowerManual { false };   // the note behind lastKeyIndex was played on the lower manual
+    std::atomic<std::uint64_t> activeKeyMask { 0 };     // the three masks below together
+    // Keys held or sustained on each manual and held by the solo audition, bit k for MIDI 36 + k, each
+    // stored once per block by the key scan.
+    std::atomic<std::uint64_t> upperKeyMask { 0 };
+    std::atomic<std::uint64_t> lowerKeyMask { 0 };
+    std::atomic<std::uint64_t> auditionKeyMask { 0 };
     std::atomic<float> keyClickPeakLevel { 0.0f };
     int activeKeyCount = 0;
     int activeWheelCount = 0;

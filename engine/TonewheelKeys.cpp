@@ -66,6 +66,7 @@ void TonewheelEngine::noteOn (int midiNote, int velocity, Manual manual)
     const bool upperPhraseRunning = manual == Manual::upper && anyUpperKeyHeldOrSustained();
     lastKeyIndex.store (std::clamp (midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1), std::memory_order_relaxed);
     lastKeyVelocity.store (noteVelocityToStrength (velocity), std::memory_order_relaxed);
+    lastKeyOnLowerManual.store (manual == Manual::lower, std::memory_order_relaxed);
     anyKeyActive.store (true, std::memory_order_relaxed);
     triggerKeyContactAttack (key, k, velocity, manual);
 
@@ -200,6 +201,7 @@ void TonewheelEngine::drainAuditionQueue()
             const float strength = std::clamp (event.level, 0.05f, 1.0f);
             lastKeyIndex.store (std::clamp (event.midiNote - kFirstPlayingNote, 0, kNumPlayingKeys - 1), std::memory_order_relaxed);
             lastKeyVelocity.store (strength, std::memory_order_relaxed);
+            lastKeyOnLowerManual.store (false, std::memory_order_relaxed);
             key.velocity = strength;
             anyKeyActive.store (true, std::memory_order_relaxed);
             // The attack sees the key as it was: marking it down first would turn a soft first press
@@ -228,6 +230,9 @@ void TonewheelEngine::resetKeys (bool hard)
     auditionKeysIdle = false; // a released audition key may still be breaking its contacts
     anyKeyActive.store (false, std::memory_order_relaxed);
     activeKeyMask.store (0, std::memory_order_relaxed);
+    upperKeyMask.store (0, std::memory_order_relaxed);
+    lowerKeyMask.store (0, std::memory_order_relaxed);
+    auditionKeyMask.store (0, std::memory_order_relaxed);
     soloClickReadIndex.store (soloClickWriteIndex.load (std::memory_order_acquire), std::memory_order_release);
 
     for (auto* keys : { &upperKeys, &lowerKeys, &pedalKeys, &auditionKeys })

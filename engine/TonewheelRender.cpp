@@ -130,7 +130,7 @@ void TonewheelEngine::scanKeys (bool testTone)
     SliceState s;
     s.pedalsDry = slice.pedalsDry;
     s.testTone = testTone;
-    std::uint64_t mask = 0;
+    std::uint64_t upperMask = 0, lowerMask = 0, auditionMask = 0;
     int upperHeld = 0;
     int tapKeys = 0;
 
@@ -141,7 +141,9 @@ void TonewheelEngine::scanKeys (bool testTone)
         const ManualKeyState& lower = lowerKeys[key];
         const ManualKeyState& pedal = pedalKeys[key];
         const bool upperHeldNow = upper.keyDown || upper.sustained;
-        if (upperHeldNow || lower.keyDown || lower.sustained || auditionKeys[key].keyDown) mask |= kKeyboardBit[key];
+        if (upperHeldNow) upperMask |= kKeyboardBit[key];
+        if (lower.keyDown || lower.sustained) lowerMask |= kKeyboardBit[key];
+        if (auditionKeys[key].keyDown) auditionMask |= kKeyboardBit[key];
         if (anyContactNotOpen (upper)) ++s.upperActiveKeys;
         if (anyContactNotOpen (lower)) ++s.lowerActiveKeys;
         if (pedal.keyDown || pedal.sustained || pedal.contactLevel[0] > kContactSilent || pedal.contactLevel[1] > kContactSilent)
@@ -153,7 +155,10 @@ void TonewheelEngine::scanKeys (bool testTone)
     s.upperHeldKeys = upperHeld + (testTone ? 1 : 0);
     percussionKeyCount = tapKeys;
 
-    activeKeyMask.store (mask, std::memory_order_relaxed);
+    upperKeyMask.store (upperMask, std::memory_order_relaxed);
+    lowerKeyMask.store (lowerMask, std::memory_order_relaxed);
+    auditionKeyMask.store (auditionMask, std::memory_order_relaxed);
+    activeKeyMask.store (upperMask | lowerMask | auditionMask, std::memory_order_relaxed);
     anyKeyActive.store (s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive,
                         std::memory_order_relaxed);
     slice = s;
@@ -515,9 +520,9 @@ QRV_AVX_CLONES void TonewheelEngine::renderWheels (float* dryOut, float* percuss
 
     // The waves in a pass of their own: the set-up above is a chain of scalar double arithmetic per wheel, which
     // overlaps from wheel to wheel only while no long vector loop stands between them.
-    for (int s = 0; s < numSounding; ++s)
+    for (int k = 0; k < numSounding; ++k)
     {
-        const SoundingWheel& sounding = soundingWheels[(size_t) s];
+        const SoundingWheel& sounding = soundingWheels[(size_t) k];
         const auto wi = (size_t) sounding.wheel;
         const bool hasPedal = sounding.wheel < kNumPedalWheels;
         const float tu = sounding.upper, tl = sounding.lower, tp = sounding.pedal, tq = sounding.percussion;

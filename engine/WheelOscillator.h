@@ -54,7 +54,7 @@ QRV_LANES_INLINE void sinCos (Double4 x, Double4& sine, Double4& cosine) noexcep
     const Double4 q = quadrant - 4.0 * floorOf (quadrant * 0.25);
     const auto odd = (q == 1.0) | (q == 3.0);
     sine = (odd ? c : s) * (q >= 2.0 ? splat<Double4> (-1.0) : splat<Double4> (1.0));
-    cosine = (odd ? s : c) * ((q == 1.0) | (q == 2.0) ? splat<Double4> (-1.0) : splat<Double4> (1.0));
+    cosine = (odd ? s : c) * (((q == 1.0) | (q == 2.0)) ? splat<Double4> (-1.0) : splat<Double4> (1.0));
 }
 
 // Amounts of the wheel's harmonics: cos 2 theta, sin 3 theta and sin 5 theta relative to sin theta.
@@ -190,7 +190,7 @@ inline void renderWheelWave (float* out, int n, const WavePhasors& phasors, cons
         lc = c * rc - x * rs;
         ls = x * rc + c * rs;
     }
-    for (int l = 0; l < n - i && l < kWaveLanes; ++l) out[i + l] = wave (ls[l]);
+    for (int l = 0; i + l < n; ++l) out[i + l] = wave (ls[l]); // fewer than kWaveLanes samples are left
 }
 
 // Writes gain * wave(phase + i dp) for i = 0..n-1, restarting the phasors from the exact phase.

@@ -191,6 +191,7 @@ float NewProjectAudioProcessor::getSwellMin() const { return readValue (*this, k
 void NewProjectAudioProcessor::setSwellCurve (float curve) { writeValue (*this, kSwellCurve, curve); }
 float NewProjectAudioProcessor::getSwellCurve() const { return readValue (*this, kSwellCurve); }
 void NewProjectAudioProcessor::setSwellPedalLevel (float level) { writeValue (*this, kMasterGain, level); }
+float NewProjectAudioProcessor::getSwellPedalLevel() const { return readValue (*this, kMasterGain); }
 
 void NewProjectAudioProcessor::setReverbEnabled (bool on) { writeSwitch (*this, kReverbEnabled, on); }
 bool NewProjectAudioProcessor::isReverbEnabled() const { return readSwitch (*this, kReverbEnabled); }

@@ -144,7 +144,7 @@ juce::Result checkJson (const juce::String& json, int maxDepth)
         {
             std::size_t j = i + 1;
             while (j < length && text[j] != '"')
-                j += text[j] == '\\' ? 2 : 1;
+                j += text[j] == '\\' ? 2u : 1u;
             const std::string contents = text.substr (i + 1, std::min (j, length) - i - 1);
             i = j + 1;
             std::size_t k = i;

@@ -127,6 +127,7 @@ void OutputStage::prepare (double newSampleRate, float directDiBlend)
 
     gainStep = qrv::dsp::onePoleCoefficient (kPathGainSeconds, sampleRate);
     setModeGainsAtOnce();
+    cabinetResting = false;
 
     setupSvf (diAllPass, kAllPassHz, kAllPassDamping, sampleRate);
     for (auto* filter : { &stationaryLeft, &stationaryRight })
@@ -192,6 +193,11 @@ void OutputStage::processSlice (float* ch0, float* ch1, int numSamples, qrv::Spr
     const ModeTargets& targets = kModeTargets[mode];
     const bool stationaryComputed = mode != echo || stationaryGain > kPathSilent;
     const bool cabinetProcessed = mode != main || rotaryGain > kPathSilent;
+    // A cabinet left unprocessed in MAIN still holds the sound of the moment it stopped: its microphones would
+    // play that back and then step to the present. It starts again from silence instead.
+    if (cabinetProcessed && cabinetResting)
+        cabinet.reset();
+    cabinetResting = ! cabinetProcessed;
 
     if (usable (stationaryDelayLeft) && usable (stationaryDelayRight))
     {

@@ -88,6 +88,7 @@ private:
     ParameterSources params;
     double sampleRate = 44100.0;
     float gainStep = 1.0f; // 1 - e of the 12 ms path-gain smoother, per sample
+    bool cabinetResting = false; // MAIN left the cabinet unprocessed in the last slice
     qrv::dsp::Svf diAllPass;
     StationaryFilter stationaryLeft, stationaryRight;
 };

@@ -228,6 +228,7 @@ public:
     void setSwellCurve (float curve);
     float getSwellCurve() const;
     void setSwellPedalLevel (float level);
+    float getSwellPedalLevel() const;
     void setReverbEnabled (bool on);
     bool isReverbEnabled() const;
     void setReverbMix (float mix);

@@ -33,8 +33,8 @@ public:
     RtParam* findWithParameter (const char* id) noexcept;
 
     int size() const noexcept { return count; }
-    RtParam& operator[] (int index) noexcept { return records[(size_t) index]; }
-    const RtParam& operator[] (int index) const noexcept { return records[(size_t) index]; }
+    RtParam& operator[] (int position) noexcept { return records[(size_t) position]; }
+    const RtParam& operator[] (int position) const noexcept { return records[(size_t) position]; }
 
 private:
     // Open-addressed index of the first record of each ID: a lookup, made per controller message on the

@@ -47,7 +47,9 @@ case "${1:-}" in
         ;;
     test)
         install_missing
-        configure -DQRV_BUILD_TESTS=ON -DQRV_BUILD_BENCH=ON
+        # CI holds the tree to no warning; elsewhere a new compiler's new warning does not stop the build.
+        configure -DQRV_BUILD_TESTS=ON -DQRV_BUILD_BENCH=ON \
+            -DQRV_WARNINGS_AS_ERRORS="$([ "${CI:-}" = true ] && echo ON || echo OFF)"
         cmake --build "$build" -j"$jobs"
         cd "$build"
         with_display ctest --no-tests=error --output-on-failure -j"$jobs"

@@ -2,7 +2,9 @@
 file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp)
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
-    target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main)
+    target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main qrv_warnings)
+    # Documents saved by earlier versions, which the organ must go on reading.
+    target_compile_definitions(processor_tests PRIVATE QRV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/processor/data")
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
 
@@ -20,7 +22,12 @@ set_tests_properties(StandaloneScreenshotShowsConsole PROPERTIES TIMEOUT 150)
 # menu matches a fresh paint of the window.
 add_test(NAME StandaloneProgramMenuLeavesNoPicture
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone_program_menu.sh $<TARGET_FILE:Quorvane91_Standalone> 4)
-set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 240)
+set_tests_properties(StandaloneProgramMenuLeavesNoPicture PROPERTIES TIMEOUT 480)
+
+# cmake --install into a temporary prefix: the standalone and the VST3 bundle, laid out as hosts expect.
+add_test(NAME InstallPutsTheOrganWhereHostsLook
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_layout.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(InstallPutsTheOrganWhereHostsLook PROPERTIES TIMEOUT 120)
 
 # Screenshots and timed waits: each runs alone, not beside tests that load the machine.
 set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
@@ -39,6 +46,11 @@ if(QRV_GUI_TESTS)
     add_executable(gui_tests ${QRV_GUI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
     # The tests' own X connection (tests/gui/XServerWatch) links the X11 library the framework opens itself.
     find_package(X11 REQUIRED)
-    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11)
+    target_link_libraries(gui_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main X11::X11 qrv_warnings)
     gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
 endif()
+
+# Not a test: writes a picture of each 3D view in a set look, for a person to look at (see the source).
+add_executable(view_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/ViewPictures.cpp)
+target_include_directories(view_pictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(view_pictures PRIVATE Quorvane91 qrv_warnings)

@@ -24,10 +24,8 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/standalone_run.sh"
 start_standalone "$app" 5
 
-window="$(xdotool search --name '^Quorvane 91$' | head -1)"
-[ -n "$window" ] || { quit_standalone; echo "FAIL: no standalone window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
 # The editor (1200 x 540) sits in the window's frame, centred across and against its bottom border.
+wait_for_window 1200 540 || { quit_standalone; echo "FAIL: no standalone window at its full size"; exit 1; }
 border=$(( (WIDTH - 1200) / 2 ))
 editorX=$(( X + border ))
 editorY=$(( Y + HEIGHT - 540 - border ))
@@ -36,7 +34,7 @@ editorY=$(( Y + HEIGHT - 540 - border ))
 # a moment. A move and a click in the same instant once picked nothing from the open menu on a loaded
 # machine and left it open.
 click_editor() {
-    xdotool mousemove "$(( editorX + $1 ))" "$(( editorY + $2 ))"
+    xdotool mousemove -- "$(( editorX + $1 ))" "$(( editorY + $2 ))"
     sleep 0.5
     xdotool mousedown 1
     sleep 0.2
@@ -56,9 +54,9 @@ differing_pixels() {
 
 # The application's windows on screen: the organ's own, plus a menu while one is open.
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-# wait_for_windows N: waits (up to 20 s, the machine may be loaded) until N windows of ours are on screen.
+# wait_for_windows N: waits (up to 60 s, the machine may be loaded) until N windows of ours are on screen.
 wait_for_windows() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         [ "$(visible_windows)" -eq "$1" ] && return 0
         sleep 0.2
     done

@@ -6,10 +6,12 @@ set -u
 app="$1"
 seconds="${2:-5}"
 
-if ! command -v import >/dev/null 2>&1 || ! command -v convert >/dev/null 2>&1; then
-    echo "no screenshot tool (ImageMagick's import and convert are not installed): screenshot check skipped"
-    exit 0
-fi
+for tool in xdotool import convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "no $tool (xdotool and ImageMagick are not installed): screenshot check skipped"
+        exit 0
+    fi
+done
 
 # A screen of known size and depth, apart from any other window of a parallel test. The random first
 # display number keeps simultaneous runs on one machine from taking the same one.
@@ -54,8 +56,10 @@ check_screen() {
     expect_at_least "start-up guide key caps" '#332B24' 1% 1200
 }
 
-# A loaded machine may take longer to show the window: photograph again until it is drawn (up to 30 s more).
+# A loaded machine may take longer to show the window and draw it: photograph once the window has its full
+# size (the editor is 1200 x 540), again until it is drawn (up to 30 s more).
 start_standalone "$app" "$seconds"
+wait_for_window 1200 540 || { quit_standalone; echo "FAIL: no standalone window at its full size"; exit 1; }
 for _ in $(seq 1 30); do
     import -window root "$shot"
     check_screen >/dev/null

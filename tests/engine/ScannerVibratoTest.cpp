@@ -97,7 +97,7 @@ double ladderResidual (std::mt19937& rng, double couplingShare)
 {
     std::uniform_real_distribution<double> unit (0.0, 1.0), source (-1.0, 1.0);
     const double e = 1.0e-4 * (0.5 + unit (rng));
-    std::array<double, N> diagonal {}, r {}, v {};
+    std::array<double, (size_t) N> diagonal {}, r {}, v {};
     for (int k = 0; k < N; ++k)
     {
         diagonal[(size_t) k] = 2.0 * e / couplingShare * (1.0 + 0.2 * unit (rng));

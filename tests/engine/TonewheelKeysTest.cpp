@@ -432,7 +432,7 @@ TEST (TonewheelAudition, TheRingHoldsThirtyOneEventsAndDropsTheRest)
     auto engine = qrvtest::makePreparedEngine (kRate);
     for (int i = 0; i < 32; ++i) engine->triggerSoloClickAudition (40 + i, 0.8f, true);
     renderSamples (*engine, 64);
-    for (int i = 0; i < 31; ++i) EXPECT_TRUE (engine->auditionKeys[(size_t) 16 + i].keyDown) << "event " << i;
+    for (int i = 0; i < 31; ++i) EXPECT_TRUE (engine->auditionKeys[(size_t) (16 + i)].keyDown) << "event " << i;
     EXPECT_FALSE (engine->auditionKeys[16 + 31].keyDown) << "the 32nd event was dropped";
     EXPECT_TRUE (engine->soloAuditionActive);
     EXPECT_TRUE (engine->anyKeyActive);

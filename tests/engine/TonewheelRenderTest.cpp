@@ -407,3 +407,41 @@ TEST (TonewheelRender, TelemetryFollowsTheKeys)
     EXPECT_FALSE (engine->anyKeyActive);
     EXPECT_EQ (engine->activeKeyCount, 0);
 }
+
+TEST (TonewheelRender, EachManualAndTheAuditionPublishTheirOwnKeyMask)
+{
+    constexpr auto bit = [] (int note) { return std::uint64_t { 1 } << (note - 36); };
+    struct Case
+    {
+        const char* what;
+        Manual manual;
+        bool audition;
+        std::uint64_t upper, lower, auditioned;
+        bool lastKeyLower;
+    };
+    const Case cases[] = {
+        { "upper", Manual::upper, false, bit (60), 0, 0, false },
+        { "lower", Manual::lower, false, 0, bit (60), 0, true },
+        { "audition", Manual::upper, true, 0, 0, bit (60), false },
+        { "pedal", Manual::pedal, false, 0, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = qrvtest::makePreparedEngine (kRate);
+        engine->noteOn (64, 90, Manual::upper);   // an earlier upper note: the pedal does not replace it as the last key
+        qrvtest::renderEngine (*engine, 4800, { noteOffAt (0, 64) });
+        if (c.audition)
+            engine->triggerSoloClickAudition (60, 0.7f, true);
+        else
+            engine->noteOn (60, 100, c.manual);
+        qrvtest::renderEngine (*engine, 480);
+        EXPECT_EQ (engine->upperKeyMask, c.upper) << c.what;
+        EXPECT_EQ (engine->lowerKeyMask, c.lower) << c.what;
+        EXPECT_EQ (engine->auditionKeyMask, c.auditioned) << c.what;
+        EXPECT_EQ (engine->activeKeyMask, c.upper | c.lower | c.auditioned) << c.what;
+        EXPECT_EQ (engine->lastKeyOnLowerManual, c.lastKeyLower) << c.what;
+
+        engine->resetKeys (false);
+        EXPECT_EQ (engine->upperKeyMask | engine->lowerKeyMask | engine->auditionKeyMask, 0u) << c.what;
+    }
+}

@@ -31,7 +31,9 @@ TEST (ConsoleFonts, DesignFacesResolveToInstalledStandIns)
         const auto family = ConsoleFonts::resolveFamily (c.design);
         EXPECT_EQ (family, c.expected) << c.design;
         if (family != juce::Font::getDefaultSansSerifFontName())
+        {
             EXPECT_TRUE (installed.contains (family)) << family;
+        }
     }
     EXPECT_EQ (ConsoleFonts::resolveFamily ("Liberation Sans"), "Liberation Sans") << "an installed face is used as named";
 }

@@ -466,7 +466,9 @@ TEST (QvLuthierDeck, SaveWritesTheFormatOfTheNameWritten)
         EXPECT_FALSE (bench.dialogs.replaceAsked.has_value()) << c.chosen;
         ASSERT_TRUE (files[c.written].existsAsFile()) << c.chosen;
         if (juce::String (c.chosen) != c.written)
+        {
             EXPECT_FALSE (files[c.chosen].exists()) << c.chosen;
+        }
         EXPECT_EQ (firstLine (files[c.written]).startsWith ("{"), c.json) << c.chosen;
         EXPECT_EQ (bench.deck->statusText, juce::String ("Saved: ") + c.written);
     }

@@ -106,6 +106,8 @@ public:
     void setTitle (const juce::String&) override {}
     void setBounds (const juce::Rectangle<int>&, bool) override {}
     juce::Rectangle<int> getBounds() const override { return component.getBounds(); }
+    using juce::ComponentPeer::localToGlobal;
+    using juce::ComponentPeer::globalToLocal;
     juce::Point<float> localToGlobal (juce::Point<float> p) override { return p; }
     juce::Point<float> globalToLocal (juce::Point<float> p) override { return p; }
     void setMinimised (bool) override {}

@@ -79,7 +79,9 @@ TEST (MotorEditorLifecycle, ChildrenStackInConstructionOrder)
     {
         ASSERT_GE (index (order[i]), 0) << i;
         if (i > 0)
+        {
             EXPECT_GT (index (order[i]), index (order[i - 1])) << i;
+        }
     }
     EXPECT_EQ (index (e.pedalDrawbars[0].get()), 36);
     EXPECT_EQ (index (&e.conditionProfileButtons[3]), e.getNumChildComponents() - 1);

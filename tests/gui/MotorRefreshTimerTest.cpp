@@ -104,7 +104,9 @@ TEST (MotorRefreshTimer, EachStimulusRepaintsExactlyWhatShowsIt)
         f.log.clear();
         f.tick();
         if (std::string (c.name).find ("MIDI event") == std::string::npos)
+        {
             EXPECT_TRUE (f.log.entries.empty()) << c.name;
+        }
     }
 }
 

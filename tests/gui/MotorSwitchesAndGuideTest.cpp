@@ -333,11 +333,18 @@ TEST (MotorSwitchesAndGuide, RealMotorStartsLocksAndTheCardFadesThenTheStatusCou
     int ticksToFade = 0, fadeTicks = 0;
     bool sawLock = false;
     log.clear();
-    int guideTicks = 0;
+    int guideTicks = 0, guideMoves = 0;
     for (int guard = 0; e.guideVisible && guard < 600; ++guard)
     {
+        const auto shownBefore = e.motorShown;
+        const float alphaBefore = e.guideAlpha;
         tick();
         ++guideTicks;
+        const auto& shown = e.motorShown;
+        const bool moved = shown.startHeld != shownBefore.startHeld || shown.runEnabled != shownBefore.runEnabled
+                           || shown.locked != shownBefore.locked || std::islessgreater (shown.speed, shownBefore.speed)
+                           || std::islessgreater (e.guideAlpha, alphaBefore) || ! e.guideVisible;
+        guideMoves += moved ? 1 : 0;
         sawLock = sawLock || e.guideHold > 0.0f;
         if (! sawLock)
             continue;
@@ -354,7 +361,10 @@ TEST (MotorSwitchesAndGuide, RealMotorStartsLocksAndTheCardFadesThenTheStatusCou
     int wholeWindowRepaints = 0;
     for (const auto& entry : log.entries)
         wholeWindowRepaints += entry.target == &e && entry.area.isEmpty() ? 1 : 0;
-    EXPECT_EQ (wholeWindowRepaints, guideTicks);  // the whole window on every tick that began with the guide up
+    // The whole window on every tick that began with the guide up and moved the motor or the fade, and
+    // on no other.
+    EXPECT_EQ (wholeWindowRepaints, guideMoves);
+    EXPECT_LT (guideMoves, guideTicks);
 
     // RUN off from the console switch: the shaft coasts down and the status counts the RPM.
     mouse.click (centre (e.runSwitchBounds));

@@ -237,7 +237,9 @@ TEST (TopBarMidiMenus, SplitMenuListsStandardPointsAndALearntOne)
     f.editor().refreshSplitMenuItems();
     for (const auto& [id, text] : TopBarFixture::items (menu))
         if (id >= 37 && id <= 85)
+        {
             EXPECT_TRUE (text.endsWith (" [L+1Oct]")) << text;
+        }
     EXPECT_EQ (TopBarFixture::itemText (menu, 201), "[ON] Lower Manual +1 Octave in Split");
     EXPECT_EQ (TopBarFixture::itemText (menu, 200), ">> PRESS ANY MIDI KEY TO SET SPLIT <<");
     EXPECT_EQ (menu.getSelectedId(), 200);

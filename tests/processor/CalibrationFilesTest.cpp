@@ -511,15 +511,15 @@ TEST_F (CalibrationFilesTest, UnwritableTargetsReportFailure)
     ASSERT_TRUE (readOnly.createDirectory());
     ASSERT_TRUE (readOnly.setReadOnly (true));
     const bool permissionsBind = ! readOnly.getChildFile ("probe").create().wasOk();
-    for (const auto& folder : { readOnly, juce::File ("/proc") })
+    for (const auto& unwritable : { readOnly, juce::File ("/proc") })
     {
-        if (folder == readOnly && ! permissionsBind)
+        if (unwritable == readOnly && ! permissionsBind)
             continue;
         for (const char* name : { "cal.csv", "cal.qrvcal" })
         {
-            SCOPED_TRACE (folder.getFullPathName() + "/" + name);
-            EXPECT_FALSE (qrv::saveWheelCalibrationToFile (*engine, folder.getChildFile (name)));
-            EXPECT_FALSE (folder.getChildFile (name).exists());
+            SCOPED_TRACE (unwritable.getFullPathName() + "/" + name);
+            EXPECT_FALSE (qrv::saveWheelCalibrationToFile (*engine, unwritable.getChildFile (name)));
+            EXPECT_FALSE (unwritable.getChildFile (name).exists());
         }
     }
     readOnly.setReadOnly (false);

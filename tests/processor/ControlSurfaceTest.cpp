@@ -115,7 +115,9 @@ TEST (ControlSurface, FloatSettersClampToTheParameterRange)
         (p.*c.set) (middle);
         EXPECT_NEAR (rawValue (p, c.id), middle, 0.005f);
         if (c.get != nullptr)
+        {
             EXPECT_FLOAT_EQ ((p.*c.get)(), rawValue (p, c.id));
+        }
     }
 
     p.setMasterTuneHz (425.0f);

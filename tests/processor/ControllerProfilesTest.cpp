@@ -159,8 +159,10 @@ TEST (ControllerProfiles, EachMapDrivesTheControlsItLists)
                 bool lower = false;
                 const int drawbar = drawbarIndex (c.id, lower);
                 if (drawbar >= 0)
+                {
                     EXPECT_EQ (p.presetSteps.get (PresetDrawbarSets::bSet (lower), drawbar), (int) c.expected)
                         << "the B set sounds, so it takes the step too";
+                }
             }
         }
 }

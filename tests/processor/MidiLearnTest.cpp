@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <new>
 #include <thread>
 
 namespace
@@ -395,16 +399,26 @@ TEST (MidiLearn, ClearingRemovesOnlyThatMapping)
     EXPECT_EQ (p.midiLearn.learnPendingIndex.load(), -1);
 }
 
+// The processor lives in storage of the test's own; once it is destroyed the storage is filled with a
+// pattern, and any answer that still reached into the processor would write over the pattern (or crash).
 TEST (MidiLearn, AMenuAnswerAfterTheProcessorIsGoneIsDropped)
 {
-    std::function<void (int)> answer;
+    constexpr auto size = sizeof (NewProjectAudioProcessor);
+    constexpr std::align_val_t alignment { alignof (NewProjectAudioProcessor) };
+    const std::unique_ptr<void, void (*) (void*)> storage (::operator new (size, alignment),
+                                                           [] (void* raw) { ::operator delete (raw, alignment); });
+    auto* p = new (storage.get()) NewProjectAudioProcessor;
+    p->setLearnedCC ("drive", 21, 0);
+    std::function<void (int)> answer = p->createMidiLearnMenuCallback ("drive");
+    p->~NewProjectAudioProcessor();
+
+    auto* bytes = static_cast<unsigned char*> (storage.get());
+    std::fill (bytes, bytes + size, (unsigned char) 0xA5);
+    for (const int result : { 1, 2, 3, 4, 5, 6, 7, 8, 1000 + 30, 1128 })
     {
-        NewProjectAudioProcessor p;
-        answer = p.createMidiLearnMenuCallback ("drive");
+        answer (result);
+        EXPECT_EQ (std::count (bytes, bytes + size, (unsigned char) 0xA5), (std::ptrdiff_t) size) << "answer " << result;
     }
-    answer (8);
-    answer (1);
-    SUCCEED();
 }
 
 // The message thread replaces whole bindings while the audio thread reads them: every read is one of the

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -168,6 +170,62 @@ TEST (OutputStage, HalfMoonCrossfadesWithTwelveMillisecondsAndStopsTheSilentPath
     rig.process (left, right, 64);
     EXPECT_NEAR (rig.stage.stationaryGain, std::exp (-1.0f), 0.005f);
     EXPECT_NE (rig.cabinet.hornPhase, hornPhase);
+}
+
+TEST (OutputStage, NoHalfMoonOrCabinetSwitchClicksUnderAHeldChord)
+{
+    // A step or a kink in the output shows as a second difference larger than the steady chord's own
+    // curvature; a fade without a click stays near the larger of the two sounds it joins.
+    const auto largestSecondDifference = [] (const qrvtest::StereoOutput& out, int from, int to) {
+        double largest = 0.0;
+        for (const auto* x : { &out.left, &out.right })
+            for (int i = std::max (from, 1); i + 1 < std::min (to, (int) x->size()); ++i)
+                largest = std::max (largest, std::abs ((double) (*x)[(size_t) i + 1] - 2.0 * (*x)[(size_t) i] + (*x)[(size_t) i - 1]));
+        return largest;
+    };
+
+    // Every change of the half-moon in both directions and the cabinet off and on, each from where the one
+    // before left off, in one render per rate and block size. MAIN to ECHO and MAIN to ENSEMBLE restart a
+    // cabinet that stopped in MAIN with the chord in its lines.
+    struct Switch
+    {
+        const char* name;
+        const char* parameter;
+        float value;
+    };
+    const Switch switches[] = {
+        { "ECHO to MAIN", "consoleOutputMode", (float) OutputStage::main },
+        { "MAIN to ECHO", "consoleOutputMode", (float) OutputStage::echo },
+        { "ECHO to ENSEMBLE", "consoleOutputMode", (float) OutputStage::ensemble },
+        { "ENSEMBLE to MAIN", "consoleOutputMode", (float) OutputStage::main },
+        { "MAIN to ENSEMBLE", "consoleOutputMode", (float) OutputStage::ensemble },
+        { "ENSEMBLE to ECHO", "consoleOutputMode", (float) OutputStage::echo },
+        { "cabinet off", "rotaryEnabled", 0.0f },
+        { "cabinet on", "rotaryEnabled", 1.0f },
+    };
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 32, 64, 512 })
+        {
+            const auto ms = [rate] (double milliseconds) { return (int) std::lround (milliseconds * rate / 1000.0); };
+            ProcessorHarness h (rate, block);
+            h.setParameter ("consoleOutputMode", (float) OutputStage::echo);
+            h.render (ms (400), { noteOn (0, 1, 60), noteOn (0, 1, 64), noteOn (0, 1, 67), noteOn (0, 1, 72) });
+
+            for (const auto& s : switches)
+            {
+                // 400 ms in the state before: the last switch's fades are over in the 200 ms measured.
+                const auto before = h.render (ms (400));
+                h.setParameter (s.parameter, s.value);
+                const auto after = h.render (ms (40));
+
+                SCOPED_TRACE (std::string (s.name) + " at " + std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block));
+                ASSERT_GT (qrvtest::rms (before.left.data(), (int) before.left.size()), 0.05) << "the chord sounds";
+                const double steady = largestSecondDifference (before, ms (200), ms (400));
+                const double switched = largestSecondDifference (after, 0, ms (40));
+                EXPECT_LE (qrvtest::toDb (switched / steady), 3.0);
+            }
+        }
 }
 
 TEST (OutputStage, GateSilencesTheWholeSliceReverbTailIncluded)

@@ -104,7 +104,7 @@ TEST (ParameterPush, EveryPushedParameterChangesTheSound)
     // One playing situation in which each parameter is heard: all upper drawbars out, a soft upper key
     // struck and released (click, percussion, release scrub), a lower key and a pedal held, key click
     // and leakage up, through the rotary cabinet and the spring.
-    struct Case { const char* id; float a, b; const char* extraId; float extraValue; };
+    struct Case { const char* id; float a, b; const char* extraId = nullptr; float extraValue = 0.0f; };
     const Case cases[] = {
         { "drawbar16", 0, 8 }, { "drawbar5_13", 0, 8 }, { "drawbar8", 0, 8 }, { "drawbar4", 0, 8 },
         { "drawbar2_23", 0, 8 }, { "drawbar2", 0, 8 }, { "drawbar1_35", 0, 8 }, { "drawbar1_13", 0, 8 },

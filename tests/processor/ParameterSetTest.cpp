@@ -145,7 +145,9 @@ TEST (ParameterSet, EveryParameterHasItsIdNameKindRangeAndDefaultInHostOrder)
         EXPECT_NEAR (raw->load(), e.def, 1.0e-6f);
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        {
             EXPECT_EQ (choice->choices.joinIntoString ("|"), e.choices);
+        }
     }
 }
 

@@ -634,7 +634,9 @@ TEST (PluginState, WheelListsSetTheWheelsTheyNameAndLeaveTheRestAtPresetZero)
         // The lists not in the document stay at preset 0 for every wheel.
         for (int k = 0; k < kNumWheels; ++k)
             if (attribute != "wheelH2Scales")
+            {
                 EXPECT_FLOAT_EQ (p.engine.getWheelUserH2Scale (k), defaults.engine.getWheelUserH2Scale (k));
+            }
     }
 }
 
@@ -796,4 +798,25 @@ TEST (PluginState, CalibrationFilesSaveAndLoadThroughTheProcessor)
     message.clear();
     EXPECT_FALSE (p.loadWheelCalibrationFromFile (file.getFile().getSiblingFile ("no-such-file.qrvcal"), message));
     EXPECT_TRUE (message.isNotEmpty());
+}
+
+// A state document saved by the organ at state version 3, as a host keeps it (the bytes the organ gave),
+// made once from setEverythingAwayFromDefaults. Hosts keep such documents in their projects for years:
+// every later change of the state format must go on loading this file as it stands, never regenerate it.
+// A setting added after it was saved is not in it, and comes back at its default.
+TEST (PluginState, AStateSavedByAnEarlierVersionStillLoads)
+{
+    const auto file = juce::File (QRV_TEST_DATA_DIR).getChildFile ("SavedStateVersion3.bin");
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (file.loadFileAsData (blob)) << file.getFullPathName();
+
+    Processor saved;
+    setEverythingAwayFromDefaults (saved);
+    const Processor fresh;
+    Processor restored;
+    load (restored, blob);
+    EXPECT_TRUE (restored.lastStateRestoreFault.isEmpty()) << restored.lastStateRestoreFault;
+    for (int i = 0; i < kNumParams; ++i)
+        EXPECT_NE (raw (restored, i), raw (fresh, i)) << ParameterSet::kTable[(size_t) i].id << " came back at its default";
+    expectSameOrgan (capture (saved), capture (restored));
 }

@@ -423,7 +423,9 @@ TEST (FactoryReset, RestoresEveryParameterEveryBankAndTheConsoleSettings)
 
     for (auto* parameter : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
             EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << ranged->getParameterID();
+        }
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
         EXPECT_FLOAT_EQ (p.rawParam (i)->load(), ParameterSet::kTable[(size_t) i].defaultValue) << ParameterSet::kTable[(size_t) i].id;
     expectFactorySets (p);

@@ -141,8 +141,8 @@ std::vector<RestoreCase> restoreCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (TenSeeds, StateRestore, ::testing::ValuesIn (restoreCases()),
-                          [] (const auto& info) {
-                              return "Seed" + std::to_string (info.param.seed)
-                                     + (info.param.restoreOnAnotherThread ? "RestoredOnAnotherThread" : "RestoredOnTheMessageThread");
+                          [] (const auto& testInfo) {
+                              return "Seed" + std::to_string (testInfo.param.seed)
+                                     + (testInfo.param.restoreOnAnotherThread ? "RestoredOnAnotherThread" : "RestoredOnTheMessageThread");
                           });
 } // namespace

@@ -2,22 +2,20 @@
 
 namespace CalibrationFileDialogs
 {
-namespace
+juce::File startFolder()
 {
-juce::File documentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
-} // namespace
 
 std::shared_ptr<juce::FileChooser> makeLoadChooser()
 {
-    return std::make_shared<juce::FileChooser> (kLoadTitle, documentsFolder(), kFilePatterns);
+    return std::make_shared<juce::FileChooser> (kLoadTitle, startFolder(), kFilePatterns);
 }
 
 std::shared_ptr<juce::FileChooser> makeSaveChooser()
 {
-    return std::make_shared<juce::FileChooser> (kSaveTitle, documentsFolder().getChildFile (kDefaultFileName), kFilePatterns);
+    return std::make_shared<juce::FileChooser> (kSaveTitle, startFolder().getChildFile (kDefaultFileName), kFilePatterns);
 }
 
 juce::File withCalibrationExtension (const juce::File& chosen)

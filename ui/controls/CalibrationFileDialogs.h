@@ -18,7 +18,11 @@ inline constexpr int kLoadFlags = juce::FileBrowserComponent::openMode | juce::F
 inline constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting;
 
-// A new dialog, started in the user's documents folder (the save dialog with the default file name).
+// The folder the dialogs start in: the user's documents folder, or the home folder on an account
+// that has none (a save proposed into a missing folder could only fail).
+juce::File startFolder();
+
+// A new dialog, started in startFolder() (the save dialog with the default file name there).
 std::shared_ptr<juce::FileChooser> makeLoadChooser();
 std::shared_ptr<juce::FileChooser> makeSaveChooser();
 

@@ -75,8 +75,17 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (openLidDeck != nullptr && openLidDeck->isVisible())
         openLidDeck->tickAndPushTelemetry();
 
-    motorShown = MotorSnapshot::of (audioProcessor.motor);
+    // The start-up guide shows the motor's switches and speed at its alpha: it is repainted when one
+    // of them moved, not on every tick (a whole-window repaint that also redrew an open 3D view).
+    const auto motorNow = MotorSnapshot::of (audioProcessor.motor);
+    const bool motorMoved = motorNow.startHeld != motorShown.startHeld || motorNow.runEnabled != motorShown.runEnabled
+                            || motorNow.locked != motorShown.locked || std::islessgreater (motorNow.speed, motorShown.speed);
+    motorShown = motorNow;
+    const bool guideWasVisible = guideVisible;
+    const float guideAlphaBefore = guideAlpha;
     advanceGuideFade (1.0f / (float) ticksPerSecond);
+    if (guideWasVisible && (motorMoved || std::islessgreater (guideAlpha, guideAlphaBefore) || guideVisible != guideWasVisible))
+        requestRepaint();
     refreshMidiLamp();
     refreshTopBarToggles();
     refreshDrawbars();
@@ -109,7 +118,6 @@ void NewProjectAudioProcessorEditor::advanceGuideFade (float secondsPerTick)
     {
         guideHold = 0.0f;
     }
-    requestRepaint();
 }
 
 void NewProjectAudioProcessorEditor::refreshMidiLamp()

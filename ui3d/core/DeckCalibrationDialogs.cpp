@@ -24,7 +24,7 @@ void OpenLid3DDeckComponent::finishLoad (const juce::File& file)
     juce::String message;
     const bool loaded = processor.loadWheelCalibrationFromFile (file, message);
     statusMessage = CalibrationFileDialogs::loadStatus (loaded, message, file);
-    tickAndPushTelemetry();
+    tick (true);
 }
 
 void OpenLid3DDeckComponent::launchSaveCalibrationDialog()
@@ -36,6 +36,6 @@ void OpenLid3DDeckComponent::launchSaveCalibrationDialog()
 void OpenLid3DDeckComponent::finishSave (const juce::File& file)
 {
     statusMessage = CalibrationFileDialogs::saveStatus (processor.saveWheelCalibrationToFile (file), file);
-    tickAndPushTelemetry();
+    tick (true);
 }
 } // namespace qrv::ui3d

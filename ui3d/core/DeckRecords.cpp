@@ -109,11 +109,17 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
                 s.upperDrawbarSteps[(size_t) j] = p.getUpperBDrawbarStep (j);
             s.motorPowered = published (p.motor.motorRunLevel) > kMotorPoweredLevel && p.motor.motorRunEnabled.load (std::memory_order_relaxed);
             s.motorRpm = std::max (kSynchronousRpm * m, 0.0f);
-            s.lastKeyIndex = std::clamp (engine.lastKeyIndex.load (std::memory_order_relaxed), 0, kNumPlayingKeys - 1);
-            s.lastKeyVelocity = published (engine.lastKeyVelocity);
-            s.anyKeyActive = engine.anyKeyActive.load (std::memory_order_relaxed);
-            s.activeKeyMask = engine.activeKeyMask.load (std::memory_order_relaxed);
-            s.keyClickPeakLevel = published (engine.keyClickPeakLevel);
+            // The view shows the upper manual and the audition: a lower-manual note neither presses a key
+            // nor stands in as the last key, and its click pulses none.
+            const auto lastKeyShown = ! engine.lastKeyOnLowerManual.load (std::memory_order_relaxed);
+            if (lastKeyShown)
+            {
+                s.lastKeyIndex = std::clamp (engine.lastKeyIndex.load (std::memory_order_relaxed), 0, kNumPlayingKeys - 1);
+                s.lastKeyVelocity = published (engine.lastKeyVelocity);
+            }
+            s.anyKeyActive = lastKeyShown && engine.anyKeyActive.load (std::memory_order_relaxed);
+            s.activeKeyMask = engine.upperKeyMask.load (std::memory_order_relaxed) | engine.auditionKeyMask.load (std::memory_order_relaxed);
+            s.keyClickPeakLevel = lastKeyShown ? published (engine.keyClickPeakLevel) : 0.0f;
             keyClickView.setState (s);
             break;
         }
@@ -147,6 +153,7 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.capacitorEra = p.getCapacitorEra();
             s.pedalDryMod = p.isPedalDryMod();
             s.swellPosition = published (p.swellPosition);
+            s.masterGain = p.getSwellPedalLevel();
             s.swellMin = p.getSwellMin();
             s.percussionOn = p.isPercussionEnabled();
             s.percussionSoft = p.isPercussionSoft();

@@ -6,6 +6,7 @@
 #include "engine/VoicingPresets.h"
 #include "processor/PluginProcessor.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
 {
@@ -58,14 +59,22 @@ double shorterTurn (double delta)
 void OpenLid3DDeckComponent::reloadWheelCaches (float tuneHz)
 {
     cachedTuneHz = tuneHz;
+    // The engine gives each wheel's frequency for the gearing's A = 440 Hz; the master tune scales
+    // every wheel from there, and the views show what sounds.
+    const double tuning = (double) tuneHz / kReferenceTuneHz;
     for (int i = 0; i < kNumWheels; ++i)
     {
-        wheelFrequencyHz[(size_t) i] = (float) processor.engine.getWheelFrequencyHz (i);
+        wheelFrequencyHz[(size_t) i] = (float) (processor.engine.getWheelFrequencyHz (i) * tuning);
         wheelTeeth[(size_t) i] = processor.engine.getWheelTeethCount (i);
     }
 }
 
 void OpenLid3DDeckComponent::tickAndPushTelemetry()
+{
+    tick (false);
+}
+
+void OpenLid3DDeckComponent::tick (bool recordAlways)
 {
     ++telemetryTicks;
 
@@ -152,7 +161,10 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
     if (preset >= 0 && preset < kNumVoicingPresets)
         lastVoicingPreset = preset;
 
-    pushActiveViewState (rotors);
+    // While frames are paced down the view keeps its picture and the next allowed tick brings the
+    // record; everything above still steps with the clock.
+    if (recordAlways || FramePacer3D::mayRequestFrame())
+        pushActiveViewState (rotors);
 
     if (rotors.modelRc3 != lastModelRc3)
     {

@@ -99,7 +99,7 @@ void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) tab);
     updateLayout();
-    tickAndPushTelemetry();
+    tick (true);
     repaint();
 }
 

@@ -46,7 +46,8 @@ public:
     // Lays out the strip and the views from the size and embeddedInConsole; the editor calls it after
     // changing embeddedInConsole.
     void updateLayout();
-    // One frame: time step, shaft, wheels, rotors and meter, then the visible view's record.
+    // One frame: time step, shaft, wheels, rotors and meter, then the visible view's record, unless
+    // frames are paced down because they take longer than the tick allows (FramePacer3D).
     void tickAndPushTelemetry();
 
     void setViewTab (ViewTab tab);
@@ -105,7 +106,7 @@ public:
     float outputMeter = 0.0f;
     int selectedWheel = 45;
     float cachedTuneHz = 440.0f;  // the master tune the two wheel caches were loaded for
-    std::array<float, kNumWheels> wheelFrequencyHz {};
+    std::array<float, kNumWheels> wheelFrequencyHz {};  // Hz as the wheels sound at cachedTuneHz
     std::array<std::int32_t, kNumWheels> wheelTeeth {};
     int lastVoicingPreset = 0;
     std::array<float, kNumWheels> wheelRotationPhase {};  // rad, [0, 2 pi)
@@ -130,6 +131,9 @@ private:
     void initStaticStrings();
     void bindInteractiveCallbacks();
     void reloadWheelCaches (float tuneHz);
+    // The tick; recordAlways sends the record even while frames are paced down (a view just shown,
+    // a dialog's result).
+    void tick (bool recordAlways);
     void pushActiveViewState (const DeckTelemetry::Rotors& rotors);
     void finishLoad (const juce::File& file);
     void finishSave (const juce::File& file);

@@ -84,16 +84,12 @@ inline void prefetchPrimitive ([[maybe_unused]] const Primitive& prim) noexcept
 
 // Walks the pixels a triangle covers, row by row: a pixel belongs to the triangle when its centre
 // lies in the half-open span between the edges, so triangles sharing an edge never both take it.
-// spanFn (row, firstColumn, endColumn, zAtFirstColumn, dzdx) gets each non-empty span with the
-// inverse depth interpolated as a screen-space plane.
+// spanFn (row, firstColumn, endColumn, zAtFirstColumn, dzdx) gets each non-empty span of the rows
+// rowBegin to rowEnd with the inverse depth interpolated as a screen-space plane.
 template <typename SpanFn>
 inline void forEachSpan (float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
-                         int width, int height, SpanFn&& spanFn) noexcept
+                         int width, int rowBegin, int rowEnd, SpanFn&& spanFn) noexcept
 {
-    const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-    if (! (std::abs (area) >= kDegenerate))
-        return;
-
     float xs[3] = { x0, x1, x2 }, ys[3] = { y0, y1, y2 };
     int top = 0, mid = 1, bot = 2;
     if (ys[mid] < ys[top]) std::swap (mid, top);
@@ -101,6 +97,15 @@ inline void forEachSpan (float x0, float y0, float z0, float x1, float y1, float
     if (ys[mid] < ys[top]) std::swap (mid, top);
 
     const float xt = xs[top], yt = ys[top], xm = xs[mid], ym = ys[mid], xb = xs[bot], yb = ys[bot];
+    // Every band meets every triangle: one outside its rows costs no more than this.
+    const int rowFirst = std::max (firstPixelFrom (yt, rowEnd), rowBegin);
+    const int rowStop = firstPixelFrom (yb, rowEnd);
+    if (rowFirst >= rowStop)
+        return;
+
+    const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (! (std::abs (area) >= kDegenerate))
+        return;
     if (! (yb - yt >= kDegenerate))
         return;
 
@@ -113,8 +118,7 @@ inline void forEachSpan (float x0, float y0, float z0, float x1, float y1, float
     const float upperSlope = upperUsable ? (xm - xt) / (ym - yt) : 0.0f;
     const float lowerSlope = lowerUsable ? (xb - xm) / (yb - ym) : 0.0f;
 
-    const int rowEnd = firstPixelFrom (yb, height);
-    for (int r = firstPixelFrom (yt, height); r < rowEnd; ++r)
+    for (int r = rowFirst; r < rowStop; ++r)
     {
         const float yc = (float) r + 0.5f;
         const float xLong = xt + (yc - yt) * longSlope;
@@ -199,21 +203,26 @@ bool fanDrawsAsOnePolygon (const float* xs, const float* ys, const float* zs, in
 // The pixels of a convex polygon, row by row between its two boundary chains from the top vertex down
 // to the bottom one. Each boundary edge is evaluated from its upper end and owns the rows from its upper
 // end's to its lower end's, exactly as a triangle's edge is, so the polygon covers the very pixels of its
-// fan of triangles and the interior diagonals cost nothing.
+// fan of triangles and the interior diagonals cost nothing. Only the rows rowBegin to rowEnd are walked;
+// an edge's rows are found from the row alone, so any first row finds the edges the whole walk would.
 template <typename SpanFn>
-inline void forEachPolygonSpan (const float* xs, const float* ys, const float* zs, int count, int width, int height,
-                                SpanFn&& spanFn) noexcept
+inline void forEachPolygonSpan (const float* xs, const float* ys, const float* zs, int count, int width, int rowBegin,
+                                int rowEnd, SpanFn&& spanFn) noexcept
 {
-    DepthPlane plane;
-    if (! depthPlaneOf (xs[0], ys[0], zs[0], xs[1], ys[1], zs[1], xs[2], ys[2], zs[2], plane))
-        return;
-
     int top = 0, bottom = 0;
     for (int i = 1; i < count; ++i)
     {
         if (ys[i] < ys[top]) top = i;
         if (ys[i] > ys[bottom]) bottom = i;
     }
+    const int rowFirst = std::max (firstPixelFrom (ys[top], rowEnd), rowBegin);
+    const int rowStop = firstPixelFrom (ys[bottom], rowEnd);
+    if (rowFirst >= rowStop)
+        return;
+
+    DepthPlane plane;
+    if (! depthPlaneOf (xs[0], ys[0], zs[0], xs[1], ys[1], zs[1], xs[2], ys[2], zs[2], plane))
+        return;
     if (! (ys[bottom] - ys[top] >= kDegenerate))
         return;
 
@@ -225,7 +234,7 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
     const auto enterEdge = [&] (Chain& chain, int upper) {
         chain.upper = upper;
         chain.lower = (upper + chain.step + count) % count;
-        chain.rowEnd = firstPixelFrom (ys[chain.lower], height);
+        chain.rowEnd = firstPixelFrom (ys[chain.lower], rowEnd);
         const float dy = ys[chain.lower] - ys[chain.upper];
         chain.slope = dy > kDegenerate ? (xs[chain.lower] - xs[chain.upper]) / dy : 0.0f;
     };
@@ -236,14 +245,13 @@ inline void forEachPolygonSpan (const float* xs, const float* ys, const float* z
     enterEdge (backward, top);
 
     // Row by row in runs over which neither chain changes edge, so a run's loop holds its few constants.
-    const int rowEnd = firstPixelFrom (ys[bottom], height);
-    for (int r = firstPixelFrom (ys[top], height); r < rowEnd;)
+    for (int r = rowFirst; r < rowStop;)
     {
         while (r >= forward.rowEnd && forward.lower != bottom)
             enterEdge (forward, forward.lower);
         while (r >= backward.rowEnd && backward.lower != bottom)
             enterEdge (backward, backward.lower);
-        int runEnd = rowEnd;
+        int runEnd = rowStop;
         if (forward.lower != bottom) runEnd = std::min (runEnd, forward.rowEnd);
         if (backward.lower != bottom) runEnd = std::min (runEnd, backward.rowEnd);
 
@@ -279,11 +287,47 @@ struct SoftwareZBuffer3D::SpanQueue
     bool translucent = false;  // blended without writing depth, rather than depth-tested and stored
 };
 
-// The frame's rows, with the spans found and not yet drawn and the pixel loops that draw them.
+// The frame's rows and the band of them a thread draws, with the spans found and not yet drawn and the
+// pixel loops that draw them.
 struct SoftwareZBuffer3D::SurfaceRows : ZBufferRows
 {
     SpanQueue* queue;
     const ZBufferPixelLoops* loops;
+    int rowBegin, rowEnd;
+};
+
+// The view-sized image a frame at twice its drawn size is averaged into, open for writing.
+struct SoftwareZBuffer3D::BoxAverageTarget
+{
+    const juce::Image::BitmapData& pixels;
+    bool withAlpha;
+    juce::Rectangle<int> area;  // the view pixels it is drawn into
+};
+
+// A closing frame as its bands see it. Band boundaries fall on even surface rows, so each averaged row
+// reads the two surface rows its own band drew.
+struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
+{
+    BandedFrame (SoftwareZBuffer3D& owner, const ZBufferRows& surfaceRows, int bandCount, bool clearWrittenOnly,
+                 const BoxAverageTarget* boxAverage) noexcept
+        : zbuffer (owner), rows (surfaceRows), bands (bandCount), writtenOnly (clearWrittenOnly), average (boxAverage)
+    {
+    }
+
+    void drawBand (int band) noexcept override { zbuffer.drawBand (*this, band); }
+
+    // The first surface row of a band; band `bands` gives the surface's height.
+    int firstRowOf (int band) const noexcept
+    {
+        const int rowPairs = (rows.height + 1) / 2;
+        return band >= bands ? rows.height : 2 * (band * rowPairs / bands);
+    }
+
+    SoftwareZBuffer3D& zbuffer;
+    ZBufferRows rows;
+    int bands;
+    bool writtenOnly;  // the rows hold this frame's background outside what the last frame wrote
+    const BoxAverageTarget* average;
 };
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
@@ -313,7 +357,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     allocHeight = std::max (allocHeight, height);
     surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
     depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
-    presentRow.assign ((size_t) allocWidth, 0u);
+    presentRows.assign ((size_t) allocWidth * (size_t) kMaxZBufferBands, 0u);
     rowBackground.assign ((size_t) allocHeight, 0u);
     writtenFrom.assign ((size_t) allocHeight, 0);
     writtenTo.assign ((size_t) allocHeight, 0);
@@ -519,8 +563,41 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
     if (! hasFrameToDraw())
         return;
+
+    const auto area = presentedArea (viewport);
+    const int x = area.getX(), y = area.getY(), width = area.getWidth(), height = area.getHeight();
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+    if (presentsByBoxAverage (area))
+    {
+        // Over an opaque background every pixel stays opaque, and an image without alpha is copied
+        // where one with alpha would be blended: the same picture for less work.
+        const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
+        auto& target = opaque ? opaquePresentImage : presentImage;
+        const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+        if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
+            target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
+                                  juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
+            const BoxAverageTarget average { out, ! opaque, area };
+            renderFrame (&average);
+        }
+        g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
+        return;
+    }
+
     renderFrame();
-    presentFrame (g);
+    g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    for (int i = 0; i < overFrameCircleCount; ++i)
+    {
+        const auto& circle = overFrameCircles[(size_t) i];
+        g.setColour (circle.colour);
+        g.fillEllipse (circle.x - circle.radius, circle.y - circle.radius, 2.0f * circle.radius, 2.0f * circle.radius);
+    }
 }
 
 bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
@@ -529,14 +606,37 @@ bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
            && surface.isValid();
 }
 
-void SoftwareZBuffer3D::renderFrame()
+int SoftwareZBuffer3D::getBands() const noexcept
+{
+    return bands > 0 ? std::min (bands, kMaxZBufferBands) : defaultZBufferBands();
+}
+
+void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
 {
     const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    const ZBufferRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
+                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
+
+    // On the background the rows already hold, only what the last frame wrote needs clearing.
+    const bool sameBackground = backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
+                                && backgroundTop == topColour && backgroundBottom == bottomColour;
+    backgroundWidth = surfaceWidth;
+    backgroundHeight = surfaceHeight;
+    backgroundTop = topColour;
+    backgroundBottom = bottomColour;
+    sortTransparentPrims();
+
+    BandedFrame frame (*this, rows, getBands(), sameBackground, average);
+    workers.run (frame, frame.bands);
+}
+
+// A band draws the whole frame within its rows: its clear, every opaque primitive, then every
+// translucent one in the frame's order, then its rows of the box average.
+void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band) noexcept
+{
     SpanQueue queue;
-    const SurfaceRows rows { { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
-                               surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() },
-                             &queue, pixelLoops };
-    fillBackgroundAndClearDepth (rows);
+    const SurfaceRows rows { frame.rows, &queue, pixelLoops, frame.firstRowOf (band), frame.firstRowOf (band + 1) };
+    fillBackgroundAndClearDepth (rows, frame.writtenOnly);
 
     for (size_t i = 0; i < opaqueTris.size();)
     {
@@ -555,7 +655,6 @@ void SoftwareZBuffer3D::renderFrame()
 
     drainSpans (rows);  // every opaque span before the first translucent one
     queue.translucent = true;
-    sortTransparentPrims();
     for (size_t i = 0; i < transOrder.size(); ++i)
     {
         if (i + kPrefetchPrimsAhead < transOrder.size())
@@ -569,7 +668,7 @@ void SoftwareZBuffer3D::renderFrame()
         else if (prim.kind == TransPrim::Poly && prim.drawsAsOnePolygon)
         {
             const auto argb = prim.argb;  // copied, as in rasterizeOpaqueTri
-            forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, rows.width, rows.height,
+            forEachPolygonSpan (prim.x, prim.y, prim.invDepth, prim.count, rows.width, rows.rowBegin, rows.rowEnd,
                                 [&] (int row, int c0, int c1, float z, float dzdx) {
                                     queueSpan (rows, row, c0, c1, z, dzdx, argb);
                                 });
@@ -582,6 +681,13 @@ void SoftwareZBuffer3D::renderFrame()
         }
     }
     drainSpans (rows);
+
+    if (frame.average != nullptr)
+    {
+        // The last band also takes a last averaged row whose lower surface row lies past the surface.
+        const int height = frame.average->area.getHeight();
+        averageRows (frame, band, std::min (rows.rowBegin / 2, height), band == frame.bands - 1 ? height : std::min (rows.rowEnd / 2, height));
+    }
 }
 
 // At twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box average and
@@ -600,36 +706,11 @@ juce::Rectangle<int> SoftwareZBuffer3D::surelyOpaqueArea (juce::Rectangle<float>
     return presentedArea (frameViewport).getIntersection (clip).reduced (1);
 }
 
-void SoftwareZBuffer3D::presentFrame (juce::Graphics& g)
+bool SoftwareZBuffer3D::presentsByBoxAverage (juce::Rectangle<int> area) const noexcept
 {
-    const auto area = presentedArea (viewport);
-    const int x = area.getX(), y = area.getY(), width = area.getWidth(), height = area.getHeight();
-
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-
     const auto withinAPixelOfTwice = [] (int surfaceSide, int drawnSide) { return std::abs (surfaceSide - 2 * drawnSide) <= 1; };
-    if (supersample == 2 && width > 0 && height > 0 && withinAPixelOfTwice (surfaceWidth, width)
-        && withinAPixelOfTwice (surfaceHeight, height))
-    {
-        // Over an opaque background every pixel stays opaque, and an image without alpha is copied
-        // where one with alpha would be blended: the same picture for less work.
-        const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
-        auto& target = opaque ? opaquePresentImage : presentImage;
-        downsampleInto (target, opaque ? juce::Image::RGB : juce::Image::ARGB, area);
-        g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
-        return;
-    }
-
-    g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area);
-    for (int i = 0; i < overFrameCircleCount; ++i)
-    {
-        const auto& circle = overFrameCircles[(size_t) i];
-        g.setColour (circle.colour);
-        g.fillEllipse (circle.x - circle.radius, circle.y - circle.radius, 2.0f * circle.radius, 2.0f * circle.radius);
-    }
+    return supersample == 2 && area.getWidth() > 0 && area.getHeight() > 0 && withinAPixelOfTwice (surfaceWidth, area.getWidth())
+           && withinAPixelOfTwice (surfaceHeight, area.getHeight());
 }
 
 namespace
@@ -695,20 +776,17 @@ void blendCircleRow (std::uint32_t* line, int width, float rowCentre, float cx, 
 }
 } // namespace
 
-void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelFormat format, juce::Rectangle<int> area)
+void SoftwareZBuffer3D::averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept
 {
-    const int width = area.getWidth(), height = area.getHeight();
-    if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
-        target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
-                              juce::SoftwareImageType());
+    const auto& target = *frame.average;
+    const auto& surfaceRows = frame.rows;
+    const int width = target.area.getWidth();
+    auto* presentRow = presentRows.data() + (size_t) band * (size_t) allocWidth;
 
-    const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
-
-    for (int row = 0; row < height; ++row)
+    for (int row = firstRow; row < endRow; ++row)
     {
         const int upperRow = std::min (2 * row, surfaceHeight - 1), lowerRow = std::min (2 * row + 1, surfaceHeight - 1);
-        auto* averaged = format == juce::Image::ARGB ? pixelRow (out, row) : presentRow.data();
+        auto* averaged = target.withAlpha ? pixelRow (target.pixels, row) : presentRow;
         // Blocks wholly outside the two rows' written columns average their background colours; a
         // block whose right column is the last one may stand in for a missing column past it.
         const int writtenBegin = std::min (writtenFrom[(size_t) upperRow], writtenFrom[(size_t) lowerRow]);
@@ -722,32 +800,29 @@ void SoftwareZBuffer3D::downsampleInto (juce::Image& target, juce::Image::PixelF
         const auto upperBackground = rowBackground[(size_t) upperRow], lowerBackground = rowBackground[(size_t) lowerRow];
         const auto background = averageOfFour (upperBackground, upperBackground, lowerBackground, lowerBackground);
         std::fill_n (averaged, first, background);
-        pixelLoops->averageRowBlocks (pixelRow (source, upperRow) + 2 * first, pixelRow (source, lowerRow) + 2 * first, averaged + first,
-                       end - first, surfaceWidth - 2 * first);
+        pixelLoops->averageRowBlocks (surfaceRows.pixelRow (upperRow) + 2 * first, surfaceRows.pixelRow (lowerRow) + 2 * first,
+                                      averaged + first, end - first, surfaceWidth - 2 * first);
         std::fill_n (averaged + end, width - end, background);
         // The circles over the frame while its row is at hand, before it loses its alpha.
         for (int i = 0; i < overFrameCircleCount; ++i)
         {
             const auto& circle = overFrameCircles[(size_t) i];
-            blendCircleRow (averaged, width, (float) row + 0.5f, circle.x - (float) area.getX(), circle.y - (float) area.getY(),
-                            circle.radius, circle.premultiplied);
+            blendCircleRow (averaged, width, (float) row + 0.5f, circle.x - (float) target.area.getX(),
+                            circle.y - (float) target.area.getY(), circle.radius, circle.premultiplied);
         }
-        if (format != juce::Image::ARGB)
-            pixelLoops->packRowWithoutAlpha (presentRow.data(), out.getLinePointer (row), width);
+        if (! target.withAlpha)
+            pixelLoops->packRowWithoutAlpha (presentRow, target.pixels.getLinePointer (row), width);
     }
 }
 
-void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows)
+void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows, bool writtenOnly) noexcept
 {
-    // On the background the rows already hold, only what the last frame wrote needs clearing.
-    const bool sameBackground = backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
-                                && backgroundTop == topColour && backgroundBottom == bottomColour;
-    for (int y = 0; y < surfaceHeight; ++y)
+    for (int y = rows.rowBegin; y < rows.rowEnd; ++y)
     {
         const float t = surfaceHeight > 1 ? (float) y / (float) (surfaceHeight - 1) : 0.0f;
         const auto colour = topColour.interpolatedWith (bottomColour, t).getPixelARGB().getNativeARGB();
         const auto row = (size_t) y;
-        const int from = sameBackground ? writtenFrom[row] : 0, to = sameBackground ? writtenTo[row] : surfaceWidth;
+        const int from = writtenOnly ? writtenFrom[row] : 0, to = writtenOnly ? writtenTo[row] : surfaceWidth;
         if (from < to)
         {
             std::fill_n (rows.pixelRow (y) + from, to - from, colour);
@@ -757,10 +832,6 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows)
         writtenFrom[row] = surfaceWidth;
         writtenTo[row] = 0;
     }
-    backgroundWidth = surfaceWidth;
-    backgroundHeight = surfaceHeight;
-    backgroundTop = topColour;
-    backgroundBottom = bottomColour;
 }
 
 // Far to near, and in submission order where two lie at one depth. Each key holds the depth's bits
@@ -804,7 +875,7 @@ void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const Opaqu
     // be loaded again for every row.
     const auto argb = tri.argb;
     forEachSpan (tri.x0, tri.y0, tri.invDepth0, tri.x1, tri.y1, tri.invDepth1, tri.x2, tri.y2, tri.invDepth2,
-                 rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+                 rows.width, rows.rowBegin, rows.rowEnd, [&] (int row, int c0, int c1, float z, float dzdx) {
                      queueSpan (rows, row, c0, c1, z, dzdx, argb);
                  });
 }
@@ -824,7 +895,7 @@ void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t firs
         zs[k] = tri.invDepth2;
     }
     const auto argb = head.argb;  // copied, as in rasterizeOpaqueTri
-    forEachPolygonSpan (xs, ys, zs, count, rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+    forEachPolygonSpan (xs, ys, zs, count, rows.width, rows.rowBegin, rows.rowEnd, [&] (int row, int c0, int c1, float z, float dzdx) {
         queueSpan (rows, row, c0, c1, z, dzdx, argb);
     });
 }
@@ -833,7 +904,7 @@ void SoftwareZBuffer3D::rasterizeTransTri (const SurfaceRows& rows, float x0, fl
                                            float invDepth1, float x2, float y2, float invDepth2, std::uint32_t src) noexcept
 {
     forEachSpan (x0, y0, invDepth0, x1, y1, invDepth1, x2, y2, invDepth2,
-                 rows.width, rows.height, [&] (int row, int c0, int c1, float z, float dzdx) {
+                 rows.width, rows.rowBegin, rows.rowEnd, [&] (int row, int c0, int c1, float z, float dzdx) {
                      queueSpan (rows, row, c0, c1, z, dzdx, src);
                  });
 }
@@ -869,8 +940,8 @@ void SoftwareZBuffer3D::rasterizeGlow (const SurfaceRows& rows, const TransPrim&
                               coreAlpha * core.getRed(), coreAlpha * core.getGreen(), coreAlpha * core.getBlue(),
                               haloAlpha * halo.getRed(), haloAlpha * halo.getGreen(), haloAlpha * halo.getBlue() };
 
-    const int rowEnd = firstPixelFrom (gy + ry, rows.height);
-    for (int r = firstPixelFrom (gy - ry, rows.height); r < rowEnd; ++r)
+    const int rowEnd = firstPixelFrom (gy + ry, rows.rowEnd);
+    for (int r = std::max (firstPixelFrom (gy - ry, rows.rowEnd), rows.rowBegin); r < rowEnd; ++r)
     {
         const float dy = ((float) r + 0.5f - gy) / ry;
         if (dy * dy >= 1.0f)

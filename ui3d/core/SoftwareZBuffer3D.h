@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,8 +17,11 @@ struct ZBufferPixelLoops;
 // gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
 // opaque triangles go against an inverse-depth buffer in submission order, transparent polygons
 // and glows are sorted far to near and blended over them without writing depth, and the
-// supersampled surface is drawn into the view. Held by value by each view; message thread only.
-// After the first frame at a size no call here touches the heap until the surface has to grow.
+// supersampled surface is drawn into the view. The closing frame is drawn in horizontal bands of the
+// surface side by side on worker threads, each band the whole frame clipped to its rows, so every
+// pixel is written by one thread in the order a single band would write it. Held by value by each
+// view; called from the message thread only. After the first frame at a size no call here touches
+// the heap until the surface has to grow.
 class SoftwareZBuffer3D
 {
 public:
@@ -65,6 +69,11 @@ public:
     // the paint clips it to clip: a view lays its own backgrounds only outside them. The outermost ring
     // is left out, where a resampled frame may not cover its pixels fully.
     static juce::Rectangle<int> surelyOpaqueArea (juce::Rectangle<float> frameViewport, juce::Rectangle<int> clip) noexcept;
+
+    // The bands the next frames are cut into, 1 to kMaxZBufferBands; 0, the default, follows the
+    // processors (or QRV_ZBUFFER_BANDS). The picture is the same for every count.
+    void setBands (int count) noexcept { bands = count; }
+    int getBands() const noexcept;
 
     // Tests only: sees every submission from now on; null detaches.
     void setRecorder (ZBufferRecorder3D* newRecorder) noexcept { recorder = newRecorder; }
@@ -136,17 +145,21 @@ private:
 
     friend struct SoftwareZBuffer3DTestAccess;  // tests rasterise without presenting through JUCE, which allocates, and read the draw order
 
+    struct BoxAverageTarget;  // where a frame presented at half its surface's size is averaged into
+    struct BandedFrame;       // what the bands of a closing frame share
+
     bool hasFrameToDraw() const noexcept;
-    void renderFrame();
-    void presentFrame (juce::Graphics& g);
-    void downsampleInto (juce::Image& target, juce::Image::PixelFormat format, juce::Rectangle<int> area);
+    bool presentsByBoxAverage (juce::Rectangle<int> area) const noexcept;
+    void renderFrame (const BoxAverageTarget* average = nullptr);
+    void drawBand (const BandedFrame& frame, int band) noexcept;
+    void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     void sortTransparentPrims();
 
-    struct SurfaceRows;  // the frame's rows as the clear and the rasterisers reach them
+    struct SurfaceRows;  // a band's rows as the clear and the rasterisers reach them
     struct SpanQueue;    // spans found by the walks and waiting for their pixels
-    void fillBackgroundAndClearDepth (const SurfaceRows& rows);
+    void fillBackgroundAndClearDepth (const SurfaceRows& rows, bool writtenOnly) noexcept;
     static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
     void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
     static void rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
@@ -166,7 +179,7 @@ private:
     juce::Image surface;
     juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
     juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
-    std::vector<std::uint32_t> presentRow;  // one averaged row on its way into opaquePresentImage
+    std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
     std::vector<float> depthBuffer;
     // Outside the columns written since it was last cleared, each surface row holds its background
     // colour and no depth: the next clear and the box average touch only what was written.
@@ -187,5 +200,7 @@ private:
     int overFrameCircleCount = 0;
     ZBufferRecorder3D* recorder = nullptr;
     const ZBufferPixelLoops* pixelLoops;  // the pixel loops for this processor
+    int bands = 0;
+    ZBufferBandWorkers workers;
 };
 } // namespace qrv::ui3d

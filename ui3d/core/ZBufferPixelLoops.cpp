@@ -1,5 +1,6 @@
 #include "ui3d/core/ZBufferPixelLoops.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -9,9 +10,9 @@
 
 namespace qrv::ui3d
 {
+#if QRV_ZBUFFER_SSE2
 namespace
 {
-#if QRV_ZBUFFER_SSE2
 // The inverse depths of four pixels from `offset` pixels into a span whose first pixel has z.
 inline __m128 windowDepths (float z, float dzdx, int offset) noexcept
 {
@@ -144,7 +145,6 @@ inline void storeWhereNearer (float* depths, std::uint32_t* pixels, __m128 zs, _
     const __m128i mask = _mm_castps_si128 (nearer);
     _mm_storeu_si128 (target, _mm_or_si128 (_mm_and_si128 (mask, colour), _mm_andnot_si128 (mask, _mm_loadu_si128 (target))));
 }
-#endif
 
 void fillOpaqueSpans (const ZBufferRows& rows, const ZBufferSpan* spans, int count) noexcept
 {
@@ -153,7 +153,6 @@ void fillOpaqueSpans (const ZBufferRows& rows, const ZBufferSpan* spans, int cou
         auto* depthRow = rows.depthRow (span->row);
         auto* pixelsRow = rows.pixelRow (span->row);
         rows.markWritten (span->row, span->c0, span->c1);
-       #if QRV_ZBUFFER_SSE2
         // Depth test, then masked stores of depth and colour.
         const __m128i colour = _mm_set1_epi32 ((int) span->argb);
         forEachQuadOfSpan (
@@ -177,17 +176,6 @@ void fillOpaqueSpans (const ZBufferRows& rows, const ZBufferSpan* spans, int cou
                 storeWhereNearer (depthRow + first, pixelsRow + first, zs, stored,
                                   _mm_and_ps (_mm_cmpgt_ps (zs, stored), columnsWithin (first, from, span->c1)), colour);
             });
-       #else
-        for (int c = span->c0; c < span->c1; ++c)
-        {
-            const float z = span->z + (float) (c - span->c0) * span->dzdx;
-            if (z > depthRow[c])
-            {
-                depthRow[c] = z;
-                pixelsRow[c] = span->argb;
-            }
-        }
-       #endif
     }
 }
 
@@ -198,7 +186,6 @@ void blendTranslucentSpans (const ZBufferRows& rows, const ZBufferSpan* spans, i
         const auto* depthRow = rows.depthRow (span->row);
         auto* pixelsRow = rows.pixelRow (span->row);
         rows.markWritten (span->row, span->c0, span->c1);
-       #if QRV_ZBUFFER_SSE2
         // Each channel widened to 16 bits: the same arithmetic as blendOver.
         const __m128 slack = _mm_set1_ps (kTransDepthSlack);
         const __m128i source = _mm_set1_epi32 ((int) span->argb);
@@ -228,62 +215,20 @@ void blendTranslucentSpans (const ZBufferRows& rows, const ZBufferSpan* spans, i
             [&] (int first, int from, __m128 zs) {
                 blendWhereVisible (first, _mm_and_ps (visibleAt (first, zs), columnsWithin (first, from, span->c1)), false);
             });
-       #else
-        for (int c = span->c0; c < span->c1; ++c)
-            if (span->z + (float) (c - span->c0) * span->dzdx >= depthRow[c] - kTransDepthSlack)
-                pixelsRow[c] = blendOver (span->argb, pixelsRow[c]);
-       #endif
     }
 }
 
-// A glow channel in 0..255: clamped, plus a half, truncated.
-inline std::uint32_t glowChannelToByte (float v) noexcept
-{
-    return (std::uint32_t) (v < 0.0f ? 0 : v > 255.0f ? 255 : (int) (v + 0.5f));
-}
-
+// Whole quads, then the rest of the row through the scalar loop.
 void blendGlowRow (const ZBufferRows& rows, int row, int c0, int c1, float dy, const ZBufferGlow& glow) noexcept
 {
-    const auto* depthRow = rows.depthRow (row);
-    auto* pixelsRow = rows.pixelRow (row);
-    int c = c0;
-   #if QRV_ZBUFFER_SSE2
-    c = blendGlowQuads (pixelsRow, depthRow, c, c1, dy, GlowVectors (glow));
-   #endif
-    for (; c < c1; ++c)
-    {
-        if (! (glow.invDepth >= depthRow[c] - kTransDepthSlack))
-            continue;
-
-        const float dx = ((float) c + 0.5f - glow.centreX) / glow.radiusX;
-        const float q = dx * dx + dy * dy;
-        if (q >= 1.0f)
-            continue;
-
-        const float t = 1.0f - q;
-        const float coreWeight = t * t * t;
-        const float haloWeight = 2.2f * t * t * (1.0f - t);
-        const float opacity = glow.coreAlpha * coreWeight + glow.haloAlpha * haloWeight;
-        if (opacity <= 0.5f)
-            continue;
-
-        // Premultiplied as the framework's pixel type does it: (c * a + 0x7f) >> 8, except at full alpha.
-        const std::uint32_t alpha = glowChannelToByte (std::min (opacity, 255.0f));
-        const auto premultiplied = [alpha] (float channel) {
-            const std::uint32_t v = glowChannelToByte (channel);
-            return alpha < 255u ? (v * alpha + 0x7fu) >> 8 : v;
-        };
-        const std::uint32_t source = (alpha << 24) | (premultiplied ((coreWeight * glow.coreRed + haloWeight * glow.haloRed) / opacity) << 16)
-                                     | (premultiplied ((coreWeight * glow.coreGreen + haloWeight * glow.haloGreen) / opacity) << 8)
-                                     | premultiplied ((coreWeight * glow.coreBlue + haloWeight * glow.haloBlue) / opacity);
-        pixelsRow[c] = blendOver (source, pixelsRow[c]);
-    }
+    const int c = blendGlowQuads (rows.pixelRow (row), rows.depthRow (row), c0, c1, dy, GlowVectors (glow));
+    scalarPixelLoops().blendGlowRow (rows, row, c, c1, dy, glow);
 }
+
 void averageRowBlocks (const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int width, int sourceWidth) noexcept
 {
     const int wholeBlocks = std::min (width, sourceWidth / 2);
     int c = 0;
-   #if QRV_ZBUFFER_SSE2
     // Four output pixels at a time, each channel's sum of four in a 16-bit lane: the same rounding.
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16 (2);
     const auto sumOfTwoPixelPairs = [&] (__m128i upperPair, __m128i lowerPair) {
@@ -302,34 +247,32 @@ void averageRowBlocks (const std::uint32_t* upper, const std::uint32_t* lower, s
                                                    _mm_srli_epi16 (_mm_add_epi16 (second, two), 2));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + c), averaged);
     }
-   #endif
-    for (; c < width; ++c)
-    {
-        const int left = std::min (2 * c, sourceWidth - 1), right = std::min (2 * c + 1, sourceWidth - 1);
-        out[c] = averageOfFour (upper[left], upper[right], lower[left], lower[right]);
-    }
-}
-
-// Each pixel is stored whole and the next one overwrites its fourth byte.
-void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept
-{
-    if (width <= 0)
-        return;
-    for (int c = 0; c + 1 < width; ++c)
-        std::memcpy (out + 3 * c, argb + c, sizeof (std::uint32_t));
-    std::memcpy (out + 3 * (width - 1), argb + width - 1, 3);
+    // The rest through the scalar loop, its columns counted from c.
+    scalarPixelLoops().averageRowBlocks (upper + 2 * c, lower + 2 * c, out + c, width - c, sourceWidth - 2 * c);
 }
 } // namespace
 
 const ZBufferPixelLoops& baselinePixelLoops() noexcept
 {
-    static constexpr ZBufferPixelLoops loops { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks, packRowWithoutAlpha };
+    static const ZBufferPixelLoops loops { fillOpaqueSpans, blendTranslucentSpans, blendGlowRow, averageRowBlocks,
+                                           scalarPixelLoops().packRowWithoutAlpha };
     return loops;
 }
+#else
+const ZBufferPixelLoops& baselinePixelLoops() noexcept
+{
+    return scalarPixelLoops();
+}
+#endif
 
 const ZBufferPixelLoops& fastestPixelLoops() noexcept
 {
-    static const ZBufferPixelLoops& fastest = avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
+    static const ZBufferPixelLoops& fastest = [] () -> const ZBufferPixelLoops& {
+        const char* forced = std::getenv ("QRV_PIXEL_LOOPS");
+        if (forced != nullptr && std::strcmp (forced, "scalar") == 0)
+            return scalarPixelLoops();
+        return avx512PixelLoops() != nullptr ? *avx512PixelLoops() : baselinePixelLoops();
+    }();
     return fastest;
 }
 } // namespace qrv::ui3d

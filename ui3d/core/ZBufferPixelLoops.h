@@ -63,11 +63,15 @@ struct ZBufferPixelLoops
     void (*packRowWithoutAlpha) (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept;
 };
 
+// One pixel a step in plain C++: what a processor without vector instructions runs, built everywhere so
+// that every machine can check it draws what the others do.
+const ZBufferPixelLoops& scalarPixelLoops() noexcept;
 // SSE2 on x86-64, scalar elsewhere.
 const ZBufferPixelLoops& baselinePixelLoops() noexcept;
 // Sixteen pixels a step under masks; null where the processor or the build has no AVX-512.
 const ZBufferPixelLoops* avx512PixelLoops() noexcept;
-// The fastest set this processor runs.
+// The fastest set this processor runs, chosen once; QRV_PIXEL_LOOPS=scalar in the environment forces the
+// scalar set, so that the tests can run the scalar paths on any machine without another build.
 const ZBufferPixelLoops& fastestPixelLoops() noexcept;
 
 // The rounded average of four ARGB pixels: red and blue, then alpha and green, each channel's sum of

@@ -183,10 +183,11 @@ void averageRowBlocks (const std::uint32_t* upper, const std::uint32_t* lower, s
 }
 
 // Sixteen pixels a step: each 128-bit lane's twelve colour bytes gathered to its bottom, then the lanes
-// closed up, and only the row's bytes stored.
+// closed up, and only the row's bytes stored. The broadcast is the zero-masked form with every lane kept: the
+// plain form passes the compiler's header an undefined source that GCC 12 reports as uninitialised.
 void packRowWithoutAlpha (const std::uint32_t* argb, std::uint8_t* out, int width) noexcept
 {
-    const __m512i colourBytes = _mm512_broadcast_i32x4 (_mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m512i colourBytes = _mm512_maskz_broadcast_i32x4 ((__mmask16) 0xFFFF, _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m512i closeUp = _mm512_setr_epi32 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
     for (int c = 0; c < width; c += kLanes)
     {

@@ -112,7 +112,9 @@ TEST (CabinetOverlayWidgets, BarFillFollowsTheValueAndSkipsSlivers)
                                           juce::Colour (c.style->barBackground));
             EXPECT_EQ (qrvtest::hasColourIn (image, { 8, 10, 150, 10 }, fillColour, 3), k.filled);
             if (v < 0.5f)
+            {
                 EXPECT_TRUE (qrvtest::hasColourIn (image, { 110, 10, 70, 10 }, juce::Colour (c.style->barBackground), 1));
+            }
         }
     }
 }

@@ -310,6 +310,8 @@ TEST_F (ConsoleEmitKit, CorruptGeometryNeverReachesThePixels)
     qrvtest::presentFrame (view.getZBuffer(), (int) kWidth, (int) kHeight);  // no crash, no write outside the surface
     const auto& box = hitBox (2);
     if (box.valid)
+    {
         EXPECT_TRUE (std::isfinite (box.minX) && std::isfinite (box.maxX) && std::isfinite (box.minY) && std::isfinite (box.maxY));
+    }
 }
 } // namespace

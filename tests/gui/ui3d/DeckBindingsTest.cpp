@@ -199,7 +199,7 @@ TEST (DeckBindings, MasterTuneReloadsTheWheelCachesAtOnceAndAfterTheEnginePublis
     f.processor->engine.masterTuneHz = 445.0f;  // the audio thread's next block
     f.tickAfter (16.0);
     EXPECT_EQ (deck.cachedTuneHz, 445.0f);
-    EXPECT_EQ (deck.wheelFrequencyHz[5], (float) f.processor->engine.getWheelFrequencyHz (5));
+    EXPECT_FLOAT_EQ (deck.wheelFrequencyHz[5], (float) (f.processor->engine.getWheelFrequencyHz (5) * 445.0 / 440.0)) << "as it sounds at that tune";
 }
 
 TEST (DeckBindings, AuditionAndPluckGoThroughTheProcessorsRings)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -137,7 +138,9 @@ TEST (DeckDialogs, SaveWritesTheCalibrationExtensionAndAsksForTheNameWritten)
             EXPECT_EQ (written.loadFileAsString(), "old");
         }
         if (juce::String (c.chosen) != c.written)
+        {
             EXPECT_FALSE (f.files[c.chosen].exists());
+        }
     }
 }
 
@@ -207,7 +210,9 @@ juce::FileChooserDialogBox* theOpenChooser (const char* title)
     EXPECT_TRUE (box->isCurrentlyModal());
     EXPECT_NE (box->getPeer(), nullptr);
     if (auto* peer = box->getPeer())
+    {
         EXPECT_FALSE (peer->isMinimised());
+    }
     EXPECT_TRUE (qrvtest::XServerWatch::isViewable (xWindowOf (*box)));
     return box;
 }
@@ -252,5 +257,86 @@ TEST (DeckDialogs, RealChooserIsReplacedBySecondLaunchAndClosedWithTheDeck)
     EXPECT_FALSE (qrvtest::XServerWatch::isTopLevelWindow (saveWindow));
     qrvtest::dispatchPendingMessages();
     EXPECT_TRUE (chooserBoxesOnDesktop().empty());
+}
+
+// The user's home folder moved to a folder of the test while it lives.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& home)
+    {
+        if (const char* old = std::getenv ("HOME"))
+            previous = old;
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (previous.has_value())
+            setenv ("HOME", previous->toRawUTF8(), 1);
+        else
+            unsetenv ("HOME");
+    }
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+private:
+    std::optional<juce::String> previous;
+};
+
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && (! matches || matches (*found)))
+            return found;
+        if (auto* inner = findChild<Type> (*child, matches))
+            return inner;
+    }
+    return nullptr;
+}
+
+TEST (DeckDialogs, StartFolderIsDocumentsWhenThereIsOneElseHome)
+{
+    ScratchFolder home;
+    ScopedHome scoped (home.folder);
+    EXPECT_EQ (CalibrationFileDialogs::startFolder(), home.folder) << "an account without a Documents folder";
+    ASSERT_TRUE (home["Documents"].createDirectory());
+    EXPECT_EQ (CalibrationFileDialogs::startFolder(), home["Documents"]);
+}
+
+// On an account without a Documents folder the framework's own save dialog opens in the home folder with
+// the default name, and accepting it writes the profile there.
+TEST (DeckDialogs, SaveOnAnAccountWithoutDocumentsOpensAtHomeAndSucceeds)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a helper program (zenity or kdialog) shows the chooser here, not a window of ours";
+
+    ScratchFolder home;
+    ScopedHome scoped (home.folder);
+    DeckFixture f;
+    f.deck->setViewTab (ViewTab::Tonewheels);
+    f.processor->engine.setWheelUserTrimDb (7, 3.0f);
+
+    f.deck->tonewheelView.onSaveCalibrationRequested();
+    auto* box = theOpenChooser (CalibrationFileDialogs::kSaveTitle);
+    ASSERT_NE (box, nullptr);
+    auto* browser = findChild<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->getRoot().isDirectory()) << browser->getRoot().getFullPathName();
+    EXPECT_EQ (browser->getRoot(), home.folder);
+    EXPECT_EQ (browser->getSelectedFile (0), home[CalibrationFileDialogs::kDefaultFileName]);
+
+    auto* save = findChild<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (save, nullptr);
+    save->triggerClick();
+    qrvtest::dispatchPendingMessages();
+    EXPECT_TRUE (chooserBoxesOnDesktop().empty());
+    EXPECT_EQ (f.deck->statusMessage, juce::String ("Saved: ") + CalibrationFileDialogs::kDefaultFileName);
+
+    NewProjectAudioProcessor reader;
+    juce::String message;
+    ASSERT_TRUE (reader.loadWheelCalibrationFromFile (home[CalibrationFileDialogs::kDefaultFileName], message)) << message;
+    EXPECT_FLOAT_EQ (reader.engine.getWheelUserTrimDb (7), 3.0f);
 }
 } // namespace

@@ -60,7 +60,9 @@ TEST (DeckLayout, StripTabsButtonsAndViewsFollowTheSize)
         EXPECT_EQ (s.views, c.views);
         EXPECT_EQ (s.compactLabels, c.compact);
         if (c.strip.getHeight() == 30.0f)
+        {
             EXPECT_FLOAT_EQ (s.tabFontHeight, c.compact ? 8.8f : 9.4f) << "strips of 30 px keep the fonts' own size";
+        }
     }
 }
 

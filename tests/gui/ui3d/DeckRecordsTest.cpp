@@ -37,6 +37,7 @@ struct BusyOrgan : DeckFixture
         p.setPreampWarmth (0.61f);
         p.setPreampTone (0.18f);
         p.setPedalDryMod (true);
+        p.setSwellPedalLevel (0.64f);
         p.setPercussionEnabled (true);
         p.setPercussionSoft (false);
         p.setPercussionFast (false);
@@ -78,7 +79,10 @@ struct BusyOrgan : DeckFixture
         e.lastKeyIndex = 33;
         e.lastKeyVelocity = 0.7f;
         e.anyKeyActive = true;
-        e.activeKeyMask = 0x8000000000000005ull;
+        e.upperKeyMask = 0x8000000000000001ull;
+        e.lowerKeyMask = 0x10ull;
+        e.auditionKeyMask = 0x4ull;
+        e.activeKeyMask = 0x8000000000000015ull;
         e.keyClickPeakLevel = 0.3f;
         deck->statusMessage = "Saved: a.qrvcal";
         deck->selectedWheel = 12;
@@ -183,8 +187,23 @@ TEST (DeckRecords, KeyContactRecordFieldByField)
     EXPECT_EQ (s.lastKeyIndex, 33);
     EXPECT_FLOAT_EQ (s.lastKeyVelocity, 0.7f);
     EXPECT_TRUE (s.anyKeyActive);
-    EXPECT_EQ (s.activeKeyMask, 0x8000000000000005ull);
+    EXPECT_EQ (s.activeKeyMask, 0x8000000000000005ull) << "the upper manual's keys and the audition's, not the lower's";
     EXPECT_FLOAT_EQ (s.keyClickPeakLevel, 0.3f);
+
+    // A last key from the lower manual leaves the record's last key as it was and raises nothing.
+    auto& e = p.engine;
+    e.lastKeyOnLowerManual = true;
+    e.lastKeyIndex = 40;
+    e.lastKeyVelocity = 0.2f;
+    f.tickAfter (16.0);
+    EXPECT_EQ (f.deck->keyClickState.lastKeyIndex, 33);
+    EXPECT_FLOAT_EQ (f.deck->keyClickState.lastKeyVelocity, 0.7f);
+    EXPECT_FALSE (f.deck->keyClickState.anyKeyActive);
+    EXPECT_FLOAT_EQ (f.deck->keyClickState.keyClickPeakLevel, 0.0f);
+    e.lastKeyOnLowerManual = false;
+    f.tickAfter (16.0);
+    EXPECT_EQ (f.deck->keyClickState.lastKeyIndex, 40);
+    EXPECT_TRUE (f.deck->keyClickState.anyKeyActive);
 
     p.motor.motorRunEnabled = false;
     f.tickAfter (16.0);
@@ -223,6 +242,7 @@ TEST (DeckRecords, ScannerPreampAndReverbRecordsFieldByField)
     EXPECT_EQ (pr.capacitorEra, 1);
     EXPECT_TRUE (pr.pedalDryMod);
     EXPECT_FLOAT_EQ (pr.swellPosition, 0.37f);
+    EXPECT_FLOAT_EQ (pr.masterGain, 0.64f) << "the set gain, beside the lagging linkage";
     EXPECT_FLOAT_EQ (pr.swellMin, p.getSwellMin());
     EXPECT_TRUE (pr.percussionOn);
     EXPECT_FALSE (pr.percussionSoft);

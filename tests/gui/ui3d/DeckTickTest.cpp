@@ -85,7 +85,7 @@ TEST (DeckTick, WheelsTurnAtTheirOwnRateAndTheCachesFollowTheTune)
     engine.masterTuneHz = 440.001f;
     f.tickAfter (16.0);
     EXPECT_EQ (deck.cachedTuneHz, 440.001f);
-    EXPECT_EQ (deck.wheelFrequencyHz[0], (float) engine.getWheelFrequencyHz (0));
+    EXPECT_FLOAT_EQ (deck.wheelFrequencyHz[0], (float) (engine.getWheelFrequencyHz (0) * 440.001f / 440.0)) << "as it sounds at that tune";
     EXPECT_EQ (deck.wheelTeeth[3], engine.getWheelTeethCount (3));
 }
 

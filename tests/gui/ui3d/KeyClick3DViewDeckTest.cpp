@@ -1,7 +1,9 @@
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using qrv::ui3d::KeyClick3DView;
@@ -45,21 +47,8 @@ protected:
 
     bool keyBitSet (int note) const { return ((fixture.processor->engine.activeKeyMask >> (note - 36)) & 1u) != 0; }
 
-    // A point of a window key's top face that the hit test gives to that key.
-    juce::Point<float> keyPoint (int slot)
-    {
-        const auto& q = view().keyHits[(size_t) slot].topQuad;
-        for (int a = 1; a < 8; ++a)
-            for (int b = 1; b < 8; ++b)
-            {
-                const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
-                const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
-                if (view().hitTestVisibleKey (p) == slot)
-                    return p;
-            }
-        ADD_FAILURE() << "no visible point on key " << slot;
-        return {};
-    }
+    // A point of a window key's drawn faces that the hit test gives to that key.
+    juce::Point<float> keyPoint (int slot) { return qrvtest::pointOnKey (view(), slot); }
 
     int releases() const
     {
@@ -123,5 +112,57 @@ TEST_F (KeyClickDeckTest, LeavingHidingOrDestroyingWithAKeyHeldReleasesItOnce)
         ASSERT_FALSE (calls.empty());
         EXPECT_EQ (calls.back().note, 64);
         EXPECT_FALSE (calls.back().down);
+    }
+}
+
+// The window shows the upper manual and the audition: a lower-manual note (MIDI channel 2) moves no
+// key of it, neither held nor as the last key played, while the same note on channel 1 does.
+TEST_F (KeyClickDeckTest, OnlyUpperManualNotesMoveTheWindowKeys)
+{
+    constexpr int note = 62;   // key 26: slot 2 of the window from C4
+    const auto play = [this] (const juce::MidiMessage& message) {
+        midi.clear();
+        midi.addEvent (message, 0);
+        fixture.processor->processBlock (buffer, midi);
+    };
+    // Ticks with a block between each; the largest travel any window key reached.
+    const auto watch = [this] (int ticks) {
+        auto largest = 0.0f;
+        for (int i = 0; i < ticks; ++i)
+        {
+            renderBlocks (1);
+            fixture.tickAfter (1000.0 / 60.0);
+            for (const auto travel : view().keyTravel)
+                largest = std::max (largest, travel);
+        }
+        return largest;
+    };
+
+    struct Case
+    {
+        int channel;
+        bool moves;
+    };
+    for (const auto c : { Case { 2, false }, Case { 1, true } })
+    {
+        SCOPED_TRACE (c.channel);
+        play (juce::MidiMessage::noteOn (c.channel, note, (juce::uint8) 120));
+        ASSERT_TRUE (keyBitSet (note)) << "the note sounds";
+        const auto travel = watch (20);
+        if (c.moves)
+        {
+            EXPECT_NE (view().visibleKeyMask & (1u << (note - 36 - view().keyWindowOrigin)), 0u);
+            EXPECT_GT (travel, 0.9f);
+        }
+        else
+        {
+            EXPECT_EQ (view().visibleKeyMask, 0u);
+            EXPECT_EQ (view().heldKeyCount, 0);
+            EXPECT_EQ (travel, 0.0f);
+        }
+
+        play (juce::MidiMessage::noteOff (c.channel, note));
+        watch (60);
+        ASSERT_FALSE (keyBitSet (note));
     }
 }

@@ -3,6 +3,7 @@
 #include "gui/GuiTestSupport.h"
 
 #include <algorithm>
+#include <tuple>
 
 using qrv::ui3d::KeyClick3DView;
 using qrvtest::MouseDriver;
@@ -10,11 +11,6 @@ using qrvtest::SlotCall;
 
 namespace
 {
-juce::Point<float> centreOf (const std::array<juce::Point<float>, 4>& q)
-{
-    return (q[0] + q[1] + q[2] + q[3]) / 4.0f;
-}
-
 class KeyClickInputTest : public qrvtest::KeyClickViewTest
 {
 protected:
@@ -24,34 +20,19 @@ protected:
         qrvtest::render (view);   // the paint fills the key shapes the hit test reads
     }
 
-    // A point of the key's drawn top face that the hit test gives to that key (a black key in
-    // front may cover parts of a white one).
-    juce::Point<float> keyTop (int slot) const
-    {
-        const auto& q = view.keyHits[(size_t) slot].topQuad;
-        EXPECT_TRUE (view.keyHits[(size_t) slot].topQuadValid) << slot;
-        for (int a = 1; a < 8; ++a)
-            for (int b = 1; b < 8; ++b)
-            {
-                const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
-                const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
-                if (view.hitTestVisibleKey (p) == slot)
-                    return p;
-            }
-        ADD_FAILURE() << "no visible point on key " << slot;
-        return centreOf (q);
-    }
+    juce::Point<float> keyPoint (int slot) const { return qrvtest::pointOnKey (view, slot); }
 
-    // Replaces the painted key shapes by rectangles: slot -> screen box.
-    void fakeKeyShapes (std::initializer_list<std::pair<int, juce::Rectangle<float>>> keys)
+    // Replaces the painted key shapes by flat rectangles at a camera depth: slot -> screen box and depth.
+    void fakeKeyShapes (std::initializer_list<std::tuple<int, juce::Rectangle<float>, float>> keys)
     {
         for (auto& hit : view.keyHits)
             hit = {};
-        for (const auto& [slot, r] : keys)
+        for (const auto& [slot, r, depth] : keys)
         {
             auto& hit = view.keyHits[(size_t) slot];
-            hit.topQuad = { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
-            hit.topQuadValid = true;
+            hit.faces[0].corners = { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
+            hit.faces[0].c = 1.0f / depth;
+            hit.faceCount = 1;
             hit.bounds = r;
             hit.boundsPointCount = 8;
         }
@@ -137,8 +118,8 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
     const Case cases[] = {
         { "TEST button", view.testButtonRect.getCentre(), origin + 36, 0.84f },
         { "inset", view.insetRect.getCentre(), origin + 36, 0.84f },
-        { "key top", keyTop (4), origin + 4 + 36, -1.0f },
-        { "black key over the white below", keyTop (3), origin + 3 + 36, -1.0f },
+        { "key top", keyPoint (4), origin + 4 + 36, -1.0f },
+        { "black key over the white below", keyPoint (3), origin + 3 + 36, -1.0f },
     };
     for (const auto& c : cases)
     {
@@ -148,7 +129,9 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
         EXPECT_EQ (recorder.calls[0].note, c.note) << c.what;
         EXPECT_TRUE (recorder.calls[0].down) << c.what;
         if (c.velocity > 0.0f)
+        {
             EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.what;
+        }
         EXPECT_TRUE (view.auditionHeld);
         mouse.release (c.at);
         ASSERT_EQ (recorder.calls.size(), 2u) << c.what;
@@ -160,8 +143,10 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
 
 TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
 {
-    // A white key (slot 4) under a black one (slot 6), and a key whose box is too narrow to place a strike.
-    fakeKeyShapes ({ { 4, { 300.0f, 100.0f, 100.0f, 60.0f } }, { 6, { 340.0f, 90.0f, 30.0f, 40.0f } }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f } } });
+    // A white key (slot 4) behind a black one (slot 6) and in front of another (slot 5), and a key whose
+    // box is too narrow to place a strike.
+    fakeKeyShapes ({ { 5, { 300.0f, 100.0f, 60.0f, 30.0f }, 2.0f }, { 4, { 300.0f, 100.0f, 100.0f, 60.0f }, 1.5f },
+                     { 6, { 340.0f, 90.0f, 30.0f, 40.0f }, 1.2f }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f }, 1.5f } });
     const auto origin = view.keyWindowOrigin + 36;
     struct Case
     {
@@ -170,11 +155,12 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
         float velocity;
     };
     const Case cases[] = {
-        { { 300.0f, 150.0f }, origin + 4, 0.98f },          // the box's left edge strikes hardest
-        { { 400.0f, 150.0f }, origin + 4, 0.2f },           // its right edge softest
+        { { 400.0f, 150.0f }, origin + 4, 0.98f },          // the box's right edge, the key's front, strikes hardest
+        { { 300.0f, 150.0f }, origin + 4, 0.2f },           // its left edge softest
         { { 350.0f, 150.0f }, origin + 4, 0.2f + 0.78f * 0.5f },
-        { { 355.0f, 110.0f }, origin + 6, 0.2f + 0.78f * 0.5f },   // the black key wins
-        { { 401.5f, 161.5f }, origin + 4, 0.2f },           // within the 2.5-pixel tolerance
+        { { 355.0f, 110.0f }, origin + 6, 0.2f + 0.78f * 0.5f },   // the nearer black key wins
+        { { 330.0f, 110.0f }, origin + 4, 0.2f + 0.78f * 0.3f },   // the nearer white key wins over the farther
+        { { 401.5f, 161.5f }, origin + 4, 0.98f },          // within the 2.5-pixel tolerance
         { { 502.0f, 130.0f }, origin + 7, 0.2f + 0.78f * 0.78f },
     };
     for (const auto& c : cases)
@@ -190,11 +176,11 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
 
 TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
 {
-    mouse.press (keyTop (0));
-    mouse.drag (keyTop (0) + juce::Point<float> (1.0f, 0.0f));
-    mouse.drag (keyTop (2));
-    mouse.drag (keyTop (4));
-    mouse.release (keyTop (4));
+    mouse.press (keyPoint (0));
+    mouse.drag (keyPoint (0) + juce::Point<float> (1.0f, 0.0f));
+    mouse.drag (keyPoint (2));
+    mouse.drag (keyPoint (4));
+    mouse.release (keyPoint (4));
     const auto origin = view.keyWindowOrigin + 36;
     const std::vector<std::pair<int, bool>> expected { { origin, true }, { origin, false }, { origin + 2, true }, { origin + 2, false },
                                                        { origin + 4, true }, { origin + 4, false } };
@@ -221,8 +207,8 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
     const auto middle = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
     const Case cases[] = {
         { "empty viewport orbits", empty, MouseDriver::left(), 1 },
-        { "Alt on a key orbits", keyTop (4), alt, 1 },
-        { "right button on a key pans", keyTop (4), MouseDriver::right(), 2 },
+        { "Alt on a key orbits", keyPoint (4), alt, 1 },
+        { "right button on a key pans", keyPoint (4), MouseDriver::right(), 2 },
         { "Shift pans", empty, MouseDriver::shiftLeft(), 2 },
         { "middle button pans", empty, middle, 2 },
     };
@@ -231,15 +217,16 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
         view.resetCameraToDefaults();
         mouse.press (c.at, c.mods);
         EXPECT_EQ (view.dragMode, c.mode) << c.what;
+        // Far right and down: the scene turns and moves with the mouse.
         mouse.drag (c.at + juce::Point<float> (4000.0f, 4000.0f));
         if (c.mode == 1)
         {
-            EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.85f) << c.what;
+            EXPECT_FLOAT_EQ (view.cameraYawGoal, -1.35f) << c.what;
             EXPECT_FLOAT_EQ (view.cameraPitchGoal, 0.68f) << c.what;
         }
         else
         {
-            EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, -1.4f) << c.what;
+            EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, 0.65f) << c.what;
             EXPECT_FLOAT_EQ (view.cameraTargetGoal.y, 0.65f) << c.what;
             EXPECT_FLOAT_EQ (view.cameraTargetGoal.z, -0.22f) << c.what;
         }
@@ -249,12 +236,43 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
     }
 }
 
+// A drag to the right moves the scene with the mouse: an orbit brings a point between the eye and the
+// orbit centre to the right, a pan the old orbit centre.
+TEST_F (KeyClickInputTest, CameraDragsMoveTheSceneWithTheMouse)
+{
+    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
+    const auto settle = [this] {
+        for (int i = 0; i < 8; ++i)
+            view.stepSimulation (0.05f);
+        view.buildCameraBasis();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::ModifierKeys mods;
+        float towardsEye;
+    };
+    for (const auto& c : { Case { "orbit", MouseDriver::left(), 0.5f }, Case { "pan", MouseDriver::shiftLeft(), 0.0f } })
+    {
+        view.resetCameraToDefaults();
+        settle();
+        const auto t = view.cameraTarget, e = view.eye;
+        const KeyClick3DView::Vec3 probe { t.x + (e.x - t.x) * c.towardsEye, t.y + (e.y - t.y) * c.towardsEye, t.z + (e.z - t.z) * c.towardsEye };
+        const auto before = view.project (probe);
+        mouse.press (empty, c.mods);
+        mouse.drag (empty + juce::Point<float> (40.0f, 0.0f));
+        mouse.release (empty + juce::Point<float> (40.0f, 0.0f));
+        settle();
+        EXPECT_GT (view.project (probe).x, before.x + 5.0f) << c.what;
+    }
+}
+
 TEST_F (KeyClickInputTest, DoubleClickResetsOnlyOffAKeyAndTheWheelZooms)
 {
     const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
     view.cameraYawGoal = 0.3f;
     view.activeCameraPreset = -1;
-    mouse.doubleClick (keyTop (4));
+    mouse.doubleClick (keyPoint (4));
     EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.3f) << "a double-click on a key does not reset";
     EXPECT_EQ (recorder.auditions (true), 2);
     EXPECT_EQ (recorder.auditions (false), 2);
@@ -276,7 +294,7 @@ TEST_F (KeyClickInputTest, DoubleClickResetsOnlyOffAKeyAndTheWheelZooms)
 
 TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
 {
-    mouse.press (keyTop (4));
+    mouse.press (keyPoint (4));
     ASSERT_TRUE (view.auditionHeld);
     // A press from another pointer while the first holds its key: the held note is released first.
     view.mouseDown (mouse.eventAt (view.testButtonRect.getCentre(), MouseDriver::left(), 1, false));
@@ -287,7 +305,7 @@ TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
     EXPECT_EQ (recorder.auditions (true), recorder.auditions (false));
 
     recorder.calls.clear();
-    mouse.press (keyTop (4));
+    mouse.press (keyPoint (4));
     TouchPinchGesture::FingerRecord finger;
     finger.isTouch = true;
     finger.stillDragging = true;

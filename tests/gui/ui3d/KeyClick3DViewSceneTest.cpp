@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using qrv::ui3d::KeyClick3DView;
 using qrv::ui3d::ZBufferSubmission3D;
@@ -48,12 +50,143 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
                                 -std::sin ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), std::sin ((double) v.cameraPitch),
                                 std::cos ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), 4.65 / std::max ((double) v.cameraZoom, 0.35))
     {
+        // Scene z grows towards the bass end, on the player's left: the screen's right is up x forward,
+        // the opposite of the reference's; up stays.
+        for (auto& axis : right)
+            axis = -axis;
         const auto vp = v.viewportRect;
         focal = std::min (0.92 * vp.getWidth(), 1.66 * vp.getHeight());
         cx = vp.getCentreX();
         cy = vp.getCentreY();
     }
+
+    // The distance along the ray through a view pixel at which it enters the convex solid { p : n.p <= h
+    // for every plane (n, h) }, or -1 when it misses.
+    struct Plane
+    {
+        double n[3], h;
+    };
+    template <size_t N>
+    double rayEnters (juce::Point<float> pixel, const std::array<Plane, N>& planes) const
+    {
+        double direction[3];
+        for (int i = 0; i < 3; ++i)
+            direction[i] = forward[i] + (pixel.x - cx) / focal * right[i] - (pixel.y - cy) / focal * up[i];
+        double enter = 0.0, leave = 1e9;
+        for (const auto& plane : planes)
+        {
+            const auto along = plane.n[0] * direction[0] + plane.n[1] * direction[1] + plane.n[2] * direction[2];
+            const auto room = plane.h - (plane.n[0] * eye[0] + plane.n[1] * eye[1] + plane.n[2] * eye[2]);
+            if (std::abs (along) < 1e-12)
+            {
+                if (room < 0.0)
+                    return -1.0;
+            }
+            else if (along > 0.0)
+                leave = std::min (leave, room / along);
+            else
+                enter = std::max (enter, room / along);
+        }
+        return enter <= leave ? enter : -1.0;
+    }
+
+    static std::array<Plane, 6> box (double x0, double x1, double y0, double y1, double z0, double z1)
+    {
+        return { { { { 1, 0, 0 }, x1 }, { { -1, 0, 0 }, -x0 }, { { 0, 1, 0 }, y1 }, { { 0, -1, 0 }, -y0 }, { { 0, 0, 1 }, z1 }, { { 0, 0, -1 }, -z0 } } };
+    }
+
+    // The window key at rest that the ray through a view pixel meets first, or -1: the white keys' top
+    // and front blocks, the black keys' bodies and slanted fronts.
+    int keyUnder (juce::Point<float> pixel) const
+    {
+        int nearest = -1;
+        double nearestDistance = 1e9;
+        const auto consider = [&] (int slot, double distance) {
+            if (distance >= 0.0 && distance < nearestDistance)
+            {
+                nearest = slot;
+                nearestDistance = distance;
+            }
+        };
+        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        {
+            const auto& key = KeyClick3DView::kVisSemis[(size_t) slot];
+            const double z = key.z;
+            if (key.isBlack != 0)
+            {
+                consider (slot, rayEnters (pixel, box (-1.36, -0.36, 0.665, 0.94, z - 0.072, z + 0.072)));
+                // The slanted front between A (-1.41, 0.665), B (-1.36, 0.94) and C (-1.36, 0.665).
+                const std::array<Plane, 5> front { { { { 1, 0, 0 }, -1.36 }, { { 0, -1, 0 }, -0.665 },
+                                                     { { -0.275, 0.05, 0 }, -0.275 * -1.41 + 0.05 * 0.665 },
+                                                     { { 0, 0, 1 }, z + 0.072 }, { { 0, 0, -1 }, -(z - 0.072) } } };
+                consider (slot, rayEnters (pixel, front));
+            }
+            else
+            {
+                consider (slot, rayEnters (pixel, box (-2.04, -0.28, 0.65, 0.78, z - 0.122, z + 0.122)));
+                consider (slot, rayEnters (pixel, box (-2.04, -1.93, 0.43, 0.65, z - 0.122, z + 0.122)));
+            }
+        }
+        return nearest;
+    }
+
+    // The projected middle of a key's main block at x = -0.86, where white and black keys overlap along
+    // the keyboard: the white top block, the black body.
+    juce::Point<float> keyCentre (int slot) const
+    {
+        const auto& key = KeyClick3DView::kVisSemis[(size_t) slot];
+        return project (-0.86, key.isBlack != 0 ? 0.8025 : 0.715, key.z);
+    }
+
+    // The middle of what can be seen of each key inside an area: over a grid of pixels, the key each ray
+    // meets first; of the pixels whose four neighbours show the same key, the one nearest their centroid.
+    // A key with fewer than 12 such pixels counts as not visible and gets (-1, -1).
+    std::array<juce::Point<float>, KeyClick3DView::kNumWindowSlots> visibleMiddles (juce::Rectangle<float> area) const
+    {
+        constexpr float step = 2.0f;
+        const auto columns = (int) (area.getWidth() / step), rows = (int) (area.getHeight() / step);
+        std::vector<int> shown ((size_t) (columns * rows));
+        const auto at = [&] (int c, int r) { return juce::Point<float> (area.getX() + step * ((float) c + 0.5f), area.getY() + step * ((float) r + 0.5f)); };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                shown[(size_t) (r * columns + c)] = keyUnder (at (c, r));
+
+        std::array<juce::Point<float>, KeyClick3DView::kNumWindowSlots> middles;
+        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        {
+            std::vector<juce::Point<float>> inner;
+            for (int r = 1; r + 1 < rows; ++r)
+                for (int c = 1; c + 1 < columns; ++c)
+                {
+                    const auto is = [&] (int cc, int rr) { return shown[(size_t) (rr * columns + cc)] == slot; };
+                    if (is (c, r) && is (c - 1, r) && is (c + 1, r) && is (c, r - 1) && is (c, r + 1))
+                        inner.push_back (at (c, r));
+                }
+            middles[(size_t) slot] = { -1.0f, -1.0f };
+            if (inner.size() < 12)
+                continue;
+            juce::Point<float> centroid;
+            for (const auto p : inner)
+                centroid += p / (float) inner.size();
+            middles[(size_t) slot] = *std::min_element (inner.begin(), inner.end(), [centroid] (auto a, auto b) {
+                return a.getDistanceFrom (centroid) < b.getDistanceFrom (centroid);
+            });
+        }
+        return middles;
+    }
 };
+
+void setCamera (KeyClick3DView& view, float yaw, float pitch, float zoom)
+{
+    view.cameraYaw = view.cameraYawGoal = yaw;
+    view.cameraPitch = view.cameraPitchGoal = pitch;
+    view.cameraZoom = view.cameraZoomGoal = zoom;
+}
+
+bool near (juce::Point<float> a, const ZBufferSubmission3D::Vertex& b, float tolerance)
+{
+    return std::abs (a.x - b.x) <= tolerance && std::abs (a.y - b.y) <= tolerance;
+}
 
 class KeyClickSceneTest : public KeyClickViewTest
 {
@@ -72,7 +205,10 @@ protected:
 };
 } // namespace
 
-TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsProjectedTopFace)
+// The default camera sits below the white key tops, behind the keys and off the low end: of the lowest
+// key's top block it sees the underside, the back and the low end, of its front block the back and the
+// low end. Those five drawn faces, and nothing else, are its pick shape.
+TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
 {
     view.setState (KeyClick3DView::State {});
     const auto image = paintRecorded();
@@ -80,22 +216,147 @@ TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsProjectedTopFace)
 
     const ReferenceCamera camera (view);
     const auto& hit = view.keyHits[0];
-    ASSERT_TRUE (hit.topQuadValid);
-    const double corners[4][3] = { { -2.04, 0.78, 0.682 }, { -0.28, 0.78, 0.682 }, { -0.28, 0.78, 0.438 }, { -2.04, 0.78, 0.438 } };
-    for (int n = 0; n < 4; ++n)
-    {
-        const auto expected = camera.project (corners[n][0], corners[n][1], corners[n][2]);
-        EXPECT_NEAR (hit.topQuad[(size_t) n].x, expected.x, 0.5f) << n;
-        EXPECT_NEAR (hit.topQuad[(size_t) n].y, expected.y, 0.5f) << n;
-    }
+    ASSERT_EQ (hit.faceCount, 5);
     EXPECT_GT (hit.boundsPointCount, 8);
+    for (int f = 0; f < hit.faceCount; ++f)
+    {
+        const auto& corners = hit.faces[(size_t) f].corners;
+        const auto drawn = std::any_of (log.submissions.begin(), log.submissions.end(), [&corners] (const ZBufferSubmission3D& s) {
+            if (s.kind != ZBufferSubmission3D::Kind::Poly || s.count != 4)
+                return false;
+            for (size_t n = 0; n < 4; ++n)
+                if (! near (corners[n], s.vertices[n], 0.01f))
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE (drawn) << "face " << f << " was submitted as it is recorded";
+    }
 
-    // The middle of its top is ivory.
-    const auto middle = ((hit.topQuad[0] + hit.topQuad[1] + hit.topQuad[2] + hit.topQuad[3]) / 4.0f).toInt();
-    const auto c = image.getPixelAt (middle.x, middle.y);
+    // The underside (y 0.65) and the low end (z 0.682) of the top block, through the reference camera.
+    const double underside[4][3] = { { -2.04, 0.65, 0.438 }, { -0.28, 0.65, 0.438 }, { -0.28, 0.65, 0.682 }, { -2.04, 0.65, 0.682 } };
+    const double lowEnd[4][3] = { { -2.04, 0.65, 0.682 }, { -0.28, 0.65, 0.682 }, { -0.28, 0.78, 0.682 }, { -2.04, 0.78, 0.682 } };
+    for (const auto* face : { underside, lowEnd })
+    {
+        const auto matches = [&] (const KeyClick3DView::KeyHitFace& recorded) {
+            for (size_t n = 0; n < 4; ++n)
+            {
+                const auto expected = camera.project (face[n][0], face[n][1], face[n][2]);
+                if (recorded.corners[n].getDistanceFrom (expected) > 0.5f)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE (std::any_of (hit.faces.begin(), hit.faces.begin() + hit.faceCount, matches));
+    }
+
+    // The low end faces the key lights: its middle is ivory, and a click there plays the key.
+    const auto middle = camera.project (-1.16, 0.715, 0.682);
+    const auto c = image.getPixelAt ((int) middle.x, (int) middle.y);
     EXPECT_GT (c.getRed(), 190) << c.toDisplayString (false);
     EXPECT_GT (c.getRed(), c.getBlue() + 20) << c.toDisplayString (false);
     EXPECT_GE (c.getGreen(), c.getBlue()) << c.toDisplayString (false);
+    EXPECT_EQ (view.hitTestVisibleKey (middle), 0);
+}
+
+// From the player's seat the lowest key of the window is on the left and each C# right of its C; from
+// behind the keys (the default cutaway) the other way round. The pick shapes follow the keys.
+TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
+{
+    view.setState (KeyClick3DView::State {});
+    struct Pose
+    {
+        const char* what;
+        float yaw, pitch;
+        bool lowOnTheLeft;
+    };
+    const Pose poses[] = { { "player's seat", 0.85f, 0.3f, true }, { "player's seat, level", 0.6f, 0.05f, true },
+                           { "default cutaway, from the rear", -0.56f, 0.11f, false } };
+    for (const auto& pose : poses)
+    {
+        SCOPED_TRACE (pose.what);
+        setCamera (view, pose.yaw, pose.pitch, 1.05f);
+        paintRecorded();
+        const ReferenceCamera camera (view);
+        ASSERT_EQ (camera.depth (-2.04, 0.7, 0.0) < camera.depth (0.5, 0.7, 0.0), pose.lowOnTheLeft) << "the eye is on the key fronts' side";
+
+        const auto leftOf = [&] (int a, int b) { return camera.keyCentre (a).x < camera.keyCentre (b).x; };
+        EXPECT_EQ (leftOf (0, 21), pose.lowOnTheLeft);
+        for (const auto& [white, black] : { std::pair { 0, 1 }, std::pair { 12, 13 } })   // C4 and C#4, C5 and C#5
+            EXPECT_EQ (leftOf (white, black), pose.lowOnTheLeft) << white;
+        // The view's own pick shapes of the window's ends.
+        EXPECT_EQ (view.keyHits[0].bounds.getCentreX() < view.keyHits[21].bounds.getCentreX(), pose.lowOnTheLeft);
+    }
+}
+
+// A click lands on the key whose drawn faces are nearest under the pointer, whichever faces the camera
+// sees of it: from the default camera, below the key tops and off the low end, mostly their low ends
+// and undersides. At each pose every key that can be seen (the reference camera's rays meet it first)
+// is clicked at the middle of what is seen of it and must be the one auditioned.
+TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
+{
+    view.setState (KeyClick3DView::State {});
+    qrvtest::SlotRecorder recorder (view);
+    qrvtest::MouseDriver mouse (view);
+    struct Pose
+    {
+        const char* what;
+        float yaw, pitch, zoom;
+        int visibleAtLeast;
+    };
+    const Pose poses[] = {
+        { "default cutaway", -0.56f, 0.11f, 1.05f, 13 },
+        { "orbit above, from the player's side", 0.7f, 0.55f, 1.05f, 18 },
+        { "orbit below, from the rear", -1.2f, -0.3f, 1.3f, 9 },
+    };
+    for (const auto& pose : poses)
+    {
+        SCOPED_TRACE (pose.what);
+        setCamera (view, pose.yaw, pose.pitch, pose.zoom);
+        paintRecorded();
+        const ReferenceCamera camera (view);
+        const auto middles = camera.visibleMiddles (view.viewportRect);
+        int visible = 0;
+        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        {
+            const auto middle = middles[(size_t) slot];
+            if (middle.x < 0.0f)
+                continue;
+            ++visible;
+            recorder.calls.clear();
+            mouse.click (middle);
+            ASSERT_FALSE (recorder.calls.empty()) << "slot " << slot << " at " << middle.toString();
+            EXPECT_EQ (recorder.calls[0].note, view.keyWindowOrigin + slot + 36) << "slot " << slot << " at " << middle.toString();
+        }
+        EXPECT_GE (visible, pose.visibleAtLeast);
+    }
+}
+
+// A drag from left to right across the key fronts, seen from the player's seat, plays rising notes.
+TEST_F (KeyClickSceneTest, AGlissandoToTheRightAcrossTheKeyFrontsRises)
+{
+    view.setState (KeyClick3DView::State {});
+    setCamera (view, 0.85f, 0.3f, 1.05f);
+    paintRecorded();
+    qrvtest::SlotRecorder recorder (view);
+    qrvtest::MouseDriver mouse (view);
+
+    // Along the white keys' front faces, from the left end of the window to its right end.
+    const ReferenceCamera camera (view);
+    const auto from = camera.project (-2.04, 0.54, 0.56), to = camera.project (-2.04, 0.54, -2.74);
+    const auto start = from.x < to.x ? from : to, end = from.x < to.x ? to : from;
+    mouse.press (start);
+    for (int n = 1; n <= 200; ++n)
+        mouse.drag (start + (end - start) * ((float) n / 200.0f));
+    mouse.release (end);
+
+    std::vector<int> notes;
+    for (const auto& c : recorder.calls)
+        if (c.slot == qrvtest::SlotCall::audition && c.down)
+            notes.push_back (c.note);
+    ASSERT_GE (notes.size(), 13u) << "every white key at least";
+    EXPECT_EQ (std::adjacent_find (notes.begin(), notes.end(), std::greater_equal<int>()), notes.end()) << "each note above the one before";
+    EXPECT_EQ (notes.front(), view.keyWindowOrigin + 36);
+    EXPECT_EQ (notes.back(), view.keyWindowOrigin + 21 + 36);
 }
 
 TEST_F (KeyClickSceneTest, FeltAndBusbarColoursFollowEraAndDrawbars)
@@ -212,8 +473,7 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
         << "top, x minimum and z maximum, in that order";
 
     log.submissions.clear();
-    view.addRigidBoxZ (-0.1f, 0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, fill, juce::Colours::transparentBlack, 0.4f, -1, false,
-                       false);
+    view.addRigidBoxZ (-0.1f, 0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, fill, juce::Colours::transparentBlack, 0.4f, -1);
     EXPECT_EQ (polyColours(), (std::vector<juce::Colour> { view.shade (fill, { 0, 1, 0 }, 0.4f), view.shade (fill.darker (0.04f), { -1, 0, 0 }, 0.4f),
                                                            view.shade (fill.darker (0.05f), { 0, 0, 1 }, 0.4f) }))
         << "the turned box at angle 0 darkens its own way";
@@ -297,11 +557,14 @@ TEST_F (KeyClickSceneTest, ScenePositionsFollowTheKeyTravel)
     paintRecorded();
     const ReferenceCamera camera (view);
     const auto& hit = view.keyHits[0];
-    ASSERT_TRUE (hit.topQuadValid);
-    // Top face corner (min x, max y, max z) turned with the key: (-2.0428, 0.6349).
+    // The top block's front top corner at the low end turned with the key, (-2.0428, 0.6349), is a
+    // corner of its drawn low-end face.
     const auto expected = camera.project (-2.0428, 0.6349, 0.682);
-    EXPECT_NEAR (hit.topQuad[0].x, expected.x, 0.5f);
-    EXPECT_NEAR (hit.topQuad[0].y, expected.y, 0.5f);
+    auto closest = 1e9f;
+    for (int f = 0; f < hit.faceCount; ++f)
+        for (const auto corner : hit.faces[(size_t) f].corners)
+            closest = std::min (closest, corner.getDistanceFrom (expected));
+    EXPECT_LT (closest, 0.5f);
 }
 
 TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame)

@@ -44,6 +44,27 @@ struct SlotRecorder
     std::vector<SlotCall> calls;
 };
 
+// A point of a key's drawn faces that the view's hit test gives to that key (a nearer key may cover
+// parts of it).
+inline juce::Point<float> pointOnKey (const qrv::ui3d::KeyClick3DView& view, int slot)
+{
+    const auto& hit = view.keyHits[(size_t) slot];
+    for (int f = 0; f < hit.faceCount; ++f)
+    {
+        const auto& q = hit.faces[(size_t) f].corners;
+        for (int a = 1; a < 8; ++a)
+            for (int b = 1; b < 8; ++b)
+            {
+                const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
+                const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
+                if (view.hitTestVisibleKey (p) == slot)
+                    return p;
+            }
+    }
+    ADD_FAILURE() << "no visible point on key " << slot;
+    return {};
+}
+
 class KeyClickViewTest : public ::testing::Test
 {
 protected:

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
+using qrv::ui3d::TubePreamp3DView;
+
 // The SCANNER and TP-91 views in the real deck on a prepared processor.
 struct PreampViewsDeckRun : qrvtest::PreparedDeckRun
 {
@@ -65,5 +69,138 @@ TEST (PreampViewsDeck, Tp91BarsReachThePreampWithoutBlockingTheAudioThread)
 
     run.tick();
     EXPECT_NEAR (view.state.preampDrive, 0.9f, 0.01f) << "the next record confirms the edit";
+}
+
+// A point half-way along the drawn pedal plate, from the linkage position the view holds.
+juce::Point<float> pedalPoint (TubePreamp3DView& view)
+{
+    const float theta = 0.48f - 0.96f * view.state.swellPosition;
+    const float rodBottomY = 0.26f + 0.39f * std::sin (theta) - 0.8f;
+    const float crankZ = 0.12f + 0.39f * std::cos (theta);
+    view.setupCameraBasis();
+    const auto p = view.projectWorld ({ 0.805f, 0.5f * (rodBottomY - 0.63f), crankZ + 0.28f });
+    return { p.x, p.y };
+}
+
+// The SWELL bar and the pedal show the gain the organ is set to, the one the top bar shows, and every
+// edit starts from it, however far the lagging linkage trails behind.
+TEST (PreampViewsDeck, Tp91SwellBarAndPedalShowAndWriteTheOrgansGain)
+{
+    PreampViewsDeckRun run (qrv::ui3d::ViewTab::Preamp);
+    auto& p = run.processor();
+    auto& view = run.deck->preampView;
+    qrvtest::MouseDriver mouse (view);
+    const auto settle = [&]
+    {
+        run.renderGuardedBlock();
+        run.tick();
+    };
+    const auto hudText = [&] { return "SWELL " + juce::String (juce::roundToInt (100.0f * p.getSwellPedalLevel())) + "%"; };
+
+    run.tick();
+    EXPECT_FLOAT_EQ (p.getSwellPedalLevel(), 0.82f);
+    EXPECT_EQ (view.readouts[3], "SWELL 82%") << "the top bar reads 0.820";
+
+    const auto bar = view.barRects[3].getCentre();
+    for (const float start : { 0.82f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (start);
+        p.setSwellPedalLevel (start);
+        settle();  // one block: the linkage has only begun to move
+        mouse.wheel (-1.0f, bar);
+        const float down = p.getSwellPedalLevel();
+        EXPECT_NEAR (down, start - 0.01f, 1.0e-4f) << "a notch down lowers the gain";
+        settle();
+        EXPECT_EQ (view.readouts[3], hudText());
+        mouse.wheel (1.0f, bar);
+        EXPECT_NEAR (p.getSwellPedalLevel() - down, 0.01f, 1.0e-4f) << "a notch up raises it by the same step";
+        settle();
+        EXPECT_EQ (view.readouts[3], hudText());
+    }
+
+    // Three presses on the pedal, each dragged 10 px down and back and released, leave the gain where it was.
+    p.setSwellPedalLevel (0.82f);
+    for (int touch = 0; touch < 3; ++touch)
+    {
+        for (int i = 0; i < 30; ++i)
+            settle();
+        qrvtest::render (*run.deck);
+        const auto grab = pedalPoint (view);
+        const float before = p.getSwellPedalLevel();
+        mouse.press (grab);
+        ASSERT_EQ (view.dragMode, TubePreamp3DView::dragSwellPedal) << "touch " << touch;
+        for (const int dy : { 1, 2, 4, 6, 8, 10, 8, 6, 4, 2, 0 })
+        {
+            mouse.drag (grab + juce::Point<float> (0.0f, (float) dy));
+            settle();
+        }
+        mouse.release (grab);
+        settle();
+        EXPECT_NEAR (p.getSwellPedalLevel(), before, 0.001f) << "touch " << touch;
+        EXPECT_EQ (view.readouts[3], hudText());
+    }
+
+    // A 1 px drag moves the gain by one pixel's worth, down raising it.
+    qrvtest::render (*run.deck);
+    const auto grab = pedalPoint (view);
+    const float before = p.getSwellPedalLevel();
+    mouse.press (grab);
+    mouse.drag (grab + juce::Point<float> (0.0f, 1.0f));
+    EXPECT_GT (p.getSwellPedalLevel(), before);
+    EXPECT_LE (p.getSwellPedalLevel() - before, 0.01f);
+    mouse.release (grab + juce::Point<float> (0.0f, 1.0f));
+
+    // A double-click on the bar gives the organ's default.
+    mouse.doubleClick (bar);
+    EXPECT_NEAR (p.getSwellPedalLevel(), 0.82f, 1.0e-4f);
+    settle();
+    EXPECT_EQ (view.readouts[3], "SWELL 82%");
+}
+
+// A double-click on a tube recentres the camera; neither of its presses is a tap. A single tap cycles the
+// tube age once the double-click time has passed.
+TEST (PreampViewsDeck, Tp91DoubleClickOnATubeRecentresAndLeavesTheTubeAge)
+{
+    PreampViewsDeckRun run (qrv::ui3d::ViewTab::Preamp);
+    auto& p = run.processor();
+    auto& view = run.deck->preampView;
+    qrvtest::MouseDriver mouse (view);
+    const auto wait = [&] (double ms)
+    {
+        for (double t = 0.0; t < ms; t += 1000.0 / 60.0)
+        {
+            run.clock.advance (1000.0 / 60.0);
+            view.timerCallback();
+        }
+        run.renderGuardedBlock();
+        run.tick();
+    };
+    const auto v4 = [&]
+    {
+        qrvtest::render (*run.deck);
+        const auto& anchor = view.tubeAnchors[4];
+        EXPECT_GT (anchor.radius, 1.0f);
+        return juce::Point<float> (anchor.x, anchor.y);
+    };
+
+    const float homeYaw = view.yawGoal;
+    view.yaw = view.yawGoal = homeYaw + 0.4f;
+    auto tube = v4();
+    mouse.click (tube);
+    wait (120.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 0) << "the first press may still become a double-click";
+    mouse.press (tube, qrvtest::MouseDriver::left(), 2);
+    mouse.release (tube);
+    view.mouseDoubleClick (mouse.eventAt (tube, qrvtest::MouseDriver::left(), 2, false));
+    EXPECT_FLOAT_EQ (view.yawGoal, homeYaw) << "recentred";
+    wait (1000.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 0);
+    EXPECT_EQ (view.state.preampTubeAgeMode, 0);
+
+    tube = v4();
+    mouse.click (tube);
+    wait (1000.0);
+    EXPECT_EQ (p.preampTubeAgeMode.load(), 1) << "a single tap: 1956 NOS -> WARM";
+    EXPECT_EQ (view.state.preampTubeAgeMode, 1);
 }
 } // namespace

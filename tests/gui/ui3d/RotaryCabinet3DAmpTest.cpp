@@ -148,7 +148,9 @@ TEST_F (RotaryAmp, TheModelPicksTheGlowTubeOrTheRectifierBoard)
             const auto centre = view.toCamera ({ 0.74f, -1.34f, 0.18f });
             for (const auto& g : log.submissions)
                 if (g.kind == AmpKind::Glow && (g.colour.getARGB() & 0xFFFFFFu) == 0x9B2CFFu)
+                {
                     EXPECT_NEAR (g.radiusX, c.outerRadius * view.cameraCache.focal / centre.z, 0.05f);
+                }
         }
         EXPECT_FLOAT_EQ (view.ampAnchor.x, 0.85f);
         EXPECT_FLOAT_EQ (view.ampAnchor.y, -1.27f);

@@ -193,7 +193,9 @@ TEST_F (RotaryMics, BeamsAndGlowsFollowTheRotorThatFacesThem)
         const auto leftGlows = ofColour (log, MicKind::Glow, 0x5CE1FF);
         ASSERT_EQ (leftGlows.size(), c.leftGlow ? 1u : 0u);
         if (c.leftGlow)
+        {
             EXPECT_NEAR (leftGlows[0].colour.getFloatAlpha(), 0.72f, 0.005f);
+        }
     }
 }
 

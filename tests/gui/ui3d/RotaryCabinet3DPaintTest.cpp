@@ -8,24 +8,12 @@
 
 #include <cmath>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
 using Vec3 = RotaryCabinet3DView::Vec3;
-
-// True once the view carries its power amplifier scene; the amplifier checks wait for it.
-template <typename View, typename = void>
-struct DrawsPowerAmplifier : std::false_type
-{
-};
-template <typename View>
-struct DrawsPowerAmplifier<View, std::void_t<decltype (&View::buildPowerAmpRc1Chassis3D)>> : std::true_type
-{
-};
-constexpr bool kAmplifierDrawn = DrawsPowerAmplifier<RotaryCabinet3DView>::value;
 
 struct RotaryPaint : ::testing::Test
 {
@@ -222,8 +210,6 @@ TEST_F (RotaryPaint, TagBadgesForTheFrontTheRearAndTheClosedCabinet)
 
 TEST_F (RotaryPaint, XRayShowsTheRc1GlowTubeVioletAndNotWithRc2)
 {
-    if (! kAmplifierDrawn)
-        GTEST_SKIP() << "waits for the power amplifier scene";
     struct Case
     {
         const char* name;
@@ -259,8 +245,6 @@ TEST_F (RotaryPaint, XRayShowsTheRc1GlowTubeVioletAndNotWithRc2)
 
 TEST_F (RotaryPaint, FastLightsTheAmplifierCanOnlyWhileOn)
 {
-    if (! kAmplifierDrawn)
-        GTEST_SKIP() << "waits for the power amplifier scene";
     // Mean red over blue around the can's centre: the lit can is amber, the unlit one grey-blue.
     const auto warmth = [&] (bool enabled, int speed) {
         RotaryCabinet3DView::State s;

@@ -15,7 +15,6 @@ using State = RotaryCabinet3DView::State;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-
 struct RotaryView : ::testing::Test
 {
     void SetUp() override
@@ -263,25 +262,4 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     }
 }
 
-TEST_F (RotaryView, WritesAPictureForALookWhenAsked)
-{
-    const auto* path = std::getenv ("QRV_ROTARY_PNG");
-    if (path == nullptr)
-        GTEST_SKIP() << "set QRV_ROTARY_PNG to write the picture";
-    view->setSize (1180, 381);
-    view->setTagsEnabled (true);
-    State s;
-    s.rotarySpeedIndex = 2;
-    s.outputMeter = 0.6f;
-    s.hornSpeedHz = 6.7f;
-    s.drumSpeedHz = 5.8f;
-    s.hornAngle = 0.7;
-    s.drumAngle = -1.1;
-    view->setState (s);
-    const auto image = qrvtest::render (*view);
-    juce::File file (path);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace

@@ -552,21 +552,6 @@ TEST_F (ScannerView, FramesAfterTheFirstMakeNoHeapCall)
     EXPECT_LT (view->zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget);
 }
 
-TEST_F (ScannerView, WritesAPictureForALookWhenAsked)
-{
-    const auto* path = std::getenv ("QRV_SCANNER_PNG");
-    if (path == nullptr)
-        GTEST_SKIP() << "set QRV_SCANNER_PNG to write the picture";
-    view->tagsEnabled = true;
-    auto s = liveState();
-    s.scannerPhase = 0.2f;
-    feed (s);
-    const auto image = qrvtest::render (*view);
-    juce::File file (path);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -473,9 +475,11 @@ TEST_F (ZBufferAtScale1, RepeatedOpaqueLineIsDrawnOnceWithTheSamePixels)
         present();
         EXPECT_EQ (zbuffer.getOpaqueTriCount(), k.opaqueTris) << k.name;
         if (k.opaqueTris == 4)
+        {
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
                     ASSERT_EQ (pixel (x, y), once[(size_t) (y * kWidth + x)]) << k.name << " at " << x << ", " << y;
+        }
     }
 
     // Translucent: both copies are kept and each blends.
@@ -680,7 +684,9 @@ TEST (SoftwareZBuffer3DPresent, CirclesOverTheFrameLookLikeEllipsesDrawnAfterIt)
                 EXPECT_LE (largest, 40) << x << "," << y;  // a ramp against the framework's exact area
             }
         if (scale == 2)
+        {
             EXPECT_GT (rimPixels, 100);
+        }
     }
 }
 
@@ -708,16 +714,13 @@ TEST (SoftwareZBuffer3DPresent, CirclesBeyondTheBudgetOrWithoutSizeAreDropped)
 }
 
 // After the first frame at a size, a whole frame runs without touching the heap or a lock.
-// The pixel loops come in one set for every x86-64 processor and a wider one for those with AVX-512;
-// a frame must come out the same through either. The scene crosses every span length from one pixel
-// to a whole row, at both row ends, with sloped depths, coplanar pairs, translucent layers over opaque
-// and glows of every size, partly hidden, over the edges of the surface.
-TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
+// The pixel loops come in a scalar set that any processor runs, a baseline set (SSE2 on every x86-64
+// processor) and a wider one for those with AVX-512; a frame must come out the same through each. The
+// scene crosses every span length from one pixel to a whole row, at both row ends, with sloped depths,
+// coplanar pairs, translucent layers over opaque and glows of every size, partly hidden, over the edges
+// of the surface.
+TEST (SoftwareZBuffer3DPixelLoops, EveryLoopSetDrawsTheSamePixelsAsTheBaseline)
 {
-    const auto* wide = qrv::ui3d::avx512PixelLoops();
-    if (wide == nullptr)
-        GTEST_SKIP() << "this processor has no AVX-512";
-
     constexpr int width = 157, height = 61;
     const auto render = [&] (const qrv::ui3d::ZBufferPixelLoops& loops) {
         SoftwareZBuffer3D zbuffer;
@@ -762,10 +765,51 @@ TEST (SoftwareZBuffer3DPixelLoops, WideLoopsDrawTheSamePixelsAsTheBaseline)
     };
 
     const auto baseline = render (qrv::ui3d::baselinePixelLoops());
-    const auto widened = render (*wide);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ASSERT_EQ (rawPixel (widened, x, y), rawPixel (baseline, x, y)) << x << "," << y;
+    const std::pair<const char*, const qrv::ui3d::ZBufferPixelLoops*> sets[] = { { "scalar", &qrv::ui3d::scalarPixelLoops() },
+                                                                                  { "AVX-512", qrv::ui3d::avx512PixelLoops() } };
+    for (const auto& [name, loops] : sets)
+    {
+        if (loops == nullptr)
+            continue;  // this processor has no AVX-512
+        const auto image = render (*loops);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ (rawPixel (image, x, y), rawPixel (baseline, x, y)) << name << " at " << x << "," << y;
+    }
+}
+
+// The presenting loops: 2x2 averages and alpha-less packing of rows of every length around the vector
+// widths, odd source widths included, against the baseline set's result.
+TEST (SoftwareZBuffer3DPixelLoops, EveryLoopSetAveragesAndPacksRowsAsTheBaseline)
+{
+    std::uint32_t state = 11u;
+    std::vector<std::uint32_t> upper (80), lower (80);
+    for (std::size_t i = 0; i < upper.size(); ++i)
+    {
+        upper[i] = state = state * 1664525u + 1013904223u;
+        lower[i] = state = state * 1664525u + 1013904223u;
+    }
+    const auto& baseline = qrv::ui3d::baselinePixelLoops();
+    const std::pair<const char*, const qrv::ui3d::ZBufferPixelLoops*> sets[] = { { "scalar", &qrv::ui3d::scalarPixelLoops() },
+                                                                                  { "AVX-512", qrv::ui3d::avx512PixelLoops() } };
+    for (const auto& [name, loops] : sets)
+    {
+        if (loops == nullptr)
+            continue;  // this processor has no AVX-512
+        for (int sourceWidth = 1; sourceWidth <= 70; ++sourceWidth)
+        {
+            const int width = (sourceWidth + 1) / 2;
+            std::vector<std::uint32_t> expected ((std::size_t) width + 1, 0xdeadbeefu), averaged (expected);
+            baseline.averageRowBlocks (upper.data(), lower.data(), expected.data(), width, sourceWidth);
+            loops->averageRowBlocks (upper.data(), lower.data(), averaged.data(), width, sourceWidth);
+            EXPECT_EQ (averaged, expected) << name << ": averaged from " << sourceWidth;
+
+            std::vector<std::uint8_t> packedExpected (3 * (std::size_t) sourceWidth + 4, 0x5a), packed (packedExpected);
+            baseline.packRowWithoutAlpha (upper.data(), packedExpected.data(), sourceWidth);
+            loops->packRowWithoutAlpha (upper.data(), packed.data(), sourceWidth);
+            EXPECT_EQ (packed, packedExpected) << name << ": packed " << sourceWidth;
+        }
+    }
 }
 
 TEST (SoftwareZBuffer3DRealtime, SecondFrameMakesNoHeapCall)

@@ -52,7 +52,9 @@ TEST_F (SpringReverbViewTest, SteadyMeterInjectsOnItsFirstStepThenEverySixthStep
             const auto* fresh = freshPacket (*view, s, kDt);
             ASSERT_EQ (fresh != nullptr, injects);
             if (fresh != nullptr)  // the jump 0 -> 0.5 gives 1.15 (clamped); then 1.15 x 0.5 clamped to 0.55
+            {
                 EXPECT_NEAR (fresh->amplitude, (step == 1 ? 1.15f : 0.55f) * packetDecay (0.3f, kDt), 1.0e-5f);
+            }
         }
     }
 }

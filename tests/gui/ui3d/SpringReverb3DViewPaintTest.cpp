@@ -4,7 +4,6 @@
 #include "ui/controls/ConsoleFonts.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 using qrv::ui3d::SpringReverb3DView;
@@ -240,28 +239,3 @@ TEST_F (SpringReverbViewTest, TooSmallViewPaintsNothing)
     EXPECT_EQ (qrvtest::countPixelsNear (image, image.getBounds(), qrvtest::kTestBackground, 0), 12 * 40);
 }
 
-TEST_F (SpringReverbViewTest, WritesPreviewWhenAsked)
-{
-    const char* dir = std::getenv ("QRV_REVERB_PREVIEW");
-    if (dir == nullptr)
-        GTEST_SKIP();
-    view->setTagsEnabled (true);
-    const std::tuple<int, int, bool, int> looks[] { { 1180, 381, false, SpringReverb3DView::shellCutaway },
-                                                    { 1180, 381, true, SpringReverb3DView::shellOpen },
-                                                    { 1200, 540, false, SpringReverb3DView::shellClosed },
-                                                    { 640, 300, false, SpringReverb3DView::shellCutaway } };
-    for (auto [w, h, bench, shell] : looks)
-    {
-        view->setSize (w, h);
-        view->benchLayout = bench;
-        view->shellMode = shell;
-        view->triggerBoingImpulse (1, 0.3f);
-        for (int i = 0; i < 10; ++i)
-            tick (stateWith (0.4f));
-        auto image = qrvtest::render (*view);
-        juce::File file (juce::String (dir) + "/reverb_" + juce::String (w) + (bench ? "_bench" : "") + "_" + juce::String (shell) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-}

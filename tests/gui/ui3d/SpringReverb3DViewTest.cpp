@@ -41,7 +41,9 @@ TEST_F (SpringReverbViewTest, PluckRunsTheTimerUntilTheTankRestsEvenThoughGlowsR
         ++callbacks;
         // It stops on the first step that finds the tank at rest, not one later.
         if (view->isTimerRunning())
+        {
             EXPECT_FALSE (atRest (*view));
+        }
     }
     EXPECT_FALSE (view->isTimerRunning());
     EXPECT_GT (callbacks, 60);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/DeckFixture.h"
 #include "processor/PluginProcessor.h"
+#include "support/SignalMeasure.h"
 #include "ui/controls/VoicingConditionTable.h"
 #include "ui3d/core/OpenLid3DDeckComponent.h"
 
@@ -86,4 +88,35 @@ TEST (TonewheelGeneratorDeck, ConditionsAndMasterTune)
     mouse.release ({ tune.getRight() - 1.0f, tune.getCentreY() });
     EXPECT_NEAR (f.parameter ("masterTune"), 450.0f, 0.01f);
     EXPECT_NEAR (f.processor.getMasterTuneHz(), 450.0f, 0.01f);
+}
+
+// Every frequency the view shows for wheel 46 (the A at 440 Hz at A = 440) is the pitch that sounds: an A4
+// on the 8' alone, with the scanner, the percussion and the cabinet out of the way, measured in a render.
+TEST (TonewheelGeneratorDeck, ReadoutsShowThePitchThatSoundsAtTheMasterTune)
+{
+    struct Case { float tuneHz; const char* shown; };
+    for (const auto& c : { Case { 430.0f, "430.0 Hz" }, Case { 440.0f, "440.0 Hz" }, Case { 450.0f, "450.0 Hz" } })
+    {
+        SCOPED_TRACE (c.shown);
+        qrvtest::PreparedDeckRun run (qrv::ui3d::ViewTab::Tonewheels, [&] (NewProjectAudioProcessor& p)
+        {
+            p.setMasterTuneHz (c.tuneHz);
+            p.setVibratoEnabled (false);
+            p.setPercussionEnabled (false);
+            p.setRotaryEnabled (false);
+        });
+        run.harness.registerUpperEightFootOnly();
+        const auto out = run.harness.render (32768, { qrvtest::noteOn (0, 1, 69) });
+        const double sounded = qrvtest::peakFrequency (out.left.data() + 8192, 24576, run.harness.sampleRate(), 400.0, 480.0);
+        EXPECT_NEAR (sounded, c.tuneHz, 0.05);
+
+        run.tick();
+        auto& view = run.deck->tonewheelView;
+        ASSERT_EQ (view.selectedWheel, 45);
+        for (const auto* text : { &view.footerStatusText, &view.footerStatusCompactText, &view.pickupLegendText,
+                                  &view.scopeWheelText, &view.dockStatusText })
+            EXPECT_TRUE (text->contains (juce::String (" ") + c.shown)) << *text;
+        const auto shownHz = view.scopeWheelText.upToFirstOccurrenceOf (" Hz", false, false).fromLastOccurrenceOf (" ", false, false);
+        EXPECT_NEAR (shownHz.getDoubleValue(), sounded, 0.06) << view.scopeWheelText;
+    }
 }

@@ -148,7 +148,9 @@ TEST (TonewheelGeneratorScene, SelectedCompartmentWallsRoofModesAndRibbons)
     EXPECT_EQ (countColour (log.submissions, brassCap), 0);
     for (const auto& sub : log.submissions)
         if (std::abs (sub.depthBias + 0.03f) < 1e-6f)
+        {
             EXPECT_EQ (sub.colour.getAlpha(), juce::Colour (0xff000000).withAlpha (0.06f).getAlpha());
+        }
 }
 
 TEST (TonewheelGeneratorScene, StoppedScopeStandsStillAndTinyViewDrawsNothing)

@@ -494,7 +494,9 @@ TEST_F (PreampScene, DoghouseGlowsCyanOnlyAboveSwell003)
         const auto* glow = glowAt (centre, -0.045f);
         EXPECT_EQ (glow != nullptr, c.glow) << c.swell;
         if (glow != nullptr)
+        {
             EXPECT_EQ (glow->colour.withAlpha ((juce::uint8) 255).getARGB(), 0xFF8ADCFFu);
+        }
 
         const auto cyan = cyanPixels (image, juce::Rectangle<int> (60, 50).withCentre (centre.toInt()));
         if (c.swell > 0.5f)

@@ -140,7 +140,7 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
     EXPECT_TRUE (view->isAnimationTimerRunning());
 
     // Steps clamp to 0.001..0.05 s: the pulse phase advances by 5 dt.
-    for (const auto [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
+    for (const auto& [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
     {
         const auto before = view->pulsePhase;
         tick (gap);
@@ -193,8 +193,11 @@ TEST_F (PreampView, ReadoutsAndLayout)
     s.preampDrive = 0.154f;
     s.percVolume = 1.0f;
     s.percCutoff = 0.35f;
+    s.swellPosition = 0.864f;  // where the linkage of a pedal set to 0.82 stands
+    s.masterGain = 0.82f;
     view->setState (s);
     EXPECT_EQ (view->readouts[0], "DRIVE 15%");
+    EXPECT_EQ (view->readouts[3], "SWELL 82%") << "the bar shows the gain the pedal is set to";
     EXPECT_EQ (view->readouts[4], "PERC VOL x1.00");
     EXPECT_EQ (view->readouts[5], "CUTOFF x0.35");
 
@@ -248,16 +251,19 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     mouse.click (view->agePillRects[2].getCentre());
     EXPECT_EQ (ages.back(), 2);
 
-    // Paint once so the scene leaves its anchors, then a tube tap cycles the age: 2 -> 0.
+    // Paint once so the scene leaves its anchors, then a tube tap cycles the age once the double-click
+    // time has passed: 2 -> 0.
     qrvtest::render (*view);
     const auto& tube = view->tubeAnchors[4];
     ASSERT_GT (tube.radius, 1.0f);
     mouse.click ({ tube.x, tube.y });
+    tick (0.45);
     EXPECT_EQ (ages.back(), 0);
     const auto taps = ages.size();
     mouse.press ({ tube.x, tube.y });
     mouse.drag ({ tube.x + 6.0f, tube.y });
     mouse.release ({ tube.x + 6.0f, tube.y });
+    tick (0.45);
     EXPECT_EQ (ages.size(), taps) << "moving more than 5 px cancels the tap";
 
     // The pots turn by their drag formulas; R40 is tested before the pedal box that covers it.
@@ -279,8 +285,9 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     EXPECT_NEAR (cutoff.back(), 1.0f + 1.65f * 6.5f / (125.0f * view->uiScale), 1.0e-3f);
     mouse.release ({ r67.x + 10.0f, r67.y });
 
-    // The swell pedal: dragging down by 130 x uiScale raises the swell by 1.
+    // The swell pedal: dragging down by 130 x uiScale raises the gain by 1.
     view->state.swellPosition = 0.0f;
+    view->state.masterGain = 0.0f;
     qrvtest::render (*view);
     ASSERT_GT (view->pedalHitRect.getWidth(), 4.0f);
     view->setupCameraBasis();
@@ -292,6 +299,39 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     mouse.release ({ grab.x, grab.y + 130.0f * view->uiScale });
     ASSERT_FALSE (swell.empty());
     EXPECT_FLOAT_EQ (swell.back(), 1.0f);
+}
+
+// A press that belongs to a double-click is not a tap: a tap waits out the double-click time, and any
+// later press either makes it final at once (a single press) or turns it into a double-click.
+TEST_F (PreampView, TubeTapWaitsOutTheDoubleClickTime)
+{
+    std::vector<int> ages;
+    view->onTubeAgeModeSelected = [&] (int m) { ages.push_back (m); };
+    qrvtest::MouseDriver mouse (*view);
+    qrvtest::render (*view);
+    const juce::Point<float> tube { view->tubeAnchors[4].x, view->tubeAnchors[4].y };
+    const auto timeout = juce::MouseEvent::getDoubleClickTimeout() / 1000.0;
+
+    mouse.click (tube);
+    tick (0.5 * timeout);
+    EXPECT_TRUE (ages.empty());
+    mouse.press (tube, qrvtest::MouseDriver::left(), 2);
+    mouse.release (tube);
+    view->mouseDoubleClick (mouse.eventAt (tube, qrvtest::MouseDriver::left(), 2, false));
+    tick (2.0 * timeout);
+    EXPECT_TRUE (ages.empty()) << "a double-click";
+
+    mouse.press (tube);
+    tick (1.1 * timeout);
+    mouse.release (tube);
+    EXPECT_EQ (ages, (std::vector<int> { 1 })) << "held past the double-click time: a tap at once";
+
+    mouse.click (tube);
+    mouse.click (view->agePillRects[0].getCentre());
+    EXPECT_EQ (ages, (std::vector<int> { 1, 2, 0 })) << "a press elsewhere makes the tap final first";
+    tick (2.0 * timeout);
+    EXPECT_EQ (ages.size(), 3u);
+    EXPECT_EQ (view->state.preampTubeAgeMode, 0);
 }
 
 TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
@@ -417,28 +457,6 @@ TEST_F (PreampView, FramesAfterTheFirstMakeNoHeapCall)
     EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
 }
 
-TEST_F (PreampView, WritesAPictureForALookWhenAsked)
-{
-    const auto* path = std::getenv ("QRV_PREAMP_PNG");
-    if (path == nullptr)
-        GTEST_SKIP() << "set QRV_PREAMP_PNG to write the picture";
-    view->tagsEnabled = true;
-    State s;
-    s.outputMeter = 0.7f;
-    s.percussionBusLevel = 0.6f;
-    view->setState (s);
-    if (std::getenv ("QRV_PREAMP_UNDERSIDE") != nullptr)
-    {
-        qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
-        for (int i = 0; i < 80; ++i)
-            tick();
-    }
-    const auto image = qrvtest::render (*view);
-    juce::File file (path);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 namespace

@@ -456,7 +456,7 @@ std::string hexOf (std::uint64_t hash)
 
 TEST (ViewFrameHash, EveryLookOfEveryViewDrawsItsRecordedFrame)
 {
-    std::vector<const qrv::ui3d::ZBufferPixelLoops*> loopSets { &qrv::ui3d::baselinePixelLoops() };
+    std::vector<const qrv::ui3d::ZBufferPixelLoops*> loopSets { &qrv::ui3d::baselinePixelLoops(), &qrv::ui3d::scalarPixelLoops() };
     if (const auto* wide = qrv::ui3d::avx512PixelLoops())
         loopSets.push_back (wide);
 
@@ -469,15 +469,8 @@ TEST (ViewFrameHash, EveryLookOfEveryViewDrawsItsRecordedFrame)
             qrv::ui3d::SoftwareZBuffer3DTestAccess::usePixelLoops (*prepared.zbuffer, *loops);
             const auto image = qrvtest::render (*prepared.component);
             const auto hash = frameHash (image);
-            EXPECT_EQ (hash, c.hash) << describe (c) << (loops == &qrv::ui3d::baselinePixelLoops() ? " baseline" : " avx-512")
+            EXPECT_EQ (hash, c.hash) << describe (c) << (loops == &qrv::ui3d::baselinePixelLoops() ? " baseline" : loops == &qrv::ui3d::scalarPixelLoops() ? " scalar" : " AVX-512")
                                      << ": now " << hexOf (hash);
-            if (const char* dir = std::getenv ("QRV_DUMP_PNG"))
-            {
-                juce::File file (juce::String (dir) + "/" + c.view + "_" + lookName (c.look) + "_" + juce::String (c.width) + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                juce::PNGImageFormat().writeImageToStream (image, out);
-            }
         }
     }
 }
@@ -490,8 +483,12 @@ TEST (ViewFrameHash, EachLookIsItsOwnPicture)
         if (c.look == Look::standard)
             continue;
         for (const auto& other : kFrames)
+        {
             if (other.look == Look::standard && std::strcmp (other.view, c.view) == 0 && other.width == c.width)
+            {
                 EXPECT_NE (other.hash, c.hash) << describe (c) << " draws the standard picture";
+            }
+        }
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui3d/core/console/QvConsoleInterior3DView.h"
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/core/console/ConsoleCamera.h"
 
 namespace qrv::ui3d
@@ -117,6 +118,7 @@ void QvConsoleInterior3DView::resized()
 
 void QvConsoleInterior3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
     g.fillAll (kBackground);

@@ -5,6 +5,7 @@
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
 {
@@ -46,6 +47,15 @@ KeyClick3DView::State clampedState (const KeyClick3DView::State& s)
     c.keyClickPeakLevel = std::clamp (finiteOr (s.keyClickPeakLevel, d.keyClickPeakLevel), 0.0f, 1.0f);
     return c;
 }
+
+std::uint64_t recordKey (const KeyClick3DView::State& s)
+{
+    PictureKey3D key;
+    key.add (s.keyClickLevel).add (s.clickColor).add (s.clickScrub).add (s.clickRelease).add (s.velToClick).add (s.capacitorEra);
+    key.add (s.upperDrawbarSteps).add (s.motorPowered).add (s.motorRpm).add (s.lastKeyIndex).add (s.lastKeyVelocity);
+    key.add (s.anyKeyActive).add (s.activeKeyMask).add (s.keyClickPeakLevel);
+    return key.value();
+}
 } // namespace
 
 KeyClick3DView::KeyClick3DView()
@@ -76,8 +86,12 @@ void KeyClick3DView::setState (const State& newState)
 
     stepFromClock();
     updateDynamicStrings (false);
-    restartTimer();
-    repaint();
+    // The same record over settled keys and flashes (the timer stopped) would draw the same frame.
+    if (recordGate.moved (recordKey (state)) || isTimerRunning())
+    {
+        restartTimer();
+        repaint();
+    }
 }
 
 void KeyClick3DView::stepFromClock()
@@ -153,10 +167,15 @@ void KeyClick3DView::visibilityChanged()
     // Hidden, the view gets no more records: a frozen click peak would keep the timer alive for good.
     releaseAuditionKeyIfHeld();
     stopTimer();
+    // The timer stopped with the keys and flashes maybe still moving: the next record restarts it.
+    recordGate = {};
 }
 
 void KeyClick3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     stepFromClock();
     updateDynamicStrings (false);
     repaint();
@@ -211,6 +230,7 @@ juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const
 
 void KeyClick3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
 
@@ -235,8 +255,7 @@ void KeyClick3DView::paint (juce::Graphics& g)
         for (auto& hit : keyHits)
         {
             hit.bounds = {};
-            hit.topQuadValid = false;
-            hit.frontQuadValid = false;
+            hit.faceCount = 0;
             hit.boundsPointCount = 0;
         }
         buildCameraBasis();

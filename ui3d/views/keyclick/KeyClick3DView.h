@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -52,14 +53,24 @@ public:
         float x = 0.0f, y = 0.0f, z = 0.0f;
     };
 
-    // The screen shape of one drawn key, for the hit test until the next paint.
+    // One drawn face of a key on the screen: its outline (a triangle repeats its last corner) and the
+    // inverse camera depth across it, 1 / depth = a x + b y + c, so overlapping faces can be told apart.
+    struct KeyHitFace
+    {
+        std::array<juce::Point<float>, 4> corners {};
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+
+        float inverseDepthAt (juce::Point<float> p) const { return a * p.x + b * p.y + c; }
+    };
+
+    // The screen shape of one drawn key, for the hit test until the next paint: every face of it the
+    // eye sees, and a box around all its corners.
     struct KeyHitShape
     {
-        std::array<juce::Point<float>, 4> topQuad {};
-        std::array<juce::Point<float>, 4> frontQuad {};
+        static constexpr int kMaxFaces = 6;   // three faces of each of two boxes
+        std::array<KeyHitFace, kMaxFaces> faces {};
+        int faceCount = 0;
         juce::Rectangle<float> bounds;
-        bool topQuadValid = false;
-        bool frontQuadValid = false;
         int boundsPointCount = 0;
     };
 
@@ -130,6 +141,9 @@ public:
     void applyBarFromX (int bar, float x);
     void startAuditionKey (int note, float velocity);
     int hitTestVisibleKey (juce::Point<float> p) const;
+    // The strike of a click on a key: harder nearer its front, the right of its screen box. A box 4 pixels
+    // wide or less takes narrowBoxPosition (0 its back, 1 its front) instead of the click's place.
+    float strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const;
     static bool pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance);
 
     // Camera basis of the frame from the smoothed camera and the viewport (KeyClickEmitKit.cpp).
@@ -142,11 +156,13 @@ public:
                      juce::Colour edge, float depthBias, float specular) const;
     void addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, float specular,
                  float depthBias) const;
+    // A key slot 0..21 records the box's drawn faces and corners for the hit test; -1 records nothing.
     void addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY, float cosAngle,
-                       float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot, bool recordTop,
-                       bool recordFront) const;
+                       float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot) const;
     // Widens a key's screen box by one projected corner.
     static void mergeKeyHitPoint (KeyHitShape& hit, juce::Point<float> p);
+    // Adds a drawn face (3 or 4 corners) to a key's shape, unless a corner is at the near plane or it is seen edge-on.
+    void recordKeyHitFace (int keySlot, const Vec3* corners, int count) const;
     void addTag3D (int labelId, const Vec3& anchor, juce::Colour colour) const;
     // A glow at a world point whose radius scales with distance (the scene's sparks).
     void pushSpark (const Vec3& p, float strength, float radiusA, float radiusB, float depthBias, juce::Colour core) const;
@@ -202,6 +218,7 @@ public:
     int activeCharacterPreset = -1;
 
     double lastTickMs = 0.0;
+    PictureGate3D recordGate;  // the record of the last frame a record asked for
     std::uint64_t lastFullKeyMask = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;

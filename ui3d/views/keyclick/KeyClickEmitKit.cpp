@@ -5,8 +5,8 @@
 
 // The key-contact view's emit kit: its camera stands on the low-x side of the target and zoom moves
 // the eye; three lights; lines always take a perspective width; quads shade themselves from their
-// normal; boxes pick their faces by where the eye is, and a key's turned box leaves its screen shape
-// for the hit test.
+// normal; boxes pick their faces by where the eye is, and a key's turned box leaves the screen shapes of
+// its drawn faces for the hit test.
 namespace qrv::ui3d
 {
 namespace
@@ -66,8 +66,9 @@ void KeyClick3DView::buildCameraBasis()
     const auto cp = std::cos (cameraPitch);
     eye = cameraTarget + Vec3 { -std::sin (cameraYaw) * cp, std::sin (cameraPitch), std::cos (cameraYaw) * cp } * d;
     forward = normalised (cameraTarget - eye);
-    right = normalised ({ -forward.z, 0.0f, forward.x });
-    up = normalised (cross (right, forward));
+    // Scene z grows towards the bass end, which is on the player's left: the screen's right is up x forward.
+    right = normalised ({ forward.z, 0.0f, -forward.x });
+    up = normalised (cross (forward, right));
     focal = std::min (0.92f * viewportRect.getWidth(), 1.66f * viewportRect.getHeight());
     centre = viewportRect.getCentre();
 }
@@ -201,8 +202,7 @@ void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, f
 }
 
 void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY,
-                                   float cosAngle, float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot,
-                                   bool recordTop, bool recordFront) const
+                                   float cosAngle, float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot) const
 {
     const float u[2] = { std::min (x0, x1) - pivotX, std::max (x0, x1) - pivotX };
     const float v[2] = { std::min (y0, y1) - pivotY, std::max (y0, y1) - pivotY };
@@ -236,20 +236,12 @@ void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float
         for (int n = 0; n < 4; ++n)
             c[n] = corner (face.corners[n][0], face.corners[n][1], face.corners[n][2]);
         const auto faceCentre = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
-        if (dot (eye - faceCentre, face.normal) > 0.0f)
-            pushQuad3D (c[0], c[1], c[2], c[3], face.normal, face.darken > 0.0f ? fill.darker (face.darken) : fill, edge, 0.0f,
-                        face.specularFactor * specular);
-
-        const auto wanted = (f == 0 && recordTop) || (f == 2 && recordFront);
-        if (! recording || ! wanted)
+        if (! (dot (eye - faceCentre, face.normal) > 0.0f))
             continue;
-        if (! std::all_of (std::begin (c), std::end (c), [this] (const Vec3& p) { return cameraDepth (p) > kNearPlane; }))
-            continue;
-        auto& hit = keyHits[(size_t) keySlot];
-        auto& quad = f == 0 ? hit.topQuad : hit.frontQuad;
-        for (int n = 0; n < 4; ++n)
-            quad[(size_t) n] = project (c[n]);
-        (f == 0 ? hit.topQuadValid : hit.frontQuadValid) = true;
+        pushQuad3D (c[0], c[1], c[2], c[3], face.normal, face.darken > 0.0f ? fill.darker (face.darken) : fill, edge, 0.0f,
+                    face.specularFactor * specular);
+        if (recording)
+            recordKeyHitFace (keySlot, c, 4);
     }
 
     if (! recording)
@@ -274,6 +266,36 @@ void KeyClick3DView::mergeKeyHitPoint (KeyHitShape& hit, juce::Point<float> p)
         hit.bounds = juce::Rectangle<float>::leftTopRightBottom (std::min (hit.bounds.getX(), p.x), std::min (hit.bounds.getY(), p.y),
                                                                  std::max (hit.bounds.getRight(), p.x), std::max (hit.bounds.getBottom(), p.y));
     ++hit.boundsPointCount;
+}
+
+void KeyClick3DView::recordKeyHitFace (int keySlot, const Vec3* corners, int count) const
+{
+    auto& hit = keyHits[(size_t) keySlot];
+    if (hit.faceCount >= KeyHitShape::kMaxFaces || count < 3 || count > 4)
+        return;
+    KeyHitFace face;
+    std::array<float, 4> inverseDepth {};
+    for (int n = 0; n < count; ++n)
+    {
+        const auto depth = cameraDepth (corners[n]);
+        if (! (depth > kNearPlane))
+            return;
+        face.corners[(size_t) n] = project (corners[n]);
+        inverseDepth[(size_t) n] = 1.0f / depth;
+    }
+    if (count == 3)
+        face.corners[3] = face.corners[2];
+
+    // The plane of 1 / depth over the screen through the first three corners (a face is flat).
+    const auto p0 = face.corners[0], p1 = face.corners[1], p2 = face.corners[2];
+    const auto area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (! (std::abs (area) > 1e-3f))
+        return;
+    const auto w0 = inverseDepth[0], w1 = inverseDepth[1], w2 = inverseDepth[2];
+    face.a = ((p2.y - p0.y) * (w1 - w0) - (p1.y - p0.y) * (w2 - w0)) / area;
+    face.b = ((p1.x - p0.x) * (w2 - w0) - (p2.x - p0.x) * (w1 - w0)) / area;
+    face.c = w0 - face.a * p0.x - face.b * p0.y;
+    hit.faces[(size_t) hit.faceCount++] = face;
 }
 
 void KeyClick3DView::addTag3D (int labelId, const Vec3& anchor, juce::Colour colour) const

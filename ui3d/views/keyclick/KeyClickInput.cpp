@@ -122,10 +122,8 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
         const auto slot = hitTestVisibleKey (p);
         if (slot >= 0)
         {
-            const auto& b = keyHits[(size_t) slot].bounds;
-            const auto t = b.getWidth() > 4.0f ? std::clamp (1.0f - (p.x - b.getX()) / b.getWidth(), 0.0f, 1.0f) : 0.78f;
-            // A click nearer the key's front (the left of its screen box) strikes harder.
-            startAuditionKey (keyWindowOrigin + slot + kFirstNote, std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f));
+            // A click nearer the key's front (the right of its screen box) strikes harder.
+            startAuditionKey (keyWindowOrigin + slot + kFirstNote, strikeVelocityAt (slot, p, 0.78f));
             dragMode = auditionKey;
             return;
         }
@@ -167,9 +165,7 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
             const auto note = std::clamp (keyWindowOrigin + slot + kFirstNote, kFirstNote, kFirstNote + kNumManualKeys - 1);
             if (note == auditionNote)
                 break;
-            const auto& b = keyHits[(size_t) slot].bounds;
-            const auto t = b.getWidth() > 4.0f ? std::clamp (1.0f - (p.x - b.getX()) / b.getWidth(), 0.0f, 1.0f) : auditionVelocity;
-            startAuditionKey (note, std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f));
+            startAuditionKey (note, strikeVelocityAt (slot, p, auditionVelocity));
             break;
         }
 
@@ -177,7 +173,9 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         {
             const auto d = p - dragStartPos;
             activeCameraPreset = -1;
-            cameraYawGoal = std::clamp (dragStartYaw + 0.0065f * d.x, -1.35f, 0.85f);
+            // A larger yaw moves the eye to its right and turns the scene left: a drag to the right lowers it,
+            // so the scene turns with the mouse.
+            cameraYawGoal = std::clamp (dragStartYaw - 0.0065f * d.x, -1.35f, 0.85f);
             cameraPitchGoal = std::clamp (dragStartPitch + 0.0055f * d.y, -0.38f, 0.68f);
             restartTimer();
             repaint();
@@ -189,7 +187,8 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
             const auto d = p - dragStartPos;
             activeCameraPreset = -1;
             const auto f = 0.0026f / std::max (cameraZoomGoal, 0.5f);
-            cameraTargetGoal.x = std::clamp (dragStartTarget.x - f * d.x, -1.4f, 0.65f);
+            // Low x (the key fronts) lies to the screen's right from every orbit yaw: the scene follows the mouse.
+            cameraTargetGoal.x = std::clamp (dragStartTarget.x + f * d.x, -1.4f, 0.65f);
             cameraTargetGoal.y = std::clamp (dragStartTarget.y + f * d.y, -0.75f, 0.65f);
             restartTimer();
             repaint();
@@ -300,21 +299,41 @@ void KeyClick3DView::applyBarFromX (int bar, float x)
 
 int KeyClick3DView::hitTestVisibleKey (juce::Point<float> p) const
 {
-    // Black keys first: one wins where it overlaps the white key below it.
-    for (int pass = 0; pass < 2; ++pass)
+    // The key whose drawn face is nearest under the pointer; only when none lies under it, the nearest
+    // within the tolerance, so a click in the gap between two keys still finds one.
+    for (const auto tolerance : { 0.0f, kHitTolerance })
+    {
+        int best = -1;
+        auto nearest = 0.0f;
         for (int i = 0; i < kNumWindowSlots; ++i)
         {
-            if (kVisSemis[(size_t) i].isBlack != (pass == 0 ? 1 : 0))
-                continue;
             const auto& hit = keyHits[(size_t) i];
             if (hit.boundsPointCount <= 0 || ! inside (hit.bounds.expanded (kHitTolerance), p))
                 continue;
-            if (hit.topQuadValid && pointInQuad2D (p, hit.topQuad, kHitTolerance))
-                return i;
-            if (hit.frontQuadValid && pointInQuad2D (p, hit.frontQuad, kHitTolerance))
-                return i;
+            for (int f = 0; f < hit.faceCount; ++f)
+            {
+                const auto& face = hit.faces[(size_t) f];
+                if (! pointInQuad2D (p, face.corners, tolerance))
+                    continue;
+                const auto inverseDepth = face.inverseDepthAt (p);
+                if (best < 0 || inverseDepth > nearest)
+                {
+                    best = i;
+                    nearest = inverseDepth;
+                }
+            }
         }
+        if (best >= 0)
+            return best;
+    }
     return -1;
+}
+
+float KeyClick3DView::strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const
+{
+    const auto& b = keyHits[(size_t) slot].bounds;
+    const auto t = b.getWidth() > 4.0f ? std::clamp ((p.x - b.getX()) / b.getWidth(), 0.0f, 1.0f) : narrowBoxPosition;
+    return std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f);
 }
 
 bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance)

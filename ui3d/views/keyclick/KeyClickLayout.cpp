@@ -72,24 +72,24 @@ void KeyClick3DView::resized()
         const auto y = 3.5f * s;
         const auto bh = std::max (tb - 7.0f * s, 16.0f);
         const auto limit = W - pad;
-        auto cursor = pad;
-        layButtonRow (cameraPresetRects, std::clamp (0.094f * W, 64.0f, 108.0f), y, bh, gap, limit, cursor);
-        cursor += 1.6f * gap;
+        auto nextX = pad;
+        layButtonRow (cameraPresetRects, std::clamp (0.094f * W, 64.0f, 108.0f), y, bh, gap, limit, nextX);
+        nextX += 1.6f * gap;
         if (W >= kCharacterPresetsMinWidth)
         {
-            layButtonRow (characterPresetRects, std::clamp (0.066f * W, 50.0f, 78.0f), y, bh, gap, limit, cursor);
-            cursor += 1.6f * gap;
+            layButtonRow (characterPresetRects, std::clamp (0.066f * W, 50.0f, 78.0f), y, bh, gap, limit, nextX);
+            nextX += 1.6f * gap;
         }
-        const auto rem = limit - cursor;
+        const auto rem = limit - nextX;
         if (rem >= 120.0f)
         {
             const auto tw = rem >= 320.0f ? std::min (0.46f * rem, 178.0f) : std::min (rem, 178.0f);
             testButtonRect = { limit - tw, y, tw, bh };
-            const auto right = limit - tw - 1.3f * gap;
-            if (right - cursor >= 145.0f)
+            const auto pillRight = limit - tw - 1.3f * gap;
+            if (pillRight - nextX >= 145.0f)
             {
-                const auto pw = std::min (right - cursor, 236.0f);
-                statusPillRect = { right - pw, y, pw, bh };
+                const auto pw = std::min (pillRight - nextX, 236.0f);
+                statusPillRect = { pillRight - pw, y, pw, bh };
             }
         }
     }

@@ -56,7 +56,7 @@ void KeyClick3DView::renderTags (juce::Graphics& g) const
     const auto ph = 14.5f * s;
     const auto left = viewportRect.getX() + 8.0f;
     const auto top = viewportRect.getY() + 8.0f;
-    const auto right = left + std::max (viewportRect.getWidth() - 16.0f, 0.0f);
+    const auto rightEdge = left + std::max (viewportRect.getWidth() - 16.0f, 0.0f);
     const auto lowestTop = std::max (top + std::max (viewportRect.getHeight() - 16.0f, 0.0f) - ph, top);
 
     for (int n = 0; n < tagCount; ++n)
@@ -64,7 +64,7 @@ void KeyClick3DView::renderTags (juce::Graphics& g) const
         const auto& tag = sorted[(size_t) n];
         const auto& text = partLabels[(size_t) std::clamp (tag.labelId, 0, kNumPartLabels - 1)];
         const auto pw = std::clamp (5.2f * s * (float) text.length() + 14.0f, 56.0f, 206.0f);
-        const auto x = std::clamp (tag.x - pw / 2.0f, left, std::max (right - pw, left));
+        const auto x = std::clamp (tag.x - pw / 2.0f, left, std::max (rightEdge - pw, left));
         const auto y = std::clamp (tag.y - ph / 2.0f, top, lowestTop);
         g.setColour (juce::Colour (0xdc14100c));
         g.fillRoundedRectangle (x, y, pw, ph, 3.2f);

@@ -114,12 +114,11 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     const juce::Colour edge (pressed ? 0x8860584e : 0x66403c38);
     const auto channel = kChannelSteel.darker (pressed ? 0.04f : 0.14f);
 
-    addRigidBoxZ (-1.34f, 0.44f, 0.57f, 0.665f, kz - 0.048f, kz + 0.048f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x4814181c), 0.42f,
-                  -1, false, false);
+    addRigidBoxZ (-1.34f, 0.44f, 0.57f, 0.665f, kz - 0.048f, kz + 0.048f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x4814181c), 0.42f, -1);
     for (const auto x0 : { -0.09f, 0.17f })
         addRigidBoxZ (x0, x0 + 0.05f, 0.665f, 0.682f, kz - 0.018f, kz + 0.018f, kPivotX, kPivotY, c, s, kChannelSteel.brighter (0.1f),
-                      kNoEdge, 0.52f, -1, false, false);
-    addRigidBoxZ (-1.36f, -0.36f, 0.665f, 0.94f, kz - 0.072f, kz + 0.072f, kPivotX, kPivotY, c, s, key, edge, 0.6f, slot, true, false);
+                      kNoEdge, 0.52f, -1);
+    addRigidBoxZ (-1.36f, -0.36f, 0.665f, 0.94f, kz - 0.072f, kz + 0.072f, kPivotX, kPivotY, c, s, key, edge, 0.6f, slot);
 
     // The slanted front: A at its foot, B at its top, C under B.
     const auto a = turn.turn (-1.87f, 0.005f);
@@ -130,26 +129,24 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     const Vec3 cPlus { cc.x, cc.y, zp }, cMinus { cc.x, cc.y, zm };
     const Vec3 frontNormal { -0.92f * c - 0.38f * s, -0.92f * s + 0.38f * c, 0.0f };
     pushQuad3D (aPlus, bPlus, bMinus, aMinus, frontNormal, key.brighter (0.08f), edge, 0.0f, 0.64f);
+    const Vec3 frontCorners[] = { aPlus, bPlus, bMinus, aMinus };
+    if (std::all_of (std::begin (frontCorners), std::end (frontCorners), [this] (const Vec3& p) { return cameraDepth (p) > kNearPlane; }))
+    {
+        for (const auto* p : { &aPlus, &aMinus })
+            mergeKeyHitPoint (keyHits[si], project (*p));
+        recordKeyHitFace (slot, frontCorners, 4);
+    }
     if (eye.z > zp)
     {
         const Vec3 side[] = { aPlus, cPlus, bPlus };
         pushPoly3D (side, 3, shade (key, { 0.0f, 0.0f, 1.0f }, 0.58f), 0.0f);
+        recordKeyHitFace (slot, side, 3);
     }
     else if (eye.z < zm)
     {
         const Vec3 side[] = { cMinus, aMinus, bMinus };
         pushPoly3D (side, 3, shade (key.darker (0.1f), { 0.0f, 0.0f, -1.0f }, 0.5f), 0.0f);
-    }
-
-    const Vec3 frontCorners[] = { aPlus, bPlus, bMinus, aMinus };
-    if (std::all_of (std::begin (frontCorners), std::end (frontCorners), [this] (const Vec3& p) { return cameraDepth (p) > kNearPlane; }))
-    {
-        auto& hit = keyHits[si];
-        for (const auto* p : { &aPlus, &aMinus })
-            mergeKeyHitPoint (hit, project (*p));
-        for (size_t n = 0; n < 4; ++n)
-            hit.frontQuad[n] = project (frontCorners[n]);
-        hit.frontQuadValid = true;
+        recordKeyHitFace (slot, side, 3);
     }
 
     buildReturnSpring3D (kReturnSprings[0], juce::Colour (0xffa6aeb8), kz, travel, c, s);
@@ -179,27 +176,22 @@ void KeyClick3DView::buildWhiteKey3D (int slot) const
         addBox (-1.652f, -1.558f, 0.315f, 0.502f, kz - 0.038f, kz + 0.038f, felt.brighter (0.06f), juce::Colour (0x550e100e), 0.1f, 0.0f);
     }
 
-    addRigidBoxZ (-1.86f, 0.44f, 0.56f, 0.675f, kz - 0.08f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x50161a1e), 0.46f, -1,
-                  false, false);
+    addRigidBoxZ (-1.86f, 0.44f, 0.56f, 0.675f, kz - 0.08f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x50161a1e), 0.46f, -1);
     for (const auto x0 : { -0.115f, 0.155f })
         addRigidBoxZ (x0, x0 + 0.06f, 0.675f, 0.696f, kz - 0.024f, kz + 0.024f, kPivotX, kPivotY, c, s, channel.brighter (0.18f),
-                      juce::Colour (0x55181c20), 0.58f, -1, false, false);
+                      juce::Colour (0x55181c20), 0.58f, -1);
 
     if (hasGuide)
     {
         const juce::Colour flangeEdge (0x4014181c);
-        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz - 0.08f, kz - 0.06f, kPivotX, kPivotY, c, s, channel.darker (0.06f), flangeEdge, 0.4f, -1,
-                      false, false);
-        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz + 0.06f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1, false, false);
-        addRigidBoxZ (-1.862f, -1.838f, 0.31f, 0.56f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel.darker (0.04f), flangeEdge, 0.4f,
-                      -1, false, false);
-        addRigidBoxZ (-1.862f, -1.745f, 0.31f, 0.334f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1, false,
-                      false);
+        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz - 0.08f, kz - 0.06f, kPivotX, kPivotY, c, s, channel.darker (0.06f), flangeEdge, 0.4f, -1);
+        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz + 0.06f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1);
+        addRigidBoxZ (-1.862f, -1.838f, 0.31f, 0.56f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel.darker (0.04f), flangeEdge, 0.4f, -1);
+        addRigidBoxZ (-1.862f, -1.745f, 0.31f, 0.334f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1);
     }
 
-    addRigidBoxZ (-2.04f, -0.28f, 0.65f, 0.78f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory, edge, 0.36f, slot, true, false);
-    addRigidBoxZ (-2.04f, -1.93f, 0.43f, 0.65f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory.darker (0.03f), edge, 0.34f, slot,
-                  false, true);
+    addRigidBoxZ (-2.04f, -0.28f, 0.65f, 0.78f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory, edge, 0.36f, slot);
+    addRigidBoxZ (-2.04f, -1.93f, 0.43f, 0.65f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory.darker (0.03f), edge, 0.34f, slot);
 
     buildReturnSpring3D (kReturnSprings[1], juce::Colour (wi % 3 == 1 ? 0xffcca456 : 0xffbcc4cc), kz, travel, c, s);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -60,6 +61,7 @@ void TubePreamp3DView::resized()
 
 void TubePreamp3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
     g.fillAll (juce::Colour (0xFF0C0A08));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -51,6 +52,13 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
     }
     dragMode = dragNone;
     tubePressed = false;
+    // A second press within the double-click time turns an earlier tap into half of a double-click;
+    // any other press makes that tap final.
+    const bool secondPress = e.getNumberOfClicks() > 1;
+    if (secondPress)
+        tubeTapPending = false;
+    else
+        applyPendingTubeTap();
     const auto p = e.position;
 
     if (hits (viewButtonRect, p))
@@ -102,15 +110,18 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
     if (! showUnderside && pedalHitRect.getWidth() > 4.0f && hits (pedalHitRect, p))
     {
         dragMode = dragSwellPedal;
-        dragStartSwell = state.swellPosition;
+        // The set gain, not the lagging linkage, so the pedal does not jump when grabbed.
+        dragStartSwell = state.masterGain;
         return;
     }
-    for (const auto& anchor : tubeAnchors)
-        if (nearAnchor (anchor, p, 18.0f * uiScale))
-        {
-            tubePressed = true;
-            break;
-        }
+    if (! secondPress)
+        for (const auto& anchor : tubeAnchors)
+            if (nearAnchor (anchor, p, 18.0f * uiScale))
+            {
+                tubePressed = true;
+                tubeTapDueMs = FrameClock3D::nowMs() + juce::MouseEvent::getDoubleClickTimeout();
+                break;
+            }
     dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? dragPan : dragOrbit;
     dragStartYaw = yaw;
     dragStartPitch = pitch;
@@ -146,9 +157,9 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
                 setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
             break;
         case dragSwellPedal:
-            state.swellPosition = juce::jlimit (0.0f, 1.0f, dragStartSwell + dy / (130.0f * s));
+            state.masterGain = juce::jlimit (0.0f, 1.0f, dragStartSwell + dy / (130.0f * s));
             if (onSwellPedalChanged)
-                onSwellPedalChanged (state.swellPosition);
+                onSwellPedalChanged (state.masterGain);
             commonEnding();
             break;
         case dragR67:
@@ -180,10 +191,11 @@ void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
     }
     if (tubePressed)
     {
-        state.preampTubeAgeMode = (state.preampTubeAgeMode + 1) % kNumAgeModes;
-        if (onTubeAgeModeSelected)
-            onTubeAgeModeSelected (state.preampTubeAgeMode);
-        commonEnding();
+        tubeTapPending = true;
+        if (FrameClock3D::nowMs() >= tubeTapDueMs)
+            applyPendingTubeTap();
+        else
+            startAnimationTimer();
     }
     tubePressed = false;
     dragMode = dragNone;

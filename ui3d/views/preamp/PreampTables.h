@@ -19,7 +19,7 @@ inline constexpr std::array<BarSpec, 6> kBars {{
     { "DRIVE ", true, 0.0f, 1.0f, 0.15f, 0xFFD86B1E, 0xFFFFBE5C, 0.01f },
     { "WARMTH ", true, 0.0f, 1.0f, 0.7f, 0xFFC88A3A, 0xFFFFD890, 0.01f },
     { "TONE R40 ", true, 0.0f, 1.0f, 0.85f, 0xFFB8922E, 0xFFFFE28A, 0.01f },
-    { "SWELL ", true, 0.0f, 1.0f, 0.85f, 0xFF2A7AA8, 0xFF7AD0FF, 0.01f },
+    { "SWELL ", true, 0.0f, 1.0f, 0.82f, 0xFF2A7AA8, 0xFF7AD0FF, 0.01f },
     { "PERC VOL x", false, 0.2f, 1.6f, 1.0f, 0xFF4A6AD8, 0xFF9AB4FF, 0.014f },
     { "CUTOFF x", false, 0.35f, 2.0f, 1.0f, 0xFF7A5AD0, 0xFFC0A8FF, 0.0165f },
 }};

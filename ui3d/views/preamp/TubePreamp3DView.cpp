@@ -5,6 +5,7 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -28,6 +29,15 @@ const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi
 float clampFinite (float incoming, float stored, float lo, float hi)
 {
     return juce::jlimit (lo, hi, std::isfinite (incoming) ? incoming : stored);
+}
+
+std::uint64_t recordKey (const TubePreamp3DView::State& s)
+{
+    PictureKey3D key;
+    key.add (s.preampDrive).add (s.preampWarmth).add (s.preampTone).add (s.preampTubeAgeMode).add (s.capacitorEra).add (s.pedalDryMod);
+    key.add (s.swellPosition).add (s.swellMin).add (s.percussionOn).add (s.percussionSoft).add (s.percussionFast).add (s.percussionThird);
+    key.add (s.percNoDropMod).add (s.percKeep9thMod).add (s.percVolume).add (s.percCutoff).add (s.percussionBusLevel).add (s.outputMeter);
+    return key.value();
 }
 } // namespace
 
@@ -67,6 +77,7 @@ void TubePreamp3DView::setState (const State& s)
     clamped.preampWarmth = clampFinite (s.preampWarmth, state.preampWarmth, 0.0f, 1.0f);
     clamped.preampTone = clampFinite (s.preampTone, state.preampTone, 0.0f, 1.0f);
     clamped.swellPosition = clampFinite (s.swellPosition, state.swellPosition, 0.0f, 1.0f);
+    clamped.masterGain = clampFinite (s.masterGain, state.masterGain, 0.0f, 1.0f);
     clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, state.percussionBusLevel, 0.0f, 1.0f);
     clamped.outputMeter = clampFinite (s.outputMeter, state.outputMeter, 0.0f, 1.0f);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
@@ -92,8 +103,12 @@ void TubePreamp3DView::setState (const State& s)
 
     state = clamped;
     updateDynamicStrings (false);
-    startAnimationTimer();
-    repaint();
+    // The same record over settled visuals (the timer stopped) would draw the same frame.
+    if (recordGate.moved (recordKey (state)) || isTimerRunning())
+    {
+        startAnimationTimer();
+        repaint();
+    }
 }
 
 void TubePreamp3DView::startAnimationTimer()
@@ -106,22 +121,31 @@ void TubePreamp3DView::startAnimationTimer()
 
 void TubePreamp3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const auto now = FrameClock3D::nowMs();
     const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;
+    if (tubeTapPending && now >= tubeTapDueMs)
+        applyPendingTubeTap();
     const bool settled = stepCameraSmoothing (dt);
     advanceVisuals (dt);
     repaint();
-    if (settled && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
+    if (settled && ! tubeTapPending && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
         stopTimer();
 }
 
 void TubePreamp3DView::visibilityChanged()
 {
     // A hidden view receives no further states, so the last meter would keep the timer alive for
-    // good; the next state starts it again.
-    if (! isVisible())
-        stopTimer();
+    // good; the next state starts it again. A tap still waiting for its double-click time counts.
+    if (isVisible())
+        return;
+    applyPendingTubeTap();
+    stopTimer();
+    // The visuals may still be moving: the next record restarts the timer even when it is unchanged.
+    recordGate = {};
 }
 
 void TubePreamp3DView::advanceVisuals (float dt)
@@ -221,7 +245,7 @@ float TubePreamp3DView::barValue (int bar) const
         case 0: return state.preampDrive;
         case 1: return state.preampWarmth;
         case 2: return state.preampTone;
-        case 3: return state.swellPosition;
+        case 3: return state.masterGain;
         case 4: return state.percVolume;
         case 5: return state.percCutoff;
         default: return 0.0f;
@@ -278,6 +302,17 @@ void TubePreamp3DView::applyToggleFromUser (int toggle)
     commonEnding();
 }
 
+void TubePreamp3DView::applyPendingTubeTap()
+{
+    if (! tubeTapPending)
+        return;
+    tubeTapPending = false;
+    state.preampTubeAgeMode = (state.preampTubeAgeMode + 1) % kNumAgeModes;
+    if (onTubeAgeModeSelected)
+        onTubeAgeModeSelected (state.preampTubeAgeMode);
+    commonEnding();
+}
+
 void TubePreamp3DView::setBarValueFromUser (int bar, float value)
 {
     if (bar >= 0 && bar < kNumBars && std::isfinite (value))
@@ -289,7 +324,7 @@ void TubePreamp3DView::setBarValueFromUser (int bar, float value)
             { &State::preampDrive, &TubePreamp3DView::onPreampDriveChanged },
             { &State::preampWarmth, &TubePreamp3DView::onPreampWarmthChanged },
             { &State::preampTone, &TubePreamp3DView::onPreampToneChanged },
-            { &State::swellPosition, &TubePreamp3DView::onSwellPedalChanged },
+            { &State::masterGain, &TubePreamp3DView::onSwellPedalChanged },
             { &State::percVolume, &TubePreamp3DView::onPercVolumeChanged },
             { &State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
         };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -28,7 +29,8 @@ public:
         std::int32_t preampTubeAgeMode = 0;  // 0 "1956 NOS", 1 "WARM", 2 "DRIFTED"
         std::int32_t capacitorEra = 2;
         bool pedalDryMod = false;
-        float swellPosition = 0.85f;
+        float swellPosition = 0.85f;         // where the lagging pedal linkage stands; the pedal is drawn there
+        float masterGain = 0.82f;            // the gain the pedal is set to: the SWELL bar and pedal edits start from it
         float swellMin = 0.026f;             // 0..0.3
         bool percussionOn = true;
         bool percussionSoft = false;
@@ -120,6 +122,7 @@ public:
     bool showUnderside = false;
     float flipRoll = 0.0f, flipRollGoal = 0.0f;
     double lastFrameMs = 0.0;
+    PictureGate3D recordGate;  // the record of the last frame a record asked for
 
     // Visuals driven by the sound.
     float levelFollower = 0.0f, prevOutputMeter = 0.0f, prevPercussionBusLevel = 0.0f;
@@ -129,6 +132,9 @@ public:
     std::uint8_t dragMode = dragNone;
     int activeBar = -1;
     bool tubePressed = false;
+    // A released tube tap waits out the double-click time: a second press makes it part of a double-click.
+    bool tubeTapPending = false;
+    double tubeTapDueMs = 0.0;
     float uiScale = 1.0f;
 
     juce::Rectangle<float> hudRect, viewportRect, viewButtonRect;
@@ -162,6 +168,7 @@ public:
     void updateDynamicStrings (bool force);
     void applyToggleFromUser (int toggle);
     void setBarValueFromUser (int bar, float value);
+    void applyPendingTubeTap();
     AgeLook ageLook() const;
 
     // Emit kit.
@@ -215,7 +222,7 @@ private:
     TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
     float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartTargetX = 0.0f, dragStartTargetY = 0.0f;
-    float dragStartSwell = 0.85f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
+    float dragStartSwell = 0.82f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
 
     juce::Font hudFont, tagFont;
     std::array<juce::String, 2> viewButtonLabels;

@@ -4,6 +4,7 @@
 
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,9 @@ void SpringReverb3DView::setState (const State& s)
 
 void SpringReverb3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const double now = FrameClock3D::nowMs();
     if (now - lastFrameMs < 13.5)
     {

@@ -2,6 +2,7 @@
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 
 #include <cmath>
 
@@ -180,6 +181,7 @@ void SpringReverb3DView::paintScene3D (juce::Graphics& g) const
 
 void SpringReverb3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < kMinPaintSide || getHeight() < kMinPaintSide)
         return;
 

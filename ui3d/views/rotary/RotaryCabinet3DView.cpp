@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
 {
@@ -164,6 +165,7 @@ void RotaryCabinet3DView::buildScene()
 
 void RotaryCabinet3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 13 || getHeight() < 13)
         return;
     const auto bounds = getLocalBounds().toFloat();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -107,6 +108,7 @@ void ScannerPreamp3DView::resized()
 
 void ScannerPreamp3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
 

@@ -100,11 +100,11 @@ void ScannerPreamp3DView::buildSyncRunMotorAndShaft()
     const C bolt (0xFF262B31);
     for (int j = 0; j < 8; ++j)
     {
-        const auto centre = axisPoint (0.0f, 0.196f, phi + (float) j * kPi / 4.0f);
-        full (0.088f, 0.094f, centre.y, centre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, true, false);
-        full (0.138f, 0.144f, centre.y, centre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, false, true);
-        full (0.298f, 0.304f, centre.y, centre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, true, false);
-        full (0.348f, 0.354f, centre.y, centre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, false, true);
+        const auto boltCentre = axisPoint (0.0f, 0.196f, phi + (float) j * kPi / 4.0f);
+        full (0.088f, 0.094f, boltCentre.y, boltCentre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, true, false);
+        full (0.138f, 0.144f, boltCentre.y, boltCentre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, false, true);
+        full (0.298f, 0.304f, boltCentre.y, boltCentre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, true, false);
+        full (0.348f, 0.354f, boltCentre.y, boltCentre.z, 0.017f, 6, bolt, bolt, kNone, 0.12f, false, true);
     }
     for (auto a : { phi, phi + kPi })
         pushLine3D (axisPoint (0.141f, 0.138f, a), axisPoint (0.301f, 0.138f, a), C (0xFFC2CCD6), 0.013f, true, 0.0f);

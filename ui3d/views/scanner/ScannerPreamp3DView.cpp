@@ -6,6 +6,7 @@
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -64,7 +65,22 @@ void ScannerPreamp3DView::setState (const State& s)
 
     advanceSimulation ((float) dt);
     updateDynamicStringsIfNeeded (false);
-    repaint();
+    if (pictureGate.moved (pictureKey()))
+        repaint();
+}
+
+std::uint64_t ScannerPreamp3DView::pictureKey() const
+{
+    // The scanner and shaft phases of the record reach the picture only through the rotor and shaft
+    // angles, which stand still with the motor; the meter only through its follower.
+    PictureKey3D key;
+    key.add (state.vibratoOn).add (state.vibratoModeIndex).add (state.capacitorEra).add (state.vibratoEnabled);
+    key.add (state.vibratoLowerEnabled).add (state.chorusMixDepth).add (state.motorSpeed).add (state.motorLocked).add (state.motorRunEnabled);
+    key.add (target.x).add (target.y).add (target.z).add (yaw).add (pitch).add (zoom);
+    key.addLevel (levelFollower).add (rotorPhase).add (shaftAngle).add (loomPhase).add (humLevel);
+    if (humLevel > 0.0f)
+        key.add (humPhase);
+    return key.value();
 }
 
 void ScannerPreamp3DView::advanceSimulation (float dt)
@@ -122,6 +138,9 @@ bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
 
 void ScannerPreamp3DView::timerCallback()
 {
+    // Frames paced down: this step waits for a later callback, which steps the longer time.
+    if (! FramePacer3D::mayRequestFrame())
+        return;
     const auto now = FrameClock3D::nowMs();
     const auto dt = juce::jlimit (kMinStep, kMaxTimerStep, (now - lastFrameMs) * 0.001);
     lastFrameMs = now;

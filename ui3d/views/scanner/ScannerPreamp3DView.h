@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
@@ -90,6 +91,7 @@ public:
     float zoom = 0.96f, zoomGoal = 0.96f;
 
     double lastFrameMs = 0.0;
+    PictureGate3D pictureGate;  // the picture of the last frame a record asked for
 
     // Animation values derived from the states.
     float levelFollower = 0.0f;
@@ -122,6 +124,8 @@ public:
     // One camera easing step; true once the camera has settled.
     bool stepCameraSmoothing (float dt);
     void updateDynamicStringsIfNeeded (bool force);
+    // What the picture is drawn from besides the input state: the record as drawn, camera and animation.
+    std::uint64_t pictureKey() const;
 
     // Emit kit (the frame's camera basis must be set first).
     void setupCameraBasis();

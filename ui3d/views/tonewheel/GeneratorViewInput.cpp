@@ -268,7 +268,7 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
     const bool overLuthier = inside (luthierButtonRect, p);
     int newWheel = -1, newCompartment = -1;
     bool newPickupHover = false;
-    auto cursor = juce::MouseCursor::NormalCursor;
+    auto newCursor = juce::MouseCursor::NormalCursor;
 
     if (dockVisible && inside (dockRect, p))
     {
@@ -276,16 +276,16 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
         {
             newWheel = barWheelAtX (p.x);
             newCompartment = wheelCompartment[(std::size_t) newWheel];
-            cursor = juce::MouseCursor::UpDownResizeCursor;
+            newCursor = juce::MouseCursor::UpDownResizeCursor;
         }
         else if (std::any_of (miniSliderRects.begin(), miniSliderRects.end(), [p] (const Rect& r) { return inside (r, p); }))
         {
-            cursor = juce::MouseCursor::LeftRightResizeCursor;
+            newCursor = juce::MouseCursor::LeftRightResizeCursor;
         }
         else if (overLuthier || inside (barOrderButtonRect, p) || inside (loadButtonRect, p) || inside (saveButtonRect, p)
                  || std::any_of (presetButtonRects.begin(), presetButtonRects.end(), [p] (const Rect& r) { return inside (r, p); }))
         {
-            cursor = juce::MouseCursor::PointingHandCursor;
+            newCursor = juce::MouseCursor::PointingHandCursor;
         }
     }
     else if (viewMode == 1)
@@ -293,7 +293,7 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
         if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
         {
             newPickupHover = true;
-            cursor = juce::MouseCursor::LeftRightResizeCursor;
+            newCursor = juce::MouseCursor::LeftRightResizeCursor;
         }
         else
         {
@@ -303,7 +303,7 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
             if (newWheel < 0)
                 newWheel = wheelPickAt (p);
             if (newWheel >= 0 || overLuthier)
-                cursor = juce::MouseCursor::PointingHandCursor;
+                newCursor = juce::MouseCursor::PointingHandCursor;
         }
     }
     else
@@ -311,10 +311,10 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
         newWheel = wheelPickAt (p);
         newCompartment = hitTestCompartment (p);
         if (newWheel >= 0 || newCompartment >= 0 || overLuthier)
-            cursor = juce::MouseCursor::PointingHandCursor;
+            newCursor = juce::MouseCursor::PointingHandCursor;
     }
 
-    setMouseCursor (cursor);
+    setMouseCursor (newCursor);
     if (newPickupHover != pickupHovered || newWheel != hoveredWheel || newCompartment != hoveredCompartment)
     {
         pickupHovered = newPickupHover;

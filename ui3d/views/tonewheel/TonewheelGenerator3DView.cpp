@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/core/FramePacer3D.h"
+
 namespace qrv::ui3d
 {
 namespace
@@ -12,6 +14,19 @@ namespace
 float clampFinite (float value, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;
+}
+
+// The record as the view keeps it, and the selection it may have adopted from it.
+std::uint64_t recordKey (const TonewheelGenerator3DView& v)
+{
+    const auto& s = v.state;
+    PictureKey3D key;
+    key.add (s.motorRunning).add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
+    key.add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelFrequencyHz).add (s.wheelTeeth).add (s.wheelActivity);
+    key.add (s.wheelUserTrimDb).add (s.wheelUserH2Scale).add (s.wheelUserH3Scale).add (s.luthierVoicingPreset).add (s.keyClickLevel);
+    key.add (s.clickScrub).add (s.leakageLevel).add (s.masterTuneHz).add (s.activeKeyCount).add (s.selectedWheel).add (s.statusMessage);
+    key.add (v.selectedWheel).add (v.selectedCompartment).add (v.lastVoicingPreset).add (v.runFrameCount);
+    return key.value();
 }
 } // namespace
 
@@ -133,7 +148,9 @@ void TonewheelGenerator3DView::setState (const State& s)
     }
 
     refreshDynamicReadouts (false);
-    repaint();
+    // A running generator turns on every record; a stopped one draws the same frame for the same record.
+    if (recordGate.moved (recordKey (*this)) || state.motorRunning)
+        repaint();
 }
 
 void TonewheelGenerator3DView::setTagsEnabled (bool on)
@@ -169,6 +186,7 @@ void TonewheelGenerator3DView::resized()
 
 void TonewheelGenerator3DView::paint (juce::Graphics& g)
 {
+    const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     const auto bounds = getLocalBounds().toFloat();
     const float w = bounds.getWidth(), h = bounds.getHeight();
     if (w < 24.0f || h < 24.0f)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/Vec3.h"
@@ -235,6 +236,7 @@ public:
     float trimAtPress = 0.0f;
     std::uint32_t runFrameCount = 0;
     GeneratorAnimation animation;     // phases of the moving parts, advanced with runFrameCount
+    PictureGate3D recordGate;         // the record of the last frame a record asked for
 
     juce::Rectangle<float> headerRect, viewportRect, footerRect;
     juce::Rectangle<float> chassisButtonRect, cutawayButtonRect, prevCompartmentButtonRect, compartmentLabelRect, nextCompartmentButtonRect,

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# What the 3D deck costs the standalone organ, measured as a player would see it: the built standalone
+# on a screen of its own with a dummy JACK server, driven by synthetic clicks.
+#
+#   scripts/deck_cpu.sh cpu [BUILD_DIR] [SECONDS]
+#       CPU time of the process over SECONDS (20) with the lid closed and with each view open, first
+#       with the motor stopped, then turning; prints a table in percent of one core.
+#   scripts/deck_cpu.sh latency [BUILD_DIR]
+#       The window at 1920 x 1080, the process held to one core beside a busy loop on that core: for
+#       each view, how long a click on the next tab takes to show (the click handled and the next
+#       view's first frame painted), in milliseconds.
+#
+# Needs Xvfb (xvfb-run), xdotool, jackd (jackd2), taskset and a C compiler with the X11 and XTest headers.
+set -u
+mode="${1:-cpu}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${2:-$here/build}"
+seconds="${3:-20}"
+app="$build/Quorvane91_artefacts/Release/Standalone/Quorvane 91"
+
+for tool in xvfb-run xdotool jackd taskset cc; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: nothing measured"; exit 1; }
+done
+[ -x "$app" ] || { echo "no standalone at $app: build the Quorvane91_Standalone target first"; exit 1; }
+
+# A screen of its own, as large as the largest window measured.
+if [ "${QRV_OWN_SCREEN:-}" != 1 ]; then
+    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1920x1080x24" env QRV_OWN_SCREEN=1 bash "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$work/click_latency" "$here/scripts/click_latency.c" -lX11 -lXtst || exit 1
+
+# Fresh settings (the audio device is the server below), and a JACK server of this run's own.
+export HOME="$work/home"
+mkdir -p "$HOME"
+export JACK_DEFAULT_SERVER="qrv$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+sleep 2
+
+busy=""
+if [ "$mode" = latency ]; then
+    # One core for the organ and a busy loop beside it.
+    core=$(( $(nproc) - 1 ))
+    taskset -c "$core" bash -c 'while :; do :; done' &
+    busy=$!
+    pids+=("$busy")
+    taskset -c "$core" "$app" >"$work/app.log" 2>&1 &
+else
+    "$app" >"$work/app.log" 2>&1 &
+fi
+app_pid=$!
+pids+=("$app_pid")
+
+# The window once it is mapped and its geometry has stopped changing.
+window=""
+for _ in $(seq 1 120); do
+    window="$(xdotool search --onlyvisible --name '^Quorvane 91$' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.5
+done
+[ -n "$window" ] || { echo "FAIL: no standalone window"; exit 1; }
+
+stable_geometry() {
+    local last="" same=0 now
+    for _ in $(seq 1 120); do
+        now="$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+        [ "$same" -ge 4 ] && break
+        sleep 0.25
+    done
+    eval "$last"
+}
+
+if [ "$mode" = latency ]; then
+    xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1080
+fi
+stable_geometry
+echo "window ${WIDTH} x ${HEIGHT} at ${X}, ${Y}"
+# The editor fills the window inside its frame: a 4-pixel border and the 30-pixel title bar.
+border=4
+title_bar=30
+editor_w=$(( WIDTH - 2 * border ))
+editor_h=$(( HEIGHT - title_bar - border ))
+editor_x=$(( X + border ))
+editor_y=$(( Y + title_bar ))
+
+click() {
+    xdotool mousemove "$(( editor_x + $1 ))" "$(( editor_y + $2 ))"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# The deck over the console: 8 in from the sides, below the top strip and the reverb knob's band.
+deck_x=8
+deck_y=120
+deck_w=$(( editor_w - 16 ))
+# Tab centres across the deck's strip, as the deck lays them out (TAGS, DB/FULL and RESET at the right).
+tab_centres() {
+    awk -v w="$deck_w" 'BEGIN {
+        compact = w < 920
+        r = w - 7
+        b = compact ? 46 : 56; if (r - 7 > 160 + b) r -= b + 5
+        b = compact ? 56 : 78; if (r - 7 > 120 + b) r -= b + 5
+        b = compact ? 42 : 50; if (r - 7 > 80 + b) r -= b + 6
+        v = (r - 7 > 60 ? r - 7 : 60) - 24
+        narrow = int(v * 0.14285713); gen = int(v * (compact ? 0.15037593 : 0.16541353)); cab = int(v * 0.13533834)
+        split(narrow " " gen " " narrow " " narrow " " cab " " cab, width, " ")
+        x = 7
+        for (i = 1; i <= 6; i++) { printf "%d ", x + width[i] / 2; x += width[i] + 4 }
+        last = r - x; if (last < 12) last = 12
+        printf "%d\n", x + last / 2
+    }'
+}
+read -r -a tabs <<<"$(tab_centres)"
+tab_y=$(( deck_y + 17 ))
+names=(CONSOLE TONEWHEELS KEYCLICK SCANNER TP-91 REVERB ROTARY)
+lid_x=707
+lid_y=18
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+ticks_per_second="$(getconf CLK_TCK)"
+# Percent of one core over the measuring time.
+measure() {
+    sleep 3
+    local a b
+    a="$(cpu_ticks)"
+    sleep "$seconds"
+    b="$(cpu_ticks)"
+    awk -v d="$((b - a))" -v t="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * d / t / s }'
+}
+
+motor_start() {
+    # START held until the motor is up to speed, then RUN (which lets START go).
+    local box_x=$(( editor_w - 124 )) box_y=$(( 36 + 12 ))
+    click $(( box_x + 23 )) $(( box_y + 29 ))
+    sleep 5
+    click $(( box_x + 61 )) $(( box_y + 29 ))
+    sleep 3
+}
+
+if [ "$mode" = cpu ]; then
+    sleep 5
+    declare -A result
+    for motor in stopped turning; do
+        [ "$motor" = turning ] && motor_start
+        result[$motor,lid]="$(measure)"
+        click "$lid_x" "$lid_y"
+        for i in "${!names[@]}"; do
+            click $(( deck_x + tabs[i] )) "$tab_y"
+            result[$motor,$i]="$(measure)"
+        done
+        click $(( deck_x + tabs[0] )) "$tab_y"
+        click "$lid_x" "$lid_y"
+    done
+    printf "%-12s %8s %8s\n" "" "stopped" "turning"
+    printf "%-12s %7s%% %7s%%\n" "lid closed" "${result[stopped,lid]}" "${result[turning,lid]}"
+    for i in "${!names[@]}"; do
+        printf "%-12s %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[turning,$i]}"
+    done
+else
+    sleep 5
+    click "$lid_x" "$lid_y"
+    sleep 2
+    for i in "${!names[@]}"; do
+        # The view is open and painting; a click on the next tab, and the time until the strip shows it.
+        next=$(( (i + 1) % ${#names[@]} ))
+        click $(( deck_x + tabs[i] )) "$tab_y"
+        sleep 3
+        ms="$("$work/click_latency" $(( editor_x + deck_x + tabs[next] )) $(( editor_y + tab_y )) \
+            $(( editor_x + deck_x )) $(( editor_y + deck_y )) "$deck_w" 32 5000)"
+        printf "%-12s -> %-12s %s ms\n" "${names[$i]}" "${names[$next]}" "$ms"
+    done
+fi

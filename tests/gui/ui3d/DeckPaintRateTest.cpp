@@ -1,0 +1,186 @@
+#include "DeckFixture.h"
+
+#include "ui3d/core/FramePacer3D.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using qrv::ui3d::ViewTab;
+using qrvtest::DeckFixture;
+namespace FramePacer3D = qrv::ui3d::FramePacer3D;
+
+constexpr double kTickMs = 1000.0 / 60.0;
+
+// Counts the repaints a component asks for while it is installed; it paints nothing itself.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int& count;
+};
+
+// A deck at rest showing one tab (the motor stopped, the rotary cabinet off, no key held), ticked at
+// 60 Hz with the views' own timers called as the message thread would call them, and the frames the
+// visible view asks for counted.
+struct PacedDeck : DeckFixture
+{
+    explicit PacedDeck (ViewTab tab)
+    {
+        FramePacer3D::reset();
+        processor->motor.setInitialState (false);
+        processor->setRotaryEnabled (false);
+        deck->setViewTab (tab);
+        view().setCachedComponentImage (new RepaintCounter (repaints));
+    }
+    ~PacedDeck() { view().setCachedComponentImage (nullptr); }
+
+    juce::Component& view() { return *deck->getChildComponent ((int) deck->activeTab); }
+
+    // The view's timer, while it runs; false when the view has none or it stopped.
+    bool timerRunning()
+    {
+        switch (deck->activeTab)
+        {
+            case ViewTab::KeyClick: return deck->keyClickView.isTimerRunning();
+            case ViewTab::Scanner: return deck->scannerView.isCameraTimerRunning();
+            case ViewTab::Preamp: return deck->preampView.isAnimationTimerRunning();
+            case ViewTab::Reverb: return deck->reverbView.isTimerRunning();
+            case ViewTab::Console:
+            case ViewTab::Tonewheels:
+            case ViewTab::Rotary: return false;
+        }
+        return false;
+    }
+
+    void callTimer()
+    {
+        if (! timerRunning())
+            return;
+        switch (deck->activeTab)
+        {
+            case ViewTab::KeyClick: deck->keyClickView.timerCallback(); break;
+            case ViewTab::Scanner: deck->scannerView.timerCallback(); break;
+            case ViewTab::Preamp: deck->preampView.timerCallback(); break;
+            case ViewTab::Reverb: deck->reverbView.timerCallback(); break;
+            case ViewTab::Console:
+            case ViewTab::Tonewheels:
+            case ViewTab::Rotary: break;
+        }
+    }
+
+    // Frames asked for over the ticks; each frame that is asked for is "painted" in frameMs.
+    int framesOver (int ticks, double frameMs = 0.0)
+    {
+        const int before = repaints;
+        for (int i = 0; i < ticks; ++i)
+        {
+            const int asked = repaints;
+            clock.advance (kTickMs);
+            deck->tickAndPushTelemetry();
+            callTimer();
+            if (repaints != asked)
+                FramePacer3D::framePainted (clock.now(), clock.now() + frameMs);
+        }
+        return repaints - before;
+    }
+
+    int repaints = 0;
+};
+
+const ViewTab kViewsThatRest[] = { ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary };
+
+TEST (DeckPaintRate, ViewsAtRestAskForNoFrameAfterTheyHaveSettled)
+{
+    for (const auto tab : kViewsThatRest)
+    {
+        SCOPED_TRACE ((int) tab);
+        PacedDeck f (tab);
+        f.framesOver (120);  // the camera and the meters settle
+        EXPECT_EQ (f.framesOver (120), 0) << "two seconds at rest";
+        EXPECT_FALSE (f.timerRunning()) << "the view's own timer stopped and stays stopped";
+    }
+}
+
+TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
+{
+    struct Case
+    {
+        ViewTab tab;
+        const char* change;
+        std::function<void (NewProjectAudioProcessor&)> apply;
+    };
+    const auto motorTurns = [] (NewProjectAudioProcessor& p) { p.motor.motorSpeed = 1.0f; };
+    const auto keyHeld = [] (NewProjectAudioProcessor& p)
+    {
+        p.engine.activeKeyMask = std::uint64_t { 1 } << 24;
+        p.engine.anyKeyActive = true;
+        p.telemetryActiveKeys = 1;
+    };
+    const Case cases[] = {
+        { ViewTab::Tonewheels, "knob", [] (NewProjectAudioProcessor& p) { p.setKeyClickLevel (0.9f); } },
+        { ViewTab::Tonewheels, "motor", motorTurns },
+        { ViewTab::Tonewheels, "key", keyHeld },
+        { ViewTab::KeyClick, "knob", [] (NewProjectAudioProcessor& p) { p.setClickColor (0.9f); } },
+        { ViewTab::KeyClick, "key", keyHeld },
+        { ViewTab::KeyClick, "motor", motorTurns },
+        { ViewTab::Scanner, "knob", [] (NewProjectAudioProcessor& p) { p.setVibratoModeIndex (1); } },
+        { ViewTab::Scanner, "motor", motorTurns },
+        { ViewTab::Preamp, "knob", [] (NewProjectAudioProcessor& p) { p.setPreampDrive (0.9f); } },
+        { ViewTab::Preamp, "level", [] (NewProjectAudioProcessor& p) { p.outputLevel = 0.2f; } },
+        { ViewTab::Reverb, "knob", [] (NewProjectAudioProcessor& p) { p.setReverbMix (0.9f); } },
+        { ViewTab::Rotary, "knob", [] (NewProjectAudioProcessor& p) { p.setRotaryDrive (0.9f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("tab ") + std::to_string ((int) c.tab) + ", " + c.change);
+        PacedDeck f (c.tab);
+        f.framesOver (30);
+        ASSERT_EQ (f.framesOver (10), 0);
+        c.apply (*f.processor);
+        EXPECT_GE (f.framesOver (1), 1) << "the first tick after the change paints";
+        if (std::string (c.change) == "motor" && c.tab != ViewTab::KeyClick)
+        {
+            EXPECT_EQ (f.framesOver (30), 30) << "a turning motor paints every tick";
+        }
+    }
+}
+
+TEST (DeckPaintRate, SlowFramesLowerTheRateAndQuickFramesBringItBack)
+{
+    // The console view asks for a frame on every record (its signal pulses never rest), so its
+    // frames show the deck's rate.
+    PacedDeck f (ViewTab::Console);
+    EXPECT_EQ (f.framesOver (60, 4.0), 60) << "frames well inside the tick: every tick paints";
+
+    // 40 ms frames: at most every 80 ms, so painting keeps at most half the message thread.
+    f.framesOver (30, 40.0);
+    const int slow = f.framesOver (60, 40.0);
+    EXPECT_LE (slow * 40.0, 0.5 * 1000.0 + 40.0);
+    EXPECT_GE (slow, 10);
+    EXPECT_NEAR (FramePacer3D::frameIntervalMs(), 80.0, 8.0);
+
+    // However slow, a frame still comes once a second.
+    f.framesOver (30, 900.0);
+    EXPECT_GE (f.framesOver (120, 900.0), 2);
+
+    // Quick frames again: within three seconds the rate is back to every tick.
+    f.framesOver (180, 4.0);
+    EXPECT_EQ (f.framesOver (60, 4.0), 60);
+}
+
+TEST (DeckPaintRate, ATabSwitchSendsTheRecordWhilePaced)
+{
+    PacedDeck f (ViewTab::Console);
+    f.framesOver (30, 120.0);
+    ASSERT_GT (FramePacer3D::frameIntervalMs(), 200.0);
+    f.processor->setReverbMix (0.8f);
+    f.deck->setViewTab (ViewTab::Reverb);
+    EXPECT_NEAR (f.deck->reverbView.reverbMix, 0.8f, 1.0e-3f) << "the view just shown has its record at once";
+}
+} // namespace

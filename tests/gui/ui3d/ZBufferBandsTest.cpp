@@ -1,0 +1,249 @@
+#include "DeckFixture.h"
+#include "ZBufferTestSupport.h"
+#include "gui/EditorFixture.h"
+#include "gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+// Frames drawn in horizontal bands on worker threads: the same bytes as one band on the calling thread,
+// and no thread left behind when the views go.
+namespace
+{
+using qrv::ui3d::SoftwareZBuffer3D;
+using qrv::ui3d::ViewTab;
+using qrvtest::PreparedDeckRun;
+
+constexpr std::array<ViewTab, qrv::ui3d::kNumViewTabs> kTabs { ViewTab::Console, ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner,
+                                                               ViewTab::Preamp,  ViewTab::Reverb,     ViewTab::Rotary };
+
+juce::Component& viewOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab tab)
+{
+    switch (tab)
+    {
+        case ViewTab::Console: return deck.consoleView;
+        case ViewTab::Tonewheels: return deck.tonewheelView;
+        case ViewTab::KeyClick: return deck.keyClickView;
+        case ViewTab::Scanner: return deck.scannerView;
+        case ViewTab::Preamp: return deck.preampView;
+        case ViewTab::Reverb: return deck.reverbView;
+        case ViewTab::Rotary: return deck.rotaryView;
+    }
+    return deck.consoleView;
+}
+
+SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab tab)
+{
+    switch (tab)
+    {
+        case ViewTab::Console: return deck.consoleView.getZBuffer();
+        case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
+        case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
+        case ViewTab::Scanner: return deck.scannerView.zbuffer;
+        case ViewTab::Preamp: return deck.preampView.zbuffer;
+        case ViewTab::Reverb: return deck.reverbView.zbuffer;
+        case ViewTab::Rotary: return deck.rotaryView.zbuffer;
+    }
+    return deck.consoleView.getZBuffer();
+}
+
+juce::Image paintWhole (juce::Component& view)
+{
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    view.paintEntireComponent (g, true);
+    return image;
+}
+
+// The first row where two images of one size differ, or -1.
+int firstDifferingRow (const juce::Image& a, const juce::Image& b)
+{
+    juce::Image left (a), right (b);
+    const juce::Image::BitmapData pa (left, juce::Image::BitmapData::readOnly), pb (right, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), (size_t) (a.getWidth() * pa.pixelStride)) != 0)
+            return y;
+    return -1;
+}
+
+// Every view at the deck's size and at a large window's, at rest, running with notes held, and zoomed
+// with its tags on: the frame in 2, 3 and 8 bands equals the frame in one, byte for byte. The
+// rows where bands meet move with the count and the size, so every view's primitives straddle some.
+TEST (ZBufferBands, EveryViewDrawsTheSamePictureInAnyNumberOfBands)
+{
+    PreparedDeckRun run (ViewTab::Console, [] (NewProjectAudioProcessor& p) { p.setRotaryEnabled (true); });
+    auto& deck = *run.deck;
+    const struct { int width, height; } sizes[] = { { 1180, 381 }, { 1590, 940 } };
+    enum class Look { AtRest, Running, ZoomedWithTags };
+
+    for (const auto look : { Look::AtRest, Look::Running, Look::ZoomedWithTags })
+    {
+        if (look == Look::Running)
+        {
+            run.processor().motor.motorSpeed = 1.0f;
+            run.processor().setRotarySpeedIndex (2);
+            run.harness.render (4096, { qrvtest::noteOn (0, 1, 60), qrvtest::noteOn (0, 1, 64), qrvtest::noteOn (0, 1, 67) });
+        }
+        if (look == Look::ZoomedWithTags)
+            deck.setGlobalTagsEnabled (true);
+
+        for (const auto tab : kTabs)
+        {
+            deck.setViewTab (tab);
+            for (int i = 0; i < 3; ++i)
+                run.tick();
+            auto& view = viewOf (deck, tab);
+            auto& zbuffer = zbufferOf (deck, tab);
+            for (const auto size : sizes)
+            {
+                view.setSize (size.width, size.height);
+                if (look == Look::ZoomedWithTags)
+                    qrvtest::MouseDriver (view).wheel (0.4f, view.getLocalBounds().getCentre().toFloat());
+                zbuffer.setBands (1);
+                const auto single = paintWhole (view);
+                for (const int bands : { 2, 3, 8 })
+                {
+                    zbuffer.setBands (bands);
+                    EXPECT_EQ (firstDifferingRow (paintWhole (view), single), -1)
+                        << qrv::ui3d::DeckLayout::kTabLabels[(size_t) tab] << " at " << size.width << " x " << size.height
+                        << ", look " << (int) look << ", " << bands << " bands";
+                }
+                zbuffer.setBands (0);
+            }
+        }
+    }
+}
+
+// A frame of a few hundred opaque and translucent quads and glows over the whole surface, left open.
+void submitBusyFrame (SoftwareZBuffer3D& zbuffer, int width, int height, int frame)
+{
+    using Vert = SoftwareZBuffer3D::ScreenVert;
+    zbuffer.beginFrame ({ 0.0f, 0.0f, (float) width, (float) height }, juce::Colour (0xff203040), juce::Colour (0xff102010));
+    for (int i = 0; i < 300; ++i)
+    {
+        const float x = (float) ((i * 37 + frame * 5) % width), y = (float) ((i * 53) % height), depth = 1.0f + (float) (i % 7);
+        const Vert quad[4] = { { x, y, depth }, { x + 60.0f, y, depth }, { x + 60.0f, y + 40.0f, depth + 0.5f }, { x, y + 40.0f, depth } };
+        zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) ((i % 3 == 0 ? 0x70000000u : 0xff000000u) | (unsigned) i * 2654435u)), 0.0f);
+        if (i % 10 == 0)
+            zbuffer.drawGlow3D (x, y, depth, 30.0f, 20.0f, juce::Colours::yellow, juce::Colour (0x80ff8000), 0.0f);
+    }
+}
+
+int threadsOfThisProcess()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+// A view, then the whole editor with the lid open, painted and destroyed while another thread's frames
+// keep the workers drawing; then the last z-buffer goes and takes the workers with it. Under
+// ThreadSanitizer this reports whatever the frame's threads share unguarded.
+TEST (ZBufferBands, ViewsAndTheEditorGoWhileAnotherFrameHasTheWorkers)
+{
+    const int threadsBefore = threadsOfThisProcess();
+    auto busy = std::make_unique<SoftwareZBuffer3D>();
+    busy->setBands (8);
+    std::atomic<bool> stop { false };
+    std::atomic<int> busyFrames { 0 };
+    // Rasterised without presenting: the framework's drawing belongs to the message thread.
+    std::thread painter ([&] {
+        while (! stop.load())
+        {
+            submitBusyFrame (*busy, 600, 300, busyFrames.fetch_add (1));
+            qrv::ui3d::SoftwareZBuffer3DTestAccess::renderWithoutPresenting (*busy);
+        }
+    });
+    while (busyFrames.load() < 3)
+        std::this_thread::yield();
+
+    {
+        auto view = std::make_unique<qrv::ui3d::RotaryCabinet3DView>();
+        view->zbuffer.setBands (8);
+        view->setSize (1180, 381);
+        for (int i = 0; i < 3; ++i)
+            paintWhole (*view);
+        view.reset();
+    }
+    {
+        qrvtest::EditorFixture f;
+        f.setSize (1200, 900);
+        f.editor->openLidButton.setToggleState (true, juce::dontSendNotification);
+        f.editor->updateDrawerVisibility();
+        for (const auto tab : kTabs)
+        {
+            f.editor->openLidDeck->setViewTab (tab);
+            f.tick();
+            f.paint();
+        }
+    }
+    EXPECT_GT (busyFrames.load(), 3) << "the other frames ran meanwhile";
+    stop = true;
+    painter.join();
+    busy.reset();
+
+    // Once no z-buffer is left, neither is a worker: threads end with the last one, within a second.
+    for (int wait = 0; wait < 100 && threadsOfThisProcess() > threadsBefore; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_LE (threadsOfThisProcess(), threadsBefore);
+
+    // And a z-buffer made afterwards draws its bands on workers of its own.
+    SoftwareZBuffer3D again;
+    again.setBands (4);
+    juce::Image target (juce::Image::ARGB, 200, 100, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    submitBusyFrame (again, 200, 100, 0);
+    again.endAndPresent (g);
+    EXPECT_TRUE (target.getPixelAt (100, 50).isOpaque());
+}
+
+// The audio thread renders under the realtime guard while this thread ticks the open deck and paints
+// it in eight bands: no heap call and no lock reach the audio thread, and the workers never run on it.
+TEST (ZBufferBands, TheAudioThreadStaysRealtimeWhileTheDeckPaintsInBands)
+{
+    PreparedDeckRun run (ViewTab::Rotary, [] (NewProjectAudioProcessor& p) { p.setRotaryEnabled (true); });
+    auto& processor = run.processor();
+    const int block = run.harness.blockSize();
+    for (const auto tab : kTabs)
+        zbufferOf (*run.deck, tab).setBands (8);
+
+    std::atomic<bool> audioDone { false };
+    int heapCalls = 0, locks = 0;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        const qrvtest::RealtimeGuard guard;
+        for (int i = 0; i < 400; ++i)
+        {
+            midi.clear();
+            if (i % 50 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (i / 50) % 24, (juce::uint8) 100), 0);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+        heapCalls = guard.heapCalls();
+        locks = guard.locks();
+        audioDone = true;
+    });
+
+    juce::Image image (juce::Image::ARGB, run.deck->getWidth(), run.deck->getHeight(), true, juce::SoftwareImageType());
+    int frames = 0;
+    while (! audioDone.load())
+    {
+        run.deck->setViewTab (kTabs[(size_t) (frames / 4) % kTabs.size()]);
+        run.tick();
+        juce::Graphics g (image);
+        run.deck->paintEntireComponent (g, true);
+        ++frames;
+    }
+    audio.join();
+
+    EXPECT_GT (frames, 0);
+    EXPECT_EQ (heapCalls, 0);
+    EXPECT_EQ (locks, 0);
+}
+} // namespace
