@@ -16,8 +16,10 @@ struct OrbitCamera3D
     float focal = 1.0f;          // pixels per scene unit at depth 1
     juce::Point<float> centre;   // the screen point of the view axis
 
-    // The eye at the style's distance from target along (yaw, pitch); focal and centre by the style's rules.
-    void setup (const EmitterStyle3D& style, Vec3 orbitTarget, float yaw, float pitch, float zoom, juce::Rectangle<float> viewport) noexcept;
+    // The eye at the style's distance from target along (yaw, pitch); focal and centre by the style's rules,
+    // the centre shifted as the style says for the view's alternative layout when that is shown.
+    void setup (const EmitterStyle3D& style, Vec3 orbitTarget, float yaw, float pitch, float zoom, juce::Rectangle<float> viewport,
+                bool alternateLayout = false) noexcept;
 
     float depthOf (Vec3 p) const noexcept { return dot (p - eye, forward); }
     // (right, up, depth) of a world point.

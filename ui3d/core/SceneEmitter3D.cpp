@@ -29,14 +29,47 @@ void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const no
     box.maxY = std::max (box.maxY, p.y);
 }
 
+void SceneEmitter3D::setModelRoll (float angle) noexcept
+{
+    rollCos = std::cos (angle);
+    rollSin = std::sin (angle);
+    const Vec3& eye = camera.eye;
+    const float axisY = style->rollAxisY;
+    unrolledEye = { eye.x, axisY + (eye.y - axisY) * rollCos + eye.z * rollSin, eye.z * rollCos - (eye.y - axisY) * rollSin };
+}
+
+Vec3 SceneEmitter3D::turnedByRoll (Vec3 p) const noexcept
+{
+    const float axisY = style->rollAxisY;
+    const float y = p.y - axisY;
+    return { p.x, axisY + y * rollCos - p.z * rollSin, y * rollSin + p.z * rollCos };
+}
+
+Vec3 SceneEmitter3D::rolledNormal (Vec3 n) const noexcept
+{
+    if (! modelRolled)
+        return n;
+    return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
+}
+
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
+    if (s.normalisesNormals)
+        normal = normalised (normal);
+    normal = rolledNormal (normal);
     const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
     const Vec3 toEye = camera.eye - camera.target;
     const Vec3 half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + light) : normalised (light + Vec3 { 0.0f, 1.0f, 0.0f });
     const float nDotL = dot (normal, light);
-    const float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f) - s.backLight * std::max (-nDotL, 0.0f);
+    float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
+    for (int i = 0; i < s.fillLightCount; ++i)
+    {
+        const auto& fill = s.fillLights[(size_t) i];
+        k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
+    }
+    if (s.backLight != 0.0f)
+        k = k - s.backLight * std::max (-nDotL, 0.0f);
     const float glint = specular * std::pow (std::max (dot (normal, half), 0.0f), s.specularPower);
     const auto& tint = s.specularTint;
     return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * glint),
@@ -52,16 +85,24 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     if (colour.getAlpha() == 0)
         return;
     SoftwareZBuffer3D::ScreenVert s0, s1;
-    if (! NearPlaneClipper3D::clipLine (camera, *style, a, b, s0, s1))
+    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
         return;
     growHitBox (moduleIndex, { s0.x, s0.y });
     growHitBox (moduleIndex, { s1.x, s1.y });
     float w = width;
     if (perspectiveWidth)
     {
-        const float meanDepth = 0.5f * (s0.depth + s1.depth);
-        w = juce::jlimit (style->lineWidthMin, style->lineWidthMax,
-                          meanDepth > style->perspectiveWidthMinDepth ? width * camera.focal / meanDepth : 1.0f);
+        const auto& s = *style;
+        if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+        {
+            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (camera.focal / s0.depth + camera.focal / s1.depth) * 0.5f)
+                             : s.lineWidthMin;
+        }
+        else
+        {
+            const float meanDepth = 0.5f * (s0.depth + s1.depth);
+            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * camera.focal / meanDepth : 1.0f);
+        }
     }
     zbuffer->drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
 }
@@ -83,7 +124,18 @@ void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juc
         return;
 
     SoftwareZBuffer3D::ScreenVert verts[NearPlaneClipper3D::kMaxProjectedPoints];
-    const int n = NearPlaneClipper3D::clipConvexPolygon (camera, *style, points, count, verts);
+    int n = 0;
+    if (modelRolled)
+    {
+        Vec3 turned[NearPlaneClipper3D::kMaxInputPoints];
+        for (int i = 0; i < count; ++i)
+            turned[i] = rolled (points[i]);
+        n = NearPlaneClipper3D::clipConvexPolygon (camera, *style, turned, count, verts);
+    }
+    else
+    {
+        n = NearPlaneClipper3D::clipConvexPolygon (camera, *style, points, count, verts);
+    }
     if (n < 3)
         return;
     if (moduleIndex >= 1 && moduleIndex <= kNumModules)
@@ -113,6 +165,16 @@ void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fil
         return;
     for (int i = 0; i < 4; ++i)
         pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, false, depthBias + style->outlineBias);
+}
+
+void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                                       float specular, float depthBias) const
+{
+    pushClippedConvexPoly3D (quad, 4, shadeSurface (fill, normal, specular), kNoEdge, 0.0f, depthBias);
+    if (edge.getAlpha() == 0)
+        return;
+    for (int i = 0; i < 4; ++i)
+        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + style->outlineBias);
 }
 
 void SceneEmitter3D::pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
@@ -145,7 +207,7 @@ void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour 
         return;
     }
     const Vec3 lo = c - h, hi = c + h;
-    const Vec3& eye = camera.eye;
+    const Vec3 eye = cullingEye();
     const bool cull = hasFullAlpha (fill) && ! openTop && ! openFront;
     auto face = [&] (Vec3 n, float specularFactor, float edgeWidth, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
         const Vec3 quad[] = { p0, p1, p2, p3 };
@@ -173,16 +235,17 @@ void SceneEmitter3D::pushVerticalCylinder3D (Vec3 base, float radius, float heig
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     auto rim = [&] (float a, float y) { return Vec3 { base.x + radius * std::cos (a), y, base.z + radius * std::sin (a) }; };
     const float topY = base.y + height;
+    const Vec3 eye = cullingEye();
     for (int i = 0; i < n; ++i)
     {
         const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
         const Vec3 normal { std::cos (mid), 0.0f, std::sin (mid) };
-        if (hasFullAlpha (side) && dot (camera.eye - rim (mid, base.y + 0.5f * height), normal) <= 0.0f)
+        if (hasFullAlpha (side) && dot (eye - rim (mid, base.y + 0.5f * height), normal) <= 0.0f)
             continue;
         const Vec3 quad[] = { rim (a0, base.y), rim (a1, base.y), rim (a1, topY), rim (a0, topY) };
         pushClippedConvexPoly3D (quad, 4, shadeSurface (side, normal, specular), edge, 0.5f, depthBias, moduleIndex);
     }
-    if (hasFullAlpha (top) && camera.eye.y <= topY)
+    if (hasFullAlpha (top) && eye.y <= topY)
         return;
     const auto capFill = shadeSurface (top, { 0.0f, 1.0f, 0.0f }, specular * 1.15f);
     const Vec3 capCentre { base.x, topY, base.z };
@@ -200,6 +263,7 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float x0 = centre.x - halfThickness, x1 = centre.x + halfThickness;
     auto rim = [&] (float x, float a) { return Vec3 { x, centre.y + radius * std::cos (a), centre.z + radius * std::sin (a) }; };
+    const Vec3 eye = cullingEye();
     const auto negativeFace = shadeSurface (face, { -1.0f, 0.0f, 0.0f }, 0.3f);
     const auto positiveFace = shadeSurface (face, { 1.0f, 0.0f, 0.0f }, 0.3f);
 
@@ -208,7 +272,7 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
         const float a0 = startAngle + (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
         const Vec3 normal { 0.0f, std::cos (mid), std::sin (mid) };
         const Vec3 rimMiddle = lerp (rim (centre.x, a0), rim (centre.x, a1), 0.5f);
-        if (hasFullAlpha (rimColour) && dot (camera.eye - rimMiddle, normal) <= 0.0f)
+        if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
         auto fill = shadeSurface (rimColour, normal, 0.38f);
         if (rotationMarks && i % 2 == 0)
@@ -226,9 +290,9 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
             pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias + 0.004f, moduleIndex);
         }
     };
-    if (! hasFullAlpha (face) || x0 > camera.eye.x)
+    if (! hasFullAlpha (face) || x0 > eye.x)
         faceFan (x0, negativeFace);
-    const bool positiveDrawn = ! hasFullAlpha (face) || camera.eye.x > x1;
+    const bool positiveDrawn = ! hasFullAlpha (face) || eye.x > x1;
     if (positiveDrawn)
         faceFan (x1, positiveFace);
     if (rotationMarks && positiveDrawn)
@@ -251,18 +315,19 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float z0 = centre.z - halfThickness, z1 = centre.z + halfThickness;
     auto rim = [&] (float a, float z) { return Vec3 { centre.x + radius * std::cos (a), centre.y + radius * std::sin (a), z }; };
+    const Vec3 eye = cullingEye();
 
     for (int i = 0; i < n; ++i)
     {
         const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
         const Vec3 normal { std::cos (mid), std::sin (mid), 0.0f };
         const Vec3 rimMiddle = lerp (rim (a0, centre.z), rim (a1, centre.z), 0.5f);
-        if (hasFullAlpha (rimColour) && dot (camera.eye - rimMiddle, normal) <= 0.0f)
+        if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
         const Vec3 quad[] = { rim (a0, z0), rim (a1, z0), rim (a1, z1), rim (a0, z1) };
         pushClippedConvexPoly3D (quad, 4, shadeSurface (rimColour, normal, 0.35f), edge, 0.45f, depthBias, moduleIndex);
     }
-    if (hasFullAlpha (face) && camera.eye.z <= z1)
+    if (hasFullAlpha (face) && eye.z <= z1)
         return;
     const auto faceFill = shadeSurface (face, { 0.0f, 0.0f, 1.0f }, 0.28f);
     const Vec3 faceCentre { centre.x, centre.y, z1 };
@@ -284,16 +349,18 @@ void SceneEmitter3D::pushGlow3D (Vec3 worldCentre, float worldRadius, float aspe
     if (style->skipsInvisibleGlow && core.getAlpha() == 0 && halo.getAlpha() == 0)
         return;
     float depth = 0.0f;
-    const auto s = camera.project (worldCentre, depth);
+    const auto s = camera.project (rolled (worldCentre), depth);
     if (depth <= style->anchorMinDepth)
         return;
-    const float radiusX = juce::jlimit (style->glowRadiusMin, style->glowRadiusMax, worldRadius * camera.focal / depth);
+    const float pixels = style->glowRadius == EmitterStyle3D::GlowRadius::worldTimesFocalOverDepth ? worldRadius * camera.focal / depth
+                                                                                                    : camera.focal / depth * worldRadius;
+    const float radiusX = juce::jlimit (style->glowRadiusMin, style->glowRadiusMax, pixels);
     zbuffer->drawGlow3D (s.x, s.y, depth, radiusX, radiusX * aspect, core, halo, depthBias);
 }
 
 bool SceneEmitter3D::projectAnchor (Vec3 anchor, juce::Point<float>& screen, float& depth) const noexcept
 {
-    screen = camera.project (anchor, depth);
+    screen = camera.project (rolled (anchor), depth);
     return depth > style->anchorMinDepth;
 }
 } // namespace qrv::ui3d

@@ -44,6 +44,16 @@ public:
 
     const EmitterStyle3D& getStyle() const noexcept { return *style; }
 
+    // A model rolled about the style's x-parallel axis: while modelRolled is set, every point a push receives
+    // is turned by the angle before projection and every normal before lighting, and faces are culled
+    // against the eye turned back. The angle is set once per frame, after the camera.
+    void setModelRoll (float angle) noexcept;
+    bool modelRolled = false;
+    // A point turned by the frame's roll, whether or not the model is rolled now.
+    Vec3 turnedByRoll (Vec3 p) const noexcept;
+    // The eye that faces are culled against: the camera's, or in a rolled model the eye turned back.
+    Vec3 cullingEye() const noexcept { return modelRolled ? unrolledEye : camera.eye; }
+
     juce::Colour shadeSurface (juce::Colour base, Vec3 normal, float specular) const;
 
     void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias, int moduleIndex = 0) const;
@@ -52,8 +62,11 @@ public:
                                   int moduleIndex = 0) const;
     // A flat face, outlined as the style outlines faces.
     void pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias, int moduleIndex = 0) const;
-    // A quadrilateral whose outline is its four world edges as 3D lines, each at least a hair wide.
+    // A quadrilateral whose outline is its four world edges as 3D lines of the given pixel width.
     void pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const;
+    // A quadrilateral lit by its own normal, outlined by its four world edges as perspective lines.
+    void pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth, float specular,
+                           float depthBias) const;
     // An axis-aligned box; opaque closed boxes show only the faces turned to the eye.
     void pushBox3D (Vec3 centre, Vec3 halfSize, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,
                     float depthBias, int moduleIndex = 0) const;
@@ -72,9 +85,13 @@ public:
     bool projectAnchor (Vec3 anchor, juce::Point<float>& screen, float& depth) const noexcept;
 
 private:
+    Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
+    Vec3 rolledNormal (Vec3 n) const noexcept;
     void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
 
     SoftwareZBuffer3D* zbuffer;
     const EmitterStyle3D* style;
+    float rollCos = 1.0f, rollSin = 0.0f;
+    Vec3 unrolledEye;
 };
 } // namespace qrv::ui3d

@@ -100,9 +100,9 @@ struct PreampScene : ::testing::Test
         view->setupCameraBasis();
         view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
         view->zbuffer.setRecorder (&log);
-        view->flipSpace = true;
+        view->emitter.modelRolled = true;
         view->buildUndersideCavity();
-        view->flipSpace = false;
+        view->emitter.modelRolled = false;
         view->zbuffer.setRecorder (nullptr);
         qrvtest::presentFrame (view->zbuffer, 1180, 381);
     }
@@ -134,7 +134,7 @@ struct PreampScene : ::testing::Test
     // The world radius of a recorded glow, undoing the projection of its pixel radius.
     float worldRadius (const ZBufferSubmission3D& glow) const
     {
-        return glow.radiusX * glow.vertices[0].depth / view->focal;
+        return glow.radiusX * glow.vertices[0].depth / view->emitter.camera.focal;
     }
 
     static void expectNear (juce::Point<float> actual, juce::Point<float> expected, float tolerance, const char* what)
@@ -514,9 +514,9 @@ TEST_F (PreampScene, DriftedTubesAgeTheChassisColour)
     {
         view->state.preampTubeAgeMode = c.ageMode;
         const auto image = qrvtest::render (*view);
-        view->flipSpace = true;
+        view->emitter.modelRolled = true;
         const auto expected = view->shade (juce::Colour (c.chassis), { 0.0f, 1.0f, 0.0f }, 0.36f * 1.25f);
-        view->flipSpace = false;
+        view->emitter.modelRolled = false;
         const auto p = Tp91ReferenceCamera (*view).project ({ 1.05f, 0.0f, 0.42f }).toInt();
         const auto seen = qrvtest::averageColour (image, { p.x - 2, p.y - 1, 4, 2 });
         EXPECT_NEAR (seen.getRed(), expected.getRed(), 2) << c.ageMode;

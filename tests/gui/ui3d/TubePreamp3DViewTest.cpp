@@ -151,11 +151,11 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
 TEST_F (PreampView, FlipRollsOverAndBack)
 {
     qrvtest::MouseDriver mouse (*view);
-    const auto centreTop = (view->setupCameraBasis(), view->centre.y);
+    const auto centreTop = (view->setupCameraBasis(), view->emitter.camera.centre.y);
     mouse.click (view->viewButtonRect.getCentre());
     EXPECT_TRUE (view->showUnderside);
     view->setupCameraBasis();
-    EXPECT_NEAR (view->centre.y - centreTop, 0.03f * view->viewportRect.getHeight(), 0.01f) << "the centre drops at once";
+    EXPECT_NEAR (view->emitter.camera.centre.y - centreTop, 0.03f * view->viewportRect.getHeight(), 0.01f) << "the centre drops at once";
 
     tick();
     EXPECT_NEAR (view->flipRoll, kPi * (1.0f - std::exp (-9.5f / 60.0f)), 1.0e-4f);
@@ -489,9 +489,9 @@ TEST_F (PreampView, AtRollPiTheChassisTurnsOverAndTheBenchStays)
     view->flipRoll = kPi;
     view->setupCameraBasis();
     const V3 chassisPoint { 0.5f, 0.1f, 0.3f };
-    view->flipSpace = true;
+    view->emitter.modelRolled = true;
     const auto rolled = view->projectWorld (chassisPoint);
-    view->flipSpace = false;
+    view->emitter.modelRolled = false;
     const auto expected = view->projectWorld ({ 0.5f, 0.32f - 0.1f, -0.3f });
     EXPECT_NEAR (rolled.x, expected.x, 0.01f);
     EXPECT_NEAR (rolled.y, expected.y, 0.01f);

@@ -8,6 +8,7 @@
 
 #include "engine/OrganConstants.h"
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -46,11 +47,6 @@ public:
         bool anyKeyActive = false;
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
         float keyClickPeakLevel = 0.0f;
-    };
-
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
     };
 
     // One drawn face of a key on the screen: its outline (a triangle repeats its last corner) and the
@@ -148,7 +144,8 @@ public:
 
     // Camera basis of the frame from the smoothed camera and the viewport (KeyClickEmitKit.cpp).
     void buildCameraBasis();
-    // Emit kit (KeyClickEmitKit.cpp): world geometry into the z-buffer, between beginFrame and endAndPresent.
+    // Emit kit (KeyClickEmitKit.cpp): world geometry into the z-buffer through the emitter, between beginFrame
+    // and endAndPresent.
     juce::Colour shade (juce::Colour base, const Vec3& normal, float specular) const;
     void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
     void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
@@ -270,13 +267,10 @@ public:
     int shownOhmKey = -1, shownSkewTenths = -1, shownDisplayKey = -1, shownHeldKeyCount = -1;
     int shownRunning = -1, shownAuditionHeld = -1;
 
-    Vec3 eye, forward, right, up;
-    float focal = 1.0f;
-    juce::Point<float> centre;
-
     // Filled while the scene is built; read by the hit test until the next paint.
     mutable std::array<KeyHitShape, kNumWindowSlots> keyHits {};
     mutable SoftwareZBuffer3D zbuffer;
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::keyContacts) };
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 

@@ -20,7 +20,7 @@ enum DragMode : std::uint8_t
 
 struct CameraPreset
 {
-    KeyClick3DView::Vec3 target;
+    Vec3 target;
     float yaw, pitch, zoom;
 };
 

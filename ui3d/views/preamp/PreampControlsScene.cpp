@@ -72,7 +72,7 @@ void buildPot (TubePreamp3DView& view, const PotLook& look, float t, bool withCa
     view.pushLine ({ cx, look.pointerY, cz }, { cx + reach * dx, look.pointerY, cz + reach * dz }, C (look.pointerColour), look.pointerWidth, false, -0.003f);
 
     const auto p = view.projectWorld (V3 { cx, 0.06f, cz });
-    anchorOut = p.z > 0.18f ? TubePreamp3DView::ScreenAnchor { p.x, p.y, look.anchorRadius * view.focal / p.z }
+    anchorOut = p.z > 0.18f ? TubePreamp3DView::ScreenAnchor { p.x, p.y, look.anchorRadius * view.emitter.camera.focal / p.z }
                             : TubePreamp3DView::ScreenAnchor { -9999.0f, -9999.0f, 0.0f };
     view.pushTag ({ cx, look.tagY, cz }, look.tagLabel, C (look.tagColour), 0.0f);
 }
@@ -119,7 +119,7 @@ void TubePreamp3DView::buildTerminalStrip()
 
 void TubePreamp3DView::pushVane (float x, float angle, juce::Colour fill, float specular, juce::Colour edge)
 {
-    const auto e = flipSpace ? localEye : eye;
+    const auto e = emitter.cullingEye();
     const auto face = shade (fill, { e.x > x ? 1.0f : -1.0f, 0.0f, 0.0f }, specular);
     const V3 q { x, 0.26f, 0.12f };
     const auto rim = [x] (float theta) { return V3 { x, 0.26f + 0.2f * std::sin (theta), 0.12f + 0.2f * std::cos (theta) }; };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -44,10 +45,7 @@ public:
         float outputMeter = 0.0f;
     };
 
-    struct V3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using V3 = Vec3;
 
     struct Tag2D
     {
@@ -145,12 +143,6 @@ public:
     std::array<juce::String, kNumBars> readouts;
     std::array<int, kNumBars> readoutKeys;
 
-    // The frame's camera basis and flip terms.
-    V3 eye, localEye, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f }, toEye { 0.0f, 0.0f, 1.0f };
-    float rollCos = 1.0f, rollSin = 0.0f;
-    bool flipSpace = false;
-    float focal = 400.0f;
-    juce::Point<float> centre { 200.0f, 150.0f };
     bool tagsShown = false, tagDetail = false;
 
     // Hit anchors left by the last painted frame.
@@ -159,6 +151,8 @@ public:
     ScreenAnchor r67Anchor { -9999.0f, -9999.0f, 0.0f }, r40Anchor { -9999.0f, -9999.0f, 0.0f };
 
     SoftwareZBuffer3D zbuffer;
+    // The frame's camera and the chassis roll: while the emitter's model is rolled, pushes turn with the chassis.
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::tubePreamp) };
     int tagCount = 0;
     std::array<Tag2D, kMaxTags> tags;
 
@@ -173,10 +167,6 @@ public:
 
     // Emit kit.
     void setupCameraBasis();
-    V3 roll (V3 p) const noexcept;
-    V3 rollNormal (V3 n) const noexcept;
-    V3 toCamera (V3 p) const noexcept;
-    juce::Point<float> projectCamera (V3 c) const noexcept;
     // The projected point and depth of a world point after the flip (depth <= 0.18 means hidden).
     V3 projectWorld (V3 p) const noexcept;
     juce::Colour shade (juce::Colour base, V3 normal, float specular) const;
