@@ -87,8 +87,11 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     SoftwareZBuffer3D::ScreenVert s0, s1;
     if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
         return;
-    growHitBox (moduleIndex, { s0.x, s0.y });
-    growHitBox (moduleIndex, { s1.x, s1.y });
+    if (moduleIndex != 0)
+    {
+        growHitBox (moduleIndex, { s0.x, s0.y });
+        growHitBox (moduleIndex, { s1.x, s1.y });
+    }
     float w = width;
     if (perspectiveWidth)
     {
