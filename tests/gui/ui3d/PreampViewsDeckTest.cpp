@@ -1,6 +1,6 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/DeckFixture.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <gtest/gtest.h>
 
