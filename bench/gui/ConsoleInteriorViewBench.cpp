@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "DeckFixture.h"
 #include "gui/GuiTestSupport.h"
 
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"

@@ -11,7 +11,7 @@
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
-#include "ui3d/core/console/ConsolePushRecorder.h"
+#include "ui3d/views/console/ConsolePushRecorder.h"
 
 namespace qrv::ui3d
 {

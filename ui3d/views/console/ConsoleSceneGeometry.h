@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include <cmath>
 
