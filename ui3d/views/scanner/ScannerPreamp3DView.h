@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -24,12 +25,12 @@ public:
     struct State
     {
         bool vibratoOn = true;
-        std::int32_t vibratoModeIndex = 5;   // 0..5 = V1, V2, V3, C1, C2, C3
+        std::int32_t vibratoModeIndex = ParameterSet::kDefaultInt<ParameterSet::indexOf ("vibratoMode")>;  // 0..5 = V1, V2, V3, C1, C2, C3
         float scannerPhase = 0.0f;           // turns
-        std::int32_t capacitorEra = 2;
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
         float outputMeter = 0.0f;
-        bool vibratoEnabled = true;
-        bool vibratoLowerEnabled = false;
+        bool vibratoEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoEnabled")>;
+        bool vibratoLowerEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoLowerEnabled")>;
         float chorusMixDepth = 0.64f;
         float motorSpeed = 1.0f;             // 1.0 = synchronous
         bool motorLocked = true;
