@@ -38,6 +38,33 @@ public:
         double shaftPhase = 0.0;             // rad
     };
 
+    ScannerPreamp3DView();
+    ~ScannerPreamp3DView() override;
+
+    void setState (const State& newState);
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (int mode)> onVibratoModeSelected;
+    std::function<void (int era)> onCapacitorEraSelected;
+    std::function<void (bool on)> onUpperVibratoToggled;
+    std::function<void (bool on)> onLowerVibratoToggled;
+    std::function<void (float mix)> onChorusMixChanged;
+
+private:
+    friend struct ScannerPreamp3DViewTestAccess;  // tests read the camera, animation, layout and tags and drive the emit kit
+
+    void timerCallback() override;
+
     using Vec3 = qrv::ui3d::Vec3;
 
     struct Tag2D
@@ -54,32 +81,9 @@ public:
     static constexpr int kNumModes = 6;
     static constexpr int kNumEras = 4;
 
-    ScannerPreamp3DView();
-    ~ScannerPreamp3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void timerCallback() override;
-
-    std::function<void (int mode)> onVibratoModeSelected;
-    std::function<void (int era)> onCapacitorEraSelected;
-    std::function<void (bool on)> onUpperVibratoToggled;
-    std::function<void (bool on)> onLowerVibratoToggled;
-    std::function<void (float mix)> onChorusMixChanged;
-
     bool tagsEnabled = false;
 
-    // Read by tests and by the bar; written by setState, the controls and the animation.
+    // Read by the bar; written by setState, the controls and the animation.
     const State& getState() const noexcept { return state; }
     bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -155,7 +159,6 @@ public:
     void buildSyncRunMotorAndShaft();
     void buildVibratoLineBoxAndLacedTapLoom();
 
-private:
     void initStaticStrings();
     void drawBottomBar (juce::Graphics& g) const;
     void renderTags (juce::Graphics& g);
