@@ -36,7 +36,7 @@ bool scanner (const juce::File& dir, qrvtest::ManualFrameClock& clock)
 {
     ScannerPreamp3DView view;
     view.setBounds (0, 0, 1180, 381);
-    view.tagsEnabled = true;
+    view.setTagsEnabled (true);
     ScannerPreamp3DView::State s;
     s.vibratoOn = true;
     s.vibratoEnabled = true;

@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "ScannerTestAccess.h"
 
 #include "ui3d/core/FramePacer3D.h"
 
@@ -48,7 +49,7 @@ struct PacedDeck : DeckFixture
         switch (deck->activeTab)
         {
             case ViewTab::KeyClick: return deck->keyClickView.isTimerRunning();
-            case ViewTab::Scanner: return deck->scannerView.isCameraTimerRunning();
+            case ViewTab::Scanner: return qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).isCameraTimerRunning();
             case ViewTab::Preamp: return deck->preampView.isAnimationTimerRunning();
             case ViewTab::Reverb: return deck->reverbView.isTimerRunning();
             case ViewTab::Console:
@@ -65,7 +66,7 @@ struct PacedDeck : DeckFixture
         switch (deck->activeTab)
         {
             case ViewTab::KeyClick: deck->keyClickView.timerCallback(); break;
-            case ViewTab::Scanner: deck->scannerView.timerCallback(); break;
+            case ViewTab::Scanner: qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).timerCallback(); break;
             case ViewTab::Preamp: deck->preampView.timerCallback(); break;
             case ViewTab::Reverb: deck->reverbView.timerCallback(); break;
             case ViewTab::Console:

@@ -1,6 +1,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/DeckFixture.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "gui/ui3d/ScannerTestAccess.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,15 @@ TEST (PreampViewsDeck, ScannerControlsReachTheProcessorWithoutBlockingTheAudioTh
     PreampViewsDeckRun run (qrv::ui3d::ViewTab::Scanner);
     auto& p = run.harness.processor();
     auto& view = run.deck->scannerView;
+    qrv::ui3d::ScannerPreamp3DViewTestAccess inside (view);
     qrvtest::MouseDriver mouse (view);
 
-    mouse.click (view.modePillRects[3].getCentre());  // C2
+    mouse.click (inside.modePillRects()[3].getCentre());  // C2
     EXPECT_EQ (p.getVibratoModeIndex(), 4);
-    mouse.click (view.eraPillRects[0].getCentre());
+    mouse.click (inside.eraPillRects()[0].getCentre());
     EXPECT_EQ (p.getCapacitorEra(), 0);
 
-    const auto slider = view.mixSliderRect;
+    const auto slider = inside.mixSliderRect();
     mouse.press ({ slider.getX() + 0.2f * slider.getWidth(), slider.getCentreY() });
     for (int step = 1; step <= 4; ++step)
     {
@@ -39,7 +41,7 @@ TEST (PreampViewsDeck, ScannerControlsReachTheProcessorWithoutBlockingTheAudioTh
     EXPECT_NEAR (p.chorusMixDepth.load(), 0.8f, 0.01f);
 
     run.tick();
-    EXPECT_EQ (view.getState().vibratoModeIndex, 4) << "the next record confirms the edit";
+    EXPECT_EQ (inside.getState().vibratoModeIndex, 4) << "the next record confirms the edit";
 }
 
 TEST (PreampViewsDeck, Tp91BarsReachThePreampWithoutBlockingTheAudioThread)

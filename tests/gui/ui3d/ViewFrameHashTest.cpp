@@ -3,9 +3,11 @@
 // pixel anywhere fails here. Frames are drawn with the clock standing still and with each set of pixel
 // loops this processor runs, which must all give the same frame.
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/ScannerTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
@@ -135,7 +137,7 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
     const Gestures gestures { *view, { 0.45f * (float) width, 0.5f * (float) height } };
     if (! gestures.apply (look) && look == Look::live)
     {
-        QvConsoleInterior3DView::State s = view->currentState();
+        QvConsoleInterior3DView::State s = QvConsoleInterior3DViewTestAccess (*view).currentState();
         s.activeKeyCount = 6;
         s.outputMeter = 0.8f;
         s.percussionBusLevel = 0.7f;
@@ -155,7 +157,7 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
             view->setState (s);
         }
     }
-    auto* zbuffer = &view->getZBuffer();
+    auto* zbuffer = &QvConsoleInterior3DViewTestAccess (*view).getZBuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -206,12 +208,13 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
 PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<ScannerPreamp3DView>();
+    ScannerPreamp3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look) && look == Look::live)
     {
-        auto s = view->getState();
+        auto s = inside.getState();
         s.outputMeter = 0.9f;
         s.vibratoLowerEnabled = true;
         for (int tick = 0; tick < 12; ++tick)
@@ -222,7 +225,7 @@ PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFr
             view->setState (s);
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

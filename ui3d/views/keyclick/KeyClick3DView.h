@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -33,13 +34,13 @@ public:
     // Until the deck's first tick the view shows this record.
     struct State
     {
-        float keyClickLevel = 0.26f;
-        float clickColor = 0.5f;
-        float clickScrub = 0.5f;
+        float keyClickLevel = ParameterSet::kDefault<ParameterSet::indexOf ("keyClick")>;
+        float clickColor = 0.5f;  // colour, release and velocity start at the view's own values, not the parameters'
+        float clickScrub = ParameterSet::kDefault<ParameterSet::indexOf ("clickScrub")>;
         float clickRelease = 0.3f;
         float velToClick = 0.55f;
-        std::int32_t capacitorEra = 2;
-        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
+        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps = ParameterSet::kDefaultUpperB;
         bool motorPowered = true;
         float motorRpm = 1200.0f;
         std::int32_t lastKeyIndex = 24;    // 0..60

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -24,23 +25,23 @@ class TubePreamp3DView : public juce::Component, private juce::Timer
 public:
     struct State
     {
-        float preampDrive = 0.15f;
-        float preampWarmth = 0.7f;
-        float preampTone = 0.85f;
+        float preampDrive = ParameterSet::kDefault<ParameterSet::indexOf ("drive")>;
+        float preampWarmth = ParameterSet::kDefault<ParameterSet::indexOf ("warmth")>;
+        float preampTone = ParameterSet::kDefault<ParameterSet::indexOf ("preampTone")>;
         std::int32_t preampTubeAgeMode = 0;  // 0 "1956 NOS", 1 "WARM", 2 "DRIFTED"
-        std::int32_t capacitorEra = 2;
-        bool pedalDryMod = false;
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
+        bool pedalDryMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("pedalDryMod")>;
         float swellPosition = 0.85f;         // where the lagging pedal linkage stands; the pedal is drawn there
-        float masterGain = 0.82f;            // the gain the pedal is set to: the SWELL bar and pedal edits start from it
-        float swellMin = 0.026f;             // 0..0.3
-        bool percussionOn = true;
-        bool percussionSoft = false;
-        bool percussionFast = true;
-        bool percussionThird = true;
-        bool percNoDropMod = false;
-        bool percKeep9thMod = false;
-        float percVolume = 1.0f;             // 0.2..1.6
-        float percCutoff = 1.0f;             // 0.35..2
+        float masterGain = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;  // the gain the pedal is set to: the SWELL bar and pedal edits start from it
+        float swellMin = ParameterSet::kDefault<ParameterSet::indexOf ("swellMin")>;
+        bool percussionOn = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percEnabled")>;
+        bool percussionSoft = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percSoft")>;
+        bool percussionFast = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percFast")>;
+        bool percussionThird = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percThird")>;
+        bool percNoDropMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percNoDropMod")>;
+        bool percKeep9thMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percKeep9thMod")>;
+        float percVolume = ParameterSet::kDefault<ParameterSet::indexOf ("percNormVol")>;
+        float percCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;
         float percussionBusLevel = 0.0f;
         float outputMeter = 0.0f;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/EmitterStyle3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
@@ -24,11 +25,11 @@ class SpringReverb3DView : public juce::Component, public juce::Timer
 public:
     struct State
     {
-        bool reverbEnabled = true;
-        float reverbMix = 0.49f;
-        float reverbDecay = 0.30f;
+        bool reverbEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbEnabled")>;
+        float reverbMix = ParameterSet::kDefault<ParameterSet::indexOf ("reverbMix")>;
+        float reverbDecay = ParameterSet::kDefault<ParameterSet::indexOf ("reverbDecay")>;
         float outputMeter = 0.0f;
-        bool reverbStationaryAux = false;
+        bool reverbStationaryAux = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbStationaryAux")>;
     };
 
     using Vec3 = qrv::ui3d::Vec3;

@@ -17,7 +17,7 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
 const C kHousing (0xFF89877F), kHousingCap (0xFF9C9A91), kHousingEdge (0xFF3E3D38);
 
-ScannerPreamp3DView::Vec3 drumPoint (float x, float r, float a)
+Vec3 drumPoint (float x, float r, float a)
 {
     return { x, kAxisY + r * std::cos (a), kAxisZ + r * std::sin (a) };
 }

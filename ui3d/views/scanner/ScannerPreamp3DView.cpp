@@ -15,7 +15,7 @@ namespace
 {
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
-const ScannerPreamp3DView::Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
+const Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
 constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f;
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;

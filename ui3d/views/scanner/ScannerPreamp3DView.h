@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -24,18 +25,45 @@ public:
     struct State
     {
         bool vibratoOn = true;
-        std::int32_t vibratoModeIndex = 5;   // 0..5 = V1, V2, V3, C1, C2, C3
+        std::int32_t vibratoModeIndex = ParameterSet::kDefaultInt<ParameterSet::indexOf ("vibratoMode")>;  // 0..5 = V1, V2, V3, C1, C2, C3
         float scannerPhase = 0.0f;           // turns
-        std::int32_t capacitorEra = 2;
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
         float outputMeter = 0.0f;
-        bool vibratoEnabled = true;
-        bool vibratoLowerEnabled = false;
+        bool vibratoEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoEnabled")>;
+        bool vibratoLowerEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoLowerEnabled")>;
         float chorusMixDepth = 0.64f;
         float motorSpeed = 1.0f;             // 1.0 = synchronous
         bool motorLocked = true;
         bool motorRunEnabled = true;
         double shaftPhase = 0.0;             // rad
     };
+
+    ScannerPreamp3DView();
+    ~ScannerPreamp3DView() override;
+
+    void setState (const State& newState);
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (int mode)> onVibratoModeSelected;
+    std::function<void (int era)> onCapacitorEraSelected;
+    std::function<void (bool on)> onUpperVibratoToggled;
+    std::function<void (bool on)> onLowerVibratoToggled;
+    std::function<void (float mix)> onChorusMixChanged;
+
+private:
+    friend struct ScannerPreamp3DViewTestAccess;  // tests read the camera, animation, layout and tags and drive the emit kit
+
+    void timerCallback() override;
 
     using Vec3 = qrv::ui3d::Vec3;
 
@@ -53,32 +81,9 @@ public:
     static constexpr int kNumModes = 6;
     static constexpr int kNumEras = 4;
 
-    ScannerPreamp3DView();
-    ~ScannerPreamp3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void timerCallback() override;
-
-    std::function<void (int mode)> onVibratoModeSelected;
-    std::function<void (int era)> onCapacitorEraSelected;
-    std::function<void (bool on)> onUpperVibratoToggled;
-    std::function<void (bool on)> onLowerVibratoToggled;
-    std::function<void (float mix)> onChorusMixChanged;
-
     bool tagsEnabled = false;
 
-    // Read by tests and by the bar; written by setState, the controls and the animation.
+    // Read by the bar; written by setState, the controls and the animation.
     const State& getState() const noexcept { return state; }
     bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -154,7 +159,6 @@ public:
     void buildSyncRunMotorAndShaft();
     void buildVibratoLineBoxAndLacedTapLoom();
 
-private:
     void initStaticStrings();
     void drawBottomBar (juce::Graphics& g) const;
     void renderTags (juce::Graphics& g);

@@ -1,8 +1,9 @@
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <algorithm>
 
 #include "engine/CabinetTables.h"
+#include "engine/ParameterTable.h"
 #include "engine/ScannerTables.h"
 #include "engine/VoicingPresets.h"
 #include "processor/PluginProcessor.h"
@@ -20,10 +21,8 @@ constexpr std::array<ViewTab, 6> kModuleTabs { ViewTab::Tonewheels, ViewTab::Sca
 constexpr float kReverbAudibleMix = 0.005f;
 
 // The TP-91 view's one percussion volume bar drives both volumes, the soft one at half.
-constexpr float kMinPercVolume = 0.2f;
-constexpr float kMaxPercVolume = 1.6f;
-constexpr float kMinPercSoftVolume = 0.1f;
-constexpr float kMaxPercSoftVolume = 1.2f;
+constexpr const auto& kPercNormVol = ParameterSet::kEntry<ParameterSet::indexOf ("percNormVol")>;
+constexpr const auto& kPercSoftVol = ParameterSet::kEntry<ParameterSet::indexOf ("percSoftVol")>;
 
 constexpr int kFastRotorSpeed = 2;  // speeds 0 stop, 1 slow, 2 fast
 
@@ -118,9 +117,9 @@ void OpenLid3DDeckComponent::bindInteractiveCallbacks()
     preampView.onPercKeep9thModToggled = [this] (bool on) { processor.setPercKeep9thMod (on); };
     preampView.onPercVolumeChanged = [this] (float x)
     {
-        const float v = x < kMinPercVolume ? kMinPercVolume : std::min (x, kMaxPercVolume);
+        const float v = x < kPercNormVol.minValue ? kPercNormVol.minValue : std::min (x, kPercNormVol.maxValue);
         processor.setPercNormalVolume (v);
-        processor.setPercSoftVolume (std::clamp (0.5f * v, kMinPercSoftVolume, kMaxPercSoftVolume));
+        processor.setPercSoftVolume (std::clamp (0.5f * v, kPercSoftVol.minValue, kPercSoftVol.maxValue));
     };
     preampView.onPercCutoffChanged = [this] (float v) { processor.setPercCutoff (v); };
     preampView.onSwellPedalChanged = [this] (float v) { processor.setSwellPedalLevel (v); };

@@ -1,6 +1,6 @@
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
-#include "ui3d/core/console/ConsoleCamera.h"
+#include "ui3d/views/console/ConsoleCamera.h"
 
 #include <cmath>
 

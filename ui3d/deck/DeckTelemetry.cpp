@@ -1,4 +1,4 @@
-#include "ui3d/core/DeckTelemetry.h"
+#include "ui3d/deck/DeckTelemetry.h"
 
 #include <algorithm>
 

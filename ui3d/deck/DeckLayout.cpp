@@ -1,4 +1,4 @@
-#include "ui3d/core/DeckLayout.h"
+#include "ui3d/deck/DeckLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include "ui3d/core/FrameClock3D.h"
-#include "ui3d/core/console/ConsoleCamera.h"
+#include "ui3d/views/console/ConsoleCamera.h"
 
 #include <cmath>
 

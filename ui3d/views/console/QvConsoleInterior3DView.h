@@ -11,7 +11,7 @@
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
-#include "ui3d/core/console/ConsolePushRecorder.h"
+#include "ui3d/views/console/ConsolePushRecorder.h"
 
 namespace qrv::ui3d
 {
@@ -63,18 +63,6 @@ public:
         switchboxModule = 6
     };
     static constexpr int kNumModules = 6;
-    static constexpr int kMaxTags = 24;
-    static constexpr int kNumPartLabels = 24;
-
-    using Vec3 = qrv::ui3d::Vec3;
-    using ModuleHitBox = qrv::ui3d::ModuleHitBox;
-
-    struct ConsoleTag
-    {
-        float x = 0.0f, y = 0.0f;   // projected anchor
-        std::uint16_t labelId = 0;  // index into partLabels
-        juce::Colour colour;        // text and outline
-    };
 
     QvConsoleInterior3DView();
     ~QvConsoleInterior3DView() override;
@@ -92,6 +80,25 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
 
+    // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
+    std::function<void (int module)> onInspectModule;
+
+private:
+    friend struct QvConsoleInterior3DViewTestAccess;  // tests read the camera, animation, tags and hit boxes and drive the emit kit
+
+    static constexpr int kMaxTags = 24;
+    static constexpr int kNumPartLabels = 24;
+
+    using Vec3 = qrv::ui3d::Vec3;
+    using ModuleHitBox = qrv::ui3d::ModuleHitBox;
+
+    struct ConsoleTag
+    {
+        float x = 0.0f, y = 0.0f;   // projected anchor
+        std::uint16_t labelId = 0;  // index into partLabels
+        juce::Colour colour;        // text and outline
+    };
+
     // Module 1..6 under a point of the last painted frame, or 0.
     int hitTestAssembly (juce::Point<float> p) const;
     void advanceVisualSimulation (float dt);
@@ -101,12 +108,9 @@ public:
     void paintScene3D (juce::Graphics& g);
     void emitScene3D();
 
-    // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
-    std::function<void (int module)> onInspectModule;
-
     bool tagsEnabled = false;
 
-    // The clamped copy of the last record and what the view animates from it; read by tests.
+    // The clamped copy of the last record and what the view animates from it.
     const State& currentState() const noexcept { return state; }
     float smoothedOutputMeter = 0.0f;
     float smoothedPercussionLevel = 0.0f;
@@ -153,19 +157,16 @@ public:
                              juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
     void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
 
-    // Tests only: the z-buffer, to attach a recorder or read the frame's counts.
+    // The z-buffer, where tests attach a recorder or read the frame's counts.
     SoftwareZBuffer3D& getZBuffer() noexcept { return zbuffer; }
-    // Tests only: the pinch tracker, driven through its finger-record seam.
+    // The pinch tracker, which tests drive through its finger-record seam.
     TouchPinchGesture& getPinchForTests() noexcept { return pinch; }
-    // Tests only: sees every push of the scene from now on; null detaches.
+    // Sees every push of the scene from now on (tests); null detaches.
     void setPushRecorder (ConsolePushRecorder* recorder) noexcept
     {
         pushRecorder = recorder;
         emitter.observer = recorder != nullptr ? &pushForwarder : nullptr;
     }
-
-private:
-    friend struct QvConsoleInterior3DViewTestAccess;  // tests drive the emit kit's pushes one at a time
 
     void resetCameraGoals();
     bool grownBoxContains (int module, juce::Point<float> p) const noexcept;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include <cmath>
 
 // Geometry and colour shorthands shared by the console scene's builders.
 namespace qrv::ui3d::ConsoleScene
 {
-using Vec3 = QvConsoleInterior3DView::Vec3;
+using Vec3 = qrv::ui3d::Vec3;
 
 // The generator shaft (and the scanner's axis in line with it) runs along x at y 0.52, z -0.06.
 constexpr float kShaftY = 0.52f;

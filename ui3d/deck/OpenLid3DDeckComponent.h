@@ -9,10 +9,10 @@
 
 #include "engine/OrganConstants.h"
 #include "ui/controls/CalibrationFileDialogs.h"
-#include "ui3d/core/DeckLayout.h"
-#include "ui3d/core/DeckTelemetry.h"
 #include "ui3d/core/TurnCounter.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/deck/DeckLayout.h"
+#include "ui3d/deck/DeckTelemetry.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"

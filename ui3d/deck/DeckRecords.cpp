@@ -1,7 +1,8 @@
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <algorithm>
 
+#include "engine/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 
 namespace qrv::ui3d
@@ -13,6 +14,8 @@ using DeckTelemetry::finiteOrZero;
 constexpr float kMotorRunningSpeed = 0.05f;  // above this share of the synchronous speed the shaft counts as turning
 constexpr float kMotorPoweredLevel = 0.05f;
 constexpr float kSynchronousRpm = 1200.0f;
+// The TP-91 view's one percussion volume bar spans the normal volume's range.
+constexpr const auto& kPercNormVol = ParameterSet::kEntry<ParameterSet::indexOf ("percNormVol")>;
 
 float published (const std::atomic<float>& value)
 {
@@ -162,7 +165,9 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.percNoDropMod = p.isPercNoDropMod();
             s.percKeep9thMod = p.isPercKeep9thMod();
             // One volume bar for both: soft percussion shows twice its own volume.
-            s.percVolume = s.percussionSoft ? std::clamp (2.0f * p.getPercSoftVolume(), 0.2f, 1.6f) : p.getPercNormalVolume();
+            s.percVolume = s.percussionSoft
+                               ? std::clamp (2.0f * p.getPercSoftVolume(), kPercNormVol.minValue, kPercNormVol.maxValue)
+                               : p.getPercNormalVolume();
             s.percCutoff = p.getPercCutoff();
             s.percussionBusLevel = published (p.percussionBusLevel);
             s.outputMeter = outputMeter;

@@ -1,4 +1,4 @@
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <algorithm>
 

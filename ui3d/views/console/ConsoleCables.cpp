@@ -1,4 +1,4 @@
-#include "ui3d/core/console/ConsoleSceneGeometry.h"
+#include "ui3d/views/console/ConsoleSceneGeometry.h"
 
 namespace qrv::ui3d
 {

@@ -1,8 +1,8 @@
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FramePacer3D.h"
-#include "ui3d/core/console/ConsoleCamera.h"
+#include "ui3d/views/console/ConsoleCamera.h"
 
 namespace qrv::ui3d
 {
