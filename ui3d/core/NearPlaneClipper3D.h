@@ -54,15 +54,19 @@ inline bool clipLine (const OrbitCamera3D& camera, const EmitterStyle3D& style, 
 {
     const float nearPlane = style.nearPlane;
     const bool inCamera = style.clipSpace == EmitterStyle3D::ClipSpace::camera;
-    if (inCamera)
-    {
-        a = camera.toCamera (a);
-        b = camera.toCamera (b);
-    }
-    const float d0 = inCamera ? a.z : camera.depthOf (a);
-    const float d1 = inCamera ? b.z : camera.depthOf (b);
+    // A world point's camera depth is the depth of its camera coordinates, so both ends go to camera space
+    // once; in world space only an end that is cut is taken there again.
+    Vec3 c0 = camera.toCamera (a);
+    Vec3 c1 = camera.toCamera (b);
+    const float d0 = c0.z;
+    const float d1 = c1.z;
     if (d0 < nearPlane && d1 < nearPlane)
         return false;
+    if (inCamera)
+    {
+        a = c0;
+        b = c1;
+    }
     const bool fromFront = style.lineCutFrom == EmitterStyle3D::LineCutFrom::frontEnd;
     const bool pin = inCamera && style.linesCutOnPlane;
     if (d0 < nearPlane)
@@ -70,15 +74,15 @@ inline bool clipLine (const OrbitCamera3D& camera, const EmitterStyle3D& style, 
         a = fromFront ? lerp (b, a, detail::crossingAt (style, d1, d0)) : lerp (a, b, detail::crossingAt (style, d0, d1));
         if (pin)
             a.z = nearPlane;
+        c0 = inCamera ? a : camera.toCamera (a);
     }
     else if (d1 < nearPlane)
     {
         b = fromFront ? lerp (a, b, detail::crossingAt (style, d0, d1)) : lerp (b, a, detail::crossingAt (style, d1, d0));
         if (pin)
             b.z = nearPlane;
+        c1 = inCamera ? b : camera.toCamera (b);
     }
-    const Vec3 c0 = inCamera ? a : camera.toCamera (a);
-    const Vec3 c1 = inCamera ? b : camera.toCamera (b);
     const auto p0 = camera.projectCamera (c0), p1 = camera.projectCamera (c1);
     s0 = { p0.x, p0.y, c0.z };
     s1 = { p1.x, p1.y, c1.z };

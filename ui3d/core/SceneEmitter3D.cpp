@@ -52,6 +52,23 @@ Vec3 SceneEmitter3D::rolledNormal (Vec3 n) const noexcept
     return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
 }
 
+Vec3 SceneEmitter3D::halfVector() const noexcept
+{
+    const Vec3& eye = camera.eye;
+    const Vec3& target = camera.target;
+    if (halfKnown && eye.x == halfEye.x && eye.y == halfEye.y && eye.z == halfEye.z && target.x == halfTarget.x && target.y == halfTarget.y
+        && target.z == halfTarget.z)
+        return half;
+    const auto& key = style->keyLight;
+    const Vec3 light { key.x, key.y, key.z };
+    const Vec3 toEye = eye - target;
+    half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + light) : normalised (light + Vec3 { 0.0f, 1.0f, 0.0f });
+    halfEye = eye;
+    halfTarget = target;
+    halfKnown = true;
+    return half;
+}
+
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
@@ -59,8 +76,6 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
         normal = normalised (normal);
     normal = rolledNormal (normal);
     const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
-    const Vec3 toEye = camera.eye - camera.target;
-    const Vec3 half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + light) : normalised (light + Vec3 { 0.0f, 1.0f, 0.0f });
     const float nDotL = dot (normal, light);
     float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
     for (int i = 0; i < s.fillLightCount; ++i)
@@ -70,7 +85,7 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
     }
     if (s.backLight != 0.0f)
         k = k - s.backLight * std::max (-nDotL, 0.0f);
-    const float glint = specular * std::pow (std::max (dot (normal, half), 0.0f), s.specularPower);
+    const float glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
     const auto& tint = s.specularTint;
     return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * glint),
                                         juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + tint[1] * glint),

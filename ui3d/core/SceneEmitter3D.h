@@ -88,10 +88,14 @@ private:
     Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
     Vec3 rolledNormal (Vec3 n) const noexcept;
     void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
+    // The key light's half vector for the camera as it stands, worked out again only when the eye or target moved.
+    Vec3 halfVector() const noexcept;
 
     SoftwareZBuffer3D* zbuffer;
     const EmitterStyle3D* style;
     float rollCos = 1.0f, rollSin = 0.0f;
     Vec3 unrolledEye;
+    mutable Vec3 halfEye, halfTarget, half;
+    mutable bool halfKnown = false;
 };
 } // namespace qrv::ui3d
