@@ -6,6 +6,7 @@
 #include "gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ScannerTestAccess.h"
+#include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
@@ -312,14 +313,15 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
     return { std::move (view), zbuffer };
 }
 
-// Timer steps a frame apart, until a view's camera glide or flip has long settled.
-template <typename View>
-void runTimer (View& view, qrvtest::ManualFrameClock& clock, int ticks)
+// Timer steps a frame apart, until a view's camera glide or flip has long settled; a view whose timer is
+// private steps through its test access.
+template <typename TimerOwner>
+void runTimer (TimerOwner&& owner, qrvtest::ManualFrameClock& clock, int ticks)
 {
     for (int tick = 0; tick < ticks; ++tick)
     {
         clock.advance (kTickMs);
-        view.timerCallback();
+        owner.timerCallback();
     }
 }
 
@@ -373,15 +375,16 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
     auto view = std::make_unique<TubePreamp3DView>();
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
+    const TubePreamp3DViewTestAccess inside (*view);
     // No frame is drawn yet, so no tube, pot or pedal is under the press and it moves the camera.
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
         switch (look)
         {
             case Look::live:
             {
-                auto s = view->state;
+                auto s = inside.state();
                 s.outputMeter = 0.9f;
                 s.percussionBusLevel = 0.7f;
                 s.preampTubeAgeMode = 2;
@@ -390,17 +393,17 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
                 {
                     clock.advance (kTickMs);
                     view->setState (s);
-                    view->timerCallback();
+                    inside.timerCallback();
                 }
                 break;
             }
             case Look::alternate1:
-                qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
-                runTimer (*view, clock, 120);
+                qrvtest::MouseDriver (*view).click (inside.viewButtonRect().getCentre());
+                runTimer (inside, clock, 120);
                 break;
             case Look::alternate2:
-                qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
-                runTimer (*view, clock, 5);
+                qrvtest::MouseDriver (*view).click (inside.viewButtonRect().getCentre());
+                runTimer (inside, clock, 5);
                 break;
             case Look::standard:
             case Look::tags:
@@ -412,7 +415,7 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

@@ -1,6 +1,7 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 #include "ScannerTestAccess.h"
+#include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
 #include "gui/GuiTestSupport.h"
@@ -49,7 +50,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
         case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
         case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
-        case ViewTab::Preamp: return deck.preampView.zbuffer;
+        case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
         case ViewTab::Reverb: return deck.reverbView.zbuffer;
         case ViewTab::Rotary: return deck.rotaryView.zbuffer;
     }

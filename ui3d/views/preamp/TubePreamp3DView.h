@@ -14,6 +14,8 @@
 
 namespace qrv::ui3d
 {
+struct PotLook;
+
 // The TP-91 tab: the preamp chassis with its tubes, iron, pots, terminal strips and swell
 // doghouse, the swell pedal and push rod, and the underside wiring, which glow and move with the
 // sound; a two-row HUD of bars, tube-age pills and percussion toggles sets the preamp. The chassis
@@ -92,7 +94,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
-    void timerCallback() override;
 
     std::function<void (float)> onPreampDriveChanged;
     std::function<void (float)> onPreampWarmthChanged;
@@ -108,6 +109,11 @@ public:
     std::function<void (float)> onPercVolumeChanged;
     std::function<void (float)> onPercCutoffChanged;
     std::function<void (float)> onSwellPedalChanged;
+
+private:
+    friend struct TubePreamp3DViewTestAccess;
+
+    void timerCallback() override;
 
     bool tagsEnabled = false;
 
@@ -192,13 +198,14 @@ public:
     void buildPowerAndOutputIron();
     void buildTube (size_t index);
     void buildPercCutoffPot();
+    // One of the two pots on the deck, with its anchor for the hit test.
+    void buildPot (const PotLook& look, float t, bool withCanUnderDeck, ScreenAnchor& anchorOut);
     void buildToneControlPotR40();
     void buildTerminalStrip();
     void buildSwellDoghouse();
     void buildUndersideCavity();
     void buildPushRodAndPedal();
 
-private:
     void initStaticStrings();
     void drawBottomHud (juce::Graphics& g) const;
     void renderTags (juce::Graphics& g);
