@@ -2,6 +2,7 @@
 
 #include "engine/ManualToneStage.h"
 #include "engine/OrganConstants.h"
+#include "engine/ParameterTable.h"
 #include "engine/WheelOscillator.h"
 #include "engine/WheelVoicingExchange.h"
 #include "engine/Xorshift32.h"
@@ -173,41 +174,42 @@ public:
     std::atomic<bool> lowerFoldbackEnabled { true };
     std::atomic<bool> keyMatrixDirty { false };
     bool sustainPedalDown = false;
-    bool upperVibratoEnabled = true;
-    bool lowerVibratoEnabled = false;
+    bool upperVibratoEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoEnabled")>;
+    bool lowerVibratoEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoLowerEnabled")>;
     // Written by the message thread (deck, presets, files, state), read by the audio thread once per block.
     std::atomic<bool> factoryTolerance { true };
     std::atomic<int> luthierVoicingPreset { 0 };
-    float keyClickLevel = 0.26f;
-    float clickColor = 0.43f;
-    float clickScrub = 0.5f;
-    float clickRelease = 0.55f;
-    float velToClick = 0.65f;
-    float leakageLevel = 0.45f;
-    float leakageTone = 0.47f;
-    float leakageFloor = 0.58f;
-    float leakageSpread = 0.5f;
+    float keyClickLevel = ParameterSet::kDefault<ParameterSet::indexOf ("keyClick")>;
+    float clickColor = ParameterSet::kDefault<ParameterSet::indexOf ("clickColor")>;
+    float clickScrub = ParameterSet::kDefault<ParameterSet::indexOf ("clickScrub")>;
+    float clickRelease = ParameterSet::kDefault<ParameterSet::indexOf ("clickRelease")>;
+    float velToClick = ParameterSet::kDefault<ParameterSet::indexOf ("velToClick")>;
+    float leakageLevel = ParameterSet::kDefault<ParameterSet::indexOf ("leakage")>;
+    float leakageTone = ParameterSet::kDefault<ParameterSet::indexOf ("leakTone")>;
+    float leakageFloor = ParameterSet::kDefault<ParameterSet::indexOf ("leakFloor")>;
+    float leakageSpread = ParameterSet::kDefault<ParameterSet::indexOf ("leakSpread")>;
     // Published for the 3D workbench as well: relaxed, the audio thread's parameter push is its only writer.
-    std::atomic<float> masterTuneHz { 440.0f };
+    std::atomic<float> masterTuneHz { ParameterSet::kDefault<ParameterSet::indexOf ("masterTune")> };
     double tuningRatio = 1.0;
-    float warmth = 0.7f;
-    bool percussionEnabled = true;
-    bool percussionThird = true;
-    bool percussionFast = true;
-    bool percussionSoft = false;
-    float percussionNormalVolume = 1.0f;
-    float percussionSoftVolume = 0.5f;
-    float percCutoffDecay = 1.0f;
-    bool percNoDropMod = false;
-    bool percKeep9thMod = false;
-    bool pedalDryMod = false;
+    float warmth = ParameterSet::kDefault<ParameterSet::indexOf ("warmth")>;
+    bool percussionEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percEnabled")>;
+    bool percussionThird = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percThird")>;
+    bool percussionFast = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percFast")>;
+    bool percussionSoft = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percSoft")>;
+    float percussionNormalVolume = ParameterSet::kDefault<ParameterSet::indexOf ("percNormVol")>;
+    float percussionSoftVolume = ParameterSet::kDefault<ParameterSet::indexOf ("percSoftVol")>;
+    float percCutoffDecay = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;
+    bool percNoDropMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percNoDropMod")>;
+    bool percKeep9thMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percKeep9thMod")>;
+    bool pedalDryMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("pedalDryMod")>;
     float motorSpeedRatio = 1.0f;  // audio thread: the processor copies the motor's speed in at each slice
     std::atomic<bool> waterfallAssistEnabled { true };  // written by the message thread (menu, state)
 
     // Registration.
-    std::array<int, kNumDrawbars> upperRegistrationSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
-    std::array<int, kNumDrawbars> lowerRegistrationSteps { 8, 3, 8, 0, 0, 0, 0, 0, 0 };
-    std::array<int, kNumPedalDrawbars> pedalRegistrationSteps { 6, 4 };
+    std::array<int, kNumDrawbars> upperRegistrationSteps = ParameterSet::kDefaultUpperB;
+    std::array<int, kNumDrawbars> lowerRegistrationSteps = ParameterSet::kDefaultLowerB;
+    std::array<int, kNumPedalDrawbars> pedalRegistrationSteps { ParameterSet::kDefaultInt<ParameterSet::indexOf ("pedal16")>,
+                                                             ParameterSet::kDefaultInt<ParameterSet::indexOf ("pedal8")> };
     std::array<float, kNumDrawbars> upperRegistrationGains {};
     std::array<float, kNumDrawbars> lowerRegistrationGains {};
     std::array<float, kNumPedalDrawbars> pedalRegistrationGains {};

@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 namespace
 {
 using View = qrv::ui3d::QvConsoleInterior3DView;
+using Access = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 
 // A playing organ: motor turning, keys held, vibrato, reverb and cabinet on, wheels sounding.
 View::State playingState()
@@ -50,8 +52,8 @@ void BM_ConsoleViewFullPaint (benchmark::State& state)
         view.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
-    state.counters["opaque_tris"] = (double) view.getZBuffer().getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.getZBuffer().getTransPrimCount();
+    state.counters["opaque_tris"] = (double) Access (view).getZBuffer().getOpaqueTriCount();
+    state.counters["transparent_prims"] = (double) Access (view).getZBuffer().getTransPrimCount();
 }
 BENCHMARK (BM_ConsoleViewFullPaint)->Args ({ 1180, 381 })->Args ({ 1180, 641 })->Unit (benchmark::kMillisecond);
 
@@ -63,10 +65,11 @@ void BM_ConsoleViewSceneOnly (benchmark::State& state)
     view.setSize (1180, 381);
     view.setTagsEnabled (true);
     view.setState (playingState());
+    Access inside (view);
     for (auto _ : state)
     {
-        view.emitScene3D();
-        benchmark::DoNotOptimize (view.getZBuffer().getOpaqueTriCount());
+        inside.emitScene3D();
+        benchmark::DoNotOptimize (inside.getZBuffer().getOpaqueTriCount());
     }
 }
 BENCHMARK (BM_ConsoleViewSceneOnly)->Unit (benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 
 #include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <memory>
 

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui3d/core/SoftwareZBuffer3D.h"
+
 // The GUI benchmarks' one JUCE initialiser. Never destroyed: at exit JUCE's shutdown would run
 // after the statics it relies on are gone.
 inline void ensureJuceForBenchmarks()
@@ -13,9 +15,8 @@ inline void ensureJuceForBenchmarks()
 }
 
 // The timing loop of a 3D view's full-paint benchmark: the whole component painted into one
-// software image per iteration, then the frame's primitive counts.
-template <typename View>
-void paintWholeViewEachIteration (benchmark::State& state, View& view)
+// software image per iteration, then the primitive counts of the frame in the view's z-buffer.
+inline void paintWholeViewEachIteration (benchmark::State& state, juce::Component& view, const qrv::ui3d::SoftwareZBuffer3D& zbuffer)
 {
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)
@@ -24,6 +25,12 @@ void paintWholeViewEachIteration (benchmark::State& state, View& view)
         view.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    state.counters["opaque_tris"] = (double) zbuffer.getOpaqueTriCount();
+    state.counters["transparent_prims"] = (double) zbuffer.getTransPrimCount();
+}
+
+template <typename View>
+void paintWholeViewEachIteration (benchmark::State& state, View& view)
+{
+    paintWholeViewEachIteration (state, view, view.zbuffer);
 }

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
+#include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
 namespace
@@ -16,9 +17,10 @@ void BM_PreampViewFullPaint (benchmark::State& state)
     s.outputMeter = 0.8f;
     s.percussionBusLevel = 0.6f;
     view.setState (s);
+    const qrv::ui3d::TubePreamp3DViewTestAccess inside (view);
     if (state.range (2) != 0)
-        view.flipRoll = juce::MathConstants<float>::halfPi;
-    paintWholeViewEachIteration (state, view);
+        inside.flipRoll() = juce::MathConstants<float>::halfPi;
+    paintWholeViewEachIteration (state, view, inside.zbuffer());
 }
 BENCHMARK (BM_PreampViewFullPaint)
     ->Args ({ 1180, 381, 0 })

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
+#include "tests/gui/ui3d/ScannerTestAccess.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 
 namespace
@@ -18,7 +19,7 @@ void BM_ScannerViewFullPaint (benchmark::State& state)
     s.motorSpeed = 0.1f;
     s.motorLocked = false;
     view.setState (s);
-    paintWholeViewEachIteration (state, view);
+    paintWholeViewEachIteration (state, view, qrv::ui3d::ScannerPreamp3DViewTestAccess (view).zbuffer());
 }
 BENCHMARK (BM_ScannerViewFullPaint)->Args ({ 1180, 381 })->Args ({ 1196, 505 })->Unit (benchmark::kMillisecond);
 } // namespace
@@ -32,17 +33,14 @@ void BM_ScannerViewSceneOnly (benchmark::State& state)
     qrv::ui3d::ScannerPreamp3DView view;
     view.setSize (1180, 381);
     view.setTagsEnabled (true);
+    qrv::ui3d::ScannerPreamp3DViewTestAccess inside (view);
     for (auto _ : state)
     {
-        view.tagCount = 0;
-        view.setupCameraBasis();
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.buildWalnutConsoleBay();
-        view.buildGalvanizedOilReservoir();
-        view.buildVerticalScannerDrum();
-        view.buildSyncRunMotorAndShaft();
-        view.buildVibratoLineBoxAndLacedTapLoom();
-        benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
+        inside.tagCount() = 0;
+        inside.setupCameraBasis();
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.buildScene();
+        benchmark::DoNotOptimize (inside.zbuffer().getOpaqueTriCount());
     }
 }
 BENCHMARK (BM_ScannerViewSceneOnly)->Unit (benchmark::kMillisecond);

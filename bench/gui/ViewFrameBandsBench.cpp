@@ -2,7 +2,10 @@
 
 #include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "tests/gui/ui3d/ScannerTestAccess.h"
+#include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <memory>
 
@@ -11,7 +14,18 @@ namespace
 using qrv::ui3d::OpenLid3DDeckComponent;
 using qrv::ui3d::ViewTab;
 
-qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::QvConsoleInterior3DView& view) { return view.getZBuffer(); }
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::QvConsoleInterior3DView& view)
+{
+    return qrv::ui3d::QvConsoleInterior3DViewTestAccess (view).getZBuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
+{
+    return qrv::ui3d::ScannerPreamp3DViewTestAccess (view).zbuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TubePreamp3DView& view)
+{
+    return qrv::ui3d::TubePreamp3DViewTestAccess (view).zbuffer();
+}
 template <typename View>
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (View& view) { return view.zbuffer; }
 

@@ -1,6 +1,7 @@
 // Writes a PNG of each 3D view in a set look, for a person to look at while working on a scene:
 //   xvfb-run -a build/tests/view_pictures DIRECTORY
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
@@ -36,7 +37,7 @@ bool scanner (const juce::File& dir, qrvtest::ManualFrameClock& clock)
 {
     ScannerPreamp3DView view;
     view.setBounds (0, 0, 1180, 381);
-    view.tagsEnabled = true;
+    view.setTagsEnabled (true);
     ScannerPreamp3DView::State s;
     s.vibratoOn = true;
     s.vibratoEnabled = true;
@@ -72,14 +73,15 @@ bool preamp (const juce::File& dir, qrvtest::ManualFrameClock& clock)
 {
     TubePreamp3DView view;
     view.setBounds (0, 0, 1180, 381);
-    view.tagsEnabled = true;
+    const TubePreamp3DViewTestAccess inside (view);
+    inside.tagsEnabled() = true;
     TubePreamp3DView::State s;
     s.outputMeter = 0.7f;
     s.percussionBusLevel = 0.6f;
     view.setState (s);
     bool written = write (view, dir.getChildFile ("preamp.png"));
 
-    const auto at = view.viewButtonRect.getCentre();
+    const auto at = inside.viewButtonRect().getCentre();
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at,
                                   juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
@@ -90,7 +92,7 @@ bool preamp (const juce::File& dir, qrvtest::ManualFrameClock& clock)
     for (int i = 0; i < 80; ++i)
     {
         clock.advance (kTickMs);
-        view.timerCallback();
+        inside.timerCallback();
     }
     return write (view, dir.getChildFile ("preamp_underside.png")) && written;
 }

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 // Vertical placement of the console block, shared by the layout and the painting so that the
 // widgets and the cabinet drawn around them never disagree.

@@ -22,7 +22,7 @@
 #include "ui/controls/VibratoKnobComponent.h"
 #include "ui/editor/MotorSnapshot.h"
 #include "ui/editor/TopBarLookAndFeel.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 // The organ's editor window: the top bar, the console picture with its widgets and motor switches,
 // the expander pages, the start-up guide and the credits card. The processor creates it; the host or

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace qrv::ui3d
 {
-// The constants that tell the views' emit kits apart: near plane, line widths, outline bias, eye
-// distance, focal and centre rules, lighting and specular. Each view's kit is its own private member
-// functions; the console's kit, the reference the others follow, takes its constants from its set here.
+// Camera depth at which most views cut their lines and polygons.
+inline constexpr float kNearPlane = 0.22f;
+
+// The constants and the few behaviours that tell the views' emit kits apart: near plane, line widths,
+// outline bias, eye distance, focal and centre rules, lighting and specular, and how a view clips,
+// outlines and culls. Every view's kit is the one SceneEmitter3D configured by its row of kEmitterStyles.
 struct EmitterStyle3D
 {
     struct Light
@@ -15,27 +19,225 @@ struct EmitterStyle3D
         float weight = 0.0f;
     };
 
-    float nearPlane = 0.22f;                 // polygons and lines are clipped at this camera depth
+    // focal = min (widthFactor x w, heightFactor x h) x zoom, or
+    // eyeDistance x zoom x min (max (w, minSide) / widthFactor, max (h, minSide) / heightFactor).
+    enum class FocalRule { sideFactorsTimesZoom, eyeDistanceOverSideDivisors };
+    // Where a point cut at the near plane is interpolated: between the world points (its depth is then
+    // recomputed) or between the camera-space points (its depth is then the plane's).
+    enum class ClipSpace { world, camera };
+    // The order of the near-plane clipper's output around the outline: each kept vertex before the crossing
+    // that follows it, or each crossing before the vertex it leads to.
+    enum class ClipOrder { vertexThenCrossing, crossingThenVertex };
+    // A polygon longer than maxPolygonPoints is dropped, or cut to its first maxPolygonPoints.
+    enum class LongPolygon { dropped, cut };
+    // A box face's outline: the clipped polygon's screen edges, or each world edge as its own 3D line.
+    enum class FaceOutline { clippedPolygonEdges, worldEdgeLines };
+    // An open-topped box leaves its top face out (and is not culled), or is built as a tray of five thin boxes.
+    enum class OpenTopBox { topLeftOut, tray };
+    // The orbit's handedness: the eye at target + d (sin yaw cos pitch, ...) with right = forward x up, or
+    // mirrored, the eye at target.x - d sin yaw cos pitch with right = up x forward and up normalised.
+    enum class Orbit { standard, mirrored };
+    // Zoom scales the focal length, or divides the eye distance (never by less than minZoomForEye).
+    enum class ZoomActsOn { focal, eyeDistance };
+    // A perspective line is width x focal / mean depth (1 pixel at mean depths up to perspectiveWidthMinDepth),
+    // or width x the mean of focal / depth at its two ends (the minimum width for a width of 0 or less).
+    enum class LineWidthRule { focalOverMeanDepth, meanOfFocalOverDepths };
+    // A line with an end behind the near plane keeps the part from the plane on: the cut point is found from
+    // the end behind the plane, or from the end in front of it.
+    enum class LineCutFrom { behindEnd, frontEnd };
+    // A glow's radius in pixels: world radius x focal / depth, or focal / depth x world radius.
+    enum class GlowRadius { worldTimesFocalOverDepth, focalOverDepthTimesWorld };
+
+    float nearPlane = kNearPlane;               // polygons and lines are clipped at this camera depth
     float lineDropDepth = 0.18f;             // a clipped line with an end at or nearer than this is dropped
     float perspectiveWidthMinDepth = 0.18f;  // mean depths at or below this give a 1-pixel perspective line
     float lineWidthMin = 0.65f, lineWidthMax = 20.0f;  // pixels
+    LineWidthRule lineWidthRule = LineWidthRule::focalOverMeanDepth;
     float outlineBias = -0.002f;             // face outlines are pulled this far in front of their face
 
     float eyeDistance = 6.25f;
-    // focal = min (widthFactor x w, heightFactor x h) x zoom
+    Orbit orbit = Orbit::standard;
+    ZoomActsOn zoomActsOn = ZoomActsOn::focal;
+    float minZoomForEye = 0.35f;
+    FocalRule focalRule = FocalRule::sideFactorsTimesZoom;
     float focalWidthFactor = 0.68f, focalHeightFactor = 1.54f;
+    float viewportMinSide = 0.0f;            // the focal and centre rules read the viewport's sides as at least this
     float centreShiftDown = 0.015f;          // fraction of h by which the view axis sits below the middle
+    float alternateCentreShiftDown = 0.015f; // the same under the view's alternative layout
 
-    // Lighting: ambient + weight x the key light - back light, specular on the key light's half vector.
-    Light keyLight {};
+    // Lighting: ambient + weight x the key light + each fill light's weight x its light - back light,
+    // specular on the key light's half vector.
+    Light keyLight { -0.32f, 0.8f, 0.51f, 0.46f };
+    std::array<Light, 2> fillLights {};
+    int fillLightCount = 0;
     float ambient = 0.54f, backLight = 0.15f;
+    bool normalisesNormals = false;          // a normal is made unit length before it is lit
     float specularPower = 6.0f;
     std::array<float, 3> specularTint { 1.0f, 0.93f, 0.82f };
+
+    float anchorMinDepth = 0.18f;            // glows and tags at or nearer than this are not drawn
+    float glowRadiusMin = 1.4f, glowRadiusMax = 120.0f;  // pixels
+    GlowRadius glowRadius = GlowRadius::worldTimesFocalOverDepth;
+    bool skipsInvisibleGlow = true;          // a glow whose core and halo are both transparent is not submitted
+
+    ClipSpace clipSpace = ClipSpace::world;
+    ClipOrder clipOrder = ClipOrder::vertexThenCrossing;
+    // In camera space, whether a cut point is put exactly on the plane or keeps its interpolated depth.
+    bool linesCutOnPlane = true, polygonsCutOnPlane = true;
+    LineCutFrom lineCutFrom = LineCutFrom::behindEnd;
+    float minCrossingSpan = 0.0f;            // an edge whose ends differ in depth by no more is cut at its first end
+    int maxProjectedPoints = 6;              // the clipped outline's first this many vertices are drawn
+    int maxPolygonPoints = 8;
+    LongPolygon longPolygon = LongPolygon::dropped;
+    bool skipsTransparentFill = false;       // a fully transparent polygon is not submitted (its outline still is)
+
+    FaceOutline faceOutline = FaceOutline::clippedPolygonEdges;
+    OpenTopBox openTopBox = OpenTopBox::topLeftOut;
+    float boxBottomEdgeWidth = 0.7f, boxSideEdgeWidth = 0.7f, boxTopEdgeWidth = 0.7f;  // pixels
+    float boxTopSpecular = 1.2f;             // the top face's specular factor (the bottom's is 0.4)
+
+    float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
 };
 
-inline constexpr EmitterStyle3D kConsoleEmitterStyle {
-    0.22f, 0.18f, 0.18f, 0.65f, 20.0f, -0.002f,
-    6.25f, 0.68f, 1.54f, 0.015f,
-    { -0.32f, 0.8f, 0.51f, 0.46f }, 0.54f, 0.15f, 6.0f, { 1.0f, 0.93f, 0.82f }
+// The rows of the style table, one per view that draws through SceneEmitter3D.
+namespace EmitterStyles
+{
+// The console interior: the reference the others follow.
+constexpr EmitterStyle3D console() { return {}; }
+
+// The scanner bay: a shorter eye distance and a focal rule on padded sides; it clips and outlines in
+// camera space and builds its open boxes as trays.
+constexpr EmitterStyle3D scanner()
+{
+    EmitterStyle3D s;
+    s.lineWidthMax = 18.0f;
+    s.eyeDistance = 4.92f;
+    s.focalRule = EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors;
+    s.focalWidthFactor = 4.22f;
+    s.focalHeightFactor = 2.12f;
+    s.viewportMinSide = 40.0f;
+    s.keyLight = { -0.34f, 0.78f, 0.52f, 0.5f };
+    s.ambient = 0.5f;
+    s.specularTint = { 1.0f, 0.94f, 0.85f };
+    s.glowRadiusMin = 1.5f;
+    s.glowRadiusMax = 140.0f;
+    s.skipsInvisibleGlow = false;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.clipOrder = EmitterStyle3D::ClipOrder::crossingThenVertex;
+    s.maxPolygonPoints = 4;
+    s.longPolygon = EmitterStyle3D::LongPolygon::cut;
+    s.skipsTransparentFill = true;
+    s.faceOutline = EmitterStyle3D::FaceOutline::worldEdgeLines;
+    s.openTopBox = EmitterStyle3D::OpenTopBox::tray;
+    s.boxSideEdgeWidth = 0.75f;
+    s.boxTopEdgeWidth = 0.8f;
+    s.boxTopSpecular = 1.25f;
+    return s;
+}
+
+// The views whose kits are still their own code read their constants here: the generator (its other pushes
+// drop any facet with a vertex nearer than the plane), the spring reverb and the rotary cabinet (a line
+// with an end at or nearer than 0.16 after clipping is dropped).
+constexpr EmitterStyle3D tonewheel()
+{
+    EmitterStyle3D s;
+    s.nearPlane = 0.2f;
+    return s;
+}
+
+// The key contacts: a mirrored orbit whose zoom moves the eye, three lights, lines always as wide as their
+// perspective, clipped in camera space without snapping cut points to the plane.
+constexpr EmitterStyle3D keyContacts()
+{
+    EmitterStyle3D s;
+    s.lineWidthMin = 0.85f;
+    s.lineWidthMax = 12.0f;
+    s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
+    s.outlineBias = -0.0018f;
+    s.eyeDistance = 4.65f;
+    s.orbit = EmitterStyle3D::Orbit::mirrored;
+    s.zoomActsOn = EmitterStyle3D::ZoomActsOn::eyeDistance;
+    s.focalWidthFactor = 0.92f;
+    s.focalHeightFactor = 1.66f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.keyLight = { -0.420758f, 0.661191f, 0.621119f, 0.52f };
+    s.fillLights = { { { 0.58207f, 0.180642f, 0.79282f, 0.18f }, { 0.100201f, 0.821645f, -0.561123f, 0.1f } } };
+    s.fillLightCount = 2;
+    s.ambient = 0.36f;
+    s.backLight = 0.0f;
+    s.normalisesNormals = true;
+    s.specularPower = 9.0f;
+    s.specularTint = { 1.0f, 0.96f, 0.88f };
+    s.anchorMinDepth = 0.22f;
+    s.glowRadiusMin = 2.0f;
+    s.glowRadiusMax = 110.0f;
+    s.glowRadius = EmitterStyle3D::GlowRadius::focalOverDepthTimesWorld;
+    s.skipsInvisibleGlow = false;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
+    s.lineCutFrom = EmitterStyle3D::LineCutFrom::frontEnd;
+    s.minCrossingSpan = 1e-6f;
+    s.maxPolygonPoints = 6;
+    s.maxProjectedPoints = 8;
+    s.skipsTransparentFill = true;
+    return s;
+}
+
+// The TP-91 preamp: lines and polygons clipped in camera space (only polygon cuts snap to the plane),
+// boxes outlined by their world edges; the view axis sits lower while the chassis shows its underside.
+constexpr EmitterStyle3D tubePreamp()
+{
+    EmitterStyle3D s;
+    s.lineWidthMin = 0.75f;
+    s.lineWidthMax = 16.0f;
+    s.eyeDistance = 6.15f;
+    s.focalRule = EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors;
+    s.focalWidthFactor = 4.55f;
+    s.focalHeightFactor = 2.25f;
+    s.viewportMinSide = 40.0f;
+    s.centreShiftDown = 0.03f;
+    s.alternateCentreShiftDown = 0.06f;
+    s.keyLight = { -0.36f, 0.8f, 0.48f, 0.48f };
+    s.ambient = 0.52f;
+    s.backLight = 0.16f;
+    s.specularTint = { 1.0f, 0.95f, 0.86f };
+    s.glowRadiusMin = 1.5f;
+    s.glowRadiusMax = 160.0f;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.linesCutOnPlane = false;
+    s.skipsTransparentFill = true;
+    s.faceOutline = EmitterStyle3D::FaceOutline::worldEdgeLines;
+    s.boxTopSpecular = 1.25f;
+    return s;
+}
+
+constexpr EmitterStyle3D springReverb()
+{
+    EmitterStyle3D s;
+    s.nearPlane = 0.24f;
+    s.lineWidthMin = 0.85f;
+    s.lineWidthMax = 11.0f;
+    s.eyeDistance = 6.85f;
+    return s;
+}
+
+constexpr EmitterStyle3D rotaryCabinet()
+{
+    EmitterStyle3D s;
+    s.lineDropDepth = 0.16f;
+    s.lineWidthMin = 0.85f;
+    s.lineWidthMax = 12.0f;
+    s.eyeDistance = 7.45f;
+    return s;
+}
+} // namespace EmitterStyles
+
+enum class StyledView { console, scanner, tonewheel, springReverb, rotaryCabinet, keyContacts, tubePreamp, count };
+
+inline constexpr std::array<EmitterStyle3D, (std::size_t) StyledView::count> kEmitterStyles {
+    EmitterStyles::console(),       EmitterStyles::scanner(),     EmitterStyles::tonewheel(), EmitterStyles::springReverb(),
+    EmitterStyles::rotaryCabinet(), EmitterStyles::keyContacts(), EmitterStyles::tubePreamp()
 };
+
+constexpr const EmitterStyle3D& emitterStyleOf (StyledView view) { return kEmitterStyles[(std::size_t) view]; }
 } // namespace qrv::ui3d

@@ -1,5 +1,7 @@
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
+#include "ui3d/core/FiniteValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,9 +46,6 @@ constexpr float kAnchorDotDiameter = 4.4f;
 constexpr float kViewportMargin = 6.0f;
 constexpr float kBadgeMargin = 4.0f;
 constexpr float kBadgeCaptionInset = 4.0f;
-
-// A value that is not a number draws as 0 rather than slipping past every comparison.
-float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
 } // namespace
 
 void CabinetOverlayWidgets::drawPillButton (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> bounds,

@@ -1,53 +1,11 @@
 #include "ConsoleInteriorFixture.h"
+#include "ConsoleInteriorTestAccess.h"
 #include "ZBufferTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace qrv::ui3d
-{
-// The console view's emit kit, one push at a time.
-struct QvConsoleInterior3DViewTestAccess
-{
-    using View = QvConsoleInterior3DView;
-    using Vec3 = View::Vec3;
-
-    static juce::Colour shade (const View& v, juce::Colour base, const Vec3& normal, float specular)
-    {
-        return v.shadeSurface (base, normal, specular);
-    }
-    static void line (const View& v, const Vec3& a, const Vec3& b, juce::Colour colour, float width, bool perspectiveWidth, int module = 0)
-    {
-        v.pushLine3D (a, b, colour, width, perspectiveWidth, 0.0f, module);
-    }
-    static void poly (const View& v, const Vec3* points, int count, juce::Colour fill, juce::Colour edge, int module = 0)
-    {
-        v.pushClippedConvexPoly3D (points, count, fill, edge, 1.0f, 0.0f, module);
-    }
-    static void box (const View& v, const Vec3& centre, const Vec3& half, juce::Colour fill, bool openTop, bool openFront, int module)
-    {
-        v.pushBox3D (centre, half, fill, juce::Colours::black, 0.5f, openTop, openFront, 0.0f, module);
-    }
-    static void cylinder (const View& v, const Vec3& base, float radius, int segments, juce::Colour side, juce::Colour top, int module = 0)
-    {
-        v.pushVerticalCylinder3D (base, radius, 1.0f, segments, side, top, juce::Colours::black, 0.3f, 0.0f, module);
-    }
-    static void diskX (const View& v, int segments, juce::Colour rim, juce::Colour face)
-    {
-        v.pushDiskX3D (0, 0, 0, 0.5f, 0.1f, segments, 0.0f, rim, face, juce::Colours::black, false, 0.0f, View::noModule);
-    }
-    static void diskZ (const View& v, int segments, juce::Colour rim, juce::Colour face)
-    {
-        v.pushDiskZ3D (0, 0, -3.0f, 0.5f, 0.1f, segments, rim, face, juce::Colours::black, 0.0f, View::noModule);
-    }
-    static void glow (const View& v, const Vec3& centre, float worldRadius, float aspect)
-    {
-        v.pushGlow3D (centre, worldRadius, aspect, juce::Colours::white, juce::Colours::orange, 0.0f);
-    }
-};
-} // namespace qrv::ui3d
 
 namespace
 {
@@ -76,37 +34,38 @@ struct ConsoleEmitKit : ::testing::Test
     void SetUp() override
     {
         view.setBounds (0, 0, (int) kWidth, (int) kHeight);
-        view.getZBuffer().beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.getZBuffer().setRecorder (&submissions);
-        view.setPushRecorder (&pushes);
+        inside.getZBuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.getZBuffer().setRecorder (&submissions);
+        inside.setPushRecorder (&pushes);
         look (0.0f, 0.0f);
     }
 
     void TearDown() override
     {
-        view.setPushRecorder (nullptr);
-        view.getZBuffer().setRecorder (nullptr);
+        inside.setPushRecorder (nullptr);
+        inside.getZBuffer().setRecorder (nullptr);
     }
 
     void look (float yaw, float pitch, float zoom = 1.0f, float targetY = 0.0f)
     {
-        view.cameraYaw = yaw;
-        view.cameraPitch = pitch;
-        view.cameraZoom = zoom;
-        view.cameraTarget = { 0.0f, targetY };
-        view.setupCameraBasis();
+        inside.cameraYaw() = yaw;
+        inside.cameraPitch() = pitch;
+        inside.cameraZoom() = zoom;
+        inside.cameraTarget() = { 0.0f, targetY };
+        inside.setupCameraBasis();
     }
 
-    const qrvtest::ConsoleView::ModuleHitBox& hitBox (int module) const { return view.moduleHitBoxes[(size_t) (module - 1)]; }
+    const qrvtest::ConsoleAccess::ModuleHitBox& hitBox (int module) const { return inside.moduleHitBoxes()[(size_t) (module - 1)]; }
 
     void clearHitBoxes()
     {
-        for (auto& box : view.moduleHitBoxes)
+        for (auto& box : inside.moduleHitBoxes())
             box.valid = false;
     }
 
     qrvtest::ManualFrameClock clock;
     qrvtest::ConsoleView view;
+    qrvtest::ConsoleAccess inside { view };
     qrvtest::SubmissionLog submissions;
     qrvtest::ScenePushLog pushes;
 };
@@ -127,9 +86,9 @@ TEST_F (ConsoleEmitKit, ProjectionFollowsTheOrbitCamera)
     for (const auto& c : cases)
     {
         look (c.yaw, c.pitch, c.zoom, c.targetY);
-        EXPECT_NEAR (view.focal, c.focal, 1e-3f);
+        EXPECT_NEAR (inside.frameCamera().focal, c.focal, 1e-3f);
         float depth = 0.0f;
-        const auto p = view.project (c.point, depth);
+        const auto p = inside.project (c.point, depth);
         EXPECT_NEAR (p.x, c.x, 2e-3f) << c.yaw << " " << c.point.x << " zoom " << c.zoom;
         EXPECT_NEAR (p.y, c.y, 1e-3f) << c.yaw << " " << c.point.x << " zoom " << c.zoom;
         EXPECT_NEAR (depth, c.depth, 1e-4f);
@@ -174,7 +133,7 @@ TEST_F (ConsoleEmitKit, BoxCullsBackFacesUnlessOpenOrSeeThrough)
 TEST_F (ConsoleEmitKit, PerspectiveLinesScaleWithDistanceWithinTheirLimits)
 {
     look (0.0f, 0.0f, 600.0f / 586.74f);  // focal 600; the eye at z = 6.25 looking down -z
-    ASSERT_NEAR (view.focal, 600.0f, 1e-3f);
+    ASSERT_NEAR (inside.frameCamera().focal, 600.0f, 1e-3f);
     const float atDepth3 = 6.25f - 3.0f;
     Kit::line (view, { -0.5f, 0, atDepth3 }, { 0.5f, 0, atDepth3 }, juce::Colours::white, 0.02f, true);
     Kit::line (view, { -0.5f, 0, -500.0f }, { 0.5f, 0, -500.0f }, juce::Colours::white, 0.02f, true);
@@ -227,8 +186,8 @@ TEST_F (ConsoleEmitKit, SeeThroughFillWithVisibleEdgeDrawsOnlyItsOutline)
     const Vec3 quad[4] = { { -1, -1, 3 }, { 1, -1, 3 }, { 1, 1, 3 }, { -1, 1, 3 } };
     Kit::poly (view, quad, 4, juce::Colour (0x00ffffff), juce::Colours::white);
     EXPECT_EQ (countSubmissions (submissions, ZBufferSubmission3D::Kind::Line), 4);
-    EXPECT_EQ (view.getZBuffer().getTransPrimCount(), 0);
-    EXPECT_EQ (view.getZBuffer().getOpaqueTriCount(), 8);  // the four outline quads
+    EXPECT_EQ (inside.getZBuffer().getTransPrimCount(), 0);
+    EXPECT_EQ (inside.getZBuffer().getOpaqueTriCount(), 8);  // the four outline quads
 }
 
 TEST_F (ConsoleEmitKit, SegmentCountsAreClampedPerShape)
@@ -272,7 +231,7 @@ TEST_F (ConsoleEmitKit, ModuleHitBoxesGrowOnlyForModulesOneToSix)
     const auto box = hitBox (3);
     ASSERT_TRUE (box.valid);
     float depth = 0.0f;
-    const auto middle = view.project ({ 0, 0, 0 }, depth);
+    const auto middle = inside.project ({ 0, 0, 0 }, depth);
     EXPECT_LT (box.minX, middle.x);
     EXPECT_GT (box.maxX, middle.x);
     EXPECT_LT (box.minY, middle.y);
@@ -288,8 +247,8 @@ TEST_F (ConsoleEmitKit, GlowRadiusFollowsDistanceWithinItsLimits)
     Kit::glow (view, { 0, 0, -400.0f }, 0.1f, 1.0f);
     Kit::glow (view, { 0, 0, 6.25f - 0.3f }, 1.0f, 1.0f);
     ASSERT_EQ (submissions.submissions.size(), 3u);  // the one at depth 0.1 is dropped
-    EXPECT_NEAR (submissions.submissions[0].radiusX, 0.1f * view.focal / 2.0f, 1e-3f);
-    EXPECT_NEAR (submissions.submissions[0].radiusY, 0.05f * view.focal / 2.0f, 1e-3f);
+    EXPECT_NEAR (submissions.submissions[0].radiusX, 0.1f * inside.frameCamera().focal / 2.0f, 1e-3f);
+    EXPECT_NEAR (submissions.submissions[0].radiusY, 0.05f * inside.frameCamera().focal / 2.0f, 1e-3f);
     EXPECT_FLOAT_EQ (submissions.submissions[1].radiusX, 1.4f);
     EXPECT_FLOAT_EQ (submissions.submissions[2].radiusX, 120.0f);
 }
@@ -307,7 +266,7 @@ TEST_F (ConsoleEmitKit, CorruptGeometryNeverReachesThePixels)
         Kit::cylinder (view, { 0, 0, 0 }, bad, 12, juce::Colours::white, juce::Colours::white, 2);
         Kit::glow (view, { 0, 0, 3 }, bad, 1.0f);
     }
-    qrvtest::presentFrame (view.getZBuffer(), (int) kWidth, (int) kHeight);  // no crash, no write outside the surface
+    qrvtest::presentFrame (inside.getZBuffer(), (int) kWidth, (int) kHeight);  // no crash, no write outside the surface
     const auto& box = hitBox (2);
     if (box.valid)
     {

@@ -1,3 +1,4 @@
+#include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 
 #include "support/RealtimeGuard.h"
@@ -9,13 +10,15 @@ using namespace qrvtest;
 namespace
 {
 using ViewTab = qrv::ui3d::ViewTab;
+using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 
 // The first pixel, on a 4-pixel grid from the top left, where the painted frame answers module.
-std::optional<juce::Point<float>> pixelOfModule (const qrv::ui3d::QvConsoleInterior3DView& view, int module)
+std::optional<juce::Point<float>> pixelOfModule (qrv::ui3d::QvConsoleInterior3DView& view, int module)
 {
+    const ConsoleAccess inside (view);
     for (int y = 2; y < view.getHeight(); y += 4)
         for (int x = 2; x < view.getWidth(); x += 4)
-            if (view.hitTestAssembly ({ (float) x, (float) y }) == module)
+            if (inside.hitTestAssembly ({ (float) x, (float) y }) == module)
                 return juce::Point<float> ((float) x, (float) y);
     return std::nullopt;
 }
@@ -52,7 +55,7 @@ TEST (ConsoleInteriorDeck, TheDeckFeedsTheViewTheOrgansState)
     DeckFixture f;
     f.processor->motor.motorSpeed.store (1.0f);
     f.tickAfter (1000.0 / 60.0);
-    const auto& shown = f.deck->consoleView.currentState();
+    const auto& shown = ConsoleAccess (f.deck->consoleView).currentState();
     EXPECT_TRUE (shown.motorRunning);
     EXPECT_EQ (shown.motorSpeed, 1.0f);
     EXPECT_EQ (shown.shaftPhase, f.deck->shaftPhase);

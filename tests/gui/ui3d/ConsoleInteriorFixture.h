@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 #include "gui/GuiTestSupport.h"
 
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace qrvtest
 {
 using ConsoleView = qrv::ui3d::QvConsoleInterior3DView;
+using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using ScenePush = qrv::ui3d::ConsoleScenePush;
 
 // Every push of a console view's scene, kept for the test to search.
@@ -44,7 +46,7 @@ class ConsoleInteriorTest : public ::testing::Test
 {
 protected:
     void SetUp() override { view.setBounds (0, 0, 1180, 381); }
-    void TearDown() override { view.setPushRecorder (nullptr); }
+    void TearDown() override { inside.setPushRecorder (nullptr); }
 
     // A record as the deck gives it for a quiet, running organ.
     static ConsoleView::State quietState()
@@ -68,13 +70,14 @@ protected:
     ScenePushLog paintAndRecord()
     {
         ScenePushLog log;
-        view.setPushRecorder (&log);
+        inside.setPushRecorder (&log);
         render (view);
-        view.setPushRecorder (nullptr);
+        inside.setPushRecorder (nullptr);
         return log;
     }
 
     ManualFrameClock clock;
     ConsoleView view;
+    ConsoleAccess inside { view };
 };
 } // namespace qrvtest

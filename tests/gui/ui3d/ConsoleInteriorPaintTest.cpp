@@ -51,11 +51,12 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, bool (*tes
 }
 
 // The screen area around a world point at the default camera.
-juce::Rectangle<int> areaAround (ConsoleView& view, ConsoleView::Vec3 world, int radius)
+juce::Rectangle<int> areaAround (ConsoleView& view, ConsoleAccess::Vec3 world, int radius)
 {
-    view.setupCameraBasis();
+    const ConsoleAccess inside (view);
+    inside.setupCameraBasis();
     float depth = 0.0f;
-    const auto p = view.project (world, depth).toInt();
+    const auto p = inside.project (world, depth).toInt();
     return { p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1 };
 }
 } // namespace
@@ -105,13 +106,13 @@ TEST_F (ConsoleInteriorTest, TinyViewsKeepTheirBackgroundAndOutline)
     EXPECT_EQ (countPixelsNear (image, image.getBounds(), kTestBackground, 0), 19 * 100) << "under 20 px nothing is drawn";
 
     view.setBounds (0, 0, 40, 40);
-    view.viewportRect = { 0.0f, 0.0f, 16.0f, 16.0f };  // as a viewport too small for a frame would be
+    inside.viewportRect() = { 0.0f, 0.0f, 16.0f, 16.0f };  // as a viewport too small for a frame would be
     int tagsBefore = -1;
-    view.tagCount = tagsBefore;
+    inside.tagCount() = tagsBefore;
     image = render (view);
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xFF4D3720));
     EXPECT_EQ (image.getPixelAt (20, 20), juce::Colour (0xFF0B0806));
-    EXPECT_EQ (view.tagCount, tagsBefore) << "no 3D frame ran";
+    EXPECT_EQ (inside.tagCount(), tagsBefore) << "no 3D frame ran";
 }
 
 TEST_F (ConsoleInteriorTest, ASoundingWheelGlowsCyanOnScreen)
@@ -136,10 +137,10 @@ TEST_F (ConsoleInteriorTest, TheVibratoShowsCyanInTheLineBox)
     s.outputMeter = 1.0f;
     for (int i = 0; i < 20; ++i)
         tick (s);
-    view.setupCameraBasis();
+    inside.setupCameraBasis();
     float depth = 0.0f;
-    const auto topLeft = view.project ({ -2.92f, 1.39f, -0.27f }, depth).toInt();
-    const auto bottomRight = view.project ({ -1.02f, 1.11f, -0.27f }, depth).toInt();
+    const auto topLeft = inside.project ({ -2.92f, 1.39f, -0.27f }, depth).toInt();
+    const auto bottomRight = inside.project ({ -1.02f, 1.11f, -0.27f }, depth).toInt();
     const auto lineBox = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     const int off = countPixels (render (view), lineBox, isTeal);
     s.vibratoOn = true;
@@ -165,17 +166,17 @@ TEST_F (ConsoleInteriorTest, TagsShowOnlyWhileSwitchedOnAtTheirAnchors)
 {
     tick (quietState());
     const auto withoutTags = render (view);
-    EXPECT_EQ (view.tagCount, 0);
+    EXPECT_EQ (inside.tagCount(), 0);
 
     view.setTagsEnabled (true);
     const auto withTags = render (view);
     const std::vector<int> expectedOrder { 0, 1, 12, 5, 2, 3, 4, 6, 7, 8, 9, 11 };
-    ASSERT_EQ (view.tagCount, (int) expectedOrder.size());
-    for (int i = 0; i < view.tagCount; ++i)
-        EXPECT_EQ (view.tags[(size_t) i].labelId, expectedOrder[(size_t) i]) << "in builder order";
+    ASSERT_EQ (inside.tagCount(), (int) expectedOrder.size());
+    for (int i = 0; i < inside.tagCount(); ++i)
+        EXPECT_EQ (inside.tags()[(size_t) i].labelId, expectedOrder[(size_t) i]) << "in builder order";
 
     // The reverb's pill sits on its anchor and carries its label in the tag's colour.
-    const auto& reverb = view.tags[9];
+    const auto& reverb = inside.tags()[9];
     ASSERT_EQ (reverb.labelId, 8);
     const auto anchor = areaAround (view, { 3.06f, -0.58f, 0.42f }, 0).getPosition();
     EXPECT_NEAR (reverb.x, (float) anchor.x, 1.0f);
@@ -187,16 +188,16 @@ TEST_F (ConsoleInteriorTest, TagsShowOnlyWhileSwitchedOnAtTheirAnchors)
 
 TEST_F (ConsoleInteriorTest, LaterTagsDrawOverEarlierOnesAndOnlyTwentyFourCount)
 {
-    view.tagCount = 30;  // more than the list holds: only its 24 records are read
-    for (auto& tag : view.tags)
+    inside.tagCount() = 30;  // more than the list holds: only its 24 records are read
+    for (auto& tag : inside.tags())
         tag = { 100.0f, 100.0f, 0, juce::Colour (0xFFFF0000) };
-    view.tags[23].colour = juce::Colour (0xFF00FF00);
-    view.tags[22].labelId = 40;  // unknown labels are skipped
+    inside.tags()[23].colour = juce::Colour (0xFF00FF00);
+    inside.tags()[22].labelId = 40;  // unknown labels are skipped
     juce::Image image (juce::Image::ARGB, 300, 200, true);
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        view.renderActiveTags (g);
+        inside.renderActiveTags (g);
     }
     EXPECT_TRUE (hasColourIn (image, { 0, 90, 300, 20 }, juce::Colour (0xFF00FF00), 40)) << "the last tag's text is on top";
 }
@@ -212,11 +213,11 @@ TEST_F (ConsoleInteriorTest, SceneStaysWellInsideTheZBufferBudgets)
     s.wheelActivity.fill (1.0f);
     for (const float zoom : { 1.0f, 2.65f })
     {
-        view.cameraZoomGoal = zoom;
-        view.cameraZoom = zoom;
+        inside.cameraZoomGoal() = zoom;
+        inside.cameraZoom() = zoom;
         tick (s);
         render (view);
-        auto& z = view.getZBuffer();
+        auto& z = inside.getZBuffer();
         EXPECT_LT (z.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget / 2) << zoom;
         EXPECT_LT (z.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget / 4) << zoom;
     }
@@ -249,10 +250,10 @@ TEST_F (ConsoleInteriorTest, BadValuesInEveryFieldGiveANormalFrame)
         s.vibratoModeIndex = -4;
         for (int i = 0; i < 3; ++i)
             tick (s);
-        for (const float v : { view.smoothedOutputMeter, view.smoothedPercussionLevel, view.outputPulsePhase, view.percussionPulsePhase,
-                               view.hornRotorAngle, view.springExcitation, view.springWavePhase })
+        for (const float v : { inside.smoothedOutputMeter(), inside.smoothedPercussionLevel(), inside.outputPulsePhase(), inside.percussionPulsePhase(),
+                               inside.hornRotorAngle(), inside.springExcitation(), inside.springWavePhase() })
             EXPECT_TRUE (std::isfinite (v)) << bad;
-        const auto& c = view.currentState();
+        const auto& c = inside.currentState();
         EXPECT_TRUE (std::isfinite (c.shaftPhase) && c.shaftPhase >= 0.0 && c.shaftPhase < juce::MathConstants<double>::twoPi) << bad;
         EXPECT_TRUE (std::isfinite (c.wheelRotationPhase[0]) && std::isfinite (c.hornSpeedHz) && std::isfinite (c.scannerPhase)) << bad;
         const auto image = render (view);
@@ -279,12 +280,12 @@ TEST_F (ConsoleInteriorTest, TenHoursOfTicksKeepEveryPhaseBounded)
         s.shaftPhase = deckShaft;
         clock.advance (1000.0 * dt);
         view.setState (s);
-        const float angles[] = { view.hornRotorAngle, view.outputPulsePhase, view.percussionPulsePhase };
+        const float angles[] = { inside.hornRotorAngle(), inside.outputPulsePhase(), inside.percussionPulsePhase() };
         for (const float a : angles)
             if (! (a >= 0.0f && a < juce::MathConstants<float>::twoPi))
                 FAIL() << "phase " << a << " left [0, 2 pi) at tick " << i;
-        if (! (view.springWavePhase >= 0.0f && view.springWavePhase < 4.0f * juce::MathConstants<float>::twoPi))
-            FAIL() << "spring wave " << view.springWavePhase << " at tick " << i;
+        if (! (inside.springWavePhase() >= 0.0f && inside.springWavePhase() < 4.0f * juce::MathConstants<float>::twoPi))
+            FAIL() << "spring wave " << inside.springWavePhase() << " at tick " << i;
     }
     const auto pushes = paintAndRecord();
     const auto flywheels = pushes.matching ([] (auto& p) { return p.kind == ScenePush::Kind::DiskX && p.size == 0.165f && p.points[0].x == -2.2f; });
@@ -304,13 +305,13 @@ TEST_F (ConsoleInteriorTest, SecondPaintMakesNoHeapCallInTheScene)
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
     juce::Graphics g (image);
     view.paintEntireComponent (g, true);  // the first frame may size what it needs
-    auto& zbuffer = view.getZBuffer();
+    auto& zbuffer = inside.getZBuffer();
     for (int frame = 0; frame < 3; ++frame)
     {
         tick (s);
         {
             qrvtest::RealtimeGuard guard;
-            view.emitScene3D();
+            inside.emitScene3D();
             EXPECT_EQ (guard.heapCalls(), 0) << "builders, frame " << frame;
             EXPECT_EQ (guard.locks(), 0) << "builders, frame " << frame;
         }

@@ -434,7 +434,7 @@ TEST_F (ConsoleSceneTest, ReverbOffHangsTheSpringsStraightAndKillsItsCables)
     tick (s);
     s.reverbEnabled = false;  // the excitation is still high: the view must ignore it
     const auto log = sceneOf (s);
-    ASSERT_GT (view.springExcitation, 0.5f);
+    ASSERT_GT (inside.springExcitation(), 0.5f);
     const auto springs = log.matching ([] (auto& p) { return p.kind == Kind::Line && p.module == 4 && p.size == 0.015f; });
     ASSERT_EQ (springs.size(), 42u);
     for (const auto& spring : springs)
@@ -544,11 +544,12 @@ TEST_F (ConsoleSceneTest, Rc3SwapsTheSocketTagAndNothingElse)
             v.setState (s);
         }
         ScenePushLog log;
-        v.setPushRecorder (&log);
+        ConsoleAccess in (v);
+        in.setPushRecorder (&log);
         render (v);
-        v.setPushRecorder (nullptr);
-        for (int i = 0; i < v.tagCount; ++i)
-            labels.push_back (v.tags[(size_t) i].labelId);
+        in.setPushRecorder (nullptr);
+        for (int i = 0; i < in.tagCount(); ++i)
+            labels.push_back (in.tags()[(size_t) i].labelId);
         return log;
     };
     std::vector<int> rc1Labels, rc3Labels;
@@ -573,21 +574,21 @@ TEST_F (ConsoleSceneTest, Rc3SwapsTheSocketTagAndNothingElse)
 TEST_F (ConsoleSceneTest, CableHelpersTakeAtMostTwelvePointsAndSixtyFourSegments)
 {
     tick (quietState());
-    view.emitScene3D();  // a frame and camera to push into
+    inside.emitScene3D();  // a frame and camera to push into
     ScenePushLog log;
-    view.setPushRecorder (&log);
+    inside.setPushRecorder (&log);
     const juce::Colour base (0xFF102030), stripe (0xFF405060);
     auto strands = [&] { return log.matching ([&] (auto& p) { return p.kind == Kind::Line && p.size == 0.03f; }); };
 
-    view.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, 100000, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    inside.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, 100000, 0.03f, base, stripe, 0.0f, {}, 0, false);
     EXPECT_EQ (strands().size(), 64u);
     log.pushes.clear();
-    view.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, -5, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    inside.pushBraidedCable3D ({ 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 0.0f, 0.5f }, -5, 0.03f, base, stripe, 0.0f, {}, 0, false);
     EXPECT_EQ (strands().size(), 4u);
 
     // Fourteen points: the route ends at the twelfth.
     log.pushes.clear();
-    view.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f }, { 0.2f, 0.0f, 0.5f }, { 0.2f, 0.2f, 0.5f }, { 0.4f, 0.2f, 0.5f }, { 0.4f, 0.4f, 0.5f },
+    inside.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f }, { 0.2f, 0.0f, 0.5f }, { 0.2f, 0.2f, 0.5f }, { 0.4f, 0.2f, 0.5f }, { 0.4f, 0.4f, 0.5f },
                               { 0.6f, 0.4f, 0.5f }, { 0.6f, 0.6f, 0.5f }, { 0.8f, 0.6f, 0.5f }, { 0.8f, 0.8f, 0.5f }, { 1.0f, 0.8f, 0.5f },
                               { 1.0f, 1.0f, 0.5f }, { 1.2f, 1.0f, 0.5f }, { 3.0f, 1.0f, 0.5f }, { 3.0f, 3.0f, 0.5f } },
                             0.03f, base, stripe, 0.0f, {}, 0, false);
@@ -598,16 +599,16 @@ TEST_F (ConsoleSceneTest, CableHelpersTakeAtMostTwelvePointsAndSixtyFourSegments
         EXPECT_LE (strand.points[1].x, 1.2f + 1e-4f);
 
     log.pushes.clear();
-    view.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f } }, 0.03f, base, stripe, 0.0f, {}, 0, false);
+    inside.pushRoutedCable3D ({ { 0.0f, 0.0f, 0.5f } }, 0.03f, base, stripe, 0.0f, {}, 0, false);
     EXPECT_TRUE (log.pushes.empty()) << "one point draws nothing";
-    view.setPushRecorder (nullptr);
+    inside.setPushRecorder (nullptr);
 }
 
 TEST (ConsoleSceneTables, TerminalTableFollowsTheEnginesBakeliteStrips)
 {
     const qrv::TonewheelEngine engine;
     for (int terminal = 0; terminal < qrv::kNumWheels; ++terminal)
-        EXPECT_EQ (ConsoleView::kTessiverTerminals[(size_t) terminal], engine.getWheelAtBakeliteTerminal (terminal) + 1) << terminal;
+        EXPECT_EQ (ConsoleAccess::kTessiverTerminals[(size_t) terminal], engine.getWheelAtBakeliteTerminal (terminal) + 1) << terminal;
     for (int terminal = qrv::kNumWheels; terminal < 96; ++terminal)
-        EXPECT_EQ (ConsoleView::kTessiverTerminals[(size_t) terminal], 0);
+        EXPECT_EQ (ConsoleAccess::kTessiverTerminals[(size_t) terminal], 0);
 }

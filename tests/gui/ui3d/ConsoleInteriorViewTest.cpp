@@ -12,15 +12,15 @@ constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 
 TEST_F (ConsoleInteriorTest, DefaultCameraProjectsTheAssembliesWhereTheyBelong)
 {
-    view.setupCameraBasis();
-    EXPECT_NEAR (view.focal, 586.74f, 0.01f);
-    EXPECT_NEAR (view.centre.x, 590.0f, 1e-3f);
-    EXPECT_NEAR (view.centre.y, 196.215f, 1e-3f);
+    inside.setupCameraBasis();
+    EXPECT_NEAR (inside.frameCamera().focal, 586.74f, 0.01f);
+    EXPECT_NEAR (inside.frameCamera().centre.x, 590.0f, 1e-3f);
+    EXPECT_NEAR (inside.frameCamera().centre.y, 196.215f, 1e-3f);
 
     struct Case
     {
         const char* name;
-        ConsoleView::Vec3 world;
+        ConsoleAccess::Vec3 world;
         float x, y;
     };
     const Case cases[] = {
@@ -34,7 +34,7 @@ TEST_F (ConsoleInteriorTest, DefaultCameraProjectsTheAssembliesWhereTheyBelong)
     for (const auto& c : cases)
     {
         float depth = 0.0f;
-        const auto p = view.project (c.world, depth);
+        const auto p = inside.project (c.world, depth);
         EXPECT_NEAR (p.x, c.x, 0.1f) << c.name;
         EXPECT_NEAR (p.y, c.y, 0.1f) << c.name;
         EXPECT_GT (depth, 0.22f) << c.name;
@@ -72,7 +72,7 @@ TEST_F (ConsoleInteriorTest, SetStateClampsEveryFieldAsItEnters)
         auto s = quietState();
         c.set (s);
         tick (s);
-        EXPECT_NEAR (c.get (view.currentState()), c.expected, 1e-5f) << c.name;
+        EXPECT_NEAR (c.get (inside.currentState()), c.expected, 1e-5f) << c.name;
     }
 }
 
@@ -81,15 +81,15 @@ TEST_F (ConsoleInteriorTest, FrameTimeIsTheClampedGapBetweenTicks)
     auto s = quietState();
     s.hornSpeedHz = 1.0f;  // the horn angle integrates the frame time: 2 pi per second
     tick (s);
-    EXPECT_NEAR (view.hornRotorAngle, kTwoPi / 60.0f, 1e-5f) << "the first tick ever steps 1/60 s";
+    EXPECT_NEAR (inside.hornRotorAngle(), kTwoPi / 60.0f, 1e-5f) << "the first tick ever steps 1/60 s";
 
-    const float before = view.hornRotorAngle;
+    const float before = inside.hornRotorAngle();
     tick (s, 200.0);
-    EXPECT_NEAR (view.hornRotorAngle - before, kTwoPi * 0.08f, 1e-5f) << "a 200 ms gap steps only 0.08 s";
+    EXPECT_NEAR (inside.hornRotorAngle() - before, kTwoPi * 0.08f, 1e-5f) << "a 200 ms gap steps only 0.08 s";
 
-    const float later = view.hornRotorAngle;
+    const float later = inside.hornRotorAngle();
     tick (s, 0.2);
-    EXPECT_NEAR (view.hornRotorAngle - later, kTwoPi * 0.001f, 1e-5f) << "ticks 0.2 ms apart step 1 ms";
+    EXPECT_NEAR (inside.hornRotorAngle() - later, kTwoPi * 0.001f, 1e-5f) << "ticks 0.2 ms apart step 1 ms";
 }
 
 TEST_F (ConsoleInteriorTest, AnimationFollowsTheRecordAtItsRates)
@@ -100,16 +100,16 @@ TEST_F (ConsoleInteriorTest, AnimationFollowsTheRecordAtItsRates)
     s.percussionBusLevel = 1.0f;
     s.hornSpeedHz = 0.0f;
     tick (s);
-    EXPECT_NEAR (view.smoothedOutputMeter, 16.0f * dt, 1e-5f);
-    EXPECT_NEAR (view.smoothedPercussionLevel, 26.0f * dt, 1e-5f);
-    EXPECT_NEAR (view.hornRotorAngle, kTwoPi * 0.4f * dt, 1e-5f) << "a stopped horn still creeps at 0.4 rev/s";
+    EXPECT_NEAR (inside.smoothedOutputMeter(), 16.0f * dt, 1e-5f);
+    EXPECT_NEAR (inside.smoothedPercussionLevel(), 26.0f * dt, 1e-5f);
+    EXPECT_NEAR (inside.hornRotorAngle(), kTwoPi * 0.4f * dt, 1e-5f) << "a stopped horn still creeps at 0.4 rev/s";
 
-    const float meter = view.smoothedOutputMeter, percussion = view.smoothedPercussionLevel;
+    const float meter = inside.smoothedOutputMeter(), percussion = inside.smoothedPercussionLevel();
     s.outputMeter = 0.0f;
     s.percussionBusLevel = 0.0f;
     tick (s);
-    EXPECT_NEAR (view.smoothedOutputMeter, meter * (1.0f - 6.5f * dt), 1e-5f);
-    EXPECT_NEAR (view.smoothedPercussionLevel, percussion * (1.0f - 8.0f * dt), 1e-5f);
+    EXPECT_NEAR (inside.smoothedOutputMeter(), meter * (1.0f - 6.5f * dt), 1e-5f);
+    EXPECT_NEAR (inside.smoothedPercussionLevel(), percussion * (1.0f - 8.0f * dt), 1e-5f);
 }
 
 TEST_F (ConsoleInteriorTest, SpringsDecayInSilenceAndRingWithSound)
@@ -120,14 +120,14 @@ TEST_F (ConsoleInteriorTest, SpringsDecayInSilenceAndRingWithSound)
     s.reverbMix = 0.5f;
     s.outputMeter = 1.0f;
     tick (s);
-    EXPECT_NEAR (view.springExcitation, 0.85f, 1e-5f) << "meter times (0.9 mix + 0.4)";
-    EXPECT_NEAR (view.springWavePhase, 22.0f * dt, 1e-5f);
+    EXPECT_NEAR (inside.springExcitation(), 0.85f, 1e-5f) << "meter times (0.9 mix + 0.4)";
+    EXPECT_NEAR (inside.springWavePhase(), 22.0f * dt, 1e-5f);
 
     s.outputMeter = 0.0f;
-    const float excitation = view.springExcitation, phase = view.springWavePhase;
+    const float excitation = inside.springExcitation(), phase = inside.springWavePhase();
     tick (s);
-    EXPECT_NEAR (view.springExcitation, excitation * std::exp (-6.0f * dt), 1e-6f);
-    EXPECT_NEAR (view.springWavePhase - phase, 16.0f * dt, 1e-5f);
+    EXPECT_NEAR (inside.springExcitation(), excitation * std::exp (-6.0f * dt), 1e-6f);
+    EXPECT_NEAR (inside.springWavePhase() - phase, 16.0f * dt, 1e-5f);
 }
 
 TEST_F (ConsoleInteriorTest, ASilentStillOrganHoldsItsPulsesAndAnyLifeRunsThem)
@@ -237,34 +237,34 @@ TEST_F (ConsoleInteriorTest, WithoutTicksNothingMovesAndNothingRepaints)
     auto s = quietState();
     s.outputMeter = 1.0f;
     tick (s);
-    const float horn = view.hornRotorAngle, pulse = view.outputPulsePhase, meter = view.smoothedOutputMeter;
+    const float horn = inside.hornRotorAngle(), pulse = inside.outputPulsePhase(), meter = inside.smoothedOutputMeter();
     clock.advance (5000.0);  // a hidden tab: time passes, no record arrives
     render (view);
     render (view);
-    EXPECT_EQ (view.hornRotorAngle, horn);
-    EXPECT_EQ (view.outputPulsePhase, pulse);
-    EXPECT_EQ (view.smoothedOutputMeter, meter);
+    EXPECT_EQ (inside.hornRotorAngle(), horn);
+    EXPECT_EQ (inside.outputPulsePhase(), pulse);
+    EXPECT_EQ (inside.smoothedOutputMeter(), meter);
     tick (s);
-    EXPECT_NEAR (view.hornRotorAngle - horn, kTwoPi * 0.4f * 0.08f, 1e-5f) << "the first tick after the pause steps 0.08 s";
+    EXPECT_NEAR (inside.hornRotorAngle() - horn, kTwoPi * 0.4f * 0.08f, 1e-5f) << "the first tick after the pause steps 0.08 s";
 }
 
 TEST_F (ConsoleInteriorTest, CameraEasesTowardsItsGoalsExceptWhileDragging)
 {
     tick (quietState());
-    view.cameraYawGoal = 0.93f;  // 1 from the default -0.07
+    inside.cameraYawGoal() = 0.93f;  // 1 from the default -0.07
     tick (quietState());
-    EXPECT_NEAR (view.cameraYaw, -0.07f + (1.0f - std::exp (-12.0f / 60.0f)), 1e-5f) << "0.181 of the way at 1/60 s";
+    EXPECT_NEAR (inside.cameraYaw(), -0.07f + (1.0f - std::exp (-12.0f / 60.0f)), 1e-5f) << "0.181 of the way at 1/60 s";
 
-    const float yaw = view.cameraYaw;
+    const float yaw = inside.cameraYaw();
     tick (quietState(), 1.0);
-    EXPECT_NEAR (view.cameraYaw, yaw + 0.05f * (0.93f - yaw), 1e-5f) << "never less than 5 % per tick";
+    EXPECT_NEAR (inside.cameraYaw(), yaw + 0.05f * (0.93f - yaw), 1e-5f) << "never less than 5 % per tick";
 
     MouseDriver mouse (view);
     mouse.press ({ 500.0f, 200.0f });
-    const float held = view.cameraYaw;
-    view.cameraYawGoal = -1.0f;
+    const float held = inside.cameraYaw();
+    inside.cameraYawGoal() = -1.0f;
     tick (quietState());
-    EXPECT_EQ (view.cameraYaw, held) << "no easing while a drag is in progress";
+    EXPECT_EQ (inside.cameraYaw(), held) << "no easing while a drag is in progress";
     mouse.release ({ 500.0f, 200.0f });
 }
 
@@ -310,15 +310,16 @@ TEST_F (ConsoleInteriorTest, MouseMovesTheCameraWithinItsLimits)
         fresh.setBounds (0, 0, 1180, 381);
         MouseDriver mouse (fresh);
         c.act (mouse, fresh);
-        EXPECT_NEAR (fresh.cameraYawGoal, c.yaw, 1e-4f) << c.name;
-        EXPECT_NEAR (fresh.cameraPitchGoal, c.pitch, 1e-4f) << c.name;
-        EXPECT_NEAR (fresh.cameraZoomGoal, c.zoom, 1e-4f) << c.name;
-        EXPECT_NEAR (fresh.cameraTargetGoal.x, c.targetX, 1e-4f) << c.name;
-        EXPECT_NEAR (fresh.cameraTargetGoal.y, c.targetY, 1e-4f) << c.name;
+        ConsoleAccess in (fresh);
+        EXPECT_NEAR (in.cameraYawGoal(), c.yaw, 1e-4f) << c.name;
+        EXPECT_NEAR (in.cameraPitchGoal(), c.pitch, 1e-4f) << c.name;
+        EXPECT_NEAR (in.cameraZoomGoal(), c.zoom, 1e-4f) << c.name;
+        EXPECT_NEAR (in.cameraTargetGoal().x, c.targetX, 1e-4f) << c.name;
+        EXPECT_NEAR (in.cameraTargetGoal().y, c.targetY, 1e-4f) << c.name;
         // The hand moves the camera itself, not only its goals.
-        EXPECT_EQ (fresh.cameraYaw, fresh.cameraYawGoal) << c.name;
-        EXPECT_EQ (fresh.cameraZoom, fresh.cameraZoomGoal) << c.name;
-        EXPECT_EQ (fresh.cameraTarget, fresh.cameraTargetGoal) << c.name;
+        EXPECT_EQ (in.cameraYaw(), in.cameraYawGoal()) << c.name;
+        EXPECT_EQ (in.cameraZoom(), in.cameraZoomGoal()) << c.name;
+        EXPECT_EQ (in.cameraTarget(), in.cameraTargetGoal()) << c.name;
     }
 }
 
@@ -326,14 +327,14 @@ TEST_F (ConsoleInteriorTest, APinchZoomsAndStopsTheOrbit)
 {
     // Two fingers through the tracker's seam; the second press ends the one-finger orbit.
     using Finger = TouchPinchGesture::FingerRecord;
-    auto& pinch = view.getPinchForTests();
+    auto& pinch = inside.getPinchForTests();
     EXPECT_FALSE (pinch.fingerDown (Finger { 1, true, true, { 400.0f, 200.0f } }));
     EXPECT_TRUE (pinch.fingerDown (Finger { 2, true, true, { 500.0f, 200.0f } }));
     const auto step = pinch.fingerDrag (Finger { 2, true, true, { 510.0f, 200.0f } });
     ASSERT_TRUE (step.magnify);
     EXPECT_TRUE (step.ignoreDrag);
     view.mouseMagnify (MouseDriver (view).eventAt (step.centre, {}, 1, false), step.scale);
-    EXPECT_NEAR (view.cameraZoomGoal, 1.1f, 1e-5f);
+    EXPECT_NEAR (inside.cameraZoomGoal(), 1.1f, 1e-5f);
 }
 
 TEST_F (ConsoleInteriorTest, DoubleClickOnBackgroundEasesTheCameraHome)
@@ -345,30 +346,30 @@ TEST_F (ConsoleInteriorTest, DoubleClickOnBackgroundEasesTheCameraHome)
     mouse.press ({ 20.0f, 20.0f });
     mouse.drag ({ 220.0f, 120.0f });
     mouse.release ({ 220.0f, 120.0f });
-    const float draggedYaw = view.cameraYaw;
+    const float draggedYaw = inside.cameraYaw();
     ASSERT_GT (draggedYaw, 0.3f);
 
     render (view);  // the hit boxes of a painted frame
-    ASSERT_EQ (view.hitTestAssembly ({ 3.0f, 3.0f }), 0);
+    ASSERT_EQ (inside.hitTestAssembly ({ 3.0f, 3.0f }), 0);
     mouse.doubleClick ({ 3.0f, 3.0f });
     EXPECT_EQ (inspected, 0);
-    EXPECT_FLOAT_EQ (view.cameraYawGoal, -0.07f);
-    EXPECT_EQ (view.cameraYaw, draggedYaw) << "after the first tick the camera glides, it does not jump";
-    float previous = view.cameraYaw;
+    EXPECT_FLOAT_EQ (inside.cameraYawGoal(), -0.07f);
+    EXPECT_EQ (inside.cameraYaw(), draggedYaw) << "after the first tick the camera glides, it does not jump";
+    float previous = inside.cameraYaw();
     for (int i = 0; i < 30; ++i)
     {
         tick (quietState());
-        EXPECT_LT (view.cameraYaw, previous);
-        previous = view.cameraYaw;
+        EXPECT_LT (inside.cameraYaw(), previous);
+        previous = inside.cameraYaw();
     }
-    EXPECT_NEAR (view.cameraYaw, -0.07f, 0.01f);
+    EXPECT_NEAR (inside.cameraYaw(), -0.07f, 0.01f);
 
     // RESET does the same.
-    view.cameraYawGoal = 0.5f;
-    view.cameraYaw = 0.5f;
+    inside.cameraYawGoal() = 0.5f;
+    inside.cameraYaw() = 0.5f;
     view.resetCameraToDefaults();
-    EXPECT_FLOAT_EQ (view.cameraYawGoal, -0.07f);
-    EXPECT_EQ (view.cameraYaw, 0.5f);
+    EXPECT_FLOAT_EQ (inside.cameraYawGoal(), -0.07f);
+    EXPECT_EQ (inside.cameraYaw(), 0.5f);
 }
 
 TEST_F (ConsoleInteriorTest, BeforeTheFirstRecordACameraResetJumps)
@@ -378,43 +379,43 @@ TEST_F (ConsoleInteriorTest, BeforeTheFirstRecordACameraResetJumps)
     mouse.drag ({ 220.0f, 120.0f });
     mouse.release ({ 220.0f, 120.0f });
     view.resetCameraToDefaults();
-    EXPECT_FLOAT_EQ (view.cameraYaw, -0.07f);
-    EXPECT_FLOAT_EQ (view.cameraPitch, 0.23f);
+    EXPECT_FLOAT_EQ (inside.cameraYaw(), -0.07f);
+    EXPECT_FLOAT_EQ (inside.cameraPitch(), 0.23f);
 }
 
 TEST_F (ConsoleInteriorTest, HitTestPrefersTheSmallAssembliesInFront)
 {
     auto setBox = [this] (int module, float minX, float maxX, float minY, float maxY) {
-        view.moduleHitBoxes[(size_t) (module - 1)] = { minX, maxX, minY, maxY, true };
+        inside.moduleHitBoxes()[(size_t) (module - 1)] = { minX, maxX, minY, maxY, true };
     };
     setBox (1, 100.0f, 700.0f, 50.0f, 250.0f);
     setBox (6, 300.0f, 500.0f, 40.0f, 90.0f);
-    EXPECT_EQ (view.hitTestAssembly ({ 400.0f, 60.0f }), 6) << "6 wins outright over an overlapping 1";
-    EXPECT_EQ (view.hitTestAssembly ({ 400.0f, 200.0f }), 1);
+    EXPECT_EQ (inside.hitTestAssembly ({ 400.0f, 60.0f }), 6) << "6 wins outright over an overlapping 1";
+    EXPECT_EQ (inside.hitTestAssembly ({ 400.0f, 200.0f }), 1);
 
     setBox (4, 800.0f, 900.0f, 200.0f, 300.0f);
     setBox (5, 850.0f, 950.0f, 280.0f, 330.0f);
-    EXPECT_EQ (view.hitTestAssembly ({ 880.0f, 290.0f }), 5) << "5 beats 4";
+    EXPECT_EQ (inside.hitTestAssembly ({ 880.0f, 290.0f }), 5) << "5 beats 4";
 
     // 2 against 3: the lower score wins; a box's area is penalised.
     setBox (2, 200.0f, 300.0f, 300.0f, 360.0f);
     setBox (3, 100.0f, 600.0f, 280.0f, 375.0f);
-    EXPECT_EQ (view.hitTestAssembly ({ 250.0f, 330.0f }), 2);
-    EXPECT_EQ (view.hitTestAssembly ({ 500.0f, 330.0f }), 3);
+    EXPECT_EQ (inside.hitTestAssembly ({ 250.0f, 330.0f }), 2);
+    EXPECT_EQ (inside.hitTestAssembly ({ 500.0f, 330.0f }), 3);
 
     // Equal boxes tie: the higher module number keeps it.
     setBox (2, 100.0f, 600.0f, 280.0f, 375.0f);
-    EXPECT_EQ (view.hitTestAssembly ({ 350.0f, 330.0f }), 3);
+    EXPECT_EQ (inside.hitTestAssembly ({ 350.0f, 330.0f }), 3);
 
     // 7 pixels of growth, half-open: the left edge in, the right edge out.
-    EXPECT_EQ (view.hitTestAssembly ({ 793.0f, 210.0f }), 4);
-    EXPECT_EQ (view.hitTestAssembly ({ 792.9f, 210.0f }), 0);
-    EXPECT_EQ (view.hitTestAssembly ({ 957.0f, 300.0f }), 0);
-    EXPECT_EQ (view.hitTestAssembly ({ 956.9f, 300.0f }), 5);
+    EXPECT_EQ (inside.hitTestAssembly ({ 793.0f, 210.0f }), 4);
+    EXPECT_EQ (inside.hitTestAssembly ({ 792.9f, 210.0f }), 0);
+    EXPECT_EQ (inside.hitTestAssembly ({ 957.0f, 300.0f }), 0);
+    EXPECT_EQ (inside.hitTestAssembly ({ 956.9f, 300.0f }), 5);
 
-    EXPECT_EQ (view.hitTestAssembly ({ -1.0f, 100.0f }), 0) << "outside the viewport";
+    EXPECT_EQ (inside.hitTestAssembly ({ -1.0f, 100.0f }), 0) << "outside the viewport";
     setBox (1, -50.0f, 100.0f, 50.0f, 250.0f);
-    EXPECT_EQ (view.hitTestAssembly ({ -2.0f, 100.0f }), 0) << "even inside a grown box";
+    EXPECT_EQ (inside.hitTestAssembly ({ -2.0f, 100.0f }), 0) << "even inside a grown box";
 }
 
 TEST_F (ConsoleInteriorTest, DoubleClickOnAnAssemblyOnlyInspects)
@@ -422,14 +423,14 @@ TEST_F (ConsoleInteriorTest, DoubleClickOnAnAssemblyOnlyInspects)
     std::vector<int> inspected;
     view.onInspectModule = [&] (int module) { inspected.push_back (module); };
     tick (quietState());
-    view.moduleHitBoxes[3] = { 880.0f, 900.0f, 240.0f, 260.0f, true };
+    inside.moduleHitBoxes()[3] = { 880.0f, 900.0f, 240.0f, 260.0f, true };
     MouseDriver mouse (view);
     mouse.click ({ 890.0f, 250.0f });
     EXPECT_TRUE (inspected.empty()) << "a single click never inspects";
 
-    view.cameraYawGoal = 0.4f;
+    inside.cameraYawGoal() = 0.4f;
     mouse.doubleClick ({ 890.0f, 250.0f });
     ASSERT_EQ (inspected.size(), 1u);
     EXPECT_EQ (inspected[0], 4);
-    EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.4f) << "and nothing else happens";
+    EXPECT_FLOAT_EQ (inside.cameraYawGoal(), 0.4f) << "and nothing else happens";
 }

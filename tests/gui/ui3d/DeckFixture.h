@@ -5,7 +5,7 @@
 #include "processor/ProcessorHarness.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "support/RealtimeGuard.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 #include <gtest/gtest.h>
 

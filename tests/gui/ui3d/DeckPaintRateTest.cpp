@@ -1,4 +1,6 @@
 #include "DeckFixture.h"
+#include "ScannerTestAccess.h"
+#include "TubePreamp3DViewTestAccess.h"
 
 #include "ui3d/core/FramePacer3D.h"
 
@@ -48,8 +50,8 @@ struct PacedDeck : DeckFixture
         switch (deck->activeTab)
         {
             case ViewTab::KeyClick: return deck->keyClickView.isTimerRunning();
-            case ViewTab::Scanner: return deck->scannerView.isCameraTimerRunning();
-            case ViewTab::Preamp: return deck->preampView.isAnimationTimerRunning();
+            case ViewTab::Scanner: return qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).isCameraTimerRunning();
+            case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck->preampView).isAnimationTimerRunning();
             case ViewTab::Reverb: return deck->reverbView.isTimerRunning();
             case ViewTab::Console:
             case ViewTab::Tonewheels:
@@ -65,8 +67,8 @@ struct PacedDeck : DeckFixture
         switch (deck->activeTab)
         {
             case ViewTab::KeyClick: deck->keyClickView.timerCallback(); break;
-            case ViewTab::Scanner: deck->scannerView.timerCallback(); break;
-            case ViewTab::Preamp: deck->preampView.timerCallback(); break;
+            case ViewTab::Scanner: qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).timerCallback(); break;
+            case ViewTab::Preamp: qrv::ui3d::TubePreamp3DViewTestAccess (deck->preampView).timerCallback(); break;
             case ViewTab::Reverb: deck->reverbView.timerCallback(); break;
             case ViewTab::Console:
             case ViewTab::Tonewheels:

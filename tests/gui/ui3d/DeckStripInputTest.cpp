@@ -1,4 +1,7 @@
+#include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "ScannerTestAccess.h"
+#include "TubePreamp3DViewTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,9 @@ namespace
 using qrv::ui3d::ViewTab;
 using qrvtest::DeckFixture;
 using Deck = qrv::ui3d::OpenLid3DDeckComponent;
+using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
+using ScannerAccess = qrv::ui3d::ScannerPreamp3DViewTestAccess;
+using PreampAccess = qrv::ui3d::TubePreamp3DViewTestAccess;
 
 std::array<juce::Component*, 7> views (Deck& d)
 {
@@ -18,8 +24,9 @@ std::array<juce::Component*, 7> views (Deck& d)
 
 std::array<bool, 7> viewTags (Deck& d)
 {
-    return { d.consoleView.tagsEnabled, d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled, d.scannerView.tagsEnabled,
-             d.preampView.tagsEnabled,  d.reverbView.tagsEnabled,    d.rotaryView.tagsEnabled };
+    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled,
+             ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
+             d.rotaryView.tagsEnabled };
 }
 
 int visibleView (Deck& d)

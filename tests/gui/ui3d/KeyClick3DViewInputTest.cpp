@@ -48,7 +48,7 @@ TEST_F (KeyClickInputTest, PresetButtonsSetTheCameraAndTheClickCharacter)
     struct CameraCase
     {
         int k;
-        KeyClick3DView::Vec3 target;
+        qrv::ui3d::Vec3 target;
         float yaw, pitch, zoom;
     };
     const CameraCase cameras[] = { { 1, { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f },
@@ -256,8 +256,8 @@ TEST_F (KeyClickInputTest, CameraDragsMoveTheSceneWithTheMouse)
     {
         view.resetCameraToDefaults();
         settle();
-        const auto t = view.cameraTarget, e = view.eye;
-        const KeyClick3DView::Vec3 probe { t.x + (e.x - t.x) * c.towardsEye, t.y + (e.y - t.y) * c.towardsEye, t.z + (e.z - t.z) * c.towardsEye };
+        const auto t = view.cameraTarget, e = view.emitter.camera.eye;
+        const qrv::ui3d::Vec3 probe { t.x + (e.x - t.x) * c.towardsEye, t.y + (e.y - t.y) * c.towardsEye, t.z + (e.z - t.z) * c.towardsEye };
         const auto before = view.project (probe);
         mouse.press (empty, c.mods);
         mouse.drag (empty + juce::Point<float> (40.0f, 0.0f));

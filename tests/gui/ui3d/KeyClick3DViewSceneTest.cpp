@@ -14,7 +14,7 @@
 using qrv::ui3d::KeyClick3DView;
 using qrv::ui3d::ZBufferSubmission3D;
 using qrvtest::KeyClickViewTest;
-using Vec3 = KeyClick3DView::Vec3;
+using Vec3 = qrv::ui3d::Vec3;
 
 namespace
 {
@@ -452,9 +452,9 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
     view.cameraYaw = 0.5f;    // eye at smaller x, larger z
     view.cameraPitch = 0.3f;  // and above
     view.buildCameraBasis();
-    ASSERT_LT (view.eye.x, -0.1f);
-    ASSERT_GT (view.eye.y, 0.1f);
-    ASSERT_GT (view.eye.z, 0.1f);
+    ASSERT_LT (view.emitter.camera.eye.x, -0.1f);
+    ASSERT_GT (view.emitter.camera.eye.y, 0.1f);
+    ASSERT_GT (view.emitter.camera.eye.z, 0.1f);
 
     const juce::Colour fill (0xff808080);
     const auto polyColours = [this] {
@@ -479,7 +479,7 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
         << "the turned box at angle 0 darkens its own way";
 
     log.submissions.clear();
-    const auto e = view.eye;
+    const auto e = view.emitter.camera.eye;
     view.addBox (e.x - 0.1f, e.x + 0.1f, e.y - 0.1f, e.y + 0.1f, e.z - 0.1f, e.z + 0.1f, fill, juce::Colours::white, 0.4f, 0.0f);
     EXPECT_TRUE (log.submissions.empty()) << "an eye inside the box sees no face";
 
@@ -500,13 +500,13 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
 TEST_F (KeyClickSceneTest, EmitKitLinesShadeAndTagMargins)
 {
     view.buildCameraBasis();
-    view.focal = 600.0f;
+    view.emitter.camera.focal = 600.0f;
     view.zbuffer.setRecorder (&log);
     view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
     const auto at = [this] (float depth, float sideways) {
-        const auto& e = view.eye;
-        const auto& f = view.forward;
-        const auto& r = view.right;
+        const auto& e = view.emitter.camera.eye;
+        const auto& f = view.emitter.camera.forward;
+        const auto& r = view.emitter.camera.right;
         return Vec3 { e.x + f.x * depth + r.x * sideways, e.y + f.y * depth + r.y * sideways, e.z + f.z * depth + r.z * sideways };
     };
     view.pushLine3D (at (2.0f, 0.0f), at (4.0f, 0.3f), juce::Colours::white, 0.01f, 0.0f);
@@ -532,14 +532,14 @@ TEST_F (KeyClickSceneTest, EmitKitLinesShadeAndTagMargins)
     view.tagCount = 0;
     const auto anchorAtScreenX = [&] (float x) {
         const auto depth = 3.0f;
-        return at (depth, (x - view.centre.x) * depth / view.focal);
+        return at (depth, (x - view.emitter.camera.centre.x) * depth / view.emitter.camera.focal);
     };
     view.addTag3D (0, anchorAtScreenX (view.viewportRect.getX() + 20.0f), juce::Colours::white);
     EXPECT_EQ (view.tagCount, 0);
     view.addTag3D (0, anchorAtScreenX (view.viewportRect.getX() + 30.0f), juce::Colours::white);
     EXPECT_EQ (view.tagCount, 1);
     for (int n = 0; n < 12; ++n)
-        view.addTag3D (1, anchorAtScreenX (view.centre.x), juce::Colours::white);
+        view.addTag3D (1, anchorAtScreenX (view.emitter.camera.centre.x), juce::Colours::white);
     EXPECT_EQ (view.tagCount, 10) << "ten tags at most";
 }
 

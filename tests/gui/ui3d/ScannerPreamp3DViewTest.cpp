@@ -2,6 +2,7 @@
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "support/RealtimeGuard.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/ScannerTestAccess.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 #include "ui3d/views/scanner/ScannerSceneMath.h"
 
@@ -53,6 +54,8 @@ struct ScannerView : ::testing::Test
         return s;
     }
 
+    qrv::ui3d::ScannerPreamp3DViewTestAccess inside() { return qrv::ui3d::ScannerPreamp3DViewTestAccess (*view); }
+
     qrvtest::ManualFrameClock clock;
     std::unique_ptr<ScannerPreamp3DView> view;
 };
@@ -75,21 +78,21 @@ TEST_F (ScannerView, SetStateClampsEveryField)
     for (const auto& c : cases)
     {
         feed (c.in);
-        EXPECT_FLOAT_EQ (view->getState().*c.field, c.expected) << c.what;
+        EXPECT_FLOAT_EQ (inside().getState().*c.field, c.expected) << c.what;
     }
 
     State ints;
     ints.vibratoModeIndex = 9;
     ints.capacitorEra = -1;
     feed (ints);
-    EXPECT_EQ (view->getState().vibratoModeIndex, 5);
-    EXPECT_EQ (view->getState().capacitorEra, 0);
+    EXPECT_EQ (inside().getState().vibratoModeIndex, 5);
+    EXPECT_EQ (inside().getState().capacitorEra, 0);
 
     // A tiny negative phase must not round up to a whole turn.
     State tiny;
     tiny.scannerPhase = -1.0e-9f;
     feed (tiny);
-    EXPECT_LT (view->getState().scannerPhase, 1.0f);
+    EXPECT_LT (inside().getState().scannerPhase, 1.0f);
 }
 
 TEST_F (ScannerView, NonFiniteFieldsKeepTheStoredValues)
@@ -108,18 +111,18 @@ TEST_F (ScannerView, NonFiniteFieldsKeepTheStoredValues)
         s.motorSpeed = bad;
         s.shaftPhase = (double) bad;
         feed (s);
-        EXPECT_FLOAT_EQ (view->getState().scannerPhase, 0.4f);
-        EXPECT_FLOAT_EQ (view->getState().motorSpeed, 1.0f);
-        EXPECT_DOUBLE_EQ (view->getState().shaftPhase, 1.5);
-        EXPECT_TRUE (std::isfinite (view->levelFollower));
-        EXPECT_TRUE (std::isfinite (view->shaftAngle));
-        EXPECT_TRUE (std::isfinite (view->loomPhase));
+        EXPECT_FLOAT_EQ (inside().getState().scannerPhase, 0.4f);
+        EXPECT_FLOAT_EQ (inside().getState().motorSpeed, 1.0f);
+        EXPECT_DOUBLE_EQ (inside().getState().shaftPhase, 1.5);
+        EXPECT_TRUE (std::isfinite (inside().levelFollower()));
+        EXPECT_TRUE (std::isfinite (inside().shaftAngle()));
+        EXPECT_TRUE (std::isfinite (inside().loomPhase()));
     }
 
-    const auto zoom = view->zoom;
+    const auto zoom = inside().zoom();
     view->mouseMagnify (qrvtest::MouseDriver (*view).eventAt ({ 500, 150 }, {}, 1, false), kNaN);
     view->mouseMagnify (qrvtest::MouseDriver (*view).eventAt ({ 500, 150 }, {}, 1, false), -2.0f);
-    EXPECT_FLOAT_EQ (view->zoom, zoom);
+    EXPECT_FLOAT_EQ (inside().zoom(), zoom);
 }
 
 TEST_F (ScannerView, StepsAreMeasuredAndClampedFromTheClock)
@@ -130,9 +133,9 @@ TEST_F (ScannerView, StepsAreMeasuredAndClampedFromTheClock)
     struct Case { double gapSeconds; float expectedStep; };
     for (const auto& c : { Case { 0.0002, 0.001f }, Case { 5.0, 0.1f }, Case { 0.03, 0.03f } })
     {
-        const auto before = view->loomPhase;
+        const auto before = inside().loomPhase();
         feed (s, c.gapSeconds);
-        EXPECT_NEAR (view->loomPhase - before, 6.5f * c.expectedStep, 1.0e-5f) << c.gapSeconds;
+        EXPECT_NEAR (inside().loomPhase() - before, 6.5f * c.expectedStep, 1.0e-5f) << c.gapSeconds;
     }
 }
 
@@ -144,23 +147,23 @@ TEST_F (ScannerView, LevelFollowerAndStallHumFollowTheirRates)
     s.motorLocked = false;
     s.motorSpeed = 0.1f;
     feed (s);
-    EXPECT_NEAR (view->levelFollower, 0.2667f, 0.001f);
-    EXPECT_NEAR (view->humLevel, 0.3f, 1.0e-4f);
+    EXPECT_NEAR (inside().levelFollower(), 0.2667f, 0.001f);
+    EXPECT_NEAR (inside().humLevel(), 0.3f, 1.0e-4f);
 
     for (int i = 0; i < 30; ++i)
         feed (s);
-    const auto full = view->humLevel;
+    const auto full = inside().humLevel();
     EXPECT_GT (full, 0.99f);
 
     s.motorLocked = true;  // locked: the hum decays by exp(-14 dt) a step
     feed (s);
-    EXPECT_NEAR (view->humLevel, full * std::exp (-14.0f / 60.0f), 1.0e-4f);
+    EXPECT_NEAR (inside().humLevel(), full * std::exp (-14.0f / 60.0f), 1.0e-4f);
 
     s.motorLocked = false;
     s.motorSpeed = 0.15f;
-    for (int i = 0; i < 60 && view->humLevel > 0.0f; ++i)
+    for (int i = 0; i < 60 && inside().humLevel() > 0.0f; ++i)
         feed (s);
-    EXPECT_EQ (view->humLevel, 0.0f) << "snaps to zero below 0.002";
+    EXPECT_EQ (inside().humLevel(), 0.0f) << "snaps to zero below 0.002";
 }
 
 TEST_F (ScannerView, TheMachineStandsStillBelowAThousandthOfItsSpeed)
@@ -169,55 +172,55 @@ TEST_F (ScannerView, TheMachineStandsStillBelowAThousandthOfItsSpeed)
     s.scannerPhase = 0.3f;
     s.shaftPhase = 2.0;
     feed (s);
-    const auto rotor = view->rotorPhase, shaft = view->shaftAngle, loom = view->loomPhase;
+    const auto rotor = inside().rotorPhase(), shaft = inside().shaftAngle(), loom = inside().loomPhase();
 
     s.motorSpeed = 0.0005f;
     s.scannerPhase = 0.6f;
     s.shaftPhase = 4.0;
     feed (s);
-    EXPECT_EQ (view->rotorPhase, rotor);
-    EXPECT_EQ (view->shaftAngle, shaft);
-    EXPECT_EQ (view->loomPhase, loom);
+    EXPECT_EQ (inside().rotorPhase(), rotor);
+    EXPECT_EQ (inside().shaftAngle(), shaft);
+    EXPECT_EQ (inside().loomPhase(), loom);
 
     s.motorSpeed = 0.002f;
     feed (s);
-    EXPECT_FLOAT_EQ (view->rotorPhase, 0.6f);
-    EXPECT_FLOAT_EQ (view->shaftAngle, 4.0f);
-    EXPECT_GT (view->loomPhase, loom);
+    EXPECT_FLOAT_EQ (inside().rotorPhase(), 0.6f);
+    EXPECT_FLOAT_EQ (inside().shaftAngle(), 4.0f);
+    EXPECT_GT (inside().loomPhase(), loom);
 }
 
 TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
 {
-    view->yaw = 3.0f;
-    view->yawGoal = -3.0f;
-    const auto before = view->yaw;
-    view->stepCameraSmoothing (1.0f / 60.0f);
-    EXPECT_GT (view->yaw, before) << "through pi, not back through zero";
+    inside().yaw() = 3.0f;
+    inside().yawGoal() = -3.0f;
+    const auto before = inside().yaw();
+    inside().stepCameraSmoothing (1.0f / 60.0f);
+    EXPECT_GT (inside().yaw(), before) << "through pi, not back through zero";
 
     view->resetCameraToDefaults();
-    EXPECT_TRUE (view->isCameraTimerRunning());
+    EXPECT_TRUE (inside().isCameraTimerRunning());
     int steps = 0;
-    while (view->isCameraTimerRunning() && steps < 600)
+    while (inside().isCameraTimerRunning() && steps < 600)
     {
         clock.advance (1000.0 / 60.0);
-        view->timerCallback();
+        inside().timerCallback();
         ++steps;
     }
-    EXPECT_FALSE (view->isCameraTimerRunning());
+    EXPECT_FALSE (inside().isCameraTimerRunning());
     EXPECT_GT (steps, 5);
-    EXPECT_NEAR (view->yaw, -0.2f, 0.002f);
+    EXPECT_NEAR (inside().yaw(), -0.2f, 0.002f);
 
     // A reset to where the camera already is stops on its first step.
     view->resetCameraToDefaults();
     clock.advance (1000.0 / 60.0);
-    view->timerCallback();
-    EXPECT_FALSE (view->isCameraTimerRunning());
+    inside().timerCallback();
+    EXPECT_FALSE (inside().isCameraTimerRunning());
 }
 
 TEST_F (ScannerView, DestroyingTheViewStopsItsTimer)
 {
     view->resetCameraToDefaults();
-    ASSERT_TRUE (view->isCameraTimerRunning());
+    ASSERT_TRUE (inside().isCameraTimerRunning());
     view.reset();
     SUCCEED();
 }
@@ -225,31 +228,31 @@ TEST_F (ScannerView, DestroyingTheViewStopsItsTimer)
 TEST_F (ScannerView, LayoutThresholds)
 {
     view->setSize (739, 381);
-    EXPECT_TRUE (view->compactEra);
-    EXPECT_FALSE (view->eraPillRects[0].isEmpty());
-    EXPECT_TRUE (view->eraPillRects[1].isEmpty());
+    EXPECT_TRUE (inside().compactEra());
+    EXPECT_FALSE (inside().eraPillRects()[0].isEmpty());
+    EXPECT_TRUE (inside().eraPillRects()[1].isEmpty());
     view->setSize (740, 381);
-    EXPECT_FALSE (view->compactEra);
-    EXPECT_FALSE (view->eraPillRects[3].isEmpty());
+    EXPECT_FALSE (inside().compactEra());
+    EXPECT_FALSE (inside().eraPillRects()[3].isEmpty());
 
     view->setSize (599, 381);
-    EXPECT_TRUE (view->rpmBoxRect.isEmpty());
+    EXPECT_TRUE (inside().rpmBoxRect().isEmpty());
     view->setSize (600, 381);
-    EXPECT_FLOAT_EQ (view->rpmBoxRect.getWidth(), 64.0f);
+    EXPECT_FLOAT_EQ (inside().rpmBoxRect().getWidth(), 64.0f);
 
     view->setSize (900, 174);
-    EXPECT_EQ (view->bottomBarRect.getHeight(), 0.0f);
-    EXPECT_EQ (view->viewportRect.getHeight(), 174.0f);
+    EXPECT_EQ (inside().bottomBarRect().getHeight(), 0.0f);
+    EXPECT_EQ (inside().viewportRect().getHeight(), 174.0f);
     view->setSize (900, 175);
-    EXPECT_FLOAT_EQ (view->bottomBarRect.getHeight(), juce::jlimit (26.0f, 34.0f, 30.0f * view->uiScale));
+    EXPECT_FLOAT_EQ (inside().bottomBarRect().getHeight(), juce::jlimit (26.0f, 34.0f, 30.0f * inside().uiScale()));
 
     // So narrow that the slider has less than 56 px: neither drawn nor hit.
     view->setSize (380, 300);
-    EXPECT_TRUE (view->mixSliderRect.isEmpty());
-    EXPECT_FALSE (view->rpmBoxRect.getWidth() > 0.0f);
+    EXPECT_TRUE (inside().mixSliderRect().isEmpty());
+    EXPECT_FALSE (inside().rpmBoxRect().getWidth() > 0.0f);
 
     view->setSize (8, 8);  // too small: the layout stays
-    EXPECT_FLOAT_EQ (view->viewportRect.getWidth(), 380.0f);
+    EXPECT_FLOAT_EQ (inside().viewportRect().getWidth(), 380.0f);
 }
 
 TEST_F (ScannerView, ReadoutsAndTheirColours)
@@ -269,10 +272,10 @@ TEST_F (ScannerView, ReadoutsAndTheirColours)
         s.motorRunEnabled = c.run;
         s.motorLocked = c.locked;
         feed (s);
-        EXPECT_EQ (view->mixReadout, c.mixText);
-        EXPECT_EQ (view->rpmReadout, c.rpmText);
+        EXPECT_EQ (inside().mixReadout(), c.mixText);
+        EXPECT_EQ (inside().rpmReadout(), c.rpmText);
         const auto image = qrvtest::render (*view);
-        EXPECT_TRUE (qrvtest::hasColourIn (image, view->rpmBoxRect.toNearestInt(), juce::Colour (c.rpmColour), 40)) << c.rpmText;
+        EXPECT_TRUE (qrvtest::hasColourIn (image, inside().rpmBoxRect().toNearestInt(), juce::Colour (c.rpmColour), 40)) << c.rpmText;
     }
 
     // At 0.5 % the fill bar stays under 1.5 px: no fill colour in the slider.
@@ -282,7 +285,7 @@ TEST_F (ScannerView, ReadoutsAndTheirColours)
     s.chorusMixDepth = 0.005f;
     feed (s);
     const auto slider = qrvtest::render (*view);
-    EXPECT_FALSE (qrvtest::hasColourIn (slider, view->mixSliderRect.toNearestInt().reduced (3), juce::Colour (0xFF2B8C74), 10));
+    EXPECT_FALSE (qrvtest::hasColourIn (slider, inside().mixSliderRect().toNearestInt().reduced (3), juce::Colour (0xFF2B8C74), 10));
 }
 
 TEST_F (ScannerView, ControlsChangeTheStateAndCallTheirSlots)
@@ -297,42 +300,42 @@ TEST_F (ScannerView, ControlsChangeTheStateAndCallTheirSlots)
     view->onChorusMixChanged = [&] (float m) { mixes.push_back (m); };
     qrvtest::MouseDriver mouse (*view);
 
-    mouse.click (view->upperRect.getCentre());
-    mouse.click (view->lowerRect.getCentre());
+    mouse.click (inside().upperRect().getCentre());
+    mouse.click (inside().lowerRect().getCentre());
     EXPECT_EQ (upper, std::vector<bool> { false });
     EXPECT_EQ (lower, std::vector<bool> { true });
 
     const int expectedModes[] = { 0, 3, 1, 4, 2, 5 };
     for (int p = 0; p < 6; ++p)
     {
-        mouse.click (view->modePillRects[(size_t) p].getCentre());
+        mouse.click (inside().modePillRects()[(size_t) p].getCentre());
         EXPECT_EQ (mode, expectedModes[p]) << "pill " << p;
-        EXPECT_EQ (view->getState().vibratoModeIndex, expectedModes[p]);
+        EXPECT_EQ (inside().getState().vibratoModeIndex, expectedModes[p]);
     }
-    mouse.click (view->eraPillRects[1].getCentre());
+    mouse.click (inside().eraPillRects()[1].getCentre());
     EXPECT_EQ (era, 1);
 
-    const auto slider = view->mixSliderRect;
+    const auto slider = inside().mixSliderRect();
     mouse.press ({ slider.getX() + 0.25f * slider.getWidth(), slider.getCentreY() });
     mouse.drag ({ slider.getX() + 0.75f * slider.getWidth(), slider.getCentreY() });
     mouse.release ({ slider.getX() + 0.75f * slider.getWidth(), slider.getCentreY() });
     ASSERT_EQ (mixes.size(), 2u);
     EXPECT_NEAR (mixes[0], 0.25f, 0.01f);
     EXPECT_NEAR (mixes[1], 0.75f, 0.01f);
-    EXPECT_NEAR (view->getState().chorusMixDepth, 0.75f, 0.01f);
+    EXPECT_NEAR (inside().getState().chorusMixDepth, 0.75f, 0.01f);
 
     // The RPM readout and the empty bar do nothing; an unbound slot keeps the local change.
     const auto calls = mixes.size();
-    mouse.click (view->rpmBoxRect.getCentre());
+    mouse.click (inside().rpmBoxRect().getCentre());
     EXPECT_EQ (mixes.size(), calls);
     view->onUpperVibratoToggled = nullptr;
-    mouse.click (view->upperRect.getCentre());
-    EXPECT_TRUE (view->getState().vibratoEnabled);
+    mouse.click (inside().upperRect().getCentre());
+    EXPECT_TRUE (inside().getState().vibratoEnabled);
 
     view->setSize (700, 381);  // one era pill cycles 1 -> 2 -> 3 -> 0
     for (int expected : { 2, 3, 0, 1 })
     {
-        mouse.click (view->eraPillRects[0].getCentre());
+        mouse.click (inside().eraPillRects()[0].getCentre());
         EXPECT_EQ (era, expected);
     }
 }
@@ -342,26 +345,26 @@ TEST_F (ScannerView, OrbitPanAndZoomStayInTheirLimits)
     qrvtest::MouseDriver mouse (*view);
     mouse.press ({ 500, 150 });
     mouse.drag ({ 500, 2000 });
-    EXPECT_FLOAT_EQ (view->pitch, 1.18f);
+    EXPECT_FLOAT_EQ (inside().pitch(), 1.18f);
     mouse.drag ({ 500, -2000 });
-    EXPECT_FLOAT_EQ (view->pitch, -0.28f);
+    EXPECT_FLOAT_EQ (inside().pitch(), -0.28f);
     mouse.release ({ 500, -2000 });
 
     mouse.press ({ 500, 150 }, qrvtest::MouseDriver::right());
     mouse.drag ({ -5000, 5000 });
-    EXPECT_FLOAT_EQ (view->target.x, 1.8f);
-    EXPECT_FLOAT_EQ (view->target.y, 0.9f);
-    EXPECT_FLOAT_EQ (view->targetGoal.x, 1.8f);
+    EXPECT_FLOAT_EQ (inside().target().x, 1.8f);
+    EXPECT_FLOAT_EQ (inside().target().y, 0.9f);
+    EXPECT_FLOAT_EQ (inside().targetGoal().x, 1.8f);
     mouse.release ({ -5000, 5000 });
 
     for (int i = 0; i < 40; ++i)
         mouse.wheel (1.0f, { 500, 150 });
-    EXPECT_FLOAT_EQ (view->zoom, 2.65f);
+    EXPECT_FLOAT_EQ (inside().zoom(), 2.65f);
     for (int i = 0; i < 40; ++i)
         mouse.wheel (-1.0f, { 500, 150 });
-    EXPECT_FLOAT_EQ (view->zoom, 0.62f);
+    EXPECT_FLOAT_EQ (inside().zoom(), 0.62f);
     mouse.wheel (0.0f, { 500, 150 });
-    EXPECT_FLOAT_EQ (view->zoom, 0.62f);
+    EXPECT_FLOAT_EQ (inside().zoom(), 0.62f);
 }
 
 TEST (ScannerSceneMath, PlateGlowWeights)
@@ -408,7 +411,7 @@ TEST (ScannerSceneMath, ReadPositionAndTapGlow)
 
 TEST_F (ScannerView, ProjectionAtTheDefaultCameraAndTags)
 {
-    view->tagsEnabled = true;
+    inside().tagsEnabled() = true;
     auto image = qrvtest::render (*view);
     juce::ignoreUnused (image);
 
@@ -423,7 +426,7 @@ TEST_F (ScannerView, ProjectionAtTheDefaultCameraAndTags)
     const double rl = std::sqrt (rx * rx + rz * rz);
     rx /= rl; rz /= rl;
     const double ux = -rz * fy, uy = rz * fx - rx * fz, uz = rx * fy;
-    const double w = 1180, h = view->viewportRect.getHeight();
+    const double w = 1180, h = inside().viewportRect().getHeight();
     const double focal = 4.92 * zoom * std::min (w / 4.22, h / 2.12);
     const auto project = [&] (double px, double py, double pz) {
         const double dx = px - ex, dy = py - ey, dz = pz - ez;
@@ -431,31 +434,31 @@ TEST_F (ScannerView, ProjectionAtTheDefaultCameraAndTags)
         return juce::Point<double> (w / 2 + focal * (dx * rx + dz * rz) / depth, h / 2 + 0.015 * h - focal * (dx * ux + dy * uy + dz * uz) / depth);
     };
 
-    view->setupCameraBasis();
+    inside().setupCameraBasis();
     for (const auto& p : { std::array<float, 3> { -1.01f, -0.095f, -0.02f }, std::array<float, 3> { 0.472f, -0.095f, -0.02f } })
     {
         const auto expected = project (p[0], p[1], p[2]);
-        const auto got = view->projectCamera (view->toCamera ({ p[0], p[1], p[2] }));
+        const auto got = inside().projectCamera (inside().toCamera ({ p[0], p[1], p[2] }));
         EXPECT_NEAR (got.x, expected.x, 0.01);
         EXPECT_NEAR (got.y, expected.y, 0.01);
     }
 
     // Seven tags in builder order, the oil sump first at its projected anchor.
-    ASSERT_EQ (view->tagCount, 7);
+    ASSERT_EQ (inside().tagCount(), 7);
     const auto sump = project (-1.64, -0.085, -0.04);
     bool foundSump = false;
-    for (int i = 0; i < view->tagCount; ++i)
-        if (view->tags[(size_t) i].labelId == 0)
+    for (int i = 0; i < inside().tagCount(); ++i)
+        if (inside().tags()[(size_t) i].labelId == 0)
         {
             foundSump = true;
-            EXPECT_NEAR (view->tags[(size_t) i].x, sump.x, 0.01);
-            EXPECT_NEAR (view->tags[(size_t) i].y, sump.y, 0.01);
+            EXPECT_NEAR (inside().tags()[(size_t) i].x, sump.x, 0.01);
+            EXPECT_NEAR (inside().tags()[(size_t) i].y, sump.y, 0.01);
         }
     EXPECT_TRUE (foundSump);
 
-    view->tagsEnabled = false;
+    inside().tagsEnabled() = false;
     image = qrvtest::render (*view);
-    EXPECT_EQ (view->tagCount, 0);
+    EXPECT_EQ (inside().tagCount(), 0);
 }
 
 TEST_F (ScannerView, PlatesUnderTheRotorGlowCyanOnlyWhileTheMotorTurns)
@@ -463,8 +466,8 @@ TEST_F (ScannerView, PlatesUnderTheRotorGlowCyanOnlyWhileTheMotorTurns)
     auto s = liveState();
     s.scannerPhase = 0.25f;  // rotor over plate 4, at a = pi / 2 (toward the viewer)
     feed (s);
-    view->setupCameraBasis();
-    const auto glowPoint = view->projectCamera (view->toCamera ({ -1.01f, -0.095f, -0.02f + 0.26f }));
+    inside().setupCameraBasis();
+    const auto glowPoint = inside().projectCamera (inside().toCamera ({ -1.01f, -0.095f, -0.02f + 0.26f }));
     const auto area = juce::Rectangle<int> ((int) glowPoint.x - 12, (int) glowPoint.y - 12, 24, 24);
     const juce::Colour cyan (0xFF9EFAFF);
     auto image = qrvtest::render (*view);
@@ -490,9 +493,9 @@ TEST_F (ScannerView, StrangeSizesAndValuesPaintWithoutHarm)
             const auto image = qrvtest::render (*view);
             EXPECT_EQ (image.getWidth(), size.x);
         }
-        EXPECT_TRUE (std::isfinite (view->shaftAngle));
-        EXPECT_GE (view->getState().scannerPhase, 0.0f);
-        EXPECT_LT (view->getState().scannerPhase, 1.0f);
+        EXPECT_TRUE (std::isfinite (inside().shaftAngle()));
+        EXPECT_GE (inside().getState().scannerPhase, 0.0f);
+        EXPECT_LT (inside().getState().scannerPhase, 1.0f);
     }
 }
 
@@ -508,11 +511,11 @@ TEST_F (ScannerView, TenHoursKeepThePhasesBoundedAndTheShaftOnTheDeck)
         s.shaftPhase = shaft + 2.0 * juce::MathConstants<double>::pi * 1.0e4;  // the deck's phase may grow
         s.scannerPhase = (float) std::fmod (i * 0.013, 1.0);
         feed (s, step);
-        ASSERT_GE (view->loomPhase, 0.0f);
-        ASSERT_LT (view->loomPhase, kTwoPi);
-        ASSERT_GE (view->humPhase, 0.0f);
-        ASSERT_LT (view->humPhase, kTwoPi);
-        ASSERT_NEAR (view->shaftAngle, std::fmod (s.shaftPhase, 2.0 * juce::MathConstants<double>::pi), 1.0e-4);
+        ASSERT_GE (inside().loomPhase(), 0.0f);
+        ASSERT_LT (inside().loomPhase(), kTwoPi);
+        ASSERT_GE (inside().humPhase(), 0.0f);
+        ASSERT_LT (inside().humPhase(), kTwoPi);
+        ASSERT_NEAR (inside().shaftAngle(), std::fmod (s.shaftPhase, 2.0 * juce::MathConstants<double>::pi), 1.0e-4);
     }
 }
 
@@ -525,38 +528,34 @@ TEST_F (ScannerView, FramesAfterTheFirstMakeNoHeapCall)
     s.motorLocked = false;
     s.motorSpeed = 0.1f;  // humming: every builder path, glows included
     feed (s);
-    view->tagsEnabled = true;
+    inside().tagsEnabled() = true;
 
     juce::Image target (juce::Image::ARGB, 1180, 381, true, juce::SoftwareImageType());
     const auto frame = [&] {
-        view->tagCount = 0;
-        view->setupCameraBasis();
-        view->zbuffer.beginFrame (view->viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0A0806));
-        view->buildWalnutConsoleBay();
-        view->buildGalvanizedOilReservoir();
-        view->buildVerticalScannerDrum();
-        view->buildSyncRunMotorAndShaft();
-        view->buildVibratoLineBoxAndLacedTapLoom();
+        inside().tagCount() = 0;
+        inside().setupCameraBasis();
+        inside().zbuffer().beginFrame (inside().viewportRect(), juce::Colour (0xFF17120E), juce::Colour (0xFF0A0806));
+        inside().buildScene();
     };
     frame();
     {
         juce::Graphics g (target);
-        view->zbuffer.endAndPresent (g);
+        inside().zbuffer().endAndPresent (g);
     }
     qrvtest::RealtimeGuard guard;
     frame();
     EXPECT_EQ (guard.heapCalls(), 0);
     EXPECT_EQ (guard.locks(), 0);
-    EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 1000);
-    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
-    EXPECT_LT (view->zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget);
+    EXPECT_GT (inside().zbuffer().getOpaqueTriCount(), 1000);
+    EXPECT_LT (inside().zbuffer().getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
+    EXPECT_LT (inside().zbuffer().getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget);
 }
 
 } // namespace
 
 namespace
 {
-using Vec3 = qrv::ui3d::ScannerPreamp3DView::Vec3;
+using Vec3 = qrv::ui3d::ScannerPreamp3DViewTestAccess::Vec3;
 using Kind = qrv::ui3d::ZBufferSubmission3D::Kind;
 
 // The scanner view's emit kit on a recorded z-buffer, with a camera looking down -z from z = 5.
@@ -565,18 +564,18 @@ struct ScannerEmitKit : ::testing::Test
     void SetUp() override
     {
         view.setSize (1180, 381);
-        view.viewportRect = { 0.0f, 0.0f, 800.0f, 400.0f };
-        view.eye = { 0.0f, 0.0f, 5.0f };
-        view.forward = { 0.0f, 0.0f, -1.0f };
-        view.right = { 1.0f, 0.0f, 0.0f };
-        view.up = { 0.0f, 1.0f, 0.0f };
-        view.target = { 0.0f, 0.0f, 0.0f };
-        view.focal = 400.0f;
-        view.centre = { 400.0f, 200.0f };
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
+        inside.viewportRect() = { 0.0f, 0.0f, 800.0f, 400.0f };
+        inside.emitter().camera.eye = { 0.0f, 0.0f, 5.0f };
+        inside.emitter().camera.forward = { 0.0f, 0.0f, -1.0f };
+        inside.emitter().camera.right = { 1.0f, 0.0f, 0.0f };
+        inside.emitter().camera.up = { 0.0f, 1.0f, 0.0f };
+        inside.target() = { 0.0f, 0.0f, 0.0f };
+        inside.emitter().camera.focal = 400.0f;
+        inside.emitter().camera.centre = { 400.0f, 200.0f };
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.zbuffer().setRecorder (&log);
     }
-    void TearDown() override { view.zbuffer.setRecorder (nullptr); }
+    void TearDown() override { inside.zbuffer().setRecorder (nullptr); }
 
     int count (Kind kind) const
     {
@@ -587,6 +586,7 @@ struct ScannerEmitKit : ::testing::Test
     }
 
     qrv::ui3d::ScannerPreamp3DView view;
+    qrv::ui3d::ScannerPreamp3DViewTestAccess inside { view };
     qrvtest::SubmissionLog log;
 };
 
@@ -595,61 +595,61 @@ TEST_F (ScannerEmitKit, NearPlaneClipsPolygonsAndLines)
     const juce::Colour white (0xffffffff);
     // Depth is 5 - z: z = 4.9 is depth 0.1, behind the near plane.
     const Vec3 behind[4] = { { -1, -1, 4.9f }, { 1, -1, 4.9f }, { 1, 1, 4.9f }, { -1, 1, 4.9f } };
-    view.pushPoly3D (behind, 4, white, 0.0f);
+    inside.pushPoly3D (behind, 4, white, 0.0f);
     EXPECT_TRUE (log.submissions.empty());
 
     const Vec3 straddling[4] = { { -1, -1, 4.9f }, { 1, -1, 4.9f }, { 1, 1, 0.0f }, { -1, 1, 0.0f } };
-    view.pushPoly3D (straddling, 4, white, 0.0f);
+    inside.pushPoly3D (straddling, 4, white, 0.0f);
     ASSERT_EQ (log.submissions.size(), 1u);
     EXPECT_LE (log.submissions[0].count, 6);
     for (int i = 0; i < log.submissions[0].count; ++i)
         EXPECT_GE (log.submissions[0].vertices[(size_t) i].depth, 0.22f - 1.0e-5f);
 
     log.submissions.clear();
-    view.pushLine3D ({ 0, 0, 4.9f }, { 1, 0, 4.9f }, white, 0.01f, true, 0.0f);
+    inside.pushLine3D ({ 0, 0, 4.9f }, { 1, 0, 4.9f }, white, 0.01f, true, 0.0f);
     EXPECT_TRUE (log.submissions.empty());
 
-    view.pushLine3D ({ 0, 0, 0.0f }, { 1, 0, 0.0f }, white, 0.01f, true, 0.0f);  // mean depth 5, focal 400
+    inside.pushLine3D ({ 0, 0, 0.0f }, { 1, 0, 0.0f }, white, 0.01f, true, 0.0f);  // mean depth 5, focal 400
     ASSERT_EQ (log.submissions.size(), 1u);
     EXPECT_NEAR (log.submissions[0].width, 0.8f, 1.0e-4f);
 
     log.submissions.clear();
-    view.pushLine3D ({ 0, 0, 0.0f }, { 0, 0, 4.85f }, white, 100.0f, true, 0.0f);
+    inside.pushLine3D ({ 0, 0, 0.0f }, { 0, 0, 4.85f }, white, 100.0f, true, 0.0f);
     ASSERT_EQ (log.submissions.size(), 1u);
     EXPECT_FLOAT_EQ (log.submissions[0].width, 18.0f);
     log.submissions.clear();
-    view.pushLine3D ({ 0, 0, -100.0f }, { 1, 0, -100.0f }, white, 0.0001f, true, 0.0f);
+    inside.pushLine3D ({ 0, 0, -100.0f }, { 1, 0, -100.0f }, white, 0.0001f, true, 0.0f);
     EXPECT_FLOAT_EQ (log.submissions[0].width, 0.65f);
 }
 
 TEST_F (ScannerEmitKit, BoxesCullOpaqueFacesAndTraysAreFiveBoxes)
 {
-    view.eye = { 0.0f, 5.0f, 5.0f };  // above and in front: top and front faces only
-    view.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0xff808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
+    inside.emitter().camera.eye = { 0.0f, 5.0f, 5.0f };  // above and in front: top and front faces only
+    inside.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0xff808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
     EXPECT_LE (count (Kind::Poly), 3);
     EXPECT_GE (count (Kind::Poly), 1);
 
     log.submissions.clear();
-    view.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
+    inside.pushBox3D ({ 0, 0, 0 }, { 0.5f, 0.5f, 0.5f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, false, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 6) << "a translucent box shows all its faces";
 
     // An open tray: floor and four walls, each wall 0.014 thick (the world x extent of the left wall).
     log.submissions.clear();
-    view.eye = { 0.0f, 0.0f, 5.0f };
-    view.pushBox3D ({ 0, 0, 0 }, { 0.155f, 0.115f, 0.18f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, true, 0.0f);
+    inside.emitter().camera.eye = { 0.0f, 0.0f, 5.0f };
+    inside.pushBox3D ({ 0, 0, 0 }, { 0.155f, 0.115f, 0.18f }, juce::Colour (0x80808080), juce::Colour (0x00000000), 0.3f, true, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 30) << "five translucent boxes of six faces";
 }
 
 TEST_F (ScannerEmitKit, SegmentCountsAreClampedAndTheBackLightShade)
 {
     const juce::Colour translucent (0x80808080), none (0x00000000);
-    view.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 2, translucent, translucent, none, 0.0f, false, 0.0f);
+    inside.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 2, translucent, translucent, none, 0.0f, false, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 4);
     log.submissions.clear();
-    view.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 40, translucent, translucent, none, 0.0f, false, 0.0f);
+    inside.pushVerticalCylinder3D ({ 0, 0, 0 }, 0.3f, 0.2f, 40, translucent, translucent, none, 0.0f, false, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 24);
     log.submissions.clear();
-    view.pushCylinderX3D (-0.5f, 0.5f, 0.0f, 0.0f, 0.3f, 40, translucent, translucent, none, 0.0f, false, false,
+    inside.pushCylinderX3D (-0.5f, 0.5f, 0.0f, 0.0f, 0.3f, 40, translucent, translucent, none, 0.0f, false, false,
                           0.0f, juce::MathConstants<float>::twoPi, 0.018f, 0.0f);
     EXPECT_EQ (count (Kind::Poly), 28);
 
@@ -657,7 +657,7 @@ TEST_F (ScannerEmitKit, SegmentCountsAreClampedAndTheBackLightShade)
     const float L[3] = { -0.34f, 0.78f, 0.52f };
     const float len = std::sqrt (L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
     const Vec3 away { -L[0] / len, -L[1] / len, -L[2] / len };
-    const auto shaded = view.shadeSurface (juce::Colour (0xffffffff), away, 1.0f);
+    const auto shaded = inside.shadeSurface (juce::Colour (0xffffffff), away, 1.0f);
     EXPECT_NEAR (shaded.getFloatRed(), 0.5f - 0.15f * len, 0.005f);
 }
 
@@ -666,8 +666,8 @@ TEST_F (ScannerView, RotorTonesFollowTheVibratoSwitches)
     auto s = liveState();
     s.motorSpeed = 0.0f;
     feed (s);
-    view->setupCameraBasis();
-    const auto rotor = view->projectCamera (view->toCamera ({ -1.01f, -0.095f + 0.23f, -0.02f }));
+    inside().setupCameraBasis();
+    const auto rotor = inside().projectCamera (inside().toCamera ({ -1.01f, -0.095f + 0.23f, -0.02f }));
     const juce::Rectangle<int> area ((int) rotor.x - 30, (int) rotor.y - 30, 60, 60);
     auto image = qrvtest::render (*view);
     EXPECT_TRUE (qrvtest::hasColourIn (image, area, juce::Colour (0xFFF0D480), 40));
@@ -689,9 +689,9 @@ TEST_F (ScannerView, HumGlowOnlyAboveItsThresholdAndEraOneAddsItsParts)
     qrvtest::SubmissionLog log;
     const auto glowsInFrame = [&] {
         log.submissions.clear();
-        view->zbuffer.setRecorder (&log);
+        inside().zbuffer().setRecorder (&log);
         qrvtest::render (*view);
-        view->zbuffer.setRecorder (nullptr);
+        inside().zbuffer().setRecorder (nullptr);
         int glows = 0, polys = 0;
         for (const auto& s : log.submissions)
         {
@@ -705,12 +705,12 @@ TEST_F (ScannerView, HumGlowOnlyAboveItsThresholdAndEraOneAddsItsParts)
     feed (s);
     EXPECT_EQ (glowsInFrame().first, 0);
 
-    view->humLevel = 0.03f;
+    inside().humLevel() = 0.03f;
     EXPECT_EQ (glowsInFrame().first, 0) << "not at 0.03";
-    view->humLevel = 0.04f;
+    inside().humLevel() = 0.04f;
     EXPECT_EQ (glowsInFrame().first, 1);
 
-    view->humLevel = 0.0f;
+    inside().humLevel() = 0.0f;
     s.capacitorEra = 2;
     feed (s);
     const auto era2 = glowsInFrame().second;

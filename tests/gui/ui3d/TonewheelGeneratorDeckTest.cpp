@@ -5,7 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/SignalMeasure.h"
 #include "ui/controls/VoicingConditionTable.h"
-#include "ui3d/core/OpenLid3DDeckComponent.h"
+#include "ui3d/deck/OpenLid3DDeckComponent.h"
 
 // The generator view inside the real deck with the real processor: edits reach the engine's per-wheel
 // calibration and come back in the next tick's record.

@@ -2,6 +2,7 @@
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ReferenceOrbitCamera.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
+#include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,17 @@ TubePreamp3DView::V3 plateCentre (const TubeRow& t)
 // The view's orbit camera and projection worked out on their own in double precision.
 struct Tp91ReferenceCamera : qrvtest::ReferenceOrbitCamera
 {
-    explicit Tp91ReferenceCamera (const TubePreamp3DView& v)
-        : ReferenceOrbitCamera (v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z,
-                                std::sin ((double) v.yaw) * std::cos ((double) v.pitch), std::sin ((double) v.pitch),
-                                std::cos ((double) v.yaw) * std::cos ((double) v.pitch), 6.15)
+    explicit Tp91ReferenceCamera (TubePreamp3DView& view) : Tp91ReferenceCamera (qrv::ui3d::TubePreamp3DViewTestAccess (view)) {}
+    explicit Tp91ReferenceCamera (const qrv::ui3d::TubePreamp3DViewTestAccess& v)
+        : ReferenceOrbitCamera (v.cameraTarget().x, v.cameraTarget().y, v.cameraTarget().z,
+                                std::sin ((double) v.yaw()) * std::cos ((double) v.pitch()), std::sin ((double) v.pitch()),
+                                std::cos ((double) v.yaw()) * std::cos ((double) v.pitch()), 6.15)
     {
-        const auto vp = v.viewportRect;
+        const auto vp = v.viewportRect();
         const double w = vp.getWidth(), h = vp.getHeight();
-        focal = 6.15 * v.zoom * std::min (std::max (w, 40.0) / 4.55, std::max (h, 40.0) / 2.25);
+        focal = 6.15 * v.zoom() * std::min (std::max (w, 40.0) / 4.55, std::max (h, 40.0) / 2.25);
         cx = vp.getX() + w / 2.0;
-        cy = vp.getY() + h / 2.0 + (v.showUnderside ? 0.06 : 0.03) * std::max (h, 40.0);
+        cy = vp.getY() + h / 2.0 + (v.showUnderside() ? 0.06 : 0.03) * std::max (h, 40.0);
     }
 
     double depth (TubePreamp3DView::V3 p) const { return ReferenceOrbitCamera::depth (p.x, p.y, p.z); }
@@ -79,7 +81,7 @@ struct PreampScene : ::testing::Test
     }
     void TearDown() override
     {
-        view->zbuffer.setRecorder (nullptr);
+        inside().zbuffer().setRecorder (nullptr);
         view.reset();
     }
 
@@ -87,9 +89,9 @@ struct PreampScene : ::testing::Test
     juce::Image paintRecorded()
     {
         log.submissions.clear();
-        view->zbuffer.setRecorder (&log);
+        inside().zbuffer().setRecorder (&log);
         auto image = qrvtest::render (*view);
-        view->zbuffer.setRecorder (nullptr);
+        inside().zbuffer().setRecorder (nullptr);
         return image;
     }
 
@@ -97,20 +99,20 @@ struct PreampScene : ::testing::Test
     void recordUndersideCavity()
     {
         log.submissions.clear();
-        view->setupCameraBasis();
-        view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
-        view->zbuffer.setRecorder (&log);
-        view->flipSpace = true;
-        view->buildUndersideCavity();
-        view->flipSpace = false;
-        view->zbuffer.setRecorder (nullptr);
-        qrvtest::presentFrame (view->zbuffer, 1180, 381);
+        inside().setupCameraBasis();
+        inside().zbuffer().beginFrame (inside().viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside().zbuffer().setRecorder (&log);
+        inside().emitter().modelRolled = true;
+        inside().buildUndersideCavity();
+        inside().emitter().modelRolled = false;
+        inside().zbuffer().setRecorder (nullptr);
+        qrvtest::presentFrame (inside().zbuffer(), 1180, 381);
     }
 
     void tick()
     {
         clock.advance (1000.0 / 60.0);
-        view->timerCallback();
+        inside().timerCallback();
     }
 
     std::vector<ZBufferSubmission3D> linesOf (juce::uint32 argb) const
@@ -134,7 +136,7 @@ struct PreampScene : ::testing::Test
     // The world radius of a recorded glow, undoing the projection of its pixel radius.
     float worldRadius (const ZBufferSubmission3D& glow) const
     {
-        return glow.radiusX * glow.vertices[0].depth / view->focal;
+        return glow.radiusX * glow.vertices[0].depth / inside().emitter().camera.focal;
     }
 
     static void expectNear (juce::Point<float> actual, juce::Point<float> expected, float tolerance, const char* what)
@@ -144,6 +146,8 @@ struct PreampScene : ::testing::Test
     }
 
     qrvtest::ManualFrameClock clock;
+    qrv::ui3d::TubePreamp3DViewTestAccess inside() const { return qrv::ui3d::TubePreamp3DViewTestAccess (*view); }
+
     std::unique_ptr<TubePreamp3DView> view;
     qrvtest::SubmissionLog log;
 };
@@ -151,11 +155,11 @@ struct PreampScene : ::testing::Test
 TEST_F (PreampScene, KeyerStrikeIsCappedAt135ThenSettlesTo055)
 {
     // percVolume 1.6, not soft: g0 = flash x 1.25, small enough that g = g0 x strike stays below 1.
-    view->state.percussionOn = true;
-    view->state.percussionFast = true;
-    view->state.percussionSoft = false;
-    view->state.percVolume = 1.6f;
-    view->percFlash = 0.4f;
+    inside().state().percussionOn = true;
+    inside().state().percussionFast = true;
+    inside().state().percussionSoft = false;
+    inside().state().percVolume = 1.6f;
+    inside().percFlash() = 0.4f;
     const auto g0 = 0.4f * 1.25f;
     struct Case { float age; float strike; };
     const Case cases[] = {
@@ -166,7 +170,7 @@ TEST_F (PreampScene, KeyerStrikeIsCappedAt135ThenSettlesTo055)
     };
     for (const auto& c : cases)
     {
-        view->percFlashAge = c.age;
+        inside().percFlashAge() = c.age;
         paintRecorded();
         Tp91ReferenceCamera camera (*view);
         const auto* keyer = glowAt (camera.project (plateCentre (kTubeRows[6])), -0.045f);
@@ -201,7 +205,7 @@ TEST_F (PreampScene, PotPointersTurnOverTheirTravel)
     };
     for (const auto& c : cases)
     {
-        (c.r67 ? view->state.percCutoff : view->state.preampTone) = c.value;
+        (c.r67 ? inside().state().percCutoff : inside().state().preampTone) = c.value;
         paintRecorded();
         const auto centreX = c.r67 ? 1.68f : 0.88f, centreZ = c.r67 ? 0.22f : 0.34f, pointerY = c.r67 ? 0.114f : 0.118f;
         const auto pointers = linesOf (c.r67 ? 0xFFFFE6A4 : 0xFFFFEBA8);
@@ -220,7 +224,7 @@ TEST_F (PreampScene, RotorVanesMeshAtFullSwellAndStandUpAtNone)
     struct Case { float swell; float rotorAngle; };
     for (const auto& c : { Case { 1.0f, kPi }, Case { 0.0f, 1.94f * kPi }, Case { 0.5f, 1.47f * kPi } })
     {
-        view->state.swellPosition = c.swell;
+        inside().state().swellPosition = c.swell;
         paintRecorded();
         Tp91ReferenceCamera camera (*view);
         const auto rotorRims = linesOf (0xFF6A7480), statorRims = linesOf (0xFF7A5A20);
@@ -238,7 +242,7 @@ TEST_F (PreampScene, TrimSlotTurnsWithTheSwellMinimum)
     struct Case { float swellMin; float b; };
     for (const auto& c : { Case { 0.0f, -1.6f }, Case { 0.3f, 1.6f }, Case { 0.15f, 0.0f } })
     {
-        view->state.swellMin = c.swellMin;
+        inside().state().swellMin = c.swellMin;
         paintRecorded();
         const auto slots = linesOf (0xFF2B1C08);
         ASSERT_EQ (slots.size(), 1u);
@@ -262,8 +266,8 @@ TEST_F (PreampScene, PushRodAndPedalFollowTheSwell)
     };
     for (const auto& c : cases)
     {
-        view->state.swellPosition = c.swell;
-        view->flipRoll = c.roll;
+        inside().state().swellPosition = c.swell;
+        inside().flipRoll() = c.roll;
         paintRecorded();
         Tp91ReferenceCamera camera (*view);
         const auto rods = linesOf (0xFFAAB4BE);
@@ -283,38 +287,38 @@ TEST_F (PreampScene, PushRodAndPedalFollowTheSwell)
 
 TEST_F (PreampScene, LinkageVanishesOnTheFlipAndReturnsBelow035Rad)
 {
-    view->tagsEnabled = true;
+    inside().tagsEnabled() = true;
     const auto linkageTags = [this] {
         int n = 0;
-        for (int i = 0; i < view->tagCount; ++i)
-            n += view->tags[(size_t) i].labelId == 19 || view->tags[(size_t) i].labelId == 20 ? 1 : 0;
+        for (int i = 0; i < inside().tagCount(); ++i)
+            n += inside().tags()[(size_t) i].labelId == 19 || inside().tags()[(size_t) i].labelId == 20 ? 1 : 0;
         return n;
     };
     paintRecorded();
     EXPECT_EQ (linesOf (0xFFAAB4BE).size(), 1u);
     EXPECT_EQ (linkageTags(), 2);
-    EXPECT_FALSE (view->pedalHitRect.isEmpty());
+    EXPECT_FALSE (inside().pedalHitRect().isEmpty());
 
     qrvtest::MouseDriver mouse (*view);
-    mouse.click (view->viewButtonRect.getCentre());
+    mouse.click (inside().viewButtonRect().getCentre());
     paintRecorded();
-    EXPECT_EQ (view->flipRoll, 0.0f) << "no step has run yet";
+    EXPECT_EQ (inside().flipRoll(), 0.0f) << "no step has run yet";
     EXPECT_TRUE (linesOf (0xFFAAB4BE).empty()) << "gone at once";
     EXPECT_EQ (linkageTags(), 0);
-    EXPECT_TRUE (view->pedalHitRect.isEmpty());
+    EXPECT_TRUE (inside().pedalHitRect().isEmpty());
 
     for (int i = 0; i < 80; ++i)
         tick();
-    mouse.click (view->viewButtonRect.getCentre());
+    mouse.click (inside().viewButtonRect().getCentre());
     int hiddenOnTheWayBack = 0, shown = 0;
     for (int i = 0; i < 80; ++i)
     {
         tick();
         paintRecorded();
         const bool drawn = ! linesOf (0xFFAAB4BE).empty();
-        EXPECT_EQ (drawn, view->flipRoll <= 0.35f) << "roll " << view->flipRoll;
+        EXPECT_EQ (drawn, inside().flipRoll() <= 0.35f) << "roll " << inside().flipRoll();
         EXPECT_EQ (linkageTags(), drawn ? 2 : 0);
-        EXPECT_EQ (view->pedalHitRect.isEmpty(), ! drawn);
+        EXPECT_EQ (inside().pedalHitRect().isEmpty(), ! drawn);
         (drawn ? shown : hiddenOnTheWayBack) += 1;
     }
     EXPECT_GT (hiddenOnTheWayBack, 0);
@@ -329,8 +333,8 @@ TEST_F (PreampScene, UndersideBenchStandsFromTheFlipUntilTheRollIsBelow045Rad)
     };
     for (const auto& c : cases)
     {
-        view->showUnderside = c.underside;
-        view->flipRoll = c.roll;
+        inside().showUnderside() = c.underside;
+        inside().flipRoll() = c.roll;
         paintRecorded();
         // Five plank seams on the underside bench, four on the top one.
         EXPECT_EQ (linesOf (0xFF20140B).size(), c.undersideBench ? 5u : 0u) << c.underside << " " << c.roll;
@@ -340,8 +344,8 @@ TEST_F (PreampScene, UndersideBenchStandsFromTheFlipUntilTheRollIsBelow045Rad)
 
 TEST_F (PreampScene, PercussionTransformersPassTheFlashFromT4ToT6)
 {
-    view->state.percussionOn = true;
-    view->percFlash = 0.6f;
+    inside().state().percussionOn = true;
+    inside().percFlash() = 0.6f;
     recordUndersideCavity();
     Tp91ReferenceCamera camera (*view);
     const float txX[3] = { 0.88f, 1.24f, 1.6f };
@@ -349,7 +353,7 @@ TEST_F (PreampScene, PercussionTransformersPassTheFlashFromT4ToT6)
     for (int step = 0; step <= 250; ++step)
     {
         const auto age = 0.001f * (float) step;
-        view->percFlashAge = age;
+        inside().percFlashAge() = age;
         recordUndersideCavity();
         for (int n = 0; n < 3; ++n)
         {
@@ -370,8 +374,8 @@ TEST_F (PreampScene, PercussionTransformersPassTheFlashFromT4ToT6)
 
 TEST_F (PreampScene, FlashCoolsFromAmberToBlueFastOrSlow)
 {
-    view->state.percussionOn = true;
-    view->percFlash = 0.6f;
+    inside().state().percussionOn = true;
+    inside().percFlash() = 0.6f;
     struct Case { bool fast; float age; float cool; };
     const Case cases[] = {
         { true, 0.1f, 0.5f }, { true, 0.19f, 0.95f }, { true, 0.2f, 1.0f },
@@ -380,8 +384,8 @@ TEST_F (PreampScene, FlashCoolsFromAmberToBlueFastOrSlow)
     const juce::Colour hot (0xFFFFB24A), cold (0xFF52B4FF);
     for (const auto& c : cases)
     {
-        view->state.percussionFast = c.fast;
-        view->percFlashAge = c.age;
+        inside().state().percussionFast = c.fast;
+        inside().percFlashAge() = c.age;
         paintRecorded();
         Tp91ReferenceCamera camera (*view);
         const auto expected = hot.interpolatedWith (cold, c.cool);
@@ -399,8 +403,8 @@ TEST_F (PreampScene, FlashCoolsFromAmberToBlueFastOrSlow)
 
 TEST_F (PreampScene, TwinTriodeSocketsHaveNinePinsTheOthersSeven)
 {
-    view->showUnderside = true;
-    view->flipRoll = kPi;
+    inside().showUnderside() = true;
+    inside().flipRoll() = kPi;
     recordUndersideCavity();
     Tp91ReferenceCamera camera (*view);
     const auto pins = linesOf (0xFFD2B884);
@@ -421,13 +425,13 @@ TEST_F (PreampScene, AnchorsBehindTheNearPlaneCannotBeGrabbed)
     // Looking straight down -z from z = eyeZ: a point's depth is eyeZ - z.
     for (const auto eyeZ : { -1.0f, 0.05f })
     {
-        view->yaw = view->yawGoal = 0.0f;
-        view->pitch = view->pitchGoal = 0.0f;
-        view->cameraTarget = view->cameraTargetGoal = { 0.0f, 0.2f, eyeZ - 6.15f };
+        inside().yaw() = inside().yawGoal() = 0.0f;
+        inside().pitch() = inside().pitchGoal() = 0.0f;
+        inside().cameraTarget() = inside().cameraTargetGoal() = { 0.0f, 0.2f, eyeZ - 6.15f };
         paintRecorded();
         for (size_t i = 0; i < 8; ++i)
         {
-            const auto& a = view->tubeAnchors[i];
+            const auto& a = inside().tubeAnchors()[i];
             if (eyeZ - kTubeRows[i].z > 0.18f)
             {
                 EXPECT_GT (a.radius, 1.0f) << "tube " << i << " in front at eye z " << eyeZ;
@@ -437,21 +441,21 @@ TEST_F (PreampScene, AnchorsBehindTheNearPlaneCannotBeGrabbed)
             EXPECT_EQ (a.y, -9999.0f) << "tube " << i;
             EXPECT_EQ (a.radius, 0.0f) << "tube " << i;
         }
-        for (const auto* pot : { &view->r67Anchor, &view->r40Anchor })
+        for (const auto* pot : { &inside().r67Anchor(), &inside().r40Anchor() })
         {
             EXPECT_EQ (pot->x, -9999.0f);
             EXPECT_EQ (pot->y, -9999.0f);
             EXPECT_EQ (pot->radius, 0.0f);
         }
-        EXPECT_TRUE (view->pedalHitRect.isEmpty()) << "fewer than two linkage points in front";
+        EXPECT_TRUE (inside().pedalHitRect().isEmpty()) << "fewer than two linkage points in front";
     }
 }
 
 TEST_F (PreampScene, KeyerFlashShowsNearTubeSixAfterAStrike)
 {
-    view->state.preampWarmth = 0.0f;
-    view->state.percussionOn = true;
-    view->state.percussionFast = true;
+    inside().state().preampWarmth = 0.0f;
+    inside().state().percussionOn = true;
+    inside().state().percussionFast = true;
     const auto around = [this] {
         const auto c = Tp91ReferenceCamera (*view).project (plateCentre (kTubeRows[6])).toInt();
         return juce::Rectangle<int> (c.x - 8, c.y - 10, 16, 20);
@@ -460,20 +464,20 @@ TEST_F (PreampScene, KeyerFlashShowsNearTubeSixAfterAStrike)
     // the glass it pales a little, hence the wide tolerance; nothing near it glows so without a strike.
     const auto strike = juce::Colour (0xFFFFD07A).interpolatedWith (juce::Colour (0xFFFFB24A), 0.45f);
 
-    view->percFlash = 0.0f;
+    inside().percFlash() = 0.0f;
     const auto quiet = qrvtest::render (*view);
     EXPECT_EQ (qrvtest::countPixelsNear (quiet, around(), strike, 40), 0);
 
-    view->percFlash = 1.0f;
-    view->percFlashAge = 0.0f;
+    inside().percFlash() = 1.0f;
+    inside().percFlashAge() = 0.0f;
     const auto struck = qrvtest::render (*view);
     EXPECT_GT (qrvtest::countPixelsNear (struck, around(), strike, 32), 20);
 }
 
 TEST_F (PreampScene, DoghouseGlowsCyanOnlyAboveSwell003)
 {
-    view->levelFollower = 1.0f;
-    view->pulsePhase = kPi / 2.0f;  // the pulse at its crest
+    inside().levelFollower() = 1.0f;
+    inside().pulsePhase() = kPi / 2.0f;  // the pulse at its crest
     // Pixels clearly bluer and greener than red: the housing's metals and vanes have none.
     const auto cyanPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
         int n = 0;
@@ -488,7 +492,7 @@ TEST_F (PreampScene, DoghouseGlowsCyanOnlyAboveSwell003)
     struct Case { float swell; bool glow; };
     for (const auto& c : { Case { 0.0f, false }, Case { 0.03f, false }, Case { 0.031f, true }, Case { 1.0f, true } })
     {
-        view->state.swellPosition = c.swell;
+        inside().state().swellPosition = c.swell;
         const auto image = paintRecorded();
         const auto centre = Tp91ReferenceCamera (*view).project ({ 0.45f, 0.16f, 0.12f });
         const auto* glow = glowAt (centre, -0.045f);
@@ -512,11 +516,11 @@ TEST_F (PreampScene, DriftedTubesAgeTheChassisColour)
     struct Case { int ageMode; juce::uint32 chassis; };
     for (const auto& c : { Case { 0, 0xFFB6BEC6 }, Case { 1, 0xFFB6BEC6 }, Case { 2, 0xFF9DA4AC } })
     {
-        view->state.preampTubeAgeMode = c.ageMode;
+        inside().state().preampTubeAgeMode = c.ageMode;
         const auto image = qrvtest::render (*view);
-        view->flipSpace = true;
-        const auto expected = view->shade (juce::Colour (c.chassis), { 0.0f, 1.0f, 0.0f }, 0.36f * 1.25f);
-        view->flipSpace = false;
+        inside().emitter().modelRolled = true;
+        const auto expected = inside().shade (juce::Colour (c.chassis), { 0.0f, 1.0f, 0.0f }, 0.36f * 1.25f);
+        inside().emitter().modelRolled = false;
         const auto p = Tp91ReferenceCamera (*view).project ({ 1.05f, 0.0f, 0.42f }).toInt();
         const auto seen = qrvtest::averageColour (image, { p.x - 2, p.y - 1, 4, 2 });
         EXPECT_NEAR (seen.getRed(), expected.getRed(), 2) << c.ageMode;
@@ -530,8 +534,8 @@ TEST_F (PreampScene, AnchorsAndRodTopAreTheProjectionsOfTheirPoints)
     const auto checkAnchors = [this] (double roll) {
         Tp91ReferenceCamera camera (*view);
         struct Pot { const TubePreamp3DView::ScreenAnchor* anchor; TubePreamp3DView::V3 point; float radius; const char* name; };
-        for (const auto& pot : { Pot { &view->r67Anchor, { 1.68f, 0.06f, 0.22f }, 0.095f, "R67" },
-                                 Pot { &view->r40Anchor, { 0.88f, 0.06f, 0.34f }, 0.098f, "R40" } })
+        for (const auto& pot : { Pot { &inside().r67Anchor(), { 1.68f, 0.06f, 0.22f }, 0.095f, "R67" },
+                                 Pot { &inside().r40Anchor(), { 0.88f, 0.06f, 0.34f }, 0.098f, "R40" } })
         {
             const auto p = rolledChassisPoint (pot.point, roll);
             expectNear ({ pot.anchor->x, pot.anchor->y }, camera.project (p), 0.01f, pot.name);
@@ -541,12 +545,12 @@ TEST_F (PreampScene, AnchorsAndRodTopAreTheProjectionsOfTheirPoints)
         {
             const auto& t = kTubeRows[i];
             const auto p = rolledChassisPoint ({ t.x, 0.032f + 0.5f * t.height, t.z }, roll);
-            expectNear ({ view->tubeAnchors[i].x, view->tubeAnchors[i].y }, camera.project (p), 0.01f, "tube anchor");
-            EXPECT_NEAR (view->tubeAnchors[i].radius, 1.45f * t.radius * camera.focal / camera.depth (p), 0.01f) << "tube " << i;
+            expectNear ({ inside().tubeAnchors()[i].x, inside().tubeAnchors()[i].y }, camera.project (p), 0.01f, "tube anchor");
+            EXPECT_NEAR (inside().tubeAnchors()[i].radius, 1.45f * t.radius * camera.focal / camera.depth (p), 0.01f) << "tube " << i;
         }
     };
 
-    view->state.swellPosition = 0.5f;
+    inside().state().swellPosition = 0.5f;
     paintRecorded();
     checkAnchors (0.0);
     const auto rods = linesOf (0xFFAAB4BE);
@@ -554,13 +558,13 @@ TEST_F (PreampScene, AnchorsAndRodTopAreTheProjectionsOfTheirPoints)
     expectNear (vertexAt (rods[0], 0), Tp91ReferenceCamera (*view).project ({ 0.805f, 0.26f, 0.51f }), 0.01f, "rod top");
 
     // On the underside, rolled by pi: a chassis point (x, y, z) stands at (x, 0.32 - y, -z); the bench stays.
-    qrvtest::MouseDriver (*view).click (view->viewButtonRect.getCentre());
+    qrvtest::MouseDriver (*view).click (inside().viewButtonRect().getCentre());
     for (int i = 0; i < 80; ++i)
         tick();
-    view->flipRoll = kPi;
+    inside().flipRoll() = kPi;
     paintRecorded();
     const auto r67 = Tp91ReferenceCamera (*view).project ({ 1.68f, 0.32f - 0.06f, -0.22f });
-    expectNear ({ view->r67Anchor.x, view->r67Anchor.y }, r67, 0.01f, "R67 turned over");
+    expectNear ({ inside().r67Anchor().x, inside().r67Anchor().y }, r67, 0.01f, "R67 turned over");
     checkAnchors (kPi);
     const auto seams = linesOf (0xFF20140B);
     ASSERT_EQ (seams.size(), 5u);

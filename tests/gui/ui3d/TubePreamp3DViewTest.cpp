@@ -1,6 +1,7 @@
 #include "gui/GuiTestSupport.h"
 #include "support/RealtimeGuard.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,14 @@ struct PreampView : ::testing::Test
     void tick (double seconds = 1.0 / 60.0)
     {
         clock.advance (seconds * 1000.0);
-        view->timerCallback();
+        inside().timerCallback();
     }
 
     juce::MouseEvent eventAt (juce::Point<float> p) { return qrvtest::MouseDriver (*view).eventAt (p, qrvtest::MouseDriver::left(), 1, false); }
 
     qrvtest::ManualFrameClock clock;
+    qrv::ui3d::TubePreamp3DViewTestAccess inside() const { return qrv::ui3d::TubePreamp3DViewTestAccess (*view); }
+
     std::unique_ptr<TubePreamp3DView> view;
 };
 
@@ -52,11 +55,11 @@ TEST_F (PreampView, SetStateClampsAndKeepsStoredValuesForNonFiniteFields)
     s.swellMin = 0.5f;
     s.percCutoff = 0.1f;
     view->setState (s);
-    EXPECT_EQ (view->state.preampTubeAgeMode, 2);
-    EXPECT_EQ (view->state.capacitorEra, 0);
-    EXPECT_FLOAT_EQ (view->state.percVolume, 1.6f);
-    EXPECT_FLOAT_EQ (view->state.swellMin, 0.3f);
-    EXPECT_FLOAT_EQ (view->state.percCutoff, 0.35f);
+    EXPECT_EQ (inside().state().preampTubeAgeMode, 2);
+    EXPECT_EQ (inside().state().capacitorEra, 0);
+    EXPECT_FLOAT_EQ (inside().state().percVolume, 1.6f);
+    EXPECT_FLOAT_EQ (inside().state().swellMin, 0.3f);
+    EXPECT_FLOAT_EQ (inside().state().percCutoff, 0.35f);
 
     for (const auto bad : { kNaN, kInf, -kInf })
     {
@@ -66,15 +69,15 @@ TEST_F (PreampView, SetStateClampsAndKeepsStoredValuesForNonFiniteFields)
         b.preampDrive = bad;
         b.swellPosition = bad;
         view->setState (b);
-        EXPECT_TRUE (std::isfinite (view->state.outputMeter));
-        EXPECT_FLOAT_EQ (view->state.preampDrive, 0.15f);
-        EXPECT_TRUE (std::isfinite (view->percFlash));
+        EXPECT_TRUE (std::isfinite (inside().state().outputMeter));
+        EXPECT_FLOAT_EQ (inside().state().preampDrive, 0.15f);
+        EXPECT_TRUE (std::isfinite (inside().percFlash()));
         tick();
-        EXPECT_TRUE (std::isfinite (view->levelFollower));
+        EXPECT_TRUE (std::isfinite (inside().levelFollower()));
     }
-    const auto zoom = view->zoom;
+    const auto zoom = inside().zoom();
     view->mouseMagnify (eventAt ({ 500, 100 }), kNaN);
-    EXPECT_FLOAT_EQ (view->zoom, zoom);
+    EXPECT_FLOAT_EQ (inside().zoom(), zoom);
 }
 
 TEST_F (PreampView, PercussionFlashDetector)
@@ -83,49 +86,49 @@ TEST_F (PreampView, PercussionFlashDetector)
     s.percussionOn = true;
     s.outputMeter = 0.5f;  // the first state compares with 0: w = min(1, 5.5 x 0.5)
     view->setState (s);
-    EXPECT_FLOAT_EQ (view->percFlash, 1.0f);
-    EXPECT_FLOAT_EQ (view->percFlashAge, 0.0f);
+    EXPECT_FLOAT_EQ (inside().percFlash(), 1.0f);
+    EXPECT_FLOAT_EQ (inside().percFlashAge(), 0.0f);
 
     // A bus rise of 0.04 or less raises no candidate, but the flash is at least 0.85 x bus.
-    view->percFlash = 0.0f;
-    view->percFlashAge = 3.0f;
+    inside().percFlash() = 0.0f;
+    inside().percFlashAge() = 3.0f;
     s.percussionBusLevel = 0.04f;
     view->setState (s);
-    EXPECT_NEAR (view->percFlash, 0.85f * 0.04f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (view->percFlashAge, 3.0f);
+    EXPECT_NEAR (inside().percFlash(), 0.85f * 0.04f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (inside().percFlashAge(), 3.0f);
 
     // A candidate of at most 0.6 x the flash keeps the age.
-    view->percFlash = 1.0f;
+    inside().percFlash() = 1.0f;
     s.percussionBusLevel = 0.6f;
     view->setState (s);
-    EXPECT_FLOAT_EQ (view->percFlashAge, 3.0f);
+    EXPECT_FLOAT_EQ (inside().percFlashAge(), 3.0f);
 
     // Percussion off: no flash raised; an existing one decays with exp(-(7.5 + 20) dt) when fast.
     s.percussionOn = false;
     s.percussionFast = true;
     s.percussionBusLevel = 1.0f;
-    view->percFlash = 0.5f;
+    inside().percFlash() = 0.5f;
     view->setState (s);
-    EXPECT_FLOAT_EQ (view->percFlash, 0.5f);
+    EXPECT_FLOAT_EQ (inside().percFlash(), 0.5f);
     tick (0.02);
-    EXPECT_NEAR (view->percFlash, 0.5f * std::exp (-27.5f * 0.02f), 1.0e-5f);
+    EXPECT_NEAR (inside().percFlash(), 0.5f * std::exp (-27.5f * 0.02f), 1.0e-5f);
 }
 
 TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
 {
-    EXPECT_FALSE (view->isAnimationTimerRunning());
+    EXPECT_FALSE (inside().isAnimationTimerRunning());
     State s;
     s.outputMeter = 0.0f;
     s.percussionOn = false;
     view->setState (s);
-    EXPECT_TRUE (view->isAnimationTimerRunning());
+    EXPECT_TRUE (inside().isAnimationTimerRunning());
     int ticks = 0;
-    while (view->isAnimationTimerRunning() && ticks < 2000)
+    while (inside().isAnimationTimerRunning() && ticks < 2000)
     {
         tick();
         ++ticks;
     }
-    EXPECT_FALSE (view->isAnimationTimerRunning());
+    EXPECT_FALSE (inside().isAnimationTimerRunning());
 
     // With sound playing, hiding the view stops it; the next state starts it again.
     view->setVisible (true);
@@ -133,37 +136,37 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
     view->setState (s);
     for (int i = 0; i < 100; ++i)
         tick();
-    EXPECT_TRUE (view->isAnimationTimerRunning());
+    EXPECT_TRUE (inside().isAnimationTimerRunning());
     view->setVisible (false);
-    EXPECT_FALSE (view->isAnimationTimerRunning());
+    EXPECT_FALSE (inside().isAnimationTimerRunning());
     view->setState (s);
-    EXPECT_TRUE (view->isAnimationTimerRunning());
+    EXPECT_TRUE (inside().isAnimationTimerRunning());
 
     // Steps clamp to 0.001..0.05 s: the pulse phase advances by 5 dt.
     for (const auto& [gap, step] : { std::pair { 0.2, 0.05f }, std::pair { 0.0, 0.001f } })
     {
-        const auto before = view->pulsePhase;
+        const auto before = inside().pulsePhase();
         tick (gap);
-        EXPECT_NEAR (view->pulsePhase - before, 5.0f * step, 1.0e-5f) << gap;
+        EXPECT_NEAR (inside().pulsePhase() - before, 5.0f * step, 1.0e-5f) << gap;
     }
 }
 
 TEST_F (PreampView, FlipRollsOverAndBack)
 {
     qrvtest::MouseDriver mouse (*view);
-    const auto centreTop = (view->setupCameraBasis(), view->centre.y);
-    mouse.click (view->viewButtonRect.getCentre());
-    EXPECT_TRUE (view->showUnderside);
-    view->setupCameraBasis();
-    EXPECT_NEAR (view->centre.y - centreTop, 0.03f * view->viewportRect.getHeight(), 0.01f) << "the centre drops at once";
+    const auto centreTop = (inside().setupCameraBasis(), inside().emitter().camera.centre.y);
+    mouse.click (inside().viewButtonRect().getCentre());
+    EXPECT_TRUE (inside().showUnderside());
+    inside().setupCameraBasis();
+    EXPECT_NEAR (inside().emitter().camera.centre.y - centreTop, 0.03f * inside().viewportRect().getHeight(), 0.01f) << "the centre drops at once";
 
     tick();
-    EXPECT_NEAR (view->flipRoll, kPi * (1.0f - std::exp (-9.5f / 60.0f)), 1.0e-4f);
+    EXPECT_NEAR (inside().flipRoll(), kPi * (1.0f - std::exp (-9.5f / 60.0f)), 1.0e-4f);
     for (int i = 1; i < 5; ++i)
         tick();
-    EXPECT_GT (view->flipRoll, kPi / 2.0f) << "past the half-way point after five steps";
+    EXPECT_GT (inside().flipRoll(), kPi / 2.0f) << "past the half-way point after five steps";
     int steps = 5;
-    while (std::abs (kPi - view->flipRoll) >= 0.0015f && steps < 200)
+    while (std::abs (kPi - inside().flipRoll()) >= 0.0015f && steps < 200)
     {
         tick();
         ++steps;
@@ -171,20 +174,20 @@ TEST_F (PreampView, FlipRollsOverAndBack)
     EXPECT_EQ (steps, 49);
 
     // A second flip reverses from where the roll is; a RESET returns to the top.
-    mouse.click (view->viewButtonRect.getCentre());
-    EXPECT_FALSE (view->showUnderside);
-    EXPECT_FLOAT_EQ (view->flipRollGoal, 0.0f);
-    mouse.click (view->viewButtonRect.getCentre());
+    mouse.click (inside().viewButtonRect().getCentre());
+    EXPECT_FALSE (inside().showUnderside());
+    EXPECT_FLOAT_EQ (inside().flipRollGoal(), 0.0f);
+    mouse.click (inside().viewButtonRect().getCentre());
     view->resetCameraToDefaults();
-    EXPECT_FALSE (view->showUnderside);
-    EXPECT_FLOAT_EQ (view->yawGoal, 0.26f);
-    EXPECT_FLOAT_EQ (view->pitchGoal, 0.48f);
+    EXPECT_FALSE (inside().showUnderside());
+    EXPECT_FLOAT_EQ (inside().yawGoal(), 0.26f);
+    EXPECT_FLOAT_EQ (inside().pitchGoal(), 0.48f);
 
-    view->yaw = 3.0f;
-    view->yawGoal = -3.0f;
-    const auto before = view->yaw;
-    view->stepCameraSmoothing (1.0f / 60.0f);
-    EXPECT_GT (view->yaw, before) << "the short way through pi";
+    inside().yaw() = 3.0f;
+    inside().yawGoal() = -3.0f;
+    const auto before = inside().yaw();
+    inside().stepCameraSmoothing (1.0f / 60.0f);
+    EXPECT_GT (inside().yaw(), before) << "the short way through pi";
 }
 
 TEST_F (PreampView, ReadoutsAndLayout)
@@ -196,16 +199,16 @@ TEST_F (PreampView, ReadoutsAndLayout)
     s.swellPosition = 0.864f;  // where the linkage of a pedal set to 0.82 stands
     s.masterGain = 0.82f;
     view->setState (s);
-    EXPECT_EQ (view->readouts[0], "DRIVE 15%");
-    EXPECT_EQ (view->readouts[3], "SWELL 82%") << "the bar shows the gain the pedal is set to";
-    EXPECT_EQ (view->readouts[4], "PERC VOL x1.00");
-    EXPECT_EQ (view->readouts[5], "CUTOFF x0.35");
+    EXPECT_EQ (inside().readouts()[0], "DRIVE 15%");
+    EXPECT_EQ (inside().readouts()[3], "SWELL 82%") << "the bar shows the gain the pedal is set to";
+    EXPECT_EQ (inside().readouts()[4], "PERC VOL x1.00");
+    EXPECT_EQ (inside().readouts()[5], "CUTOFF x0.35");
 
     // Row 2 ends one margin inside the right edge.
-    const auto m = std::max (7.0f * view->uiScale, 5.0f);
-    EXPECT_NEAR (view->toggleRects[6].getRight(), 1180.0f - m, 0.05f);
-    EXPECT_FLOAT_EQ (view->hudRect.getBottom(), 381.0f);
-    EXPECT_FLOAT_EQ (view->viewportRect.getHeight(), view->hudRect.getY());
+    const auto m = std::max (7.0f * inside().uiScale(), 5.0f);
+    EXPECT_NEAR (inside().toggleRects()[6].getRight(), 1180.0f - m, 0.05f);
+    EXPECT_FLOAT_EQ (inside().hudRect().getBottom(), 381.0f);
+    EXPECT_FLOAT_EQ (inside().viewportRect().getHeight(), inside().hudRect().getY());
 }
 
 TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
@@ -222,16 +225,16 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     view->onPercussionToggled = [&] (bool on) { perc.push_back (on); };
     qrvtest::MouseDriver mouse (*view);
 
-    const auto bar0 = view->barRects[0];
+    const auto bar0 = inside().barRects()[0];
     mouse.click ({ bar0.getX() + 0.8f * bar0.getWidth(), bar0.getCentreY() });
     ASSERT_EQ (drive.size(), 1u);
     EXPECT_NEAR (drive[0], 0.8f, 0.01f);
     mouse.doubleClick (bar0.getCentre());
     EXPECT_FLOAT_EQ (drive.back(), 0.15f) << "the default comes last";
-    EXPECT_EQ (view->readouts[0], "DRIVE 15%");
+    EXPECT_EQ (inside().readouts()[0], "DRIVE 15%");
 
-    const auto bar4 = view->barRects[4].getCentre();
-    view->state.percVolume = 1.59f;
+    const auto bar4 = inside().barRects()[4].getCentre();
+    inside().state().percVolume = 1.59f;
     view->mouseWheelMove (eventAt (bar4), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
     view->mouseWheelMove (eventAt (bar4), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
     EXPECT_FLOAT_EQ (volume.back(), 1.6f);
@@ -239,22 +242,22 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     EXPECT_NEAR (volume.back(), 1.6f - 0.014f, 1.0e-6f);
 
     // PERC off then on: the keyer flashes 0.85. A double-click toggles twice.
-    view->state.percussionOn = true;
-    mouse.click (view->toggleRects[0].getCentre());
-    mouse.click (view->toggleRects[0].getCentre());
+    inside().state().percussionOn = true;
+    mouse.click (inside().toggleRects()[0].getCentre());
+    mouse.click (inside().toggleRects()[0].getCentre());
     EXPECT_EQ (perc, (std::vector<bool> { false, true }));
-    EXPECT_FLOAT_EQ (view->percFlash, 0.85f);
-    mouse.doubleClick (view->toggleRects[0].getCentre());
+    EXPECT_FLOAT_EQ (inside().percFlash(), 0.85f);
+    mouse.doubleClick (inside().toggleRects()[0].getCentre());
     EXPECT_EQ (perc.size(), 4u);
-    EXPECT_TRUE (view->state.percussionOn);
+    EXPECT_TRUE (inside().state().percussionOn);
 
-    mouse.click (view->agePillRects[2].getCentre());
+    mouse.click (inside().agePillRects()[2].getCentre());
     EXPECT_EQ (ages.back(), 2);
 
     // Paint once so the scene leaves its anchors, then a tube tap cycles the age once the double-click
     // time has passed: 2 -> 0.
     qrvtest::render (*view);
-    const auto& tube = view->tubeAnchors[4];
+    const auto& tube = inside().tubeAnchors()[4];
     ASSERT_GT (tube.radius, 1.0f);
     mouse.click ({ tube.x, tube.y });
     tick (0.45);
@@ -267,36 +270,36 @@ TEST_F (PreampView, ControlsEditTheStateAndCallTheirSlots)
     EXPECT_EQ (ages.size(), taps) << "moving more than 5 px cancels the tap";
 
     // The pots turn by their drag formulas; R40 is tested before the pedal box that covers it.
-    view->state.preampTone = 0.5f;
+    inside().state().preampTone = 0.5f;
     qrvtest::render (*view);
-    const auto r40 = view->r40Anchor;
+    const auto r40 = inside().r40Anchor();
     ASSERT_GT (r40.radius, 1.0f);
     mouse.press ({ r40.x, r40.y });
-    mouse.drag ({ r40.x, r40.y - 0.25f * 125.0f * view->uiScale });
-    mouse.release ({ r40.x, r40.y - 0.25f * 125.0f * view->uiScale });
+    mouse.drag ({ r40.x, r40.y - 0.25f * 125.0f * inside().uiScale() });
+    mouse.release ({ r40.x, r40.y - 0.25f * 125.0f * inside().uiScale() });
     ASSERT_FALSE (tone.empty());
     EXPECT_NEAR (tone.back(), 0.75f, 1.0e-3f);
     EXPECT_TRUE (swell.empty());
 
-    const auto r67 = view->r67Anchor;
-    view->state.percCutoff = 1.0f;
+    const auto r67 = inside().r67Anchor();
+    inside().state().percCutoff = 1.0f;
     mouse.press ({ r67.x, r67.y });
     mouse.drag ({ r67.x + 10.0f, r67.y });
-    EXPECT_NEAR (cutoff.back(), 1.0f + 1.65f * 6.5f / (125.0f * view->uiScale), 1.0e-3f);
+    EXPECT_NEAR (cutoff.back(), 1.0f + 1.65f * 6.5f / (125.0f * inside().uiScale()), 1.0e-3f);
     mouse.release ({ r67.x + 10.0f, r67.y });
 
     // The swell pedal: dragging down by 130 x uiScale raises the gain by 1.
-    view->state.swellPosition = 0.0f;
-    view->state.masterGain = 0.0f;
+    inside().state().swellPosition = 0.0f;
+    inside().state().masterGain = 0.0f;
     qrvtest::render (*view);
-    ASSERT_GT (view->pedalHitRect.getWidth(), 4.0f);
-    view->setupCameraBasis();
-    const auto front = view->projectWorld ({ 0.805f, 0.4401f - 0.8f, 0.4659f - 0.04f });  // the pedal's rear edge at swell 0
+    ASSERT_GT (inside().pedalHitRect().getWidth(), 4.0f);
+    inside().setupCameraBasis();
+    const auto front = inside().projectWorld ({ 0.805f, 0.4401f - 0.8f, 0.4659f - 0.04f });  // the pedal's rear edge at swell 0
     const auto grab = juce::Point<float> (front.x, front.y);
-    ASSERT_TRUE (view->viewportRect.contains (grab));
+    ASSERT_TRUE (inside().viewportRect().contains (grab));
     mouse.press (grab);
-    mouse.drag ({ grab.x, grab.y + 130.0f * view->uiScale });
-    mouse.release ({ grab.x, grab.y + 130.0f * view->uiScale });
+    mouse.drag ({ grab.x, grab.y + 130.0f * inside().uiScale() });
+    mouse.release ({ grab.x, grab.y + 130.0f * inside().uiScale() });
     ASSERT_FALSE (swell.empty());
     EXPECT_FLOAT_EQ (swell.back(), 1.0f);
 }
@@ -309,7 +312,7 @@ TEST_F (PreampView, TubeTapWaitsOutTheDoubleClickTime)
     view->onTubeAgeModeSelected = [&] (int m) { ages.push_back (m); };
     qrvtest::MouseDriver mouse (*view);
     qrvtest::render (*view);
-    const juce::Point<float> tube { view->tubeAnchors[4].x, view->tubeAnchors[4].y };
+    const juce::Point<float> tube { inside().tubeAnchors()[4].x, inside().tubeAnchors()[4].y };
     const auto timeout = juce::MouseEvent::getDoubleClickTimeout() / 1000.0;
 
     mouse.click (tube);
@@ -327,11 +330,11 @@ TEST_F (PreampView, TubeTapWaitsOutTheDoubleClickTime)
     EXPECT_EQ (ages, (std::vector<int> { 1 })) << "held past the double-click time: a tap at once";
 
     mouse.click (tube);
-    mouse.click (view->agePillRects[0].getCentre());
+    mouse.click (inside().agePillRects()[0].getCentre());
     EXPECT_EQ (ages, (std::vector<int> { 1, 2, 0 })) << "a press elsewhere makes the tap final first";
     tick (2.0 * timeout);
     EXPECT_EQ (ages.size(), 3u);
-    EXPECT_EQ (view->state.preampTubeAgeMode, 0);
+    EXPECT_EQ (inside().state().preampTubeAgeMode, 0);
 }
 
 TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
@@ -344,12 +347,12 @@ TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
     EXPECT_EQ (ages, 0);
 
     qrvtest::render (*view);
-    const auto pedal = view->pedalHitRect;
-    mouse.click (view->viewButtonRect.getCentre());
+    const auto pedal = inside().pedalHitRect();
+    mouse.click (inside().viewButtonRect().getCentre());
     for (int i = 0; i < 60; ++i)
         tick();
     qrvtest::render (*view);
-    EXPECT_TRUE (view->pedalHitRect.isEmpty());
+    EXPECT_TRUE (inside().pedalHitRect().isEmpty());
     mouse.press (pedal.getCentre());
     mouse.drag (pedal.getCentre() + juce::Point<float> (0, 40));
     mouse.release (pedal.getCentre() + juce::Point<float> (0, 40));
@@ -358,7 +361,7 @@ TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
 
 TEST_F (PreampView, LinkageAndPotGeometryFollowTheirValues)
 {
-    view->setupCameraBasis();
+    inside().setupCameraBasis();
     struct Case { float swell; float rodTopY; };
     for (const auto& c : { Case { 0.0f, 0.4401f }, Case { 1.0f, 0.0799f } })
     {
@@ -372,26 +375,26 @@ TEST_F (PreampView, LinkageAndPotGeometryFollowTheirValues)
     quiet.outputMeter = 0.0f;
     quiet.percussionOn = false;
     view->setState (quiet);
-    EXPECT_NEAR (juce::jlimit (0.0f, 1.0f, 0.48f * view->ageLook().heaterGain), 0.5184f, 1.0e-4f);
-    EXPECT_LE (0.32f * view->ageLook().activityGain, 0.22f);
+    EXPECT_NEAR (juce::jlimit (0.0f, 1.0f, 0.48f * inside().ageLook().heaterGain), 0.5184f, 1.0e-4f);
+    EXPECT_LE (0.32f * inside().ageLook().activityGain, 0.22f);
 }
 
 TEST_F (PreampView, TagsRespectTheirLimits)
 {
-    view->tagsEnabled = true;
+    inside().tagsEnabled() = true;
     qrvtest::render (*view);
-    EXPECT_GT (view->tagCount, 5);
-    EXPECT_LE (view->tagCount, TubePreamp3DView::kMaxTags);
+    EXPECT_GT (inside().tagCount(), 5);
+    EXPECT_LE (inside().tagCount(), TubePreamp3DView::kMaxTags);
 
-    view->setupCameraBasis();
-    view->tagsShown = true;
-    const auto count = view->tagCount;
-    view->pushTag ({ 0.0f, 0.0f, 0.0f }, 40, juce::Colours::white, 0.0f);
-    EXPECT_EQ (view->tagCount, count) << "label 40 is dropped";
+    inside().setupCameraBasis();
+    inside().tagsShown() = true;
+    const auto count = inside().tagCount();
+    inside().pushTag ({ 0.0f, 0.0f, 0.0f }, 40, juce::Colours::white, 0.0f);
+    EXPECT_EQ (inside().tagCount(), count) << "label 40 is dropped";
 
     view->setSize (299, 381);
     qrvtest::render (*view);
-    EXPECT_EQ (view->tagCount, 0);
+    EXPECT_EQ (inside().tagCount(), 0);
 }
 
 TEST_F (PreampView, PlatesGlowRedAtFullDriveAndLevel)
@@ -402,8 +405,8 @@ TEST_F (PreampView, PlatesGlowRedAtFullDriveAndLevel)
     view->setState (hot);
     for (int i = 0; i < 30; ++i)
         tick();
-    view->setupCameraBasis();
-    const auto plate = view->projectWorld ({ -0.5f, 0.032f + 0.2f * 0.46f + 0.23f * 0.46f, -0.18f });
+    inside().setupCameraBasis();
+    const auto plate = inside().projectWorld ({ -0.5f, 0.032f + 0.2f * 0.46f + 0.23f * 0.46f, -0.18f });
     const auto image = qrvtest::render (*view);
     EXPECT_TRUE (qrvtest::hasColourIn (image, juce::Rectangle<int> ((int) plate.x - 10, (int) plate.y - 14, 20, 28), juce::Colour (0xFFFF4A2A), 70));
 }
@@ -423,9 +426,9 @@ TEST_F (PreampView, StrangeSizesAndLongRuns)
     for (int i = 0; i < 60 * 60 * 60 * 10; i += 53)  // ten simulated hours, a step now and then
     {
         clock.advance (53.0 * 1000.0 / 60.0);
-        view->advanceVisuals (1.0f / 60.0f);
-        ASSERT_LT (view->flickerPhase, 8.0f * kPi);
-        ASSERT_LT (view->pulsePhase, 2.0f * kPi);
+        inside().advanceVisuals (1.0f / 60.0f);
+        ASSERT_LT (inside().flickerPhase(), 8.0f * kPi);
+        ASSERT_LT (inside().pulsePhase(), 2.0f * kPi);
     }
 }
 
@@ -433,28 +436,28 @@ TEST_F (PreampView, FramesAfterTheFirstMakeNoHeapCall)
 {
     if (! qrvtest::RealtimeGuard::countsHeapCalls())
         GTEST_SKIP() << "heap calls are not counted under AddressSanitizer";
-    view->tagsEnabled = true;
+    inside().tagsEnabled() = true;
     State s;
     s.outputMeter = 0.9f;
     s.percussionBusLevel = 0.7f;
     view->setState (s);
     juce::Image target (juce::Image::ARGB, 1180, 381, true, juce::SoftwareImageType());
     const auto frame = [&] {
-        view->tagCount = 0;
-        view->setupCameraBasis();
-        view->zbuffer.beginFrame (view->viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0B0907));
-        view->buildScene3D();
+        inside().tagCount() = 0;
+        inside().setupCameraBasis();
+        inside().zbuffer().beginFrame (inside().viewportRect(), juce::Colour (0xFF17120E), juce::Colour (0xFF0B0907));
+        inside().buildScene3D();
     };
     frame();
     {
         juce::Graphics g (target);
-        view->zbuffer.endAndPresent (g);
+        inside().zbuffer().endAndPresent (g);
     }
     qrvtest::RealtimeGuard guard;
     frame();
     EXPECT_EQ (guard.heapCalls(), 0);
     EXPECT_EQ (guard.locks(), 0);
-    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
+    EXPECT_LT (inside().zbuffer().getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget);
 }
 
 } // namespace
@@ -470,10 +473,11 @@ TEST (PreampAgeLook, EachModeHasItsRow)
         { 2, 0x5A8A7058, 0xFFFF7A2A, 0xFFD8401A, 0xFF3A3430, 1.2f, 1.35f, 0.82f },
     };
     TubePreamp3DView view;
+    const qrv::ui3d::TubePreamp3DViewTestAccess inside (view);
     for (const auto& r : rows)
     {
-        view.state.preampTubeAgeMode = r.mode;
-        const auto look = view.ageLook();
+        inside.state().preampTubeAgeMode = r.mode;
+        const auto look = inside.ageLook();
         EXPECT_EQ (look.glassTint.getARGB(), r.glass) << r.mode;
         EXPECT_EQ (look.glowCore.getARGB(), r.core) << r.mode;
         EXPECT_EQ (look.glowHalo.getARGB(), r.halo) << r.mode;
@@ -486,21 +490,21 @@ TEST (PreampAgeLook, EachModeHasItsRow)
 
 TEST_F (PreampView, AtRollPiTheChassisTurnsOverAndTheBenchStays)
 {
-    view->flipRoll = kPi;
-    view->setupCameraBasis();
+    inside().flipRoll() = kPi;
+    inside().setupCameraBasis();
     const V3 chassisPoint { 0.5f, 0.1f, 0.3f };
-    view->flipSpace = true;
-    const auto rolled = view->projectWorld (chassisPoint);
-    view->flipSpace = false;
-    const auto expected = view->projectWorld ({ 0.5f, 0.32f - 0.1f, -0.3f });
+    inside().emitter().modelRolled = true;
+    const auto rolled = inside().projectWorld (chassisPoint);
+    inside().emitter().modelRolled = false;
+    const auto expected = inside().projectWorld ({ 0.5f, 0.32f - 0.1f, -0.3f });
     EXPECT_NEAR (rolled.x, expected.x, 0.01f);
     EXPECT_NEAR (rolled.y, expected.y, 0.01f);
 
     const V3 benchPoint { 0.0f, -0.265f, -0.29f };
-    const auto benchFlat = view->projectWorld (benchPoint);
-    view->flipRoll = 0.0f;
-    view->setupCameraBasis();
-    const auto benchTop = view->projectWorld (benchPoint);
+    const auto benchFlat = inside().projectWorld (benchPoint);
+    inside().flipRoll() = 0.0f;
+    inside().setupCameraBasis();
+    const auto benchTop = inside().projectWorld (benchPoint);
     EXPECT_NEAR (benchFlat.x, benchTop.x, 0.01f) << "the bench is built outside the flip space";
     EXPECT_NEAR (benchFlat.y, benchTop.y, 0.01f);
 }

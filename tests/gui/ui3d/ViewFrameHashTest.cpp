@@ -3,9 +3,14 @@
 // pixel anywhere fails here. Frames are drawn with the clock standing still and with each set of pixel
 // loops this processor runs, which must all give the same frame.
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/ScannerTestAccess.h"
+#include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
-#include "ui3d/core/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
+#include "ui3d/views/keyclick/KeyClick3DView.h"
+#include "ui3d/views/preamp/TubePreamp3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
@@ -34,8 +39,8 @@ enum class Look
     pitchLow,   // orbited to the lower pitch limit
     live,       // the moving state: motor turning, keys held, rotors at speed
     panned,     // orbit centre moved by a right-button drag
-    alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet)
-    alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet)
+    alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet, busbar camera, underside)
+    alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet, side camera, chassis half rolled)
     alternate3, // its third (FULL roof, BENCH layout, orbited round to the rear)
 };
 
@@ -133,7 +138,7 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
     const Gestures gestures { *view, { 0.45f * (float) width, 0.5f * (float) height } };
     if (! gestures.apply (look) && look == Look::live)
     {
-        QvConsoleInterior3DView::State s = view->currentState();
+        QvConsoleInterior3DView::State s = QvConsoleInterior3DViewTestAccess (*view).currentState();
         s.activeKeyCount = 6;
         s.outputMeter = 0.8f;
         s.percussionBusLevel = 0.7f;
@@ -153,7 +158,7 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
             view->setState (s);
         }
     }
-    auto* zbuffer = &view->getZBuffer();
+    auto* zbuffer = &QvConsoleInterior3DViewTestAccess (*view).getZBuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -204,12 +209,13 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
 PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<ScannerPreamp3DView>();
+    ScannerPreamp3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look) && look == Look::live)
     {
-        auto s = view->getState();
+        auto s = inside.getState();
         s.outputMeter = 0.9f;
         s.vibratoLowerEnabled = true;
         for (int tick = 0; tick < 12; ++tick)
@@ -220,7 +226,7 @@ PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFr
             view->setState (s);
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -307,6 +313,112 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
     return { std::move (view), zbuffer };
 }
 
+// Timer steps a frame apart, until a view's camera glide or flip has long settled; a view whose timer is
+// private steps through its test access.
+template <typename TimerOwner>
+void runTimer (TimerOwner&& owner, qrvtest::ManualFrameClock& clock, int ticks)
+{
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        clock.advance (kTickMs);
+        owner.timerCallback();
+    }
+}
+
+PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<KeyClick3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    // No frame is drawn yet, so no key is under the press and it moves the camera.
+    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    if (! gestures.apply (look))
+    {
+        switch (look)
+        {
+            case Look::live:
+            {
+                auto s = view->state;
+                s.anyKeyActive = true;
+                s.activeKeyMask = (1ull << 24) | (1ull << 28) | (1ull << 31) | (1ull << 36);
+                s.lastKeyIndex = 36;
+                s.lastKeyVelocity = 0.9f;
+                s.keyClickPeakLevel = 0.7f;
+                for (int tick = 0; tick < 5; ++tick)
+                {
+                    clock.advance (kTickMs);
+                    view->setState (s);
+                }
+                break;
+            }
+            case Look::alternate1: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[1].getCentre()); break;
+            case Look::alternate2: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[2].getCentre()); break;
+            case Look::standard:
+            case Look::tags:
+            case Look::nearZoom:
+            case Look::pitchHigh:
+            case Look::pitchLow:
+            case Look::panned:
+            case Look::alternate3:
+                break;
+        }
+    }
+    // The camera glides to the goals the gestures and presets set.
+    if (look != Look::live)
+        runTimer (*view, clock, 240);
+    auto* zbuffer = &view->zbuffer;
+    return { std::move (view), zbuffer };
+}
+
+PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
+{
+    auto view = std::make_unique<TubePreamp3DView>();
+    view->setBounds (0, 0, width, height);
+    view->setTagsEnabled (look == Look::tags);
+    const TubePreamp3DViewTestAccess inside (*view);
+    // No frame is drawn yet, so no tube, pot or pedal is under the press and it moves the camera.
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
+    if (! gestures.apply (look))
+    {
+        switch (look)
+        {
+            case Look::live:
+            {
+                auto s = inside.state();
+                s.outputMeter = 0.9f;
+                s.percussionBusLevel = 0.7f;
+                s.preampTubeAgeMode = 2;
+                s.swellPosition = 0.4f;
+                for (int tick = 0; tick < 12; ++tick)
+                {
+                    clock.advance (kTickMs);
+                    view->setState (s);
+                    inside.timerCallback();
+                }
+                break;
+            }
+            case Look::alternate1:
+                qrvtest::MouseDriver (*view).click (inside.viewButtonRect().getCentre());
+                runTimer (inside, clock, 120);
+                break;
+            case Look::alternate2:
+                qrvtest::MouseDriver (*view).click (inside.viewButtonRect().getCentre());
+                runTimer (inside, clock, 5);
+                break;
+            case Look::standard:
+            case Look::tags:
+            case Look::nearZoom:
+            case Look::pitchHigh:
+            case Look::pitchLow:
+            case Look::panned:
+            case Look::alternate3:
+                break;
+        }
+    }
+    auto* zbuffer = &inside.zbuffer();
+    return { std::move (view), zbuffer };
+}
+
 using Preparer = PreparedView (*) (Look, int, int, qrvtest::ManualFrameClock&);
 
 struct ViewEntry
@@ -321,6 +433,8 @@ const ViewEntry kViews[] = {
     { "scanner", prepareScanner },
     { "reverb", prepareReverb },
     { "rotary", prepareRotary },
+    { "keyclick", prepareKeyClick },
+    { "tp91", prepareTubePreamp },
 };
 
 struct FrameCase
@@ -415,6 +529,42 @@ const FrameCase kFrames[] = {
     { "rotary", Look::alternate1, 1590, 940, 0xb78d98fde49606e8ull },
     { "rotary", Look::alternate2, 1590, 940, 0x0a8bc20be34abec6ull },
     { "rotary", Look::alternate3, 1590, 940, 0xcdbd418dba392e0full },
+    { "keyclick", Look::standard, 1180, 381, 0xb0965be088ef6a84ull },
+    { "keyclick", Look::tags, 1180, 381, 0x44739647726244aaull },
+    { "keyclick", Look::nearZoom, 1180, 381, 0xb7bf0d1f794627b9ull },
+    { "keyclick", Look::pitchHigh, 1180, 381, 0x88abd8f100238329ull },
+    { "keyclick", Look::pitchLow, 1180, 381, 0x58a12e6d6db13cecull },
+    { "keyclick", Look::live, 1180, 381, 0x25a75ef4b65feeafull },
+    { "keyclick", Look::panned, 1180, 381, 0xafa2e813c23501f6ull },
+    { "keyclick", Look::alternate1, 1180, 381, 0xe076056fa9f7b0efull },
+    { "keyclick", Look::alternate2, 1180, 381, 0x5ffa19134b282a72ull },
+    { "keyclick", Look::standard, 1590, 940, 0x8bdba66b271431b2ull },
+    { "keyclick", Look::tags, 1590, 940, 0x472484be8211bc81ull },
+    { "keyclick", Look::nearZoom, 1590, 940, 0x7533888dc7f1bd00ull },
+    { "keyclick", Look::pitchHigh, 1590, 940, 0x91492ee3691f87e7ull },
+    { "keyclick", Look::pitchLow, 1590, 940, 0x8cecbd12cbe95c4full },
+    { "keyclick", Look::live, 1590, 940, 0x1faa87ffe867ea45ull },
+    { "keyclick", Look::panned, 1590, 940, 0xe518626a6fbc4fd2ull },
+    { "keyclick", Look::alternate1, 1590, 940, 0x2d593d802a29403bull },
+    { "keyclick", Look::alternate2, 1590, 940, 0x416c0bb1157ad2f2ull },
+    { "tp91", Look::standard, 1180, 381, 0x74c02ee3725f1a99ull },
+    { "tp91", Look::tags, 1180, 381, 0xd7f99da2ac600d75ull },
+    { "tp91", Look::nearZoom, 1180, 381, 0xb46417396f1be553ull },
+    { "tp91", Look::pitchHigh, 1180, 381, 0x15a9034330d8856full },
+    { "tp91", Look::pitchLow, 1180, 381, 0xea9465374bff993bull },
+    { "tp91", Look::live, 1180, 381, 0x48187df3ab5abc3cull },
+    { "tp91", Look::panned, 1180, 381, 0xde1ee4d8bc0c843bull },
+    { "tp91", Look::alternate1, 1180, 381, 0x646043299b065d44ull },
+    { "tp91", Look::alternate2, 1180, 381, 0x9640e40afd3cc02bull },
+    { "tp91", Look::standard, 1590, 940, 0xb40bd8eb478ec93eull },
+    { "tp91", Look::tags, 1590, 940, 0x0315a280f71f5c60ull },
+    { "tp91", Look::nearZoom, 1590, 940, 0xb7fa8ab7de8e83beull },
+    { "tp91", Look::pitchHigh, 1590, 940, 0xce0ab26267b0f862ull },
+    { "tp91", Look::pitchLow, 1590, 940, 0x63b7a199037fb196ull },
+    { "tp91", Look::live, 1590, 940, 0x9826d576a5c44e29ull },
+    { "tp91", Look::panned, 1590, 940, 0xe7937646824d6711ull },
+    { "tp91", Look::alternate1, 1590, 940, 0x0f4e3c89685c2064ull },
+    { "tp91", Look::alternate2, 1590, 940, 0xe13857eac8cbc57aull },
 };
 
 // FNV-1a over every pixel's colour, row by row.

@@ -1,4 +1,7 @@
+#include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "ScannerTestAccess.h"
+#include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
 #include "gui/GuiTestSupport.h"
@@ -15,6 +18,8 @@
 // and no thread left behind when the views go.
 namespace
 {
+using qrv::ui3d::QvConsoleInterior3DViewTestAccess;
+using qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using qrv::ui3d::SoftwareZBuffer3D;
 using qrv::ui3d::ViewTab;
 using qrvtest::PreparedDeckRun;
@@ -41,15 +46,15 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
 {
     switch (tab)
     {
-        case ViewTab::Console: return deck.consoleView.getZBuffer();
+        case ViewTab::Console: return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
         case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
         case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
-        case ViewTab::Scanner: return deck.scannerView.zbuffer;
-        case ViewTab::Preamp: return deck.preampView.zbuffer;
+        case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
+        case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
         case ViewTab::Reverb: return deck.reverbView.zbuffer;
         case ViewTab::Rotary: return deck.rotaryView.zbuffer;
     }
-    return deck.consoleView.getZBuffer();
+    return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
 }
 
 juce::Image paintWhole (juce::Component& view)

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -32,13 +34,13 @@ public:
     // Until the deck's first tick the view shows this record.
     struct State
     {
-        float keyClickLevel = 0.26f;
-        float clickColor = 0.5f;
-        float clickScrub = 0.5f;
+        float keyClickLevel = ParameterSet::kDefault<ParameterSet::indexOf ("keyClick")>;
+        float clickColor = 0.5f;  // colour, release and velocity start at the view's own values, not the parameters'
+        float clickScrub = ParameterSet::kDefault<ParameterSet::indexOf ("clickScrub")>;
         float clickRelease = 0.3f;
         float velToClick = 0.55f;
-        std::int32_t capacitorEra = 2;
-        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps { 8, 8, 8, 0, 0, 0, 0, 0, 0 };
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
+        std::array<std::int32_t, kNumDrawbars> upperDrawbarSteps = ParameterSet::kDefaultUpperB;
         bool motorPowered = true;
         float motorRpm = 1200.0f;
         std::int32_t lastKeyIndex = 24;    // 0..60
@@ -46,11 +48,6 @@ public:
         bool anyKeyActive = false;
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
         float keyClickPeakLevel = 0.0f;
-    };
-
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
     };
 
     // One drawn face of a key on the screen: its outline (a triangle repeats its last corner) and the
@@ -148,7 +145,8 @@ public:
 
     // Camera basis of the frame from the smoothed camera and the viewport (KeyClickEmitKit.cpp).
     void buildCameraBasis();
-    // Emit kit (KeyClickEmitKit.cpp): world geometry into the z-buffer, between beginFrame and endAndPresent.
+    // Emit kit (KeyClickEmitKit.cpp): world geometry into the z-buffer through the emitter, between beginFrame
+    // and endAndPresent.
     juce::Colour shade (juce::Colour base, const Vec3& normal, float specular) const;
     void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
     void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
@@ -270,13 +268,10 @@ public:
     int shownOhmKey = -1, shownSkewTenths = -1, shownDisplayKey = -1, shownHeldKeyCount = -1;
     int shownRunning = -1, shownAuditionHeld = -1;
 
-    Vec3 eye, forward, right, up;
-    float focal = 1.0f;
-    juce::Point<float> centre;
-
     // Filled while the scene is built; read by the hit test until the next paint.
     mutable std::array<KeyHitShape, kNumWindowSlots> keyHits {};
     mutable SoftwareZBuffer3D zbuffer;
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::keyContacts) };
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 

@@ -9,171 +9,42 @@
 // its drawn faces for the hit test.
 namespace qrv::ui3d
 {
-namespace
-{
-using Vec3 = KeyClick3DView::Vec3;
-
-constexpr float kNearPlane = 0.22f;
-constexpr float kEyeDistance = 4.65f;
-constexpr float kMinZoomForEye = 0.35f;
-constexpr float kMinLineWidth = 0.85f;
-constexpr float kMaxLineWidth = 12.0f;
-constexpr float kOutlineBias = -0.0018f;
-constexpr int kMaxPolyPoints = 6;
-constexpr int kMaxClippedPoints = 8;
-constexpr float kAmbient = 0.36f;
-constexpr Vec3 kLight1 { -0.420758f, 0.661191f, 0.621119f };
-constexpr Vec3 kLight2 { 0.58207f, 0.180642f, 0.79282f };
-constexpr Vec3 kLight3 { 0.100201f, 0.821645f, -0.561123f };
-constexpr float kLightWeight1 = 0.52f, kLightWeight2 = 0.18f, kLightWeight3 = 0.1f;
-constexpr float kDegenerateLengthSquared = 1e-10f;
-
-Vec3 operator- (const Vec3& a, const Vec3& b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 operator+ (const Vec3& a, const Vec3& b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 operator* (const Vec3& a, float s) { return { a.x * s, a.y * s, a.z * s }; }
-float dot (const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross (const Vec3& a, const Vec3& b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-
-Vec3 normalised (const Vec3& v)
-{
-    const auto lengthSquared = dot (v, v);
-    if (! (lengthSquared > kDegenerateLengthSquared))
-        return { 0.0f, 1.0f, 0.0f };
-    return v * (1.0f / std::sqrt (lengthSquared));
-}
-
-// A point in camera space: x right, y up, depth along the view.
-struct CameraPoint
-{
-    float x, y, depth;
-};
-
-CameraPoint lerp (const CameraPoint& a, const CameraPoint& b, float t)
-{
-    return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.depth + (b.depth - a.depth) * t };
-}
-
-float nearCrossing (float depthA, float depthB)
-{
-    const auto difference = depthB - depthA;
-    return std::clamp (std::abs (difference) > 1e-6f ? (kNearPlane - depthA) / difference : 0.0f, 0.0f, 1.0f);
-}
-} // namespace
-
 void KeyClick3DView::buildCameraBasis()
 {
-    const auto d = kEyeDistance / std::max (cameraZoom, kMinZoomForEye);
-    const auto cp = std::cos (cameraPitch);
-    eye = cameraTarget + Vec3 { -std::sin (cameraYaw) * cp, std::sin (cameraPitch), std::cos (cameraYaw) * cp } * d;
-    forward = normalised (cameraTarget - eye);
-    // Scene z grows towards the bass end, which is on the player's left: the screen's right is up x forward.
-    right = normalised ({ forward.z, 0.0f, -forward.x });
-    up = normalised (cross (forward, right));
-    focal = std::min (0.92f * viewportRect.getWidth(), 1.66f * viewportRect.getHeight());
-    centre = viewportRect.getCentre();
+    emitter.camera.setup (emitter.getStyle(), cameraTarget, cameraYaw, cameraPitch, cameraZoom, viewportRect);
 }
 
 float KeyClick3DView::cameraDepth (const Vec3& p) const
 {
-    return dot (p - eye, forward);
+    return emitter.camera.depthOf (p);
 }
 
 juce::Point<float> KeyClick3DView::project (const Vec3& p) const
 {
-    const auto d = p - eye;
-    const auto depth = dot (d, forward);
-    return { centre.x + focal * dot (d, right) / depth, centre.y - focal * dot (d, up) / depth };
+    float depth = 0.0f;
+    return emitter.camera.project (p, depth);
 }
 
 juce::Colour KeyClick3DView::shade (juce::Colour base, const Vec3& normal, float specular) const
 {
-    const auto n = normalised (normal);
-    const auto view = eye - cameraTarget;
-    const auto h = dot (view, view) <= kDegenerateLengthSquared ? normalised (kLight1 + Vec3 { 0.0f, 1.0f, 0.0f })
-                                                               : normalised (normalised (view) + kLight1);
-    const auto k = kAmbient + kLightWeight1 * std::max (dot (n, kLight1), 0.0f) + kLightWeight2 * std::max (dot (n, kLight2), 0.0f)
-                   + kLightWeight3 * std::max (dot (n, kLight3), 0.0f);
-    const auto nh = dot (n, h);
-    const auto s = nh > 0.0f ? specular * std::pow (nh, 9.0f) : 0.0f;
-    return juce::Colour::fromFloatRGBA (std::clamp (base.getFloatRed() * k + s, 0.0f, 1.0f),
-                                        std::clamp (base.getFloatGreen() * k + 0.96f * s, 0.0f, 1.0f),
-                                        std::clamp (base.getFloatBlue() * k + 0.88f * s, 0.0f, 1.0f), base.getFloatAlpha());
+    return emitter.shadeSurface (base, normal, specular);
 }
 
 void KeyClick3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const
 {
-    if (colour.isTransparent())
-        return;
-    const auto toCamera = [this] (const Vec3& p) {
-        const auto d = p - eye;
-        return CameraPoint { dot (d, right), dot (d, up), dot (d, forward) };
-    };
-    auto ca = toCamera (a);
-    auto cb = toCamera (b);
-    if (ca.depth < kNearPlane && cb.depth < kNearPlane)
-        return;
-    if (ca.depth < kNearPlane)
-        ca = lerp (cb, ca, nearCrossing (cb.depth, ca.depth));
-    else if (cb.depth < kNearPlane)
-        cb = lerp (ca, cb, nearCrossing (ca.depth, cb.depth));
-
-    const auto pixels = width > 0.0f ? std::clamp (width * (focal / ca.depth + focal / cb.depth) * 0.5f, kMinLineWidth, kMaxLineWidth)
-                                     : kMinLineWidth;
-    zbuffer.drawLine3D (centre.x + focal * ca.x / ca.depth, centre.y - focal * ca.y / ca.depth, ca.depth,
-                        centre.x + focal * cb.x / cb.depth, centre.y - focal * cb.y / cb.depth, cb.depth, pixels, colour, depthBias);
+    emitter.pushLine3D (a, b, colour, width, true, depthBias);
 }
 
 void KeyClick3DView::pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const
 {
-    // More than six points would overrun the fixed arrays: such a polygon draws nothing.
-    if (points == nullptr || count < 3 || count > kMaxPolyPoints || colour.isTransparent())
-        return;
-
-    std::array<CameraPoint, kMaxPolyPoints> in {};
-    for (int n = 0; n < count; ++n)
-    {
-        const auto d = points[n] - eye;
-        in[(size_t) n] = { dot (d, right), dot (d, up), dot (d, forward) };
-    }
-
-    std::array<CameraPoint, kMaxClippedPoints> out {};
-    int outCount = 0;
-    const auto emit = [&] (const CameraPoint& p) {
-        if (outCount < kMaxClippedPoints)
-            out[(size_t) outCount++] = p;
-    };
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& p = in[(size_t) n];
-        const auto& q = in[(size_t) ((n + 1) % count)];
-        const auto pIn = p.depth >= kNearPlane;
-        const auto qIn = q.depth >= kNearPlane;
-        if (pIn)
-            emit (p);
-        if (pIn != qIn)
-            emit (lerp (p, q, nearCrossing (p.depth, q.depth)));
-    }
-    if (outCount < 3)
-        return;
-
-    std::array<SoftwareZBuffer3D::ScreenVert, kMaxClippedPoints> screen {};
-    for (int n = 0; n < outCount; ++n)
-    {
-        const auto& c = out[(size_t) n];
-        screen[(size_t) n] = { centre.x + focal * c.x / c.depth, centre.y - focal * c.y / c.depth, c.depth };
-    }
-    zbuffer.drawConvexPoly (screen.data(), outCount, colour, depthBias);
+    emitter.pushClippedConvexPoly3D (points, count, colour, juce::Colour(), 0.0f, depthBias);
 }
 
 void KeyClick3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, juce::Colour fill,
                                  juce::Colour edge, float depthBias, float specular) const
 {
     const Vec3 corners[] = { a, b, c, d };
-    pushPoly3D (corners, 4, shade (fill, normal, specular), depthBias);
-    if (edge.isTransparent())
-        return;
-    for (int n = 0; n < 4; ++n)
-        pushLine3D (corners[n], corners[(n + 1) % 4], edge, 0.0f, depthBias + kOutlineBias);
+    emitter.pushShadedQuad3D (corners, normal, fill, edge, 0.0f, specular, depthBias);
 }
 
 void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
@@ -182,6 +53,7 @@ void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, f
     const auto xa = std::min (x0, x1), xb = std::max (x0, x1);
     const auto ya = std::min (y0, y1), yb = std::max (y0, y1);
     const auto za = std::min (z0, z1), zb = std::max (z0, z1);
+    const Vec3& eye = emitter.camera.eye;
 
     if (eye.y > yb)
         pushQuad3D ({ xa, yb, zb }, { xb, yb, zb }, { xb, yb, za }, { xa, yb, za }, { 0, 1, 0 }, fill, edge, depthBias, specular);
@@ -228,6 +100,7 @@ void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float
         { { { 1, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } }, { 0, 0, -1 }, 0.15f, 1.0f },                 // z min
     };
 
+    const Vec3& eye = emitter.camera.eye;
     const auto recording = keySlot >= 0 && keySlot < kNumWindowSlots;
     for (int f = 0; f < 6; ++f)
     {
@@ -252,7 +125,7 @@ void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float
             for (int iz = 0; iz < 2; ++iz)
             {
                 const auto p = corner (iu, iv, iz);
-                if (! (cameraDepth (p) > kNearPlane))
+                if (! (cameraDepth (p) > emitter.getStyle().nearPlane))
                     continue;
                 mergeKeyHitPoint (hit, project (p));
             }
@@ -278,7 +151,7 @@ void KeyClick3DView::recordKeyHitFace (int keySlot, const Vec3* corners, int cou
     for (int n = 0; n < count; ++n)
     {
         const auto depth = cameraDepth (corners[n]);
-        if (! (depth > kNearPlane))
+        if (! (depth > emitter.getStyle().nearPlane))
             return;
         face.corners[(size_t) n] = project (corners[n]);
         inverseDepth[(size_t) n] = 1.0f / depth;
@@ -302,10 +175,10 @@ void KeyClick3DView::addTag3D (int labelId, const Vec3& anchor, juce::Colour col
 {
     if (! tagsEnabled || tagCount >= kMaxTags)
         return;
-    const auto depth = cameraDepth (anchor);
-    if (! (depth > kNearPlane))
+    juce::Point<float> p;
+    float depth = 0.0f;
+    if (! emitter.projectAnchor (anchor, p, depth))
         return;
-    const auto p = project (anchor);
     const auto& v = viewportRect;
     if (! (p.x >= v.getX() + 24.0f && p.y >= v.getY() + 14.0f && p.x < v.getX() + 24.0f + std::max (v.getWidth() - 48.0f, 0.0f)
            && p.y < v.getY() + 14.0f + std::max (v.getHeight() - 28.0f, 0.0f)))
@@ -315,11 +188,6 @@ void KeyClick3DView::addTag3D (int labelId, const Vec3& anchor, juce::Colour col
 
 void KeyClick3DView::pushSpark (const Vec3& p, float strength, float radiusA, float radiusB, float depthBias, juce::Colour core) const
 {
-    const auto depth = cameraDepth (p);
-    if (! (depth > kNearPlane))
-        return;
-    const auto r = std::clamp (focal / depth * (radiusA * strength + radiusB), 2.0f, 110.0f);
-    const auto s = project (p);
-    zbuffer.drawGlow3D (s.x, s.y, depth, r, r, core, core.withMultipliedAlpha (0.24f), depthBias);
+    emitter.pushGlow3D (p, radiusA * strength + radiusB, 1.0f, core, core.withMultipliedAlpha (0.24f), depthBias);
 }
 } // namespace qrv::ui3d

@@ -1,5 +1,7 @@
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
+#include "ui3d/core/OrbitInput3D.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ enum DragMode : std::uint8_t
 
 struct CameraPreset
 {
-    KeyClick3DView::Vec3 target;
+    Vec3 target;
     float yaw, pitch, zoom;
 };
 
@@ -39,8 +41,7 @@ constexpr float kPresets[4][5] = {
 };
 
 constexpr float kTestVelocity = 0.84f;
-constexpr float kMinZoom = 0.68f;
-constexpr float kMaxZoom = 2.25f;
+constexpr OrbitLimits3D kOrbitLimits { -0.38f, 0.68f, 0.68f, 2.25f };
 constexpr float kHitTolerance = 2.5f;
 
 bool inside (const juce::Rectangle<float>& r, juce::Point<float> p)
@@ -176,7 +177,7 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
             // A larger yaw moves the eye to its right and turns the scene left: a drag to the right lowers it,
             // so the scene turns with the mouse.
             cameraYawGoal = std::clamp (dragStartYaw - 0.0065f * d.x, -1.35f, 0.85f);
-            cameraPitchGoal = std::clamp (dragStartPitch + 0.0055f * d.y, -0.38f, 0.68f);
+            cameraPitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 0.0055f * d.y);
             restartTimer();
             repaint();
             break;
@@ -235,17 +236,17 @@ void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
     if (! inside (viewportRect, e.position) || ! std::isfinite (wheel.deltaY))
         return;
     activeCameraPreset = -1;
-    cameraZoomGoal = std::clamp (cameraZoomGoal * (1.0f + 0.28f * wheel.deltaY), kMinZoom, kMaxZoom);
+    cameraZoomGoal = OrbitInput3D::zoomed (kOrbitLimits, cameraZoomGoal * (1.0f + 0.28f * wheel.deltaY));
     restartTimer();
     repaint();
 }
 
 void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! (scale > 0.0f) || ! std::isfinite (scale) || ! inside (viewportRect, e.position))
+    if (! inside (viewportRect, e.position))
         return;
     activeCameraPreset = -1;
-    cameraZoomGoal = std::clamp (cameraZoomGoal * scale, kMinZoom, kMaxZoom);
+    cameraZoomGoal = OrbitInput3D::magnified (kOrbitLimits, cameraZoomGoal, scale);
     restartTimer();
     repaint();
 }

@@ -10,7 +10,6 @@ namespace qrv::ui3d
 {
 namespace
 {
-using Vec3 = KeyClick3DView::Vec3;
 
 constexpr float kPivotX = 0.46f, kPivotY = 0.66f;
 constexpr float kMaxKeyAngle = 0.058f;

@@ -9,7 +9,6 @@ namespace qrv::ui3d
 {
 namespace
 {
-using Vec3 = KeyClick3DView::Vec3;
 
 const juce::Colour kSteel { 0xff2b2f34 };
 const juce::Colour kPlate { 0xff747b82 };

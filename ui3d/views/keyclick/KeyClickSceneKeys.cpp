@@ -9,12 +9,9 @@ namespace qrv::ui3d
 {
 namespace
 {
-using Vec3 = KeyClick3DView::Vec3;
-
 constexpr float kPivotX = 0.46f, kPivotY = 0.66f;
 constexpr float kMaxKeyAngle = 0.058f;
 constexpr float kPressedTravel = 0.08f;
-constexpr float kNearPlane = 0.22f;
 const juce::Colour kChannelSteel { 0xff8a929a };
 const juce::Colour kNoEdge { 0x00000000 };
 
@@ -130,19 +127,19 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     const Vec3 frontNormal { -0.92f * c - 0.38f * s, -0.92f * s + 0.38f * c, 0.0f };
     pushQuad3D (aPlus, bPlus, bMinus, aMinus, frontNormal, key.brighter (0.08f), edge, 0.0f, 0.64f);
     const Vec3 frontCorners[] = { aPlus, bPlus, bMinus, aMinus };
-    if (std::all_of (std::begin (frontCorners), std::end (frontCorners), [this] (const Vec3& p) { return cameraDepth (p) > kNearPlane; }))
+    if (std::all_of (std::begin (frontCorners), std::end (frontCorners), [this] (const Vec3& p) { return cameraDepth (p) > emitter.getStyle().nearPlane; }))
     {
         for (const auto* p : { &aPlus, &aMinus })
             mergeKeyHitPoint (keyHits[si], project (*p));
         recordKeyHitFace (slot, frontCorners, 4);
     }
-    if (eye.z > zp)
+    if (emitter.camera.eye.z > zp)
     {
         const Vec3 side[] = { aPlus, cPlus, bPlus };
         pushPoly3D (side, 3, shade (key, { 0.0f, 0.0f, 1.0f }, 0.58f), 0.0f);
         recordKeyHitFace (slot, side, 3);
     }
-    else if (eye.z < zm)
+    else if (emitter.camera.eye.z < zm)
     {
         const Vec3 side[] = { cMinus, aMinus, bMinus };
         pushPoly3D (side, 3, shade (key.darker (0.1f), { 0.0f, 0.0f, -1.0f }, 0.5f), 0.0f);

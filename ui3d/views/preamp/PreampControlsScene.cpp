@@ -8,14 +8,6 @@
 // whose rotor vanes and crank turn with the swell.
 namespace qrv::ui3d
 {
-namespace
-{
-using C = juce::Colour;
-constexpr float kPi = juce::MathConstants<float>::pi;
-const C kNone (0x00000000);
-
-constexpr std::array<std::uint32_t, 8> kLeadCols { 0xFFC8322A, 0xFF2C68C8, 0xFFE0B83A, 0xFF2D8C4E, 0xFF9A48B8, 0xFFD87028, 0xFFDED8C8, 0xFF242428 };
-
 // How a pot differs from the other: sizes, colours, anchor radius and tag.
 struct PotLook
 {
@@ -32,6 +24,15 @@ struct PotLook
     std::int16_t tagLabel;
     std::uint32_t tagColour;
 };
+
+namespace
+{
+using C = juce::Colour;
+constexpr float kPi = juce::MathConstants<float>::pi;
+const C kNone (0x00000000);
+
+constexpr std::array<std::uint32_t, 8> kLeadCols { 0xFFC8322A, 0xFF2C68C8, 0xFFE0B83A, 0xFF2D8C4E, 0xFF9A48B8, 0xFFD87028, 0xFFDED8C8, 0xFF242428 };
+
 constexpr PotLook kR67 { 1.68f, 0.22f, 0.062f, 0.04f, 0.036f, 0xFFB89442, 0xFFD4AF58, 0.6f, 0.054f, 0.03f, 0.058f, 0xFFD8B256, 0xFFF0CE78, 0.72f,
                          0.072f, 0.094f, 0.028f, 0.113f, 0.114f, 1.2f, 0xFFFFE6A4, 0.095f, 0.2f, 12, 0xFFFFDF9A };
 constexpr PotLook kR40 { 0.88f, 0.34f, 0.064f, 0.042f, 0.038f, 0xFFBA9644, 0xFFD6B25C, 0.62f, 0.056f, 0.031f, 0.06f, 0xFFDCB65A, 0xFFF4D480, 0.74f,
@@ -42,50 +43,48 @@ float potAngle (float t)
 {
     return -2.2f + 4.4f * juce::jlimit (0.0f, 1.0f, t);
 }
+} // namespace
 
-void buildPot (TubePreamp3DView& view, const PotLook& look, float t, bool withCanUnderDeck, TubePreamp3DView::ScreenAnchor& anchorOut)
+void TubePreamp3DView::buildPot (const PotLook& look, float t, bool withCanUnderDeck, ScreenAnchor& anchorOut)
 {
-    using V3 = TubePreamp3DView::V3;
     const auto cx = look.cx, cz = look.cz;
-    view.pushVCyl ({ cx, 0.0f, cz }, look.nutRadius, 0.018f, 6, C (0xFF969EA8), C (0xFFBAC2CC), C (0x40000000), 0.55f, true, 0.0f);
-    view.pushVCyl ({ cx, 0.018f, cz }, look.bushingRadius, look.bushingHeight, 10, C (look.bushingSide), C (look.bushingCap), kNone,
-                   look.bushingSpecular, true, 0.0f);
-    view.pushVCyl ({ cx, look.shaftBottom, cz }, look.shaftRadius, look.shaftHeight, 10, C (look.shaftSide), C (look.shaftCap),
-                   C (0x40302008), look.shaftSpecular, true, 0.0f);
+    pushVCyl ({ cx, 0.0f, cz }, look.nutRadius, 0.018f, 6, C (0xFF969EA8), C (0xFFBAC2CC), C (0x40000000), 0.55f, true, 0.0f);
+    pushVCyl ({ cx, 0.018f, cz }, look.bushingRadius, look.bushingHeight, 10, C (look.bushingSide), C (look.bushingCap), kNone,
+              look.bushingSpecular, true, 0.0f);
+    pushVCyl ({ cx, look.shaftBottom, cz }, look.shaftRadius, look.shaftHeight, 10, C (look.shaftSide), C (look.shaftCap),
+              C (0x40302008), look.shaftSpecular, true, 0.0f);
     if (withCanUnderDeck)
     {
-        view.pushVCyl ({ 0.88f, -0.092f, 0.34f }, 0.068f, 0.078f, 10, C (0xFF8A929C), C (0xFFA8B0BA), C (0x40000000), 0.48f, true, 0.0f);
-        view.pushLine ({ 0.85f, -0.095f, 0.38f }, { 0.16f, -0.105f, 0.49f }, C (0xFFDEC878), 0.0075f, true, 0.0f);
+        pushVCyl ({ 0.88f, -0.092f, 0.34f }, 0.068f, 0.078f, 10, C (0xFF8A929C), C (0xFFA8B0BA), C (0x40000000), 0.48f, true, 0.0f);
+        pushLine ({ 0.85f, -0.095f, 0.38f }, { 0.16f, -0.105f, 0.49f }, C (0xFFDEC878), 0.0075f, true, 0.0f);
     }
     for (int k = 0; k <= 6; ++k)
     {
         const auto a = -2.2f + (float) k * 4.4f / 6.0f;
         const auto sx = std::sin (a), sz = -std::cos (a);
-        view.pushLine ({ cx + look.tickInner * sx, 0.005f, cz + look.tickInner * sz }, { cx + look.tickOuter * sx, 0.005f, cz + look.tickOuter * sz },
-                       C (0xFF2B2F36), 0.9f, false, -0.002f);
+        pushLine ({ cx + look.tickInner * sx, 0.005f, cz + look.tickInner * sz }, { cx + look.tickOuter * sx, 0.005f, cz + look.tickOuter * sz },
+                  C (0xFF2B2F36), 0.9f, false, -0.002f);
     }
     const auto a = potAngle (t);
     const auto dx = std::sin (a), dz = -std::cos (a);
-    view.pushLine ({ cx - look.slotHalf * dx, look.slotY, cz - look.slotHalf * dz }, { cx + look.slotHalf * dx, look.slotY, cz + look.slotHalf * dz },
-                   C (0xFF2B1C0A), 2.1f, false, -0.002f);
+    pushLine ({ cx - look.slotHalf * dx, look.slotY, cz - look.slotHalf * dz }, { cx + look.slotHalf * dx, look.slotY, cz + look.slotHalf * dz },
+              C (0xFF2B1C0A), 2.1f, false, -0.002f);
     const auto reach = 1.15f * 0.028f;
-    view.pushLine ({ cx, look.pointerY, cz }, { cx + reach * dx, look.pointerY, cz + reach * dz }, C (look.pointerColour), look.pointerWidth, false, -0.003f);
+    pushLine ({ cx, look.pointerY, cz }, { cx + reach * dx, look.pointerY, cz + reach * dz }, C (look.pointerColour), look.pointerWidth, false, -0.003f);
 
-    const auto p = view.projectWorld (V3 { cx, 0.06f, cz });
-    anchorOut = p.z > 0.18f ? TubePreamp3DView::ScreenAnchor { p.x, p.y, look.anchorRadius * view.focal / p.z }
-                            : TubePreamp3DView::ScreenAnchor { -9999.0f, -9999.0f, 0.0f };
-    view.pushTag ({ cx, look.tagY, cz }, look.tagLabel, C (look.tagColour), 0.0f);
+    const auto p = projectWorld (V3 { cx, 0.06f, cz });
+    anchorOut = p.z > 0.18f ? ScreenAnchor { p.x, p.y, look.anchorRadius * emitter.camera.focal / p.z } : ScreenAnchor { -9999.0f, -9999.0f, 0.0f };
+    pushTag ({ cx, look.tagY, cz }, look.tagLabel, C (look.tagColour), 0.0f);
 }
-} // namespace
 
 void TubePreamp3DView::buildPercCutoffPot()
 {
-    buildPot (*this, kR67, (state.percCutoff - 0.35f) / 1.65f, false, r67Anchor);
+    buildPot (kR67, (state.percCutoff - 0.35f) / 1.65f, false, r67Anchor);
 }
 
 void TubePreamp3DView::buildToneControlPotR40()
 {
-    buildPot (*this, kR40, state.preampTone, true, r40Anchor);
+    buildPot (kR40, state.preampTone, true, r40Anchor);
 }
 
 void TubePreamp3DView::buildTerminalStrip()
@@ -119,7 +118,7 @@ void TubePreamp3DView::buildTerminalStrip()
 
 void TubePreamp3DView::pushVane (float x, float angle, juce::Colour fill, float specular, juce::Colour edge)
 {
-    const auto e = flipSpace ? localEye : eye;
+    const auto e = emitter.cullingEye();
     const auto face = shade (fill, { e.x > x ? 1.0f : -1.0f, 0.0f, 0.0f }, specular);
     const V3 q { x, 0.26f, 0.12f };
     const auto rim = [x] (float theta) { return V3 { x, 0.26f + 0.2f * std::sin (theta), 0.12f + 0.2f * std::cos (theta) }; };

@@ -7,179 +7,54 @@ namespace qrv::ui3d
 {
 namespace
 {
-using V3 = TubePreamp3DView::V3;
-
-constexpr float kNearPlane = 0.22f;
-constexpr float kCutDepth = 0.18f;  // glows, tags and perspective widths
-constexpr float kLineWidthMin = 0.75f, kLineWidthMax = 16.0f;
-constexpr float kOutlineBias = -0.002f;
-constexpr float kEyeDistance = 6.15f;
-constexpr float kRollAxisY = 0.16f;
-const V3 kLight { -0.36f, 0.8f, 0.48f };
-
-V3 operator+ (V3 a, V3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-V3 operator- (V3 a, V3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-V3 operator* (V3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
-float dot (V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross (V3 a, V3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-
-V3 normalise (V3 v, V3 fallback)
-{
-    const auto l2 = dot (v, v);
-    return l2 <= 1.0e-10f ? fallback : v * (1.0f / std::sqrt (l2));
-}
-
-bool fullyTransparent (juce::Colour c) { return c.getAlpha() == 0; }
 bool fullyOpaque (juce::Colour c) { return c.getAlpha() == 255; }
 } // namespace
 
 void TubePreamp3DView::setupCameraBasis()
 {
-    eye = cameraTarget + V3 { std::sin (yaw) * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * kEyeDistance;
-    forward = normalise (cameraTarget - eye, { 0.0f, 0.0f, -1.0f });
-    right = normalise (cross (forward, { 0.0f, 1.0f, 0.0f }), { 1.0f, 0.0f, 0.0f });
-    up = cross (right, forward);
-    toEye = normalise (eye - cameraTarget, { 0.0f, 0.0f, 1.0f });
-    rollCos = std::cos (flipRoll);
-    rollSin = std::sin (flipRoll);
-    localEye = { eye.x, kRollAxisY + (eye.y - kRollAxisY) * rollCos + eye.z * rollSin, eye.z * rollCos - (eye.y - kRollAxisY) * rollSin };
-    const auto w = viewportRect.getWidth(), h = viewportRect.getHeight();
-    focal = kEyeDistance * zoom * std::min (std::max (w, 40.0f) / 4.55f, std::max (h, 40.0f) / 2.25f);
-    centre = { viewportRect.getX() + 0.5f * w, viewportRect.getY() + 0.5f * h + (showUnderside ? 0.06f : 0.03f) * std::max (h, 40.0f) };
+    emitter.camera.setup (emitter.getStyle(), cameraTarget, yaw, pitch, zoom, viewportRect, showUnderside);
+    emitter.setModelRoll (flipRoll);
 }
 
-V3 TubePreamp3DView::roll (V3 p) const noexcept
+Vec3 TubePreamp3DView::projectWorld (V3 p) const noexcept
 {
-    if (! flipSpace)
-        return p;
-    const auto y = p.y - kRollAxisY;
-    return { p.x, kRollAxisY + y * rollCos - p.z * rollSin, y * rollSin + p.z * rollCos };
-}
-
-V3 TubePreamp3DView::rollNormal (V3 n) const noexcept
-{
-    if (! flipSpace)
-        return n;
-    return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
-}
-
-V3 TubePreamp3DView::toCamera (V3 p) const noexcept
-{
-    const auto d = p - eye;
-    return { dot (d, right), dot (d, up), dot (d, forward) };
-}
-
-juce::Point<float> TubePreamp3DView::projectCamera (V3 c) const noexcept
-{
-    return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z };
-}
-
-V3 TubePreamp3DView::projectWorld (V3 p) const noexcept
-{
-    const auto c = toCamera (roll (p));
-    if (c.z <= kCutDepth)
-        return { 0.0f, 0.0f, c.z };
-    const auto s = projectCamera (c);
-    return { s.x, s.y, c.z };
+    juce::Point<float> screen;
+    float depth = 0.0f;
+    if (! emitter.projectAnchor (p, screen, depth))
+        return { 0.0f, 0.0f, depth };
+    return { screen.x, screen.y, depth };
 }
 
 juce::Colour TubePreamp3DView::shade (juce::Colour base, V3 n, float specular) const
 {
-    n = rollNormal (n);
-    const auto h = normalise (toEye + kLight, { 0.0f, 1.0f, 0.0f });
-    const auto s = specular * std::pow (std::max (dot (n, h), 0.0f), 6.0f);
-    const auto d = dot (n, kLight);
-    const auto lambert = 0.52f + 0.48f * std::max (d, 0.0f) - 0.16f * std::max (-d, 0.0f);
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * lambert + s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * lambert + 0.95f * s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * lambert + 0.86f * s), base.getFloatAlpha());
+    return emitter.shadeSurface (base, n, specular);
 }
 
 void TubePreamp3DView::pushLine (V3 a, V3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias)
 {
-    if (fullyTransparent (colour))
-        return;
-    auto ca = toCamera (roll (a)), cb = toCamera (roll (b));
-    if (ca.z < kNearPlane && cb.z < kNearPlane)
-        return;
-    if (ca.z < kNearPlane)
-        ca = ca + (cb - ca) * ((kNearPlane - ca.z) / (cb.z - ca.z));
-    else if (cb.z < kNearPlane)
-        cb = cb + (ca - cb) * ((kNearPlane - cb.z) / (ca.z - cb.z));
-    auto w = width;
-    if (perspectiveWidth)
-        w = juce::jlimit (kLineWidthMin, kLineWidthMax, width * focal / (0.5f * (ca.z + cb.z)));
-    const auto pa = projectCamera (ca), pb = projectCamera (cb);
-    zbuffer.drawLine3D (pa.x, pa.y, ca.z, pb.x, pb.y, cb.z, w, colour, depthBias);
+    emitter.pushLine3D (a, b, colour, width, perspectiveWidth, depthBias);
 }
 
 void TubePreamp3DView::drawClippedFill (const V3* points, int count, juce::Colour fill, float depthBias)
 {
-    // Each corner that lies in front of the near plane stays; each edge that crosses it adds its crossing.
-    std::array<V3, 4> corners;
-    for (int i = 0; i < count; ++i)
-        corners[(size_t) i] = toCamera (roll (points[i]));
-    std::array<SoftwareZBuffer3D::ScreenVert, 8> out;
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& cur = corners[(size_t) i];
-        const auto& next = corners[(size_t) ((i + 1) % count)];
-        if (cur.z >= kNearPlane)
-        {
-            const auto p = projectCamera (cur);
-            out[(size_t) n++] = { p.x, p.y, cur.z };
-        }
-        if ((cur.z >= kNearPlane) != (next.z >= kNearPlane))
-        {
-            const auto x = cur + (next - cur) * ((kNearPlane - cur.z) / (next.z - cur.z));
-            const auto p = projectCamera ({ x.x, x.y, kNearPlane });
-            out[(size_t) n++] = { p.x, p.y, kNearPlane };
-        }
-    }
-    if (n >= 3)
-        zbuffer.drawConvexPoly (out.data(), n, fill, depthBias);
+    emitter.pushClippedConvexPoly3D (points, count, fill, juce::Colour(), 0.0f, depthBias);
 }
 
 void TubePreamp3DView::pushQuad (V3 a, V3 b, V3 c, V3 d, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias)
 {
-    if (! fullyTransparent (fill))
-    {
-        const V3 corners[4] = { a, b, c, d };
-        drawClippedFill (corners, 4, fill, depthBias);
-    }
-    if (! fullyTransparent (edge) && edgeWidth > 0.0f)
-    {
-        pushLine (a, b, edge, edgeWidth, false, depthBias + kOutlineBias);
-        pushLine (b, c, edge, edgeWidth, false, depthBias + kOutlineBias);
-        pushLine (c, d, edge, edgeWidth, false, depthBias + kOutlineBias);
-        pushLine (d, a, edge, edgeWidth, false, depthBias + kOutlineBias);
-    }
+    const V3 corners[4] = { a, b, c, d };
+    emitter.pushOutlinedQuad3D (corners, fill, edge, edgeWidth, depthBias);
 }
 
 void TubePreamp3DView::pushTri (V3 a, V3 b, V3 c, juce::Colour colour, float depthBias)
 {
-    if (fullyTransparent (colour))
-        return;
     const V3 corners[3] = { a, b, c };
     drawClippedFill (corners, 3, colour, depthBias);
 }
 
 void TubePreamp3DView::pushBox (V3 c, V3 h, juce::Colour fill, juce::Colour edge, float specular, float depthBias)
 {
-    const auto lo = c - h, hi = c + h;
-    const auto e = flipSpace ? localEye : eye;
-    const bool cull = fullyOpaque (fill);
-    const auto face = [&] (bool visible, V3 normal, float factor, V3 p0, V3 p1, V3 p2, V3 p3) {
-        if (! cull || visible)
-            pushQuad (p0, p1, p2, p3, shade (fill, normal, specular * factor), edge, 0.7f, depthBias);
-    };
-    face (e.y < lo.y, { 0, -1, 0 }, 0.4f, { lo.x, lo.y, lo.z }, { hi.x, lo.y, lo.z }, { hi.x, lo.y, hi.z }, { lo.x, lo.y, hi.z });
-    face (e.z < lo.z, { 0, 0, -1 }, 1.0f, { hi.x, lo.y, lo.z }, { lo.x, lo.y, lo.z }, { lo.x, hi.y, lo.z }, { hi.x, hi.y, lo.z });
-    face (e.z > hi.z, { 0, 0, 1 }, 1.0f, { lo.x, lo.y, hi.z }, { hi.x, lo.y, hi.z }, { hi.x, hi.y, hi.z }, { lo.x, hi.y, hi.z });
-    face (e.x < lo.x, { -1, 0, 0 }, 1.0f, { lo.x, lo.y, lo.z }, { lo.x, lo.y, hi.z }, { lo.x, hi.y, hi.z }, { lo.x, hi.y, lo.z });
-    face (e.x > hi.x, { 1, 0, 0 }, 1.0f, { hi.x, lo.y, hi.z }, { hi.x, lo.y, lo.z }, { hi.x, hi.y, lo.z }, { hi.x, hi.y, hi.z });
-    face (e.y > hi.y, { 0, 1, 0 }, 1.25f, { lo.x, hi.y, hi.z }, { hi.x, hi.y, hi.z }, { hi.x, hi.y, lo.z }, { lo.x, hi.y, lo.z });
+    emitter.pushBox3D (c, h, fill, edge, specular, false, false, depthBias);
 }
 
 void TubePreamp3DView::pushVCyl (V3 base, float r, float height, int segments, juce::Colour side, juce::Colour cap, juce::Colour edge,
@@ -189,7 +64,7 @@ void TubePreamp3DView::pushVCyl (V3 base, float r, float height, int segments, j
     const auto step = juce::MathConstants<float>::twoPi / (float) n;
     const V3 top { base.x, base.y + height, base.z };
     const bool culled = caps && fullyOpaque (side) && fullyOpaque (cap);
-    const auto e = flipSpace ? localEye : eye;
+    const auto e = emitter.cullingEye();
     const auto topColour = shade (cap, { 0, 1, 0 }, 1.2f * specular);
     const auto bottomColour = shade (cap.darker (0.28f), { 0, -1, 0 }, 0.6f * specular);
     for (int i = 0; i < n; ++i)
@@ -216,7 +91,7 @@ void TubePreamp3DView::pushHCylX (float x0, float x1, float y, float z, float r,
     const int n = juce::jlimit (4, 16, segments);
     const auto step = juce::MathConstants<float>::twoPi / (float) n;
     const bool culled = fullyOpaque (side) && fullyOpaque (cap);
-    const auto e = flipSpace ? localEye : eye;
+    const auto e = emitter.cullingEye();
     const auto left = shade (cap, { -1, 0, 0 }, specular), rightCap = shade (cap, { 1, 0, 0 }, specular);
     const juce::Colour none (0x00000000);
     for (int i = 0; i < n; ++i)
@@ -237,13 +112,7 @@ void TubePreamp3DView::pushHCylX (float x0, float x1, float y, float z, float r,
 
 void TubePreamp3DView::pushGlow (V3 position, float radius, juce::Colour core, juce::Colour halo, float squashY, float depthBias)
 {
-    if (fullyTransparent (core) && fullyTransparent (halo))
-        return;
-    const auto p = projectWorld (position);
-    if (p.z <= kCutDepth)
-        return;
-    const auto rx = juce::jlimit (1.5f, 160.0f, radius * focal / p.z);
-    zbuffer.drawGlow3D (p.x, p.y, p.z, rx, squashY * rx, core, halo, depthBias);
+    emitter.pushGlow3D (position, radius, squashY, core, halo, depthBias);
 }
 
 void TubePreamp3DView::pushTag (V3 anchor, std::int16_t labelId, juce::Colour colour, float depthBias)
@@ -251,7 +120,7 @@ void TubePreamp3DView::pushTag (V3 anchor, std::int16_t labelId, juce::Colour co
     if (! tagsShown || tagCount >= kMaxTags || labelId < 0 || labelId >= kMaxTags)
         return;
     const auto p = projectWorld (anchor);
-    if (p.z <= kCutDepth)
+    if (p.z <= emitter.getStyle().anchorMinDepth)
         return;
     tags[(size_t) tagCount++] = { labelId, p.x, p.y, p.z + depthBias, colour.getARGB() };
 }
@@ -261,10 +130,10 @@ void TubePreamp3DView::buildScene3D()
     tagsShown = tagsEnabled && viewportRect.getHeight() >= 120.0f && viewportRect.getWidth() >= 300.0f;
     tagDetail = tagsShown && viewportRect.getHeight() >= 200.0f;
 
-    flipSpace = false;
+    emitter.modelRolled = false;
     buildFloorAndBench();
 
-    flipSpace = true;
+    emitter.modelRolled = true;
     buildChassis();
     buildPowerAndOutputIron();
     for (size_t i = 0; i < (size_t) kNumTubes; ++i)
@@ -278,7 +147,7 @@ void TubePreamp3DView::buildScene3D()
     buildSwellDoghouse();
     buildUndersideCavity();
 
-    flipSpace = false;
+    emitter.modelRolled = false;
     buildPushRodAndPedal();
 }
 } // namespace qrv::ui3d

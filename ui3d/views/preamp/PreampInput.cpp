@@ -4,13 +4,14 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kMinZoom = 0.55f, kMaxZoom = 3.2f;
+constexpr OrbitLimits3D kOrbitLimits { -0.95f, 1.38f, 0.55f, 3.2f };
 
 bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
 {
@@ -144,7 +145,7 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
     {
         case dragOrbit:
             yaw = yawGoal = wrapToPi (dragStartYaw - 3.4f * dx / vw);
-            pitch = pitchGoal = juce::jlimit (-0.95f, 1.38f, dragStartPitch + 1.9f * dy / vh);
+            pitch = pitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 1.9f * dy / vh);
             repaint();
             break;
         case dragPan:
@@ -226,15 +227,15 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
     if (! hits (viewportRect, e.position))
         return;
     const auto f = sign > 0.0f ? 1.09f : sign < 0.0f ? 0.917f : 1.0f;
-    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * f);
+    zoom = zoomGoal = OrbitInput3D::zoomed (kOrbitLimits, zoom * f);
     repaint();
 }
 
 void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0f || ! hits (viewportRect, e.position))
+    if (! hits (viewportRect, e.position))
         return;
-    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

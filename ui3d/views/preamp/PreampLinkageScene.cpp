@@ -23,8 +23,7 @@ void TubePreamp3DView::buildPushRodAndPedal()
     const auto theta = 0.48f - 0.96f * state.swellPosition;
     // The crank end rides with the chassis during the last part of a roll back to the top.
     const V3 crank { 0.805f, 0.26f + 0.39f * std::sin (theta), 0.12f + 0.39f * std::cos (theta) };
-    const auto cy = crank.y - 0.16f;
-    const V3 A { crank.x, 0.16f + cy * rollCos - crank.z * rollSin, cy * rollSin + crank.z * rollCos };
+    const V3 A = emitter.turnedByRoll (crank);
     const V3 B { A.x, A.y - 0.8f, A.z };
     const auto rear = A.z - 0.04f, hinge = A.z + 0.6f;
 

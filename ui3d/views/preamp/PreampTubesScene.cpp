@@ -110,7 +110,7 @@ void TubePreamp3DView::buildTube (size_t index)
               C (0xFFFFFFFF).withAlpha (mode == 2 ? 0.16f : 0.34f), 0.009f, true, -0.003f);
 
     const auto anchor = projectWorld ({ x, 0.032f + 0.5f * h, z });
-    tubeAnchors[index] = anchor.z > 0.18f ? ScreenAnchor { anchor.x, anchor.y, 1.45f * r * focal / anchor.z } : ScreenAnchor { -9999.0f, -9999.0f, 0.0f };
+    tubeAnchors[index] = anchor.z > 0.18f ? ScreenAnchor { anchor.x, anchor.y, 1.45f * r * emitter.camera.focal / anchor.z } : ScreenAnchor { -9999.0f, -9999.0f, 0.0f };
 
     const bool mainTag = t.role == PreampTables::rectifier || t.role == PreampTables::outputStage || t.role == PreampTables::mixer
                          || t.role == PreampTables::percKeyer || t.role == PreampTables::percVca;

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
 namespace qrv::ui3d
 {
+struct PotLook;
+
 // The TP-91 tab: the preamp chassis with its tubes, iron, pots, terminal strips and swell
 // doghouse, the swell pedal and push rod, and the underside wiring, which glow and move with the
 // sound; a two-row HUD of bars, tube-age pills and percussion toggles sets the preamp. The chassis
@@ -23,31 +27,28 @@ class TubePreamp3DView : public juce::Component, private juce::Timer
 public:
     struct State
     {
-        float preampDrive = 0.15f;
-        float preampWarmth = 0.7f;
-        float preampTone = 0.85f;
+        float preampDrive = ParameterSet::kDefault<ParameterSet::indexOf ("drive")>;
+        float preampWarmth = ParameterSet::kDefault<ParameterSet::indexOf ("warmth")>;
+        float preampTone = ParameterSet::kDefault<ParameterSet::indexOf ("preampTone")>;
         std::int32_t preampTubeAgeMode = 0;  // 0 "1956 NOS", 1 "WARM", 2 "DRIFTED"
-        std::int32_t capacitorEra = 2;
-        bool pedalDryMod = false;
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
+        bool pedalDryMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("pedalDryMod")>;
         float swellPosition = 0.85f;         // where the lagging pedal linkage stands; the pedal is drawn there
-        float masterGain = 0.82f;            // the gain the pedal is set to: the SWELL bar and pedal edits start from it
-        float swellMin = 0.026f;             // 0..0.3
-        bool percussionOn = true;
-        bool percussionSoft = false;
-        bool percussionFast = true;
-        bool percussionThird = true;
-        bool percNoDropMod = false;
-        bool percKeep9thMod = false;
-        float percVolume = 1.0f;             // 0.2..1.6
-        float percCutoff = 1.0f;             // 0.35..2
+        float masterGain = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;  // the gain the pedal is set to: the SWELL bar and pedal edits start from it
+        float swellMin = ParameterSet::kDefault<ParameterSet::indexOf ("swellMin")>;
+        bool percussionOn = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percEnabled")>;
+        bool percussionSoft = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percSoft")>;
+        bool percussionFast = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percFast")>;
+        bool percussionThird = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percThird")>;
+        bool percNoDropMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percNoDropMod")>;
+        bool percKeep9thMod = ParameterSet::kDefaultOn<ParameterSet::indexOf ("percKeep9thMod")>;
+        float percVolume = ParameterSet::kDefault<ParameterSet::indexOf ("percNormVol")>;
+        float percCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;
         float percussionBusLevel = 0.0f;
         float outputMeter = 0.0f;
     };
 
-    struct V3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using V3 = Vec3;
 
     struct Tag2D
     {
@@ -93,7 +94,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
-    void timerCallback() override;
 
     std::function<void (float)> onPreampDriveChanged;
     std::function<void (float)> onPreampWarmthChanged;
@@ -109,6 +109,11 @@ public:
     std::function<void (float)> onPercVolumeChanged;
     std::function<void (float)> onPercCutoffChanged;
     std::function<void (float)> onSwellPedalChanged;
+
+private:
+    friend struct TubePreamp3DViewTestAccess;
+
+    void timerCallback() override;
 
     bool tagsEnabled = false;
 
@@ -145,12 +150,6 @@ public:
     std::array<juce::String, kNumBars> readouts;
     std::array<int, kNumBars> readoutKeys;
 
-    // The frame's camera basis and flip terms.
-    V3 eye, localEye, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f }, toEye { 0.0f, 0.0f, 1.0f };
-    float rollCos = 1.0f, rollSin = 0.0f;
-    bool flipSpace = false;
-    float focal = 400.0f;
-    juce::Point<float> centre { 200.0f, 150.0f };
     bool tagsShown = false, tagDetail = false;
 
     // Hit anchors left by the last painted frame.
@@ -159,6 +158,8 @@ public:
     ScreenAnchor r67Anchor { -9999.0f, -9999.0f, 0.0f }, r40Anchor { -9999.0f, -9999.0f, 0.0f };
 
     SoftwareZBuffer3D zbuffer;
+    // The frame's camera and the chassis roll: while the emitter's model is rolled, pushes turn with the chassis.
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::tubePreamp) };
     int tagCount = 0;
     std::array<Tag2D, kMaxTags> tags;
 
@@ -173,10 +174,6 @@ public:
 
     // Emit kit.
     void setupCameraBasis();
-    V3 roll (V3 p) const noexcept;
-    V3 rollNormal (V3 n) const noexcept;
-    V3 toCamera (V3 p) const noexcept;
-    juce::Point<float> projectCamera (V3 c) const noexcept;
     // The projected point and depth of a world point after the flip (depth <= 0.18 means hidden).
     V3 projectWorld (V3 p) const noexcept;
     juce::Colour shade (juce::Colour base, V3 normal, float specular) const;
@@ -201,13 +198,14 @@ public:
     void buildPowerAndOutputIron();
     void buildTube (size_t index);
     void buildPercCutoffPot();
+    // One of the two pots on the deck, with its anchor for the hit test.
+    void buildPot (const PotLook& look, float t, bool withCanUnderDeck, ScreenAnchor& anchorOut);
     void buildToneControlPotR40();
     void buildTerminalStrip();
     void buildSwellDoghouse();
     void buildUndersideCavity();
     void buildPushRodAndPedal();
 
-private:
     void initStaticStrings();
     void drawBottomHud (juce::Graphics& g) const;
     void renderTags (juce::Graphics& g);

@@ -2,6 +2,7 @@
 // quarter turn), polygons and lines are clipped at the near plane, and the shading carries the
 // warm drive and cool pickup glows so surfaces near a transducer brighten as waves arrive.
 #include "ui3d/views/reverb/SpringReverb3DView.h"
+#include "ui3d/core/EmitterStyle3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,7 @@ namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kNearPlane = 0.24f;
-constexpr float kLineWidthMin = 0.85f, kLineWidthMax = 11.0f;
-constexpr float kOutlineBias = -0.002f;
+constexpr const EmitterStyle3D& kStyle = emitterStyleOf (StyledView::springReverb);
 constexpr float kAmbient = 0.44f;
 constexpr float kFillWeight = 0.5f, kKeyWeight = 0.15f;
 constexpr float kSpecularTintG = 0.94f, kSpecularTintB = 0.86f;
@@ -48,20 +47,20 @@ float nearPlaneCrossing (const CameraPoint& a, const CameraPoint& b)
     const float span = b.depth - a.depth;
     if (std::abs (span) <= 1.0e-6f)
         return 0.0f;
-    return juce::jlimit (0.0f, 1.0f, (kNearPlane - a.depth) / span);
+    return juce::jlimit (0.0f, 1.0f, (kStyle.nearPlane - a.depth) / span);
 }
 
 float clampPixelWidth (float worldWidth, float focal, float d0, float d1)
 {
     if (! (worldWidth > 0.0f))
-        return kLineWidthMin;
-    return juce::jlimit (kLineWidthMin, kLineWidthMax, worldWidth * 0.5f * (focal / d0 + focal / d1));
+        return kStyle.lineWidthMin;
+    return juce::jlimit (kStyle.lineWidthMin, kStyle.lineWidthMax, worldWidth * 0.5f * (focal / d0 + focal / d1));
 }
 
 // Both ends of a segment in camera space, the nearer one moved onto the near plane; false when nothing is left.
 bool clipSegment (CameraPoint& a, CameraPoint& b)
 {
-    const bool aNear = a.depth < kNearPlane, bNear = b.depth < kNearPlane;
+    const bool aNear = a.depth < kStyle.nearPlane, bNear = b.depth < kStyle.nearPlane;
     if (aNear && bNear)
         return false;
     if (aNear)
@@ -100,7 +99,7 @@ void SpringReverb3DView::pushPoly3D (const Vec3* points, int count, juce::Colour
     {
         const auto& a = in[i];
         const auto& b = in[(i + 1) % count];
-        const bool aKept = a.depth >= kNearPlane, bKept = b.depth >= kNearPlane;
+        const bool aKept = a.depth >= kStyle.nearPlane, bKept = b.depth >= kStyle.nearPlane;
         if (aKept)
             out[outCount++] = a;
         if (aKept != bKept)
@@ -227,7 +226,7 @@ void SpringReverb3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c
     if (edge.getAlpha() == 0)
         return;
     for (int i = 0; i < 4; ++i)
-        pushLine3D (corners[i], corners[(i + 1) % 4], edge, 0.0f, depthBias + kOutlineBias);
+        pushLine3D (corners[i], corners[(i + 1) % 4], edge, 0.0f, depthBias + kStyle.outlineBias);
 }
 
 void SpringReverb3DView::addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,

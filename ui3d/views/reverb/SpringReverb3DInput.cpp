@@ -1,6 +1,8 @@
 // The reverb view's mouse, wheel, pinch and magnify input, and the spring pick.
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 
+#include "ui3d/core/OrbitInput3D.h"
+
 #include <cmath>
 
 namespace qrv::ui3d
@@ -8,7 +10,7 @@ namespace qrv::ui3d
 namespace
 {
 constexpr float kPickLimitSquared = 324.0f;  // 18 px from a spine
-constexpr float kMinZoom = 0.7f, kMaxZoom = 1.65f;
+constexpr OrbitLimits3D kOrbitLimits { -0.72f, 0.82f, 0.7f, 1.65f };
 
 bool hitWithMargin (const juce::Rectangle<float>& r, juce::Point<float> p, float marginY)
 {
@@ -158,7 +160,7 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
             if (wrapped < 0.0f)
                 wrapped += twoPi;
             yaw = wrapped - juce::MathConstants<float>::pi;
-            pitch = juce::jlimit (-0.72f, 0.82f, pitchAtDragStart + 0.0068f * (e.position.y - dragStart.y));
+            pitch = OrbitInput3D::pitched (kOrbitLimits, pitchAtDragStart + 0.0068f * (e.position.y - dragStart.y));
             repaint();
             break;
         }
@@ -186,15 +188,15 @@ void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::
 {
     if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = juce::jlimit (kMinZoom, kMaxZoom, zoom + 0.24f * wheel.deltaY);
+    zoom = OrbitInput3D::zoomed (kOrbitLimits, zoom + 0.24f * wheel.deltaY);
     repaint();
 }
 
 void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! (scale > 0.0f) || ! std::isfinite (scale) || ! viewportRect.contains (e.position))
+    if (! viewportRect.contains (e.position))
         return;
-    zoom = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    zoom = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();
 }
 

@@ -2,6 +2,7 @@
 // transducer glows and pluck ring. Purely visual; the audio tank is plucked through the view's slot.
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 
@@ -29,8 +30,6 @@ constexpr SpringWaveConstants kSpringWaveTable[SpringReverb3DView::kSpringCount]
 
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kFreeAmplitude = 0.002f;
-
-float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
 
 // One damped sway oscillator; only its position is limited, so a kick against the stop keeps its speed.
 void stepSway (float& position, float& velocity, float stiffness, float damping, float limit, float dt)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+#include "ui3d/core/EmitterStyle3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/Vec3.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,17 +25,14 @@ class SpringReverb3DView : public juce::Component, public juce::Timer
 public:
     struct State
     {
-        bool reverbEnabled = true;
-        float reverbMix = 0.49f;
-        float reverbDecay = 0.30f;
+        bool reverbEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbEnabled")>;
+        float reverbMix = ParameterSet::kDefault<ParameterSet::indexOf ("reverbMix")>;
+        float reverbDecay = ParameterSet::kDefault<ParameterSet::indexOf ("reverbDecay")>;
         float outputMeter = 0.0f;
-        bool reverbStationaryAux = false;
+        bool reverbStationaryAux = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbStationaryAux")>;
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct WavePacket
     {
@@ -47,7 +47,7 @@ public:
     static constexpr int kCalloutCount = 8;
     static constexpr std::array<float, kSpringCount> kSpringX { -0.23f, 0.0f, 0.23f };
     static constexpr std::array<float, kSpringCount> kSpringTurns { 30.0f, 25.0f, 21.0f };
-    static constexpr float kEyeDistance = 6.85f;  // the orbit camera's distance from the tank centre
+    static constexpr float kEyeDistance = emitterStyleOf (StyledView::springReverb).eyeDistance;  // from the tank centre
     // Glows, callout anchors and spring spines at or nearer than this camera depth are not drawn or picked.
     static constexpr float kAnchorDepthLimit = 0.18f;
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/Vec3.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
 namespace qrv::ui3d
@@ -22,31 +24,28 @@ class RotaryCabinet3DView : public juce::Component
 public:
     struct State
     {
-        bool rotaryEnabled = true;
-        std::int32_t rotarySpeedIndex = 1;   // 0 stop, 1 slow, 2 fast
+        bool rotaryEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("rotaryEnabled")>;
+        std::int32_t rotarySpeedIndex = ParameterSet::kDefaultInt<ParameterSet::indexOf ("rotarySpeed")>;  // 0 stop, 1 slow, 2 fast
         bool modelRc3 = false;
-        bool rotaryDiffuser = true;
-        std::int32_t rotaryPulley = 1;       // 0 370 RPM, 1 400 RPM, 2 430 RPM
-        bool rotaryModelRc2 = false;
-        std::int32_t rotaryRoomType = 1;     // BOOTH, STUDIO, CLUB, HALL
-        std::int32_t rotaryPlacement = 0;    // FREE, WALL, CORNER
-        float rotaryRoomAmount = 0.1f;
+        bool rotaryDiffuser = ParameterSet::kDefaultOn<ParameterSet::indexOf ("rotaryDiffuser")>;
+        std::int32_t rotaryPulley = ParameterSet::kDefaultInt<ParameterSet::indexOf ("rotaryPulley")>;  // 0 370 RPM, 1 400 RPM, 2 430 RPM
+        bool rotaryModelRc2 = ParameterSet::kDefaultOn<ParameterSet::indexOf ("rotaryModelRc2")>;
+        std::int32_t rotaryRoomType = ParameterSet::kDefaultInt<ParameterSet::indexOf ("rotaryRoomType")>;  // BOOTH, STUDIO, CLUB, HALL
+        std::int32_t rotaryPlacement = ParameterSet::kDefaultInt<ParameterSet::indexOf ("rotaryPlacement")>;  // FREE, WALL, CORNER
+        float rotaryRoomAmount = ParameterSet::kDefault<ParameterSet::indexOf ("rotaryRoomAmount")>;
         float hornSpeedHz = 0.75f;           // rev/s
         float drumSpeedHz = 0.5f;            // rev/s
         double hornAngle = 0.0;              // rad, not wrapped
         double drumAngle = 0.0;              // rad, not wrapped
         float rotaryDrive = 0.22f;
-        float rotarySpread = 0.8f;
+        float rotarySpread = ParameterSet::kDefault<ParameterSet::indexOf ("rotarySpread")>;
         float micDistance = 0.25f;
         std::int32_t micModel = 0;           // 0 "57+421", 1 "U67", 2 "R-121"
         float kestroDirectDiBlend = 0.0f;
         float outputMeter = 0.0f;            // 0..2
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct CameraCache
     {

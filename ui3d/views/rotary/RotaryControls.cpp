@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/OrbitInput3D.h"
 
 namespace qrv::ui3d
 {
@@ -18,6 +19,7 @@ struct Widths
 constexpr Widths kNormal { 36, 50, 68, 54, 58, 50, 56, 52, 120, 105 };
 constexpr Widths kCompact { 30, 42, 56, 46, 50, 44, 48, 46, 88, 75 };
 constexpr float kMicCycleWidth = 68.0f, kBarMin = 36.0f;
+constexpr OrbitLimits3D kOrbitLimits { -0.52f, 0.72f, 0.72f, 1.62f };
 
 const char* const kMicNames[3] = { "57+421", "U67", "R-121" };
 const std::uint32_t kMicAccents[3] = { 0xffe0a64b, 0xff5ce1ff, 0xffffb84d };
@@ -456,7 +458,7 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     if (dragMode == dragOrbit)
     {
         yaw = wrapAngle (yawAtDragStart + 0.0078f * (p.x - dragStart.x));
-        pitch = juce::jlimit (-0.52f, 0.72f, pitchAtDragStart + 0.0065f * (p.y - dragStart.y));
+        pitch = OrbitInput3D::pitched (kOrbitLimits, pitchAtDragStart + 0.0065f * (p.y - dragStart.y));
         viewFromRear = std::abs (yaw) > 1.65f;
         repaint();
         return;
@@ -541,15 +543,15 @@ void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! hitsWithMargin (viewportRect, e.position, 0, 0) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = juce::jlimit (0.72f, 1.62f, zoom + 0.38f * wheel.deltaY);
+    zoom = OrbitInput3D::zoomed (kOrbitLimits, zoom + 0.38f * wheel.deltaY);
     repaint();
 }
 
 void RotaryCabinet3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0f || ! hitsWithMargin (viewportRect, e.position, 0, 0))
+    if (! hitsWithMargin (viewportRect, e.position, 0, 0))
         return;
-    zoom = juce::jlimit (0.72f, 1.62f, zoom * scale);
+    zoom = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

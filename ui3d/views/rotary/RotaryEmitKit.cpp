@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/core/EmitterStyle3D.h"
 
 #include <cmath>
 
@@ -7,13 +8,10 @@ namespace qrv::ui3d
 namespace
 {
 using Vec3 = RotaryCabinet3DView::Vec3;
-constexpr float kNearPlane = 0.22f;
-constexpr float kProjectionGuard = 0.16f;
-constexpr float kEyeDistance = 7.45f;
+constexpr const EmitterStyle3D& kStyle = emitterStyleOf (StyledView::rotaryCabinet);
 
 bool transparent (juce::Colour c) { return c.getAlpha() == 0; }
 bool opaque (juce::Colour c) { return c.getAlpha() == 255; }
-Vec3 lerp (Vec3 a, Vec3 b, float t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t }; }
 } // namespace
 
 Vec3 RotaryCabinet3DView::toCamera (Vec3 p) const noexcept
@@ -22,7 +20,7 @@ Vec3 RotaryCabinet3DView::toCamera (Vec3 p) const noexcept
     const auto right = p.x * c.cosYaw + p.z * c.sinYaw;
     const auto zr = p.z * c.cosYaw - p.x * c.sinYaw;
     const auto up = p.y * c.cosPitch - zr * c.sinPitch;
-    const auto depth = kEyeDistance - (p.y * c.sinPitch + zr * c.cosPitch);
+    const auto depth = kStyle.eyeDistance - (p.y * c.sinPitch + zr * c.cosPitch);
     return { right, up, depth };
 }
 
@@ -77,17 +75,17 @@ void RotaryCabinet3DView::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float
     if (transparent (colour))
         return;
     auto da = toCamera (a).z, db = toCamera (b).z;
-    if (da < kNearPlane && db < kNearPlane)
+    if (da < kStyle.nearPlane && db < kStyle.nearPlane)
         return;
-    if (da < kNearPlane)
-        a = lerp (a, b, juce::jlimit (0.0f, 1.0f, (kNearPlane - da) / (db - da)));
-    else if (db < kNearPlane)
-        b = lerp (b, a, juce::jlimit (0.0f, 1.0f, (kNearPlane - db) / (da - db)));
+    if (da < kStyle.nearPlane)
+        a = lerp (a, b, juce::jlimit (0.0f, 1.0f, (kStyle.nearPlane - da) / (db - da)));
+    else if (db < kStyle.nearPlane)
+        b = lerp (b, a, juce::jlimit (0.0f, 1.0f, (kStyle.nearPlane - db) / (da - db)));
     const auto ca = toCamera (a), cb = toCamera (b);
-    if (ca.z <= kProjectionGuard || cb.z <= kProjectionGuard)
+    if (ca.z <= kStyle.lineDropDepth || cb.z <= kStyle.lineDropDepth)
         return;
     const auto pa = projectCamera (ca), pb = projectCamera (cb);
-    const auto w = juce::jlimit (0.85f, 12.0f, width * 0.5f * (cameraCache.focal / ca.z + cameraCache.focal / cb.z));
+    const auto w = juce::jlimit (kStyle.lineWidthMin, kStyle.lineWidthMax, width * 0.5f * (cameraCache.focal / ca.z + cameraCache.focal / cb.z));
     zbuffer.drawLine3D (pa.x, pa.y, ca.z, pb.x, pb.y, cb.z, w, colour, depthBias);
 }
 
@@ -102,10 +100,10 @@ bool RotaryCabinet3DView::clipConvexPolyNearPlane (const std::array<Vec3, 8>& in
     for (size_t i = 0; i < count; ++i)
     {
         const auto j = (i + 1) % count;
-        if (depth[i] >= kNearPlane && outCount < out.size())
+        if (depth[i] >= kStyle.nearPlane && outCount < out.size())
             out[outCount++] = in[i];
-        if ((depth[i] >= kNearPlane) != (depth[j] >= kNearPlane) && outCount < out.size())
-            out[outCount++] = lerp (in[i], in[j], juce::jlimit (0.0f, 1.0f, (kNearPlane - depth[i]) / (depth[j] - depth[i])));
+        if ((depth[i] >= kStyle.nearPlane) != (depth[j] >= kStyle.nearPlane) && outCount < out.size())
+            out[outCount++] = lerp (in[i], in[j], juce::jlimit (0.0f, 1.0f, (kStyle.nearPlane - depth[i]) / (depth[j] - depth[i])));
     }
     return outCount > 2;
 }
@@ -125,7 +123,7 @@ void RotaryCabinet3DView::pushClippedPoly3D (const Vec3* points, size_t count, j
     for (size_t i = 0; i < n; ++i)
     {
         const auto c = toCamera (clipped[i]);
-        if (c.z <= kProjectionGuard)
+        if (c.z <= kStyle.lineDropDepth)
             return;
         const auto p = projectCamera (c);
         screen[i] = { p.x, p.y, c.z };
@@ -253,7 +251,7 @@ void RotaryCabinet3DView::pushGlow3D (Vec3 centre, float worldRadius, juce::Colo
     if (transparent (core))
         return;
     const auto c = toCamera (centre);
-    if (c.z <= kProjectionGuard)
+    if (c.z <= kStyle.lineDropDepth)
         return;
     const auto p = projectCamera (c);
     const auto r = juce::jlimit (2.0f, 140.0f, worldRadius * cameraCache.focal / c.z);

@@ -12,17 +12,6 @@ using Vec3 = RotaryCabinet3DView::Vec3;
 inline Vec3 add (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
 inline Vec3 sub (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
 inline Vec3 scaled (Vec3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
-inline Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-inline float dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// A vector too short to have a direction points up, so a degenerate frame still draws.
-inline Vec3 normalized (Vec3 v)
-{
-    const auto l2 = dot (v, v);
-    if (l2 <= 1.0e-10f)
-        return { 0.0f, 1.0f, 0.0f };
-    return scaled (v, 1.0f / std::sqrt (l2));
-}
 
 // The deck's rotor angles are unbounded doubles: after an hour at fast the horn has turned about
 // 1.5e5 rad, where a float resolves only 0.016 rad. Every angle, product and difference is reduced

@@ -32,9 +32,9 @@ struct MicFrame
 MicFrame aimedFrame (Vec3 p, Vec3 target)
 {
     MicFrame m;
-    m.f = normalized (sub (target, p));
-    m.r = normalized ({ -m.f.z, 0.0f, m.f.x });
-    m.u = normalized (cross (m.r, m.f));
+    m.f = normalised (sub (target, p));
+    m.r = normalised ({ -m.f.z, 0.0f, m.f.x });
+    m.u = normalised (cross (m.r, m.f));
     return m;
 }
 
@@ -53,10 +53,10 @@ void addOrientedCylinder3D (RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra,
 {
     if (n < 1)
         return;
-    const auto w = normalized (sub (b, a));
+    const auto w = normalised (sub (b, a));
     const Vec3 reference = std::abs (w.y) < 0.92f ? Vec3 { 0.0f, 1.0f, 0.0f } : Vec3 { 1.0f, 0.0f, 0.0f };
-    const auto e1 = normalized (cross (w, reference));
-    const auto e2 = normalized (cross (e1, w));
+    const auto e1 = normalised (cross (w, reference));
+    const auto e2 = normalised (cross (e1, w));
     const auto radial = [&] (float theta) { return add (scaled (e1, std::cos (theta)), scaled (e2, std::sin (theta))); };
     const auto& eye = view.cameraCache.eye;
     const bool solidSide = opaque (side), solidCap = opaque (cap);
@@ -130,7 +130,7 @@ void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY
     line (joint, top, chrome, 0.017f);
     view.addVerticalCylinder3D (base.x, base.z, yJ - 0.025f, yJ + 0.025f, 0.026f, 0.026f, 8, dark, C (0xFFD49B44), kNone, true, false, 0.0f, 0.0f, 0.25f);
     view.addVerticalCylinder3D (base.x, base.z, topY - 0.03f, topY + 0.03f, 0.03f, 0.03f, 8, dark, chrome, kNone, true, false, 0.0f, 0.0f, 0.25f);
-    const auto g = normalized (sub (mount, top));
+    const auto g = normalised (sub (mount, top));
     const auto boomEnd = sub (top, scaled (g, isShort ? 0.18f : 0.26f));
     line (boomEnd, mount, chrome, 0.015f);
     addOrientedCylinder3D (view, sub (boomEnd, scaled (g, 0.04f)), add (boomEnd, scaled (g, 0.03f)), 0.026f, 0.026f, 8, dark, dark, true, true, 0.0f, 0.36f);

@@ -17,7 +17,7 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
 const C kHousing (0xFF89877F), kHousingCap (0xFF9C9A91), kHousingEdge (0xFF3E3D38);
 
-ScannerPreamp3DView::Vec3 drumPoint (float x, float r, float a)
+Vec3 drumPoint (float x, float r, float a)
 {
     return { x, kAxisY + r * std::cos (a), kAxisZ + r * std::sin (a) };
 }
@@ -62,7 +62,7 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
         for (int s = 0; s < 6; ++s)
         {
             const auto x = -1.125f + 0.046f * (float) s;
-            const Vec3 normal { eye.x >= x ? 1.0f : -1.0f, 0.0f, 0.0f };
+            const Vec3 normal { emitter.camera.eye.x >= x ? 1.0f : -1.0f, 0.0f, 0.0f };
             pushQuad3D (drumPoint (x, 0.222f, theta - 0.114f), drumPoint (x, 0.402f, theta - 0.114f), drumPoint (x, 0.402f, theta + 0.114f),
                         drumPoint (x, 0.222f, theta + 0.114f), shadeSurface (plate, normal, 0.52f), plateEdge, 0.75f, 0.0f);
         }
@@ -100,7 +100,7 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
     for (int L = 0; L < 5; ++L)
     {
         const auto x = -1.102f + 0.046f * (float) L;
-        const auto fill = shadeSurface (rotor, { eye.x >= x ? 1.0f : -1.0f, 0.0f, 0.0f }, 0.64f);
+        const auto fill = shadeSurface (rotor, { emitter.camera.eye.x >= x ? 1.0f : -1.0f, 0.0f, 0.0f }, 0.64f);
         for (int j = 0; j < 4; ++j)
         {
             const auto a0 = phi - halfSpan + (float) j * span / 4.0f;
@@ -110,7 +110,7 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
         }
     }
 
-    const auto counterFill = shadeSurface (C (0xFFB89246), { eye.x >= -1.146f ? 1.0f : -1.0f, 0.0f, 0.0f }, 0.52f);
+    const auto counterFill = shadeSurface (C (0xFFB89246), { emitter.camera.eye.x >= -1.146f ? 1.0f : -1.0f, 0.0f, 0.0f }, 0.52f);
     for (int j = 0; j < 4; ++j)
     {
         const auto a0 = phi + kPi - 0.88f + 0.44f * (float) j;

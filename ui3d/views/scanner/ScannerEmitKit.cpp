@@ -7,191 +7,60 @@ namespace qrv::ui3d
 {
 namespace
 {
-using Vec3 = ScannerPreamp3DView::Vec3;
-
-constexpr float kNearPlane = 0.22f;
-constexpr float kEyeDistance = 4.92f;
-constexpr float kPerspectiveWidthMinDepth = 0.18f;
-constexpr float kLineWidthMin = 0.65f, kLineWidthMax = 18.0f;
-constexpr float kOutlineBias = -0.002f;
 constexpr float kGlowBias = -0.035f;
-constexpr float kGlowMinRadius = 1.5f, kGlowMaxRadius = 140.0f;
 constexpr float kTagDepthOffset = 0.05f;
-const Vec3 kLight { -0.34f, 0.78f, 0.52f };  // not normalised: its length is part of the shading
 
-Vec3 operator+ (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-Vec3 operator- (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-Vec3 operator* (Vec3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
-float dot (Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross (Vec3 a, Vec3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-
-Vec3 normalize (Vec3 v)
-{
-    const auto lengthSquared = dot (v, v);
-    if (lengthSquared <= 1.0e-10f)
-        return { 0.0f, 1.0f, 0.0f };
-    return v * (1.0f / std::sqrt (lengthSquared));
-}
-
-bool isFullyTransparent (juce::Colour c) { return c.getAlpha() == 0; }
 bool isFullyOpaque (juce::Colour c) { return c.getAlpha() == 255; }
-
-Vec3 lerpPoint (Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 } // namespace
 
 void ScannerPreamp3DView::setupCameraBasis()
 {
-    eye = target + Vec3 { std::sin (yaw) * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * kEyeDistance;
-    forward = normalize (target - eye);
-    right = normalize ({ -forward.z, 0.0f, forward.x });
-    up = cross (right, forward);
-    const auto w = viewportRect.getWidth(), h = viewportRect.getHeight();
-    focal = kEyeDistance * zoom * std::min (std::max (w, 40.0f) / 4.22f, std::max (h, 40.0f) / 2.12f);
-    centre = { viewportRect.getX() + w * 0.5f, viewportRect.getY() + h * 0.5f + 0.015f * std::max (h, 40.0f) };
+    emitter.camera.setup (emitter.getStyle(), target, yaw, pitch, zoom, viewportRect);
 }
 
 Vec3 ScannerPreamp3DView::toCamera (const Vec3& p) const noexcept
 {
-    const auto d = p - eye;
-    return { dot (d, right), dot (d, up), dot (d, forward) };
+    return emitter.camera.toCamera (p);
 }
 
 juce::Point<float> ScannerPreamp3DView::projectCamera (const Vec3& c) const noexcept
 {
-    return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z };
+    return emitter.camera.projectCamera (c);
 }
 
 juce::Colour ScannerPreamp3DView::shadeSurface (juce::Colour base, const Vec3& n, float specular) const
 {
-    const auto view = normalize (eye - target);
-    const auto half = normalize (kLight + view);
-    const auto ndl = dot (n, kLight);
-    const auto diffuse = 0.5f + 0.5f * std::max (ndl, 0.0f) - 0.15f * std::max (-ndl, 0.0f);
-    const auto s = specular * std::pow (std::max (dot (n, half), 0.0f), 6.0f);
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * diffuse + s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * diffuse + 0.94f * s),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * diffuse + 0.85f * s),
-                                        base.getFloatAlpha());
+    return emitter.shadeSurface (base, n, specular);
 }
 
 void ScannerPreamp3DView::pushPoly3D (const Vec3* points, int count, juce::Colour fill, float depthBias)
 {
-    if (points == nullptr || count < 3 || isFullyTransparent (fill))
-        return;
-    // The builders pass triangles and quads; a longer list is cut, never overrun.
-    count = std::min (count, 4);
-
-    std::array<Vec3, 4> cam;
-    for (int i = 0; i < count; ++i)
-        cam[(size_t) i] = toCamera (points[i]);
-
-    std::array<Vec3, 6> clipped;
-    int n = 0;
-    for (int i = 0; i < count && n < 6; ++i)
-    {
-        const auto& prev = cam[(size_t) ((i + count - 1) % count)];
-        const auto& cur = cam[(size_t) i];
-        if ((prev.z < kNearPlane) != (cur.z < kNearPlane))
-        {
-            auto crossing = lerpPoint (prev, cur, (kNearPlane - prev.z) / (cur.z - prev.z));
-            crossing.z = kNearPlane;
-            clipped[(size_t) n++] = crossing;
-        }
-        if (cur.z >= kNearPlane && n < 6)
-            clipped[(size_t) n++] = cur;
-    }
-    if (n < 3)
-        return;
-
-    std::array<SoftwareZBuffer3D::ScreenVert, 6> screen;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto p = projectCamera (clipped[(size_t) i]);
-        screen[(size_t) i] = { p.x, p.y, clipped[(size_t) i].z };
-    }
-    zbuffer.drawConvexPoly (screen.data(), n, fill, depthBias);
+    emitter.pushClippedConvexPoly3D (points, count, fill, juce::Colour (0x00000000), 0.0f, depthBias);
 }
 
 void ScannerPreamp3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, bool perspectiveWidth,
                                       float depthBias)
 {
-    if (isFullyTransparent (colour))
-        return;
-    auto ca = toCamera (a);
-    auto cb = toCamera (b);
-    if (ca.z < kNearPlane && cb.z < kNearPlane)
-        return;
-    if (ca.z < kNearPlane)
-    {
-        ca = lerpPoint (ca, cb, (kNearPlane - ca.z) / (cb.z - ca.z));
-        ca.z = kNearPlane;
-    }
-    else if (cb.z < kNearPlane)
-    {
-        cb = lerpPoint (cb, ca, (kNearPlane - cb.z) / (ca.z - cb.z));
-        cb.z = kNearPlane;
-    }
-    const auto pa = projectCamera (ca);
-    const auto pb = projectCamera (cb);
-
-    auto w = width;
-    if (perspectiveWidth)
-    {
-        const auto meanDepth = 0.5f * (ca.z + cb.z);
-        w = meanDepth > kPerspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f;
-        w = juce::jlimit (kLineWidthMin, kLineWidthMax, w);
-    }
-    zbuffer.drawLine3D (pa.x, pa.y, ca.z, pb.x, pb.y, cb.z, w, colour, depthBias);
+    emitter.pushLine3D (a, b, colour, width, perspectiveWidth, depthBias);
 }
 
 void ScannerPreamp3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, juce::Colour fill,
                                       juce::Colour edge, float edgeWidth, float depthBias)
 {
     const Vec3 corners[] = { a, b, c, d };
-    pushPoly3D (corners, 4, fill, depthBias);
-    if (isFullyTransparent (edge) || edgeWidth <= 0.0f)
-        return;
-    for (int i = 0; i < 4; ++i)
-        pushLine3D (corners[i], corners[(i + 1) % 4], edge, edgeWidth, false, depthBias + kOutlineBias);
+    emitter.pushOutlinedQuad3D (corners, fill, edge, edgeWidth, depthBias);
 }
 
 void ScannerPreamp3DView::pushBox3D (const Vec3& c, const Vec3& half, juce::Colour fill, juce::Colour edge, float specular,
                                      bool openTop, float depthBias)
 {
-    if (openTop)
-    {
-        // An open tray: a floor and four thin walls, each a solid box.
-        const auto t = std::min (0.22f * std::min ({ half.x, half.y, half.z }), 0.014f);
-        const auto e = t * 0.5f;
-        const auto hw = std::max (half.y - e, 0.004f);
-        pushBox3D ({ c.x, c.y - half.y + e, c.z }, { half.x, e, half.z }, fill, edge, 0.85f * specular, false, depthBias);
-        pushBox3D ({ c.x, c.y + e, c.z - half.z + e }, { half.x, hw, e }, fill, edge, specular, false, depthBias);
-        pushBox3D ({ c.x, c.y + e, c.z + half.z - e }, { half.x, hw, e }, fill, edge, specular, false, depthBias);
-        const auto sideDepth = std::max (half.z - t, 0.004f);
-        pushBox3D ({ c.x - half.x + e, c.y + e, c.z }, { e, hw, sideDepth }, fill, edge, specular, false, depthBias);
-        pushBox3D ({ c.x + half.x - e, c.y + e, c.z }, { e, hw, sideDepth }, fill, edge, specular, false, depthBias);
-        return;
-    }
-
-    const auto lo = c - half;
-    const auto hi = c + half;
-    const bool cull = isFullyOpaque (fill);
-    const auto face = [&] (bool visible, Vec3 normal, float k, float edgeWidth, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-        if (cull && ! visible)
-            return;
-        pushQuad3D (p0, p1, p2, p3, shadeSurface (fill, normal, k * specular), edge, edgeWidth, depthBias);
-    };
-    face (lo.y > eye.y, { 0, -1, 0 }, 0.4f, 0.7f, { lo.x, lo.y, lo.z }, { hi.x, lo.y, lo.z }, { hi.x, lo.y, hi.z }, { lo.x, lo.y, hi.z });
-    face (lo.z > eye.z, { 0, 0, -1 }, 1.0f, 0.75f, { hi.x, lo.y, lo.z }, { lo.x, lo.y, lo.z }, { lo.x, hi.y, lo.z }, { hi.x, hi.y, lo.z });
-    face (eye.z > hi.z, { 0, 0, 1 }, 1.0f, 0.75f, { lo.x, lo.y, hi.z }, { hi.x, lo.y, hi.z }, { hi.x, hi.y, hi.z }, { lo.x, hi.y, hi.z });
-    face (lo.x > eye.x, { -1, 0, 0 }, 1.0f, 0.75f, { lo.x, lo.y, lo.z }, { lo.x, lo.y, hi.z }, { lo.x, hi.y, hi.z }, { lo.x, hi.y, lo.z });
-    face (eye.x > hi.x, { 1, 0, 0 }, 1.0f, 0.75f, { hi.x, lo.y, hi.z }, { hi.x, lo.y, lo.z }, { hi.x, hi.y, lo.z }, { hi.x, hi.y, hi.z });
-    face (eye.y > hi.y, { 0, 1, 0 }, 1.25f, 0.8f, { lo.x, hi.y, hi.z }, { hi.x, hi.y, hi.z }, { hi.x, hi.y, lo.z }, { lo.x, hi.y, lo.z });
+    emitter.pushBox3D (c, half, fill, edge, specular, openTop, false, depthBias);
 }
 
 void ScannerPreamp3DView::pushVerticalCylinder3D (const Vec3& base, float r, float height, int segments, juce::Colour side,
                                                   juce::Colour cap, juce::Colour edge, float specular, bool caps, float depthBias)
 {
+    const Vec3& eye = emitter.camera.eye;
     const int n = juce::jlimit (4, 24, segments);
     const auto step = juce::MathConstants<float>::twoPi / (float) n;
     const bool facing = caps && isFullyOpaque (side) && isFullyOpaque (cap);
@@ -228,6 +97,7 @@ void ScannerPreamp3DView::pushCylinderX3D (float x0, float x1, float y, float z,
                                            juce::Colour cap, juce::Colour edge, float specular, bool capLow, bool capHigh,
                                            float startAngle, float sweep, float wallThickness, float depthBias)
 {
+    const Vec3& eye = emitter.camera.eye;
     const auto xl = std::min (x0, x1), xh = std::max (x0, x1);
     const int n = juce::jlimit (4, 28, segments);
     const auto ring = [y, z] (float x, float r, float a) { return Vec3 { x, y + r * std::cos (a), z + r * std::sin (a) }; };
@@ -299,10 +169,10 @@ void ScannerPreamp3DView::pushCylinderX3D (float x0, float x1, float y, float z,
 
 void ScannerPreamp3DView::pushWaxedTwineTie3D (const Vec3& c, const Vec3& axis, float radius)
 {
-    const auto t = normalize (axis);
+    const auto t = normalised (axis);
     const Vec3 s = std::abs (t.y) > 0.88f ? Vec3 { 1, 0, 0 } : Vec3 { 0, 1, 0 };
-    const auto u = normalize (cross (s, t));
-    const auto v = normalize (cross (t, u));
+    const auto u = normalised (cross (s, t));
+    const auto v = normalised (cross (t, u));
     const Vec3 loop[] = { c + u * radius, c + v * radius, c - u * radius, c - v * radius };
     const juce::Colour twine (0xFFE0D0AE);
     for (int i = 0; i < 4; ++i)
@@ -311,22 +181,16 @@ void ScannerPreamp3DView::pushWaxedTwineTie3D (const Vec3& c, const Vec3& axis, 
 
 void ScannerPreamp3DView::pushGlow3D (const Vec3& c, float worldRadius, juce::Colour core, juce::Colour halo)
 {
-    const auto cam = toCamera (c);
-    if (cam.z <= kPerspectiveWidthMinDepth)
-        return;
-    const auto p = projectCamera (cam);
-    const auto r = juce::jlimit (kGlowMinRadius, kGlowMaxRadius, worldRadius * focal / cam.z);
-    zbuffer.drawGlow3D (p.x, p.y, cam.z, r, r, core, halo, kGlowBias);
+    emitter.pushGlow3D (c, worldRadius, 1.0f, core, halo, kGlowBias);
 }
 
 void ScannerPreamp3DView::addTag3D (std::int16_t labelId, const Vec3& anchor, juce::Colour textColour)
 {
     if (! tagsEnabled || tagCount >= kMaxTags)
         return;
-    const auto cam = toCamera (anchor);
-    if (cam.z <= kPerspectiveWidthMinDepth)
-        return;
-    const auto p = projectCamera (cam);
-    tags[(size_t) tagCount++] = { labelId, p.x, p.y, cam.z - kTagDepthOffset, textColour.getARGB() };
+    juce::Point<float> p;
+    float depth = 0.0f;
+    if (emitter.projectAnchor (anchor, p, depth))
+        tags[(size_t) tagCount++] = { labelId, p.x, p.y, depth - kTagDepthOffset, textColour.getARGB() };
 }
 } // namespace qrv::ui3d

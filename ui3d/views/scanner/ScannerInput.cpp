@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
+constexpr OrbitLimits3D kOrbitLimits { -0.28f, 1.18f, 0.62f, 2.65f };
 
 // Half-open hit test: left and top inside, right and bottom outside.
 bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
@@ -115,7 +116,7 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     {
         case DragMode::orbit:
             yaw = yawGoal = wrapToPi (dragStartYaw - 2.85f * dx / vw);
-            pitch = pitchGoal = juce::jlimit (-0.28f, 1.18f, dragStartPitch + 1.85f * dy / vh);
+            pitch = pitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 1.85f * dy / vh);
             repaint();
             break;
         case DragMode::pan:
@@ -148,16 +149,15 @@ void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
     if (! hits (viewportRect, e.position))
         return;
     const auto factor = wheel.deltaY > 0.0f ? 1.09f : wheel.deltaY < 0.0f ? 0.917f : 1.0f;
-    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * factor);
+    zoom = zoomGoal = OrbitInput3D::zoomed (kOrbitLimits, zoom * factor);
     repaint();
 }
 
 void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    // A broken scale from a gesture must not poison the camera.
-    if (! std::isfinite (scale) || scale <= 0.0f || ! hits (viewportRect, e.position))
+    if (! hits (viewportRect, e.position))
         return;
-    zoom = zoomGoal = juce::jlimit (kMinZoom, kMaxZoom, zoom * scale);
+    zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

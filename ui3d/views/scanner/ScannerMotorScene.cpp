@@ -16,7 +16,7 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
 const C kNone (0x00000000);
 
-ScannerPreamp3DView::Vec3 axisPoint (float x, float r, float a, float yc = kAxisY, float zc = kAxisZ)
+Vec3 axisPoint (float x, float r, float a, float yc = kAxisY, float zc = kAxisZ)
 {
     return { x, yc + r * std::cos (a), zc + r * std::sin (a) };
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
@@ -14,18 +15,11 @@ namespace
 {
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
-const ScannerPreamp3DView::Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
+const Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
 constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f;
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
 constexpr int kCameraTimerHz = 60;
-
-
-// A non-finite incoming value keeps the stored one, so one bad record cannot poison the scene.
-float finiteOr (float incoming, float stored)
-{
-    return std::isfinite (incoming) ? incoming : stored;
-}
 
 // The fractional part in [0, 1): x - floor(x) of a tiny negative float rounds up to exactly 1.
 float fractionOfTurn (float x)

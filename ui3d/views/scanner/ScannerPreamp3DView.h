@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/ParameterTable.h"
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 
@@ -23,37 +25,18 @@ public:
     struct State
     {
         bool vibratoOn = true;
-        std::int32_t vibratoModeIndex = 5;   // 0..5 = V1, V2, V3, C1, C2, C3
+        std::int32_t vibratoModeIndex = ParameterSet::kDefaultInt<ParameterSet::indexOf ("vibratoMode")>;  // 0..5 = V1, V2, V3, C1, C2, C3
         float scannerPhase = 0.0f;           // turns
-        std::int32_t capacitorEra = 2;
+        std::int32_t capacitorEra = ParameterSet::kDefaultInt<ParameterSet::indexOf ("capacitorEra")>;
         float outputMeter = 0.0f;
-        bool vibratoEnabled = true;
-        bool vibratoLowerEnabled = false;
+        bool vibratoEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoEnabled")>;
+        bool vibratoLowerEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("vibratoLowerEnabled")>;
         float chorusMixDepth = 0.64f;
         float motorSpeed = 1.0f;             // 1.0 = synchronous
         bool motorLocked = true;
         bool motorRunEnabled = true;
         double shaftPhase = 0.0;             // rad
     };
-
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
-
-    struct Tag2D
-    {
-        std::int16_t labelId = -1;
-        float x = 0.0f, y = 0.0f;
-        float depth = 0.0f;                  // anchor depth less 0.05
-        std::uint32_t colour = 0;
-    };
-
-    enum class DragMode { none, orbit, pan, mixSlider };
-
-    static constexpr int kMaxTags = 7;
-    static constexpr int kNumModes = 6;
-    static constexpr int kNumEras = 4;
 
     ScannerPreamp3DView();
     ~ScannerPreamp3DView() override;
@@ -70,7 +53,6 @@ public:
     void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
 
     std::function<void (int mode)> onVibratoModeSelected;
     std::function<void (int era)> onCapacitorEraSelected;
@@ -78,9 +60,30 @@ public:
     std::function<void (bool on)> onLowerVibratoToggled;
     std::function<void (float mix)> onChorusMixChanged;
 
+private:
+    friend struct ScannerPreamp3DViewTestAccess;  // tests read the camera, animation, layout and tags and drive the emit kit
+
+    void timerCallback() override;
+
+    using Vec3 = qrv::ui3d::Vec3;
+
+    struct Tag2D
+    {
+        std::int16_t labelId = -1;
+        float x = 0.0f, y = 0.0f;
+        float depth = 0.0f;                  // anchor depth less 0.05
+        std::uint32_t colour = 0;
+    };
+
+    enum class DragMode { none, orbit, pan, mixSlider };
+
+    static constexpr int kMaxTags = 7;
+    static constexpr int kNumModes = 6;
+    static constexpr int kNumEras = 4;
+
     bool tagsEnabled = false;
 
-    // Read by tests and by the bar; written by setState, the controls and the animation.
+    // Read by the bar; written by setState, the controls and the animation.
     const State& getState() const noexcept { return state; }
     bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -116,12 +119,9 @@ public:
     std::array<Tag2D, kMaxTags> tags;
     int tagCount = 0;
 
-    // Camera basis of the current frame.
-    Vec3 eye { 0.0f, 0.0f, 0.0f }, forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f };
-    float focal = 400.0f;
-    juce::Point<float> centre { 200.0f, 150.0f };
-
     SoftwareZBuffer3D zbuffer;
+    // The emit kit and, in its camera, the basis of the current frame.
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::scanner) };
     DragMode dragMode = DragMode::none;
 
     // One animation step of dt seconds; called by setState.
@@ -159,7 +159,6 @@ public:
     void buildSyncRunMotorAndShaft();
     void buildVibratoLineBoxAndLacedTapLoom();
 
-private:
     void initStaticStrings();
     void drawBottomBar (juce::Graphics& g) const;
     void renderTags (juce::Graphics& g);

@@ -1,4 +1,5 @@
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+#include "ui3d/core/EmitterStyle3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace qrv::ui3d
 {
 namespace
 {
-constexpr float kNearPlane = 0.2f;
+constexpr const EmitterStyle3D& kStyle = emitterStyleOf (StyledView::tonewheel);
 constexpr float kTwoPi = 6.2831853f;
 
 struct CamPt
@@ -32,7 +33,7 @@ TonewheelGenerator3DView::ProjPt fromCamera (const TonewheelGenerator3DView::Cam
 {
     TonewheelGenerator3DView::ProjPt p;
     p.depth = c.depth;
-    p.visible = c.depth >= kNearPlane;
+    p.visible = c.depth >= kStyle.nearPlane;
     if (p.visible)
     {
         p.pixelsPerUnit = cam.focal / c.depth;
@@ -110,11 +111,11 @@ void TonewheelGenerator3DView::pushClippedPoly3D (const Camera3D& cam, const Vec
     {
         const CamPt& prev = in[(i + count - 1) % count];
         const CamPt& cur = in[i];
-        const bool prevIn = prev.depth >= kNearPlane, curIn = cur.depth >= kNearPlane;
+        const bool prevIn = prev.depth >= kStyle.nearPlane, curIn = cur.depth >= kStyle.nearPlane;
         if (prevIn != curIn && n < 10)
         {
-            const float t = (kNearPlane - prev.depth) / (cur.depth - prev.depth);
-            out[n++] = { prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y), kNearPlane };
+            const float t = (kStyle.nearPlane - prev.depth) / (cur.depth - prev.depth);
+            out[n++] = { prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y), kStyle.nearPlane };
         }
         if (curIn && n < 10)
             out[n++] = cur;
@@ -182,7 +183,7 @@ void TonewheelGenerator3DView::pushCylinderX3D (const Camera3D& cam, float x0, f
         return;
     const bool nearCap = cam.eye.x < x0;
     const ProjPt centre = project (cam, { nearCap ? x0 : x1, centreY, centreZ });
-    if (centre.depth < kNearPlane)
+    if (centre.depth < kStyle.nearPlane)
         return;
     const ProjPt* ring = nearCap ? ring0 : ring1;
     const auto fill = nearCap ? body.darker (0.22f) : body.brighter (0.14f);
@@ -224,7 +225,7 @@ void TonewheelGenerator3DView::pushCylinderZ3D (const Camera3D& cam, float centr
         return;
     const bool nearCap = cam.eye.z < z0;
     const ProjPt centre = project (cam, { centreX, centreY, nearCap ? z0 : z1 });
-    if (centre.depth < kNearPlane)
+    if (centre.depth < kStyle.nearPlane)
         return;
     const ProjPt* ring = nearCap ? ring0 : ring1;
     const auto fill = nearCap ? cap.darker (0.12f) : cap;
@@ -267,7 +268,7 @@ void TonewheelGenerator3DView::pushGearDiskX3D (const Camera3D& cam, float centr
         return;
     const bool rightFace = cam.eye.x > x1;
     const ProjPt centre = project (cam, { rightFace ? x1 : x0, centreY, centreZ });
-    if (centre.depth < kNearPlane)
+    if (centre.depth < kStyle.nearPlane)
         return;
     const ProjPt* ring = rightFace ? ring1 : ring0;
     const auto outline = rim.darker (0.2f);

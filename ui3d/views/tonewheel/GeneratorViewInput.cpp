@@ -497,12 +497,12 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
             if (viewMode == 1)
             {
                 cutawayYaw = (float) std::remainder ((double) yawAtPress + 1.65 * k * d.x, GeneratorAnimation::kTwoPi);
-                cutawayPitch = std::clamp (pitchAtPress + 1.15f * k * d.y, -0.42f, 1.18f);
+                cutawayPitch = OrbitInput3D::pitched (generator::kCutawayOrbitLimits, pitchAtPress + 1.15f * k * d.y);
             }
             else
             {
                 chassisYaw = std::clamp (yawAtPress + 1.45f * k * d.x, -2.85f, 2.85f);
-                chassisPitch = std::clamp (pitchAtPress + 1.15f * k * d.y, 0.08f, 1.32f);
+                chassisPitch = OrbitInput3D::pitched (generator::kChassisOrbitLimits, pitchAtPress + 1.15f * k * d.y);
             }
             repaint();
             break;
@@ -614,21 +614,18 @@ void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const ju
     if (! std::isfinite (step) || std::abs (step) < 0.0001f)
         return;
     if (viewMode == 1)
-        cutawayZoom = std::clamp (cutawayZoom + step, generator::kCutawayZoomMin, generator::kCutawayZoomMax);
+        cutawayZoom = OrbitInput3D::zoomed (generator::kCutawayOrbitLimits, cutawayZoom + step);
     else
-        chassisZoom = std::clamp (chassisZoom + step, generator::kChassisZoomMin, generator::kChassisZoomMax);
+        chassisZoom = OrbitInput3D::zoomed (generator::kChassisOrbitLimits, chassisZoom + step);
     repaint();
 }
 
 void TonewheelGenerator3DView::mouseMagnify (const juce::MouseEvent&, float scale)
 {
-    // A scale that is not a finite positive number would poison the zoom for good.
-    if (! std::isfinite (scale) || scale <= 0.0f)
-        return;
     if (viewMode == 1)
-        cutawayZoom = std::clamp (cutawayZoom * scale, generator::kCutawayZoomMin, generator::kCutawayZoomMax);
+        cutawayZoom = OrbitInput3D::magnified (generator::kCutawayOrbitLimits, cutawayZoom, scale);
     else
-        chassisZoom = std::clamp (chassisZoom * scale, generator::kChassisZoomMin, generator::kChassisZoomMax);
+        chassisZoom = OrbitInput3D::magnified (generator::kChassisOrbitLimits, chassisZoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

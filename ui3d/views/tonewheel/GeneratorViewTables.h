@@ -5,6 +5,7 @@
 
 #include "engine/OrganConstants.h"
 #include "engine/WheelTables.h"
+#include "ui3d/core/OrbitInput3D.h"
 
 // The generator as the TONEWHEELS tab draws it: compartments, terminal slots, gear pairs and the fixed
 // captions. Wheel facts (gear ratios, factory levels, terminal order) come from the engine's tables.
@@ -50,8 +51,8 @@ constexpr int wheelAtTerminal (int terminal) noexcept
 
 constexpr float kChassisDefaultYaw = -0.28f, kChassisDefaultPitch = 0.52f;
 constexpr float kCutawayDefaultYaw = 0.88f, kCutawayDefaultPitch = 0.26f;
-constexpr float kChassisZoomMin = 0.68f, kChassisZoomMax = 1.85f;
-constexpr float kCutawayZoomMin = 0.72f, kCutawayZoomMax = 1.75f;
+constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f };
+constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
 
 constexpr float kTrimMinDb = -12.0f, kTrimMaxDb = 6.0f;
 constexpr float kBarScaleTop = 2.5f;  // a harmonic scale at the top of the bar graph

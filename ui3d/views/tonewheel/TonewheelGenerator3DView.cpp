@@ -1,5 +1,7 @@
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
 
+#include "ui3d/core/FiniteValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,6 @@ namespace qrv::ui3d
 {
 namespace
 {
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 float clampFinite (float value, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;

@@ -10,6 +10,7 @@
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/Vec3.h"
 #include "ui3d/views/tonewheel/GeneratorAnimation.h"
 #include "ui3d/views/tonewheel/GeneratorViewTables.h"
 
@@ -48,10 +49,7 @@ public:
         juce::String statusMessage;
     };
 
-    struct Vec3
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-    };
+    using Vec3 = qrv::ui3d::Vec3;
 
     // The orbit camera of one paint, handed to every push.
     struct Camera3D

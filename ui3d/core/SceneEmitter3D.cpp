@@ -1,0 +1,384 @@
+#include "ui3d/core/SceneEmitter3D.h"
+
+#include "ui3d/core/NearPlaneClipper3D.h"
+
+#include <algorithm>
+
+namespace qrv::ui3d
+{
+namespace
+{
+bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
+
+const juce::Colour kNoEdge { 0x00000000 };
+} // namespace
+
+void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const noexcept
+{
+    if (moduleHitBoxes == nullptr || moduleIndex < 1 || moduleIndex > kNumModules)
+        return;
+    auto& box = (*moduleHitBoxes)[(size_t) (moduleIndex - 1)];
+    if (! box.valid)
+    {
+        box = { p.x, p.x, p.y, p.y, true };
+        return;
+    }
+    box.minX = std::min (box.minX, p.x);
+    box.maxX = std::max (box.maxX, p.x);
+    box.minY = std::min (box.minY, p.y);
+    box.maxY = std::max (box.maxY, p.y);
+}
+
+void SceneEmitter3D::setModelRoll (float angle) noexcept
+{
+    rollCos = std::cos (angle);
+    rollSin = std::sin (angle);
+    const Vec3& eye = camera.eye;
+    const float axisY = style->rollAxisY;
+    unrolledEye = { eye.x, axisY + (eye.y - axisY) * rollCos + eye.z * rollSin, eye.z * rollCos - (eye.y - axisY) * rollSin };
+}
+
+Vec3 SceneEmitter3D::turnedByRoll (Vec3 p) const noexcept
+{
+    const float axisY = style->rollAxisY;
+    const float y = p.y - axisY;
+    return { p.x, axisY + y * rollCos - p.z * rollSin, y * rollSin + p.z * rollCos };
+}
+
+Vec3 SceneEmitter3D::rolledNormal (Vec3 n) const noexcept
+{
+    if (! modelRolled)
+        return n;
+    return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
+}
+
+Vec3 SceneEmitter3D::halfVector() const noexcept
+{
+    const Vec3& eye = camera.eye;
+    const Vec3& target = camera.target;
+    if (halfKnown && eye.x == halfEye.x && eye.y == halfEye.y && eye.z == halfEye.z && target.x == halfTarget.x && target.y == halfTarget.y
+        && target.z == halfTarget.z)
+        return half;
+    const auto& key = style->keyLight;
+    const Vec3 light { key.x, key.y, key.z };
+    const Vec3 toEye = eye - target;
+    half = dot (toEye, toEye) > 1e-10f ? normalised (normalised (toEye) + light) : normalised (light + Vec3 { 0.0f, 1.0f, 0.0f });
+    halfEye = eye;
+    halfTarget = target;
+    halfKnown = true;
+    return half;
+}
+
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
+{
+    const auto& s = *style;
+    if (s.normalisesNormals)
+        normal = normalised (normal);
+    normal = rolledNormal (normal);
+    const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
+    const float nDotL = dot (normal, light);
+    float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
+    for (int i = 0; i < s.fillLightCount; ++i)
+    {
+        const auto& fill = s.fillLights[(size_t) i];
+        k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
+    }
+    if (s.backLight != 0.0f)
+        k = k - s.backLight * std::max (-nDotL, 0.0f);
+    const float glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
+    const auto& tint = s.specularTint;
+    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * glint),
+                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + tint[1] * glint),
+                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * k + tint[2] * glint), base.getFloatAlpha());
+}
+
+void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias,
+                                 int moduleIndex) const
+{
+    if (observer != nullptr)
+        observer->line (a, b, colour, width, perspectiveWidth, depthBias, moduleIndex);
+    if (colour.getAlpha() == 0)
+        return;
+    SoftwareZBuffer3D::ScreenVert s0, s1;
+    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
+        return;
+    if (moduleIndex != 0)
+    {
+        growHitBox (moduleIndex, { s0.x, s0.y });
+        growHitBox (moduleIndex, { s1.x, s1.y });
+    }
+    float w = width;
+    if (perspectiveWidth)
+    {
+        const auto& s = *style;
+        if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+        {
+            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (camera.focal / s0.depth + camera.focal / s1.depth) * 0.5f)
+                             : s.lineWidthMin;
+        }
+        else
+        {
+            const float meanDepth = 0.5f * (s0.depth + s1.depth);
+            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * camera.focal / meanDepth : 1.0f);
+        }
+    }
+    zbuffer->drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
+}
+
+void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                                              float depthBias, int moduleIndex) const
+{
+    if (points == nullptr || count < 3)
+        return;
+    if (count > style->maxPolygonPoints)
+    {
+        if (style->longPolygon == EmitterStyle3D::LongPolygon::dropped)
+            return;
+        count = style->maxPolygonPoints;
+    }
+    if (observer != nullptr)
+        observer->polygon (points, count, fill, edge, edgeWidth, depthBias, moduleIndex);
+    if (style->skipsTransparentFill && fill.getAlpha() == 0)
+        return;
+
+    SoftwareZBuffer3D::ScreenVert verts[NearPlaneClipper3D::kMaxProjectedPoints];
+    int n = 0;
+    if (modelRolled)
+    {
+        Vec3 turned[NearPlaneClipper3D::kMaxInputPoints];
+        for (int i = 0; i < count; ++i)
+            turned[i] = rolled (points[i]);
+        n = NearPlaneClipper3D::clipConvexPolygon (camera, *style, turned, count, verts);
+    }
+    else
+    {
+        n = NearPlaneClipper3D::clipConvexPolygon (camera, *style, points, count, verts);
+    }
+    if (n < 3)
+        return;
+    if (moduleIndex >= 1 && moduleIndex <= kNumModules)
+    {
+        juce::Point<float> mean;
+        for (int i = 0; i < n; ++i)
+            mean += { verts[i].x, verts[i].y };
+        growHitBox (moduleIndex, { verts[0].x, verts[0].y });
+        growHitBox (moduleIndex, { verts[2].x, verts[2].y });
+        growHitBox (moduleIndex, mean / (float) n);
+    }
+    zbuffer->drawConvexPoly (verts, n, fill, depthBias);
+    if (edge.getAlpha() == 0)
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& v0 = verts[i];
+        const auto& v1 = verts[(i + 1) % n];
+        zbuffer->drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + style->outlineBias);
+    }
+}
+
+void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const
+{
+    pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias);
+    if (edge.getAlpha() == 0 || edgeWidth <= 0.0f)
+        return;
+    for (int i = 0; i < 4; ++i)
+        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, false, depthBias + style->outlineBias);
+}
+
+void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                                       float specular, float depthBias) const
+{
+    pushClippedConvexPoly3D (quad, 4, shadeSurface (fill, normal, specular), kNoEdge, 0.0f, depthBias);
+    if (edge.getAlpha() == 0)
+        return;
+    for (int i = 0; i < 4; ++i)
+        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + style->outlineBias);
+}
+
+void SceneEmitter3D::pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
+                                 int moduleIndex) const
+{
+    if (style->faceOutline == EmitterStyle3D::FaceOutline::worldEdgeLines)
+        pushOutlinedQuad3D (quad, fill, edge, edgeWidth, depthBias);
+    else
+        pushClippedConvexPoly3D (quad, 4, fill, edge, edgeWidth, depthBias, moduleIndex);
+}
+
+void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,
+                                float depthBias, int moduleIndex) const
+{
+    const auto& s = *style;
+    if (openTop && s.openTopBox == EmitterStyle3D::OpenTopBox::tray)
+    {
+        // A floor and four thin walls, each a closed box.
+        const auto t = std::min (0.22f * std::min ({ h.x, h.y, h.z }), 0.014f);
+        const auto e = t * 0.5f;
+        const auto wallHalfHeight = std::max (h.y - e, 0.004f);
+        const auto sideHalfDepth = std::max (h.z - t, 0.004f);
+        pushBox3D ({ c.x, c.y - h.y + e, c.z }, { h.x, e, h.z }, fill, edge, 0.85f * specular, false, openFront, depthBias, moduleIndex);
+        pushBox3D ({ c.x, c.y + e, c.z - h.z + e }, { h.x, wallHalfHeight, e }, fill, edge, specular, false, openFront, depthBias, moduleIndex);
+        pushBox3D ({ c.x, c.y + e, c.z + h.z - e }, { h.x, wallHalfHeight, e }, fill, edge, specular, false, openFront, depthBias, moduleIndex);
+        pushBox3D ({ c.x - h.x + e, c.y + e, c.z }, { e, wallHalfHeight, sideHalfDepth }, fill, edge, specular, false, openFront, depthBias,
+                   moduleIndex);
+        pushBox3D ({ c.x + h.x - e, c.y + e, c.z }, { e, wallHalfHeight, sideHalfDepth }, fill, edge, specular, false, openFront, depthBias,
+                   moduleIndex);
+        return;
+    }
+    const Vec3 lo = c - h, hi = c + h;
+    const Vec3 eye = cullingEye();
+    const bool cull = hasFullAlpha (fill) && ! openTop && ! openFront;
+    auto face = [&] (Vec3 n, float specularFactor, float edgeWidth, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+        const Vec3 quad[] = { p0, p1, p2, p3 };
+        pushFace3D (quad, shadeSurface (fill, n, specular * specularFactor), edge, edgeWidth, depthBias, moduleIndex);
+    };
+    if (! cull || eye.y < lo.y)
+        face ({ 0, -1, 0 }, 0.4f, s.boxBottomEdgeWidth, { lo.x, lo.y, lo.z }, { hi.x, lo.y, lo.z }, { hi.x, lo.y, hi.z }, { lo.x, lo.y, hi.z });
+    if (! cull || eye.z < lo.z)
+        face ({ 0, 0, -1 }, 1.0f, s.boxSideEdgeWidth, { hi.x, lo.y, lo.z }, { lo.x, lo.y, lo.z }, { lo.x, hi.y, lo.z }, { hi.x, hi.y, lo.z });
+    if (! openFront && (! cull || eye.z > hi.z))
+        face ({ 0, 0, 1 }, 1.0f, s.boxSideEdgeWidth, { lo.x, lo.y, hi.z }, { hi.x, lo.y, hi.z }, { hi.x, hi.y, hi.z }, { lo.x, hi.y, hi.z });
+    if (! cull || eye.x < lo.x)
+        face ({ -1, 0, 0 }, 1.0f, s.boxSideEdgeWidth, { lo.x, lo.y, lo.z }, { lo.x, lo.y, hi.z }, { lo.x, hi.y, hi.z }, { lo.x, hi.y, lo.z });
+    if (! cull || eye.x > hi.x)
+        face ({ 1, 0, 0 }, 1.0f, s.boxSideEdgeWidth, { hi.x, lo.y, hi.z }, { hi.x, lo.y, lo.z }, { hi.x, hi.y, lo.z }, { hi.x, hi.y, hi.z });
+    if (! openTop && (! cull || eye.y > hi.y))
+        face ({ 0, 1, 0 }, s.boxTopSpecular, s.boxTopEdgeWidth, { lo.x, hi.y, hi.z }, { hi.x, hi.y, hi.z }, { hi.x, hi.y, lo.z },
+              { lo.x, hi.y, lo.z });
+}
+
+void SceneEmitter3D::pushVerticalCylinder3D (Vec3 base, float radius, float height, int segments, juce::Colour side, juce::Colour top,
+                                             juce::Colour edge, float specular, float depthBias, int moduleIndex) const
+{
+    const int n = juce::jlimit (6, 16, segments);
+    const float step = juce::MathConstants<float>::twoPi / (float) n;
+    auto rim = [&] (float a, float y) { return Vec3 { base.x + radius * std::cos (a), y, base.z + radius * std::sin (a) }; };
+    const float topY = base.y + height;
+    const Vec3 eye = cullingEye();
+    for (int i = 0; i < n; ++i)
+    {
+        const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const Vec3 normal { std::cos (mid), 0.0f, std::sin (mid) };
+        if (hasFullAlpha (side) && dot (eye - rim (mid, base.y + 0.5f * height), normal) <= 0.0f)
+            continue;
+        const Vec3 quad[] = { rim (a0, base.y), rim (a1, base.y), rim (a1, topY), rim (a0, topY) };
+        pushClippedConvexPoly3D (quad, 4, shadeSurface (side, normal, specular), edge, 0.5f, depthBias, moduleIndex);
+    }
+    if (hasFullAlpha (top) && eye.y <= topY)
+        return;
+    const auto capFill = shadeSurface (top, { 0.0f, 1.0f, 0.0f }, specular * 1.15f);
+    const Vec3 capCentre { base.x, topY, base.z };
+    for (int j = 0; j < n; j += 2)
+    {
+        const Vec3 quad[] = { capCentre, rim ((float) j * step, topY), rim ((float) (j + 1) * step, topY), rim ((float) (j + 2) * step, topY) };
+        pushClippedConvexPoly3D (quad, 4, capFill, edge, 0.45f, depthBias - 0.003f, moduleIndex);
+    }
+}
+
+void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness, int segments, float startAngle, juce::Colour rimColour,
+                                  juce::Colour face, juce::Colour edge, bool rotationMarks, float depthBias, int moduleIndex) const
+{
+    const int n = juce::jlimit (6, 20, segments);
+    const float step = juce::MathConstants<float>::twoPi / (float) n;
+    const float x0 = centre.x - halfThickness, x1 = centre.x + halfThickness;
+    auto rim = [&] (float x, float a) { return Vec3 { x, centre.y + radius * std::cos (a), centre.z + radius * std::sin (a) }; };
+    const Vec3 eye = cullingEye();
+    const auto negativeFace = shadeSurface (face, { -1.0f, 0.0f, 0.0f }, 0.3f);
+    const auto positiveFace = shadeSurface (face, { 1.0f, 0.0f, 0.0f }, 0.3f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float a0 = startAngle + (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const Vec3 normal { 0.0f, std::cos (mid), std::sin (mid) };
+        const Vec3 rimMiddle = lerp (rim (centre.x, a0), rim (centre.x, a1), 0.5f);
+        if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
+            continue;
+        auto fill = shadeSurface (rimColour, normal, 0.38f);
+        if (rotationMarks && i % 2 == 0)
+            fill = fill.brighter (0.18f);
+        const Vec3 quad[] = { rim (x0, a0), rim (x1, a0), rim (x1, a1), rim (x0, a1) };
+        pushClippedConvexPoly3D (quad, 4, fill, edge, 0.55f, depthBias, moduleIndex);
+    }
+
+    auto faceFan = [&] (float x, juce::Colour fill) {
+        const Vec3 faceCentre { x, centre.y, centre.z };
+        for (int j = 0; j < n; j += 2)
+        {
+            const float a = startAngle + (float) j * step;
+            const Vec3 quad[] = { faceCentre, rim (x, a), rim (x, a + step), rim (x, a + 2.0f * step) };
+            pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias + 0.004f, moduleIndex);
+        }
+    };
+    if (! hasFullAlpha (face) || x0 > eye.x)
+        faceFan (x0, negativeFace);
+    const bool positiveDrawn = ! hasFullAlpha (face) || eye.x > x1;
+    if (positiveDrawn)
+        faceFan (x1, positiveFace);
+    if (rotationMarks && positiveDrawn)
+    {
+        // A cross on the face that turns with the disk.
+        const auto markColour = edge.brighter (0.35f);
+        for (const float a : { startAngle, startAngle + juce::MathConstants<float>::halfPi })
+        {
+            const float dy = 0.88f * radius * std::cos (a), dz = 0.88f * radius * std::sin (a);
+            pushLine3D ({ x1 + 0.004f, centre.y - dy, centre.z - dz }, { x1 + 0.004f, centre.y + dy, centre.z + dz }, markColour, 0.95f, false,
+                        depthBias - 0.006f, 0);
+        }
+    }
+}
+
+void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness, int segments, juce::Colour rimColour, juce::Colour face,
+                                  juce::Colour edge, float depthBias, int moduleIndex) const
+{
+    const int n = juce::jlimit (6, 16, segments);
+    const float step = juce::MathConstants<float>::twoPi / (float) n;
+    const float z0 = centre.z - halfThickness, z1 = centre.z + halfThickness;
+    auto rim = [&] (float a, float z) { return Vec3 { centre.x + radius * std::cos (a), centre.y + radius * std::sin (a), z }; };
+    const Vec3 eye = cullingEye();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const Vec3 normal { std::cos (mid), std::sin (mid), 0.0f };
+        const Vec3 rimMiddle = lerp (rim (a0, centre.z), rim (a1, centre.z), 0.5f);
+        if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
+            continue;
+        const Vec3 quad[] = { rim (a0, z0), rim (a1, z0), rim (a1, z1), rim (a0, z1) };
+        pushClippedConvexPoly3D (quad, 4, shadeSurface (rimColour, normal, 0.35f), edge, 0.45f, depthBias, moduleIndex);
+    }
+    if (hasFullAlpha (face) && eye.z <= z1)
+        return;
+    const auto faceFill = shadeSurface (face, { 0.0f, 0.0f, 1.0f }, 0.28f);
+    const Vec3 faceCentre { centre.x, centre.y, z1 };
+    for (int j = 0; j < n; j += 2)
+    {
+        const float a = (float) j * step;
+        const Vec3 quad[] = { faceCentre, rim (a, z1), rim (a + step, z1), rim (a + 2.0f * step, z1) };
+        pushClippedConvexPoly3D (quad, 4, faceFill, kNoEdge, 0.0f, depthBias - 0.003f, moduleIndex);
+    }
+    if (edge.getAlpha() == 0 || radius <= 0.02f)
+        return;
+    for (int i = 0; i < n; ++i)
+        pushLine3D (rim ((float) i * step, z1), rim ((float) (i + 1) * step, z1), edge, 0.0045f, false, depthBias - 0.004f, moduleIndex);
+}
+
+void SceneEmitter3D::pushGlow3D (Vec3 worldCentre, float worldRadius, float aspect, juce::Colour core, juce::Colour halo,
+                                 float depthBias) const
+{
+    if (style->skipsInvisibleGlow && core.getAlpha() == 0 && halo.getAlpha() == 0)
+        return;
+    float depth = 0.0f;
+    const auto s = camera.project (rolled (worldCentre), depth);
+    if (depth <= style->anchorMinDepth)
+        return;
+    const float pixels = style->glowRadius == EmitterStyle3D::GlowRadius::worldTimesFocalOverDepth ? worldRadius * camera.focal / depth
+                                                                                                    : camera.focal / depth * worldRadius;
+    const float radiusX = juce::jlimit (style->glowRadiusMin, style->glowRadiusMax, pixels);
+    zbuffer->drawGlow3D (s.x, s.y, depth, radiusX, radiusX * aspect, core, halo, depthBias);
+}
+
+bool SceneEmitter3D::projectAnchor (Vec3 anchor, juce::Point<float>& screen, float& depth) const noexcept
+{
+    screen = camera.project (rolled (anchor), depth);
+    return depth > style->anchorMinDepth;
+}
+} // namespace qrv::ui3d

@@ -1,0 +1,34 @@
+#include "ui3d/deck/DeckTelemetry.h"
+
+#include <algorithm>
+
+#include "processor/PluginProcessor.h"
+
+namespace qrv::ui3d::DeckTelemetry
+{
+Rotors readRotors (NewProjectAudioProcessor& processor)
+{
+    Rotors r;
+    r.enabled = processor.isRotaryEnabled();
+    const bool rc3 = processor.cabinet.modelRc3;
+    r.modelRc3 = rc3;
+    if (r.enabled)
+    {
+        const auto speed = [] (float published) { return std::clamp (finiteOrZero (published), 0.0f, kMaxRotorSpeedHz); };
+        r.hornSpeedHz = speed (processor.cabinet.hornSpeedHz.load (std::memory_order_relaxed));
+        r.drumSpeedHz = speed (processor.cabinet.drumSpeedHz.load (std::memory_order_relaxed));
+    }
+
+    const double h = processor.cabinet.hornPhase.load (std::memory_order_relaxed);
+    const double d = processor.cabinet.drumPhase.load (std::memory_order_relaxed);
+    r.phasesValid = std::isfinite (h) && std::isfinite (d);
+    if (r.phasesValid)
+    {
+        // Published in [0, 1); anything else is taken modulo one turn.
+        const auto turn = [] (double t) { const double f = t - std::floor (t); return f < 1.0 ? f : 0.0; };
+        r.hornPhase = turn (h);
+        r.drumPhase = turn (d);
+    }
+    return r;
+}
+} // namespace qrv::ui3d::DeckTelemetry

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui3d/core/OrbitInput3D.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// The console view's orbit camera: where RESET puts it and how far the hand may move it.
+namespace qrv::ui3d::ConsoleCamera
+{
+constexpr float kDefaultYaw = -0.07f;
+constexpr float kDefaultPitch = 0.23f;
+constexpr float kDefaultZoom = 1.0f;
+const juce::Point<float> kDefaultTarget { 0.0f, -0.01f };
+
+constexpr float kMinYaw = -1.18f, kMaxYaw = 1.18f;
+// Never straight down or up: the basis would lose its right vector.
+constexpr float kMinPitch = -0.18f, kMaxPitch = 1.08f;
+constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
+constexpr float kMaxPanX = 1.85f, kMaxPanY = 0.95f;
+constexpr OrbitLimits3D kLimits { kMinPitch, kMaxPitch, kMinZoom, kMaxZoom };
+
+constexpr float kEasingRate = 12.0f;       // per second
+constexpr float kMinEasingStep = 0.05f;    // of the remaining way, per tick
+constexpr float kWheelZoomBase = 1.16f;    // zoom factor per 1 / 2.4 of a wheel step
+constexpr float kWheelZoomExponent = 2.4f;
+} // namespace qrv::ui3d::ConsoleCamera

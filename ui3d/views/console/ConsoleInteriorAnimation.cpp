@@ -1,0 +1,145 @@
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
+
+#include "ui3d/core/FrameClock3D.h"
+#include "ui3d/views/console/ConsoleCamera.h"
+
+#include <cmath>
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+constexpr float kTwoPiF = juce::MathConstants<float>::twoPi;
+constexpr float kMaxHornSpeedHz = 40.0f;  // far above any real rotor; an infinite speed would spin NaN
+constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.08, kFirstFrameStep = 1.0 / 60.0;
+
+// A value that is not finite reads as the field's lower bound, so one bad reading cannot poison the
+// animation that integrates it.
+float clampFinite (float v, float lo, float hi) noexcept
+{
+    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : lo;
+}
+
+double wrapRadians (double v) noexcept
+{
+    if (! std::isfinite (v))
+        return 0.0;
+    auto r = std::fmod (v, kTwoPi);
+    if (r < 0.0)
+        r += kTwoPi;
+    return r < kTwoPi ? r : 0.0;
+}
+
+float wrapPeriod (float v, float period) noexcept
+{
+    if (! std::isfinite (v))
+        return 0.0f;
+    auto r = std::fmod (v, period);
+    if (r < 0.0f)
+        r += period;
+    return r < period ? r : 0.0f;
+}
+
+// A level or a sway below this shows nothing: far below one shade of a colour or a pixel of a spring.
+constexpr float kStillLevel = 1.0f / 4096.0f;
+
+// Moves value by rate * dt of the way to source (rising and falling rates differ).
+float smoothTowards (float value, float source, float risingRate, float fallingRate, float dt) noexcept
+{
+    const float rate = value < source ? risingRate : fallingRate;
+    return value + juce::jlimit (0.0f, 1.0f, rate * dt) * (source - value);
+}
+} // namespace
+
+void QvConsoleInterior3DView::setState (const State& newState)
+{
+    state = newState;
+    for (auto& a : state.wheelActivity)
+        a = clampFinite (a, 0.0f, 1.0f);
+    for (auto& phase : state.wheelRotationPhase)
+        phase = wrapPeriod (phase, kTwoPiF);
+    state.shaftPhase = wrapRadians (state.shaftPhase);
+    state.activeKeyCount = std::max (0, state.activeKeyCount);
+    state.capacitorEra = juce::jlimit (0, 3, state.capacitorEra);
+    state.voicingPresetIndex = juce::jlimit (0, 4, state.voicingPresetIndex);
+    state.vibratoModeIndex = juce::jlimit (0, 5, state.vibratoModeIndex);
+    state.scannerPhase = std::isfinite (state.scannerPhase) ? state.scannerPhase - std::floor (state.scannerPhase) : 0.0f;
+    if (state.scannerPhase >= 1.0f)  // a tiny negative phase rounds up to exactly one turn
+        state.scannerPhase = 0.0f;
+    for (auto* unit : { &state.preampDrive, &state.swellPosition, &state.outputMeter, &state.percussionBusLevel,
+                        &state.keyClickFlashLevel, &state.reverbMix, &state.motorStartContact })
+        *unit = clampFinite (*unit, 0.0f, 1.0f);
+    state.hornSpeedHz = clampFinite (state.hornSpeedHz, 0.0f, kMaxHornSpeedHz);
+    state.motorSpeed = clampFinite (state.motorSpeed, 0.0f, 1.35f);
+
+    const double now = FrameClock3D::nowMs();
+    const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, kMaxFrameStep, (now - lastTickMs) / 1000.0) : kFirstFrameStep;
+    lastTickMs = now;
+    advanceVisualSimulation ((float) dt);
+    if (pictureGate.moved (pictureKey()))
+        repaint();
+}
+
+bool QvConsoleInterior3DView::showsLife() const noexcept
+{
+    const auto& s = state;
+    const bool motorMoves = s.motorSpeed > 0.0f || s.motorStartHeld || (s.motorRunEnabled && ! s.motorLocked);
+    const bool sounds = s.activeKeyCount > 0 || s.outputMeter > kStillLevel || s.percussionBusLevel > kStillLevel
+                        || smoothedOutputMeter > kStillLevel || smoothedPercussionLevel > kStillLevel;
+    return motorMoves || sounds || s.hornSpeedHz > 0.0f || springExcitation > kStillLevel;
+}
+
+std::uint64_t QvConsoleInterior3DView::pictureKey() const
+{
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.motorRunning).add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelActivity).add (s.activeKeyCount);
+    key.add (s.capacitorEra).add (s.voicingPresetIndex).add (s.vibratoOn).add (s.vibratoModeIndex).add (s.scannerPhase);
+    key.add (s.preampDrive).add (s.swellPosition).addLevel (s.outputMeter).add (s.percussionBusLevel).add (s.keyClickFlashLevel);
+    key.add (s.reverbEnabled).add (s.reverbMix).add (s.rotaryEnabled).add (s.modelRc3).add (s.hornSpeedHz);
+    key.add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
+    key.add (cameraYaw).add (cameraPitch).add (cameraZoom).add (cameraTarget.x).add (cameraTarget.y);
+    key.addLevel (smoothedOutputMeter).addLevel (smoothedPercussionLevel).add (outputPulsePhase).add (percussionPulsePhase);
+    key.add (hornRotorAngle).addLevel (springExcitation).add (springWavePhase);
+    return key.value();
+}
+
+void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
+{
+    if (! dragging)
+    {
+        const float a = std::max (ConsoleCamera::kMinEasingStep, std::min (1.0f, 1.0f - std::exp (-ConsoleCamera::kEasingRate * dt)));
+        cameraYaw += a * (cameraYawGoal - cameraYaw);
+        cameraPitch += a * (cameraPitchGoal - cameraPitch);
+        cameraZoom += a * (cameraZoomGoal - cameraZoom);
+        cameraTarget += (cameraTargetGoal - cameraTarget) * a;
+    }
+
+    smoothedOutputMeter = smoothTowards (smoothedOutputMeter, state.outputMeter, 16.0f, 6.5f, dt);
+    smoothedPercussionLevel = smoothTowards (smoothedPercussionLevel, state.percussionBusLevel, 26.0f, 8.0f, dt);
+
+    float waveSpeed = 16.0f;
+    if (state.reverbEnabled && state.outputMeter > 0.001f)
+    {
+        springExcitation = std::max (0.92f * springExcitation,
+                                     juce::jlimit (0.0f, 1.0f, state.outputMeter * (0.9f * state.reverbMix + 0.4f)));
+        waveSpeed = 22.0f;
+    }
+    else
+    {
+        springExcitation *= std::exp (-6.0f * dt);
+    }
+
+    // The pulses show signal on its way, the cabinet cable's beat the horn's pull. In an organ that
+    // stands silent (motor still, nothing sounding, the rotors stopped, the springs at rest) they hold
+    // where they are, so the picture rests and no frame is drawn.
+    if (! showsLife())
+        return;
+    outputPulsePhase = wrapPeriod (outputPulsePhase + (7.5f + 9.0f * smoothedOutputMeter) * dt, kTwoPiF);
+    percussionPulsePhase = wrapPeriod (percussionPulsePhase + (6.2f + 8.5f * smoothedPercussionLevel) * dt, kTwoPiF);
+    // While the organ lives the horn never shows standing still: a stopped cabinet creeps at 0.4 rev/s.
+    hornRotorAngle = wrapPeriod (hornRotorAngle + kTwoPiF * std::max (state.hornSpeedHz, 0.4f) * dt, kTwoPiF);
+    springWavePhase = wrapPeriod (springWavePhase + waveSpeed * dt, 4.0f * kTwoPiF);
+}
+} // namespace qrv::ui3d

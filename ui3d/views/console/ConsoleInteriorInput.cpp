@@ -1,0 +1,132 @@
+#include "ui3d/views/console/QvConsoleInterior3DView.h"
+
+#include "ui3d/views/console/ConsoleCamera.h"
+
+#include <cmath>
+
+namespace qrv::ui3d
+{
+namespace
+{
+constexpr float kHitBoxGrowth = 7.0f;      // pixels around each module's projected extent
+constexpr float kHitAreaPenalty = 0.14f;   // per square pixel of box area: a small assembly in front wins
+} // namespace
+
+bool QvConsoleInterior3DView::grownBoxContains (int module, juce::Point<float> p) const noexcept
+{
+    const auto& box = moduleHitBoxes[(size_t) (module - 1)];
+    return box.valid && p.x >= box.minX - kHitBoxGrowth && p.x < box.maxX + kHitBoxGrowth && p.y >= box.minY - kHitBoxGrowth
+           && p.y < box.maxY + kHitBoxGrowth;
+}
+
+int QvConsoleInterior3DView::hitTestAssembly (juce::Point<float> p) const
+{
+    if (! viewportRect.contains (p))
+        return noModule;
+    // The switchboxes and the socket sit in front of the large assemblies: inside their boxes they win.
+    for (const int module : { switchboxModule, cabinetSocketModule })
+        if (grownBoxContains (module, p))
+            return module;
+
+    int best = noModule;
+    float bestScore = 0.0f;
+    for (const int module : { reverbModule, preampModule, vibratoModule, generatorModule })
+    {
+        if (! grownBoxContains (module, p))
+            continue;
+        const auto& box = moduleHitBoxes[(size_t) (module - 1)];
+        const float w = box.maxX - box.minX + 2.0f * kHitBoxGrowth;
+        const float h = box.maxY - box.minY + 2.0f * kHitBoxGrowth;
+        const float dx = p.x - 0.5f * (box.minX + box.maxX);
+        const float dy = p.y - 0.5f * (box.minY + box.maxY);
+        const float score = dx * dx + dy * dy + kHitAreaPenalty * std::max (w * h, 400.0f);
+        if (best == noModule || score < bestScore)
+        {
+            best = module;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void QvConsoleInterior3DView::mouseDown (const juce::MouseEvent& e)
+{
+    // A second finger turns the gesture into a pinch: no orbit or pan from this press.
+    if (pinch.touchDown (e))
+    {
+        dragging = false;
+        repaint();
+        return;
+    }
+    dragStartPos = e.position;
+    dragging = false;
+    if (! viewportRect.contains (e.position))
+        return;
+    dragging = true;
+    dragPans = e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown() || e.mods.isShiftDown();
+    dragStartYaw = cameraYawGoal;
+    dragStartPitch = cameraPitchGoal;
+    dragStartTarget = cameraTargetGoal;
+}
+
+void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pinch.touchDrag (e, *this) || ! dragging)
+        return;
+    const auto delta = e.position - dragStartPos;
+    using namespace ConsoleCamera;
+    if (dragPans)
+    {
+        const float s = 1.0f / std::max (0.28f * viewportRect.getWidth() * cameraZoom, 140.0f);
+        cameraTargetGoal = { juce::jlimit (-kMaxPanX, kMaxPanX, dragStartTarget.x - delta.x * s),
+                             juce::jlimit (-kMaxPanY, kMaxPanY, dragStartTarget.y + delta.y * s) };
+        cameraTarget = cameraTargetGoal;
+    }
+    else
+    {
+        const float s = 1.0f / std::max (0.42f * viewportRect.getWidth(), 160.0f);
+        cameraYawGoal = juce::jlimit (kMinYaw, kMaxYaw, dragStartYaw + 1.32f * delta.x * s);
+        cameraPitchGoal = OrbitInput3D::pitched (kLimits, dragStartPitch + 1.12f * delta.y * s);
+        cameraYaw = cameraYawGoal;
+        cameraPitch = cameraPitchGoal;
+    }
+    repaint();
+}
+
+void QvConsoleInterior3DView::mouseUp (const juce::MouseEvent& e)
+{
+    pinch.touchUp (e);
+    dragging = false;
+}
+
+void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    using namespace ConsoleCamera;
+    if (! std::isfinite (wheel.deltaY))
+        return;
+    cameraZoomGoal = OrbitInput3D::zoomed (kLimits, cameraZoomGoal * std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY));
+    cameraZoom = cameraZoomGoal;
+    repaint();
+}
+
+void QvConsoleInterior3DView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
+{
+    cameraZoomGoal = OrbitInput3D::magnified (ConsoleCamera::kLimits, cameraZoomGoal, scaleFactor);
+    cameraZoom = cameraZoomGoal;
+    repaint();
+}
+
+void QvConsoleInterior3DView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const int module = hitTestAssembly (e.position);
+    if (module != noModule && onInspectModule)
+    {
+        onInspectModule (module);
+        return;
+    }
+    if (! viewportRect.contains (e.position))
+        return;
+    resetCameraGoals();
+    repaint();
+}
+} // namespace qrv::ui3d
