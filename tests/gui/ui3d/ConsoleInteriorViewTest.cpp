@@ -159,36 +159,38 @@ TEST_F (ConsoleInteriorTest, ASilentStillOrganHoldsItsPulsesAndAnyLifeRunsThem)
     {
         SCOPED_TRACE (c.name);
         ConsoleView v;
+        const qrv::ui3d::QvConsoleInterior3DViewTestAccess access (v);
         v.setBounds (0, 0, 400, 200);
         auto s = silent;
         c.change (s);
         clock.advance (1000.0 / 60.0);
         v.setState (s);
-        const float pulse = v.outputPulsePhase, percussion = v.percussionPulsePhase, horn = v.hornRotorAngle, wave = v.springWavePhase;
+        const float pulse = access.outputPulsePhase(), percussion = access.percussionPulsePhase(), horn = access.hornRotorAngle(), wave = access.springWavePhase();
         clock.advance (1000.0 / 60.0);
         v.setState (s);
-        EXPECT_EQ (v.outputPulsePhase != pulse, c.runs);
-        EXPECT_EQ (v.percussionPulsePhase != percussion, c.runs);
-        EXPECT_EQ (v.hornRotorAngle != horn, c.runs);
-        EXPECT_EQ (v.springWavePhase != wave, c.runs);
+        EXPECT_EQ (access.outputPulsePhase() != pulse, c.runs);
+        EXPECT_EQ (access.percussionPulsePhase() != percussion, c.runs);
+        EXPECT_EQ (access.hornRotorAngle() != horn, c.runs);
+        EXPECT_EQ (access.springWavePhase() != wave, c.runs);
     }
 
     // Springs still swaying after the sound has gone keep the clocks running until they rest.
     ConsoleView v;
+    const qrv::ui3d::QvConsoleInterior3DViewTestAccess access (v);
     auto ringing = silent;
     ringing.reverbEnabled = true;
     ringing.outputMeter = 1.0f;
     clock.advance (1000.0 / 60.0);
     v.setState (ringing);
     int ticks = 0;
-    float wave = v.springWavePhase;
+    float wave = access.springWavePhase();
     for (; ticks < 600; ++ticks)
     {
         clock.advance (1000.0 / 60.0);
         v.setState (silent);
-        if (v.springWavePhase == wave)
+        if (access.springWavePhase() == wave)
             break;
-        wave = v.springWavePhase;
+        wave = access.springWavePhase();
     }
     EXPECT_GT (ticks, 30) << "the springs ring on for a while";
     EXPECT_LT (ticks, 600) << "and then rest";
