@@ -57,7 +57,7 @@ void BM_RotaryViewSceneOnly (benchmark::State& state)
     view.setState (fastAndLoud());
     for (auto _ : state)
     {
-        view.fillCameraCache();
+        view.setupFrame();
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.buildScene();
         benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());

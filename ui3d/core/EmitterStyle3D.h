@@ -97,6 +97,22 @@ struct EmitterStyle3D
     float boxTopSpecular = 1.2f;             // the top face's specular factor (the bottom's is 0.4)
 
     float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
+
+    // How a world point reaches the camera's axes: through the orbit's basis vectors from the eye, or by
+    // turning its offset from the target by yaw, then pitch, and taking its depth from the eye distance
+    // (the eye then at target + d (-sin yaw cos pitch, sin pitch, cos yaw cos pitch)).
+    enum class CameraTransform { basis, turnedOffset };
+    // What lights a surface: the key light (and fills) fixed in the world, or a rig that turns with the
+    // camera: ambient + the fill's weight x |n.fill| + the key's weight x max (n.key, 0), with the specular
+    // glint on the rig's glint direction (directions in the camera's right, up and toward-eye axes).
+    enum class Lighting { world, cameraRig };
+
+    CameraTransform cameraTransform = CameraTransform::basis;
+    bool centreShiftInOneFactor = false;     // the view axis at y + (0.5 + centreShiftDown) h, one product of h
+    Lighting lighting = Lighting::world;
+    Light rigFill {}, rigKey {}, rigGlint {};
+    bool dividesNormals = false;             // a normal made unit length is divided by its length, not multiplied by its inverse
+    bool polygonsDropNearVertex = false;     // a clipped polygon with a vertex at or nearer than lineDropDepth is not drawn
 };
 
 // The rows of the style table, one per view that draws through SceneEmitter3D.
@@ -136,8 +152,7 @@ constexpr EmitterStyle3D scanner()
 }
 
 // The views whose kits are still their own code read their constants here: the generator (its other pushes
-// drop any facet with a vertex nearer than the plane), the spring reverb and the rotary cabinet (a line
-// with an end at or nearer than 0.16 after clipping is dropped).
+// drop any facet with a vertex nearer than the plane) and the spring reverb.
 constexpr EmitterStyle3D tonewheel()
 {
     EmitterStyle3D s;
@@ -221,13 +236,36 @@ constexpr EmitterStyle3D springReverb()
     return s;
 }
 
+// The rotary cabinet: a camera that turns its points about the orbit centre at a fixed distance (zoom acts on
+// the focal length), a light rig that turns with it, lines always as wide as their perspective, and
+// anything with a point at or nearer than 0.16 after clipping left out.
 constexpr EmitterStyle3D rotaryCabinet()
 {
     EmitterStyle3D s;
     s.lineDropDepth = 0.16f;
     s.lineWidthMin = 0.85f;
     s.lineWidthMax = 12.0f;
+    s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
     s.eyeDistance = 7.45f;
+    s.focalWidthFactor = 1.4f;
+    s.focalHeightFactor = 1.54f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.01f;
+    s.centreShiftInOneFactor = true;
+    s.cameraTransform = EmitterStyle3D::CameraTransform::turnedOffset;
+    s.lighting = EmitterStyle3D::Lighting::cameraRig;
+    s.ambient = 0.42f;
+    s.rigFill = { -0.36f, 0.69f, 0.62f, 0.52f };
+    s.rigKey = { 0.58f, -0.18f, 0.79f, 0.14f };
+    s.rigGlint = { -0.25f, 0.55f, 0.65f };
+    s.normalisesNormals = true;
+    s.dividesNormals = true;
+    s.specularTint = { 1.0f, 0.92f, 0.78f };
+    s.anchorMinDepth = 0.16f;
+    s.glowRadiusMin = 2.0f;
+    s.glowRadiusMax = 140.0f;
+    s.maxProjectedPoints = 8;
+    s.longPolygon = EmitterStyle3D::LongPolygon::cut;
+    s.polygonsDropNearVertex = true;
     return s;
 }
 } // namespace EmitterStyles

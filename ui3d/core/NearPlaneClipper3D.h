@@ -171,6 +171,8 @@ inline int clipConvexPolygon (const OrbitCamera3D& camera, const EmitterStyle3D&
             const Vec3 c = camera.toCamera (detail::toVec3 (clipped[i]));
             projected[i] = detail::screenOf (camera, { c.x, c.y, c.z });
         }
+        if (style.polygonsDropNearVertex && projected[i].depth <= style.lineDropDepth)
+            return 0;
     }
     return projectedCount;
 }

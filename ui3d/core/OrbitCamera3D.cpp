@@ -12,17 +12,33 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
     const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
     const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
     target = orbitTarget;
-    eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
-    forward = normalised (target - eye);
-    if (mirrored)
+    turnsOffset = style.cameraTransform == EmitterStyle3D::CameraTransform::turnedOffset;
+    cosYaw = std::cos (yaw);
+    sinYaw = std::sin (yaw);
+    cosPitch = std::cos (pitch);
+    sinPitch = std::sin (pitch);
+    eyeDistance = distance;
+    if (turnsOffset)
     {
-        right = normalised ({ forward.z, 0.0f, -forward.x });
-        up = normalised (cross (forward, right));
+        eye = target + Vec3 { -distance * cosPitch * sinYaw, distance * sinPitch, distance * cosPitch * cosYaw };
+        right = { cosYaw, 0.0f, sinYaw };
+        up = { sinYaw * sinPitch, cosPitch, -cosYaw * sinPitch };
+        forward = { sinYaw * cosPitch, -sinPitch, -cosYaw * cosPitch };
     }
     else
     {
-        right = normalised ({ -forward.z, 0.0f, forward.x });
-        up = cross (right, forward);
+        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
+        forward = normalised (target - eye);
+        if (mirrored)
+        {
+            right = normalised ({ forward.z, 0.0f, -forward.x });
+            up = normalised (cross (forward, right));
+        }
+        else
+        {
+            right = normalised ({ -forward.z, 0.0f, forward.x });
+            up = cross (right, forward);
+        }
     }
     if (zoomMovesEye)
         zoom = 1.0f;
@@ -38,6 +54,8 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
             break;
     }
     const float shift = alternateLayout ? style.alternateCentreShiftDown : style.centreShiftDown;
-    centre = { viewport.getX() + 0.5f * viewport.getWidth(), viewport.getY() + 0.5f * viewport.getHeight() + shift * h };
+    const float centreY = style.centreShiftInOneFactor ? viewport.getY() + (0.5f + shift) * h
+                                                       : viewport.getY() + 0.5f * viewport.getHeight() + shift * h;
+    centre = { viewport.getX() + 0.5f * viewport.getWidth(), centreY };
 }
 } // namespace qrv::ui3d

@@ -21,12 +21,31 @@ struct OrbitCamera3D
     void setup (const EmitterStyle3D& style, Vec3 orbitTarget, float yaw, float pitch, float zoom, juce::Rectangle<float> viewport,
                 bool alternateLayout = false) noexcept;
 
-    float depthOf (Vec3 p) const noexcept { return dot (p - eye, forward); }
+    // The orbit's angles and distance as the style's turned-offset transform reads them.
+    float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
+    float eyeDistance = 0.0f;
+    bool turnsOffset = false;
+
+    float depthOf (Vec3 p) const noexcept { return turnsOffset ? toCamera (p).z : dot (p - eye, forward); }
     // (right, up, depth) of a world point.
     Vec3 toCamera (Vec3 p) const noexcept
     {
+        if (turnsOffset)
+        {
+            const Vec3 d = p - target;
+            const Vec3 turned = directionToCamera (d);
+            return { turned.x, turned.y, eyeDistance - turned.z };
+        }
         const Vec3 d = p - eye;
         return { dot (d, right), dot (d, up), dot (d, forward) };
+    }
+    // (right, up, toward the eye) of a world direction.
+    Vec3 directionToCamera (Vec3 d) const noexcept
+    {
+        if (! turnsOffset)
+            return { dot (d, right), dot (d, up), -dot (d, forward) };
+        const float zr = d.z * cosYaw - d.x * sinYaw;
+        return { d.x * cosYaw + d.z * sinYaw, d.y * cosPitch - zr * sinPitch, d.y * sinPitch + zr * cosPitch };
     }
     juce::Point<float> projectCamera (Vec3 c) const noexcept { return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z }; }
     // Screen point of a world point, and its camera depth.

@@ -69,27 +69,67 @@ Vec3 SceneEmitter3D::halfVector() const noexcept
     return half;
 }
 
-juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
+SceneEmitter3D::LitChannels SceneEmitter3D::lightChannels (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
     if (s.normalisesNormals)
-        normal = normalised (normal);
+        normal = s.dividesNormals ? normalisedByDivision (normal) : normalised (normal);
     normal = rolledNormal (normal);
-    const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
-    const float nDotL = dot (normal, light);
-    float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
-    for (int i = 0; i < s.fillLightCount; ++i)
+    float k = 0.0f, glint = 0.0f;
+    if (s.lighting == EmitterStyle3D::Lighting::cameraRig)
     {
-        const auto& fill = s.fillLights[(size_t) i];
-        k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
+        const Vec3 n = camera.directionToCamera (normal);
+        const auto along = [&n] (const EmitterStyle3D::Light& l) { return l.x * n.x + l.y * n.y + l.z * n.z; };
+        k = s.ambient + s.rigFill.weight * std::abs (along (s.rigFill)) + s.rigKey.weight * std::max (along (s.rigKey), 0.0f);
+        const float towardGlint = along (s.rigGlint);
+        glint = towardGlint > 0.0f ? specular * std::pow (towardGlint, s.specularPower) : 0.0f;
     }
-    if (s.backLight != 0.0f)
-        k = k - s.backLight * std::max (-nDotL, 0.0f);
-    const float glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
+    else
+    {
+        const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
+        const float nDotL = dot (normal, light);
+        k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
+        for (int i = 0; i < s.fillLightCount; ++i)
+        {
+            const auto& fill = s.fillLights[(size_t) i];
+            k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
+        }
+        if (s.backLight != 0.0f)
+            k = k - s.backLight * std::max (-nDotL, 0.0f);
+        glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
+    }
     const auto& tint = s.specularTint;
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * glint),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + tint[1] * glint),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * k + tint[2] * glint), base.getFloatAlpha());
+    return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+}
+
+juce::Colour SceneEmitter3D::colourOf (LitChannels lit, juce::Colour base) noexcept
+{
+    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, lit.red), juce::jlimit (0.0f, 1.0f, lit.green),
+                                        juce::jlimit (0.0f, 1.0f, lit.blue), base.getFloatAlpha());
+}
+
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
+{
+    return colourOf (lightChannels (base, normal, specular), base);
+}
+
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const
+{
+    auto lit = lightChannels (base, normal, specular);
+    for (int i = 0; i < pointLightCount; ++i)
+    {
+        const auto& light = pointLights[(size_t) i];
+        const Vec3 d = position - light.position;
+        const float distanceSquared = dot (d, d);
+        if (! (distanceSquared < light.reachSquared))
+            continue;
+        const float k = 1.0f - distanceSquared / light.reachSquared;
+        const float strength = light.strength * k * k;
+        lit.red += light.colour[0] * strength;
+        lit.green += light.colour[1] * strength;
+        lit.blue += light.colour[2] * strength;
+    }
+    return colourOf (lit, base);
 }
 
 void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias,

@@ -55,6 +55,21 @@ public:
     Vec3 cullingEye() const noexcept { return modelRolled ? unrolledEye : camera.eye; }
 
     juce::Colour shadeSurface (juce::Colour base, Vec3 normal, float specular) const;
+    // The same at a world position, with the light of the point lights that reach it.
+    juce::Colour shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const;
+
+    // A light the scene gives off (a glowing part), set by the view for the frame: a surface lit within its
+    // reach gains colour x strength x (1 - d squared / reach squared) squared.
+    struct PointLight3D
+    {
+        Vec3 position;
+        float reachSquared = 0.0f;
+        float strength = 0.0f;
+        std::array<float, 3> colour {};  // red, green, blue
+    };
+    static constexpr int kMaxPointLights = 2;
+    std::array<PointLight3D, kMaxPointLights> pointLights {};
+    int pointLightCount = 0;
 
     void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias, int moduleIndex = 0) const;
     // A convex, planar polygon in order around its outline; the edge colour outlines what is left after clipping.
@@ -85,6 +100,13 @@ public:
     bool projectAnchor (Vec3 anchor, juce::Point<float>& screen, float& depth) const noexcept;
 
 private:
+    struct LitChannels
+    {
+        float red, green, blue;  // 0..1 before the clamp
+    };
+    LitChannels lightChannels (juce::Colour base, Vec3 normal, float specular) const;
+    static juce::Colour colourOf (LitChannels lit, juce::Colour base) noexcept;
+
     Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
     Vec3 rolledNormal (Vec3 n) const noexcept;
     void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;

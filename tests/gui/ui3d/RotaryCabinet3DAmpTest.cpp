@@ -44,7 +44,7 @@ struct RotaryAmp : ::testing::Test
     qrvtest::SubmissionLog record (const AmpState& s, Builder builder)
     {
         view.setState (s);
-        view.fillCameraCache();
+        view.setupFrame();
         qrvtest::SubmissionLog log;
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.zbuffer.setRecorder (&log);
@@ -87,8 +87,8 @@ TEST_F (RotaryAmp, OutputTubesWarmWithDriveAndLevel)
         }
         ASSERT_EQ (plates.size(), 2u);
         EXPECT_NEAR (plates[0].colour.getFloatAlpha(), 0.48f + 0.42f * c.heat, 0.006f);
-        const auto centre = view.toCamera ({ 0.75f, -1.32f, -0.08f });
-        EXPECT_NEAR (plates[0].radiusX, (0.13f + 0.14f * c.heat) * view.cameraCache.focal / centre.z, 0.05f);
+        const auto centre = view.emitter.camera.toCamera ({ 0.75f, -1.32f, -0.08f });
+        EXPECT_NEAR (plates[0].radiusX, (0.13f + 0.14f * c.heat) * view.emitter.camera.focal / centre.z, 0.05f);
         // The RC-1 glow tube's outer glow shares the -0.018 bias; the blue glows are the blue ones.
         int blueGlows = 0;
         for (const auto& b : blue)
@@ -145,11 +145,11 @@ TEST_F (RotaryAmp, TheModelPicksTheGlowTubeOrTheRectifierBoard)
         EXPECT_EQ (countOf (log, AmpKind::Line, 0xD8E0E8), c.diodeBands);
         if (c.outerRadius > 0.0f)
         {
-            const auto centre = view.toCamera ({ 0.74f, -1.34f, 0.18f });
+            const auto centre = view.emitter.camera.toCamera ({ 0.74f, -1.34f, 0.18f });
             for (const auto& g : log.submissions)
                 if (g.kind == AmpKind::Glow && (g.colour.getARGB() & 0xFFFFFFu) == 0x9B2CFFu)
                 {
-                    EXPECT_NEAR (g.radiusX, c.outerRadius * view.cameraCache.focal / centre.z, 0.05f);
+                    EXPECT_NEAR (g.radiusX, c.outerRadius * view.emitter.camera.focal / centre.z, 0.05f);
                 }
         }
         EXPECT_FLOAT_EQ (view.ampAnchor.x, 0.85f);
@@ -167,7 +167,7 @@ TEST_F (RotaryAmp, XRayShowsTheVioletGlowTubeOnlyWithRc1)
         s.rotaryModelRc2 = rc2;
         view.setState (s);
         const auto image = qrvtest::render (view);
-        const auto at = view.projectCamera (view.toCamera ({ 0.74f, -1.34f, 0.18f }));
+        const auto at = view.emitter.camera.projectCamera (view.emitter.camera.toCamera ({ 0.74f, -1.34f, 0.18f }));
         int violet = 0;
         for (int y = (int) at.y - 8; y <= (int) at.y + 8; ++y)
             for (int x = (int) at.x - 8; x <= (int) at.x + 8; ++x)
@@ -242,7 +242,7 @@ TEST_F (RotaryAmp, WooferConeAndLevelGlow)
         }
         ASSERT_EQ (level.size(), 1u);
         EXPECT_NEAR (level[0].colour.getFloatAlpha(), c.alpha, 0.005f);
-        const auto expected = view.projectCamera (view.toCamera ({ -0.34f, -0.6f - c.excursion, 0.04f }));
+        const auto expected = view.emitter.camera.projectCamera (view.emitter.camera.toCamera ({ -0.34f, -0.6f - c.excursion, 0.04f }));
         EXPECT_NEAR (level[0].vertices[0].x, expected.x, 0.01f);
         EXPECT_NEAR (level[0].vertices[0].y, expected.y, 0.01f);
         EXPECT_GE (level[0].radiusX, 2.0f);

@@ -42,7 +42,7 @@ struct RotaryDeckRun : qrvtest::PreparedDeckRun
         if (! v.viewportRect.contains (handle))
         {
             const RotaryCabinet3DView::Vec3 anchors[] = { v.micAnchor1, v.micAnchor2, v.micAnchor3 };
-            handle = v.projectCamera (v.toCamera (anchors[i]));
+            handle = v.emitter.camera.projectCamera (v.emitter.camera.toCamera (anchors[i]));
         }
         return handle;
     }

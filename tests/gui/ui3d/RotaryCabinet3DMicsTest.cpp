@@ -43,7 +43,7 @@ struct RotaryMics : ::testing::Test
 
     qrvtest::SubmissionLog micsOfStoredState()
     {
-        view.fillCameraCache();
+        view.setupFrame();
         qrvtest::SubmissionLog log;
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.zbuffer.setRecorder (&log);
@@ -52,7 +52,7 @@ struct RotaryMics : ::testing::Test
         return log;
     }
 
-    juce::Point<float> screenOf (MicVec3 p) const { return view.projectCamera (view.toCamera (p)); }
+    juce::Point<float> screenOf (MicVec3 p) const { return view.emitter.camera.projectCamera (view.emitter.camera.toCamera (p)); }
 
     RotaryCabinet3DView view;
 };
@@ -107,10 +107,10 @@ TEST_F (RotaryMics, AMicrophoneBehindTheEyeKeepsItsLastHandle)
     const auto seen = view.micHandlePoints;
     // A camera tipped so far that everything at the horn's height lies behind the eye, the drum
     // microphone still in front of it.
-    view.cameraCache.sinPitch = 10.0f;
-    view.cameraCache.cosPitch = 0.0f;
-    ASSERT_LT (view.toCamera (view.micAnchor1).z, 0.16f);
-    ASSERT_GT (view.toCamera (view.micAnchor3).z, 0.16f);
+    view.emitter.camera.sinPitch = 10.0f;
+    view.emitter.camera.cosPitch = 0.0f;
+    ASSERT_LT (view.emitter.camera.toCamera (view.micAnchor1).z, 0.16f);
+    ASSERT_GT (view.emitter.camera.toCamera (view.micAnchor3).z, 0.16f);
     view.buildVirtualStudioMics3D();
     EXPECT_EQ (view.micHandlePoints[0], seen[0]);
     EXPECT_EQ (view.micHandlePoints[1], seen[1]);
@@ -256,8 +256,8 @@ TEST_F (RotaryMics, TheDiBoxLightsWithTheDirectBlend)
         EXPECT_EQ (ofColour (log, MicKind::Line, 0x525860).size() > 0, c.glows == 0) << "plain box edges";
         if (c.glows == 0)
             continue;
-        const auto centre = view.toCamera ({ 0.83f, -1.73f, -1.24f });
-        EXPECT_NEAR (top[0].radiusX, c.radius * view.cameraCache.focal / centre.z, 0.01f);
+        const auto centre = view.emitter.camera.toCamera ({ 0.83f, -1.73f, -1.24f });
+        EXPECT_NEAR (top[0].radiusX, c.radius * view.emitter.camera.focal / centre.z, 0.01f);
         EXPECT_NEAR (top[0].colour.getFloatAlpha(), c.alpha, 0.005f);
     }
 }

@@ -23,7 +23,7 @@ struct RotaryPaint : ::testing::Test
         view->setBounds (0, 0, 1000, 400);
     }
 
-    juce::Point<float> screenOf (Vec3 p) const { return view->projectCamera (view->toCamera (p)); }
+    juce::Point<float> screenOf (Vec3 p) const { return view->emitter.camera.projectCamera (view->emitter.camera.toCamera (p)); }
 
     // A square of half-size r view pixels around a world point, as the last frame projected it.
     juce::Rectangle<int> boxAround (Vec3 p, float r) const
@@ -144,8 +144,8 @@ TEST_F (RotaryPaint, TagBadgesForTheFrontTheRearAndTheClosedCabinet)
         const auto tagged = qrvtest::render (*view);
 
         const auto rectOf = [&] (const BadgeSpot& b) {
-            const auto cam = view->toCamera (b.anchor);
-            const qrv::ui3d::ProjectedAnchor anchor { cam.z > 0.0f ? view->projectCamera (cam) : juce::Point<float>(), cam.z };
+            const auto cam = view->emitter.camera.toCamera (b.anchor);
+            const qrv::ui3d::ProjectedAnchor anchor { cam.z > 0.0f ? view->emitter.camera.projectCamera (cam) : juce::Point<float>(), cam.z };
             const auto layout = widgets.layoutCalloutBadge (view->viewportRect, anchor, b.offsetX, b.offsetY,
                                                             juce::String (b.caption).length());
             return layout.visible ? layout.badge.toNearestInt() : juce::Rectangle<int>();
@@ -225,7 +225,7 @@ TEST_F (RotaryPaint, XRayShowsTheRc1GlowTubeVioletAndNotWithRc2)
         view->shellMode = RotaryCabinet3DView::xRay;
         const auto image = qrvtest::render (*view);
         const Vec3 glowTube { 0.74f, -1.34f, 0.18f };
-        const auto box = boxAround (glowTube, 0.25f * view->cameraCache.focal / view->toCamera (glowTube).z);
+        const auto box = boxAround (glowTube, 0.25f * view->emitter.camera.focal / view->emitter.camera.toCamera (glowTube).z);
         ASSERT_TRUE (view->viewportRect.toNearestInt().contains (box)) << c.name;
 
         int violet = 0;

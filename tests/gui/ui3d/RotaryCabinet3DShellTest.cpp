@@ -40,7 +40,7 @@ struct RotaryShell : ::testing::Test
     {
         view.shellMode = mode;
         view.yaw = yaw;
-        view.fillCameraCache();
+        view.setupFrame();
         Log log;
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.zbuffer.setRecorder (&log);
@@ -73,9 +73,9 @@ TEST_F (RotaryShell, FrontWallSlotsAndInsideViewPerMode)
         const auto log = build (c.mode, c.yaw, false, true);
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << " yaw " << c.yaw);
         if (c.yaw == kBehind)
-            ASSERT_LT (view.cameraCache.eye.z, 0.96f);
+            ASSERT_LT (view.emitter.camera.eye.z, 0.96f);
         else
-            ASSERT_GT (view.cameraCache.eye.z, 1.015f);
+            ASSERT_GT (view.emitter.camera.eye.z, 1.015f);
         EXPECT_EQ (log.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), c.solidSlots);
         EXPECT_EQ (log.count (Kind::Poly, kXRaySlotAlpha, kXRaySlotAlpha), c.xraySlots);
         if (c.polys >= 0)
@@ -111,12 +111,12 @@ TEST_F (RotaryShell, SideVentSlotsFollowTheEye)
     // From the default camera (eye right and in front) the right panel's eight slots show because
     // the eye is beyond its inner plane, the left panel's because eyeZ exceeds every half-width.
     const auto front = build (RotaryCabinet3DView::cutaway, -0.43f, true, false);
-    ASSERT_GT (view.cameraCache.eye.x, 1.43f);
+    ASSERT_GT (view.emitter.camera.eye.x, 1.43f);
     EXPECT_EQ (front.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), 16);
     // From behind and to the right only the right panel's slots remain.
     const auto behind = build (RotaryCabinet3DView::cutaway, -2.4f, true, false);
-    ASSERT_GT (view.cameraCache.eye.x, 1.43f);
-    ASSERT_LT (view.cameraCache.eye.z, 0.0f);
+    ASSERT_GT (view.emitter.camera.eye.x, 1.43f);
+    ASSERT_LT (view.emitter.camera.eye.z, 0.0f);
     EXPECT_EQ (behind.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), 8);
 }
 
@@ -174,7 +174,7 @@ struct RotaryStage : RotaryShell
     Log stage (RotaryCabinet3DView::State s)
     {
         view.setState (s);
-        view.fillCameraCache();
+        view.setupFrame();
         Log log;
         view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
         view.zbuffer.setRecorder (&log);

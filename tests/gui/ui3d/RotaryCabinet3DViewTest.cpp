@@ -123,16 +123,16 @@ TEST_F (RotaryView, LayoutAtThreeSizes)
 
 TEST_F (RotaryView, CameraCacheAndProjection)
 {
-    view->fillCameraCache();
-    EXPECT_NEAR (view->cameraCache.focal, 1.02f * std::min (1.4f * 988.0f, 1.54f * 336.0f), 1.0e-3f);
+    view->setupFrame();
+    EXPECT_NEAR (view->emitter.camera.focal, 1.02f * std::min (1.4f * 988.0f, 1.54f * 336.0f), 1.0e-3f);
     view->setSize (912, 464);  // a 900 x 400 viewport
-    view->fillCameraCache();
-    EXPECT_NEAR (view->cameraCache.focal, 628.32f, 0.01f);
+    view->setupFrame();
+    EXPECT_NEAR (view->emitter.camera.focal, 628.32f, 0.01f);
     view->setSize (1000, 400);
-    view->fillCameraCache();
-    const auto origin = view->projectCamera (view->toCamera ({ 0.0f, 0.0f, 0.0f }));
-    EXPECT_NEAR (origin.x, view->cameraCache.centre.x, 1.0e-3f);
-    EXPECT_NEAR (origin.y, view->cameraCache.centre.y, 1.0e-3f);
+    view->setupFrame();
+    const auto origin = view->emitter.camera.projectCamera (view->emitter.camera.toCamera ({ 0.0f, 0.0f, 0.0f }));
+    EXPECT_NEAR (origin.x, view->emitter.camera.centre.x, 1.0e-3f);
+    EXPECT_NEAR (origin.y, view->emitter.camera.centre.y, 1.0e-3f);
 }
 
 TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
@@ -226,7 +226,7 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     s.drumSpeedHz = 5.8f;
     view->setState (s);
     const auto frame = [&] {
-        view->fillCameraCache();
+        view->setupFrame();
         view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
         view->buildScene();
     };

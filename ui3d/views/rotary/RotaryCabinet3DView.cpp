@@ -36,6 +36,9 @@ RotaryCabinet3DView::RotaryCabinet3DView()
     pillFont = ConsoleFonts::bold (9.2f);
     barFont = ConsoleFonts::bold (7.8f);
     badgeFont = ConsoleFonts::bold (7.4f);
+    // Until the first frame the camera looks from the front, 400 pixels per unit at depth 1.
+    emitter.camera.setup (emitter.getStyle(), {}, 0.0f, 0.0f, 1.0f, {});
+    emitter.camera.focal = 400.0f;
     updateCachedTelemetryStrings (true);
     updateLayoutRects();
 }
@@ -135,19 +138,6 @@ void RotaryCabinet3DView::resized()
     zbuffer.prepare (getWidth(), getHeight(), 2);
 }
 
-void RotaryCabinet3DView::fillCameraCache()
-{
-    auto& c = cameraCache;
-    c.cosYaw = std::cos (yaw);
-    c.sinYaw = std::sin (yaw);
-    c.cosPitch = std::cos (pitch);
-    c.sinPitch = std::sin (pitch);
-    c.eye = { -7.45f * c.cosPitch * c.sinYaw, 7.45f * c.sinPitch, 7.45f * c.cosPitch * c.cosYaw };
-    const auto& v = viewportRect;
-    c.centre = { v.getX() + 0.5f * v.getWidth(), v.getY() + 0.51f * v.getHeight() };
-    c.focal = zoom * std::min (1.4f * v.getWidth(), 1.54f * v.getHeight());
-}
-
 void RotaryCabinet3DView::buildScene()
 {
     buildStudioStageAndBoundaries3D();
@@ -181,7 +171,7 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
 
     if (viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f)
     {
-        fillCameraCache();
+        setupFrame();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
         buildScene();
         zbuffer.endAndPresent (g);

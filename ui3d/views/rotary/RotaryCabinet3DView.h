@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/ParameterTable.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/Vec3.h"
@@ -46,14 +47,6 @@ public:
     };
 
     using Vec3 = qrv::ui3d::Vec3;
-
-    struct CameraCache
-    {
-        float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
-        Vec3 eye;
-        juce::Point<float> centre;
-        float focal = 400.0f;
-    };
 
     enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
     enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
@@ -106,8 +99,6 @@ public:
 
     juce::String speedText, driveText, spreadText, distanceText, roomText, diText;
 
-    CameraCache cameraCache;
-
     // Written by the scene while painting; read by the callouts and the microphone hit test.
     Vec3 hornAnchor { -0.34f, 1.48f, 0.78f }, upperMotorAnchor { 0.58f, 0.9f, -0.34f }, drumAnchor { -0.34f, -1.24f, 0.04f },
         ampAnchor { 0.85f, -1.27f, -0.08f }, micAnchor1 { -0.96f, 1.54f, -1.46f }, micAnchor2 { 0.45f, 1.54f, -1.46f },
@@ -116,30 +107,34 @@ public:
                                                         juce::Point<float> (-100.0f, -100.0f) };
 
     SoftwareZBuffer3D zbuffer;
+    // The frame's camera and the amplifier's light spill, set at the start of each paint.
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::rotaryCabinet) };
 
     void updateCachedTelemetryStrings (bool force);
     void updateLayoutRects();
-    void fillCameraCache();
+    // The frame's camera, from the viewport and the camera angles, and the amplifier's light on what stands
+    // near it while the cabinet is on: set before the builders run.
+    void setupFrame();
 
     // Emit kit.
-    Vec3 toCamera (Vec3 p) const noexcept;  // (right, up, depth)
-    juce::Point<float> projectCamera (Vec3 c) const noexcept;
     juce::Colour shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const;
-    void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, float depthBias);
-    bool clipConvexPolyNearPlane (const std::array<Vec3, 8>& in, size_t count, std::array<Vec3, 8>& out, size_t& outCount) const;
-    void pushClippedPoly3D (const Vec3* points, size_t count, juce::Colour fill, juce::Colour edge, float depthBias);
-    // A flat face shaded at its centroid with the normal of the side it is seen from.
-    void pushShadedPoly3D (const Vec3* points, size_t count, juce::Colour fill, Vec3 normal, float specular, juce::Colour edge, float depthBias);
+    // A line whose width is in world units.
+    void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, float depthBias) const;
+    // A convex polygon (its first 8 points), outlined in the edge colour unless that is transparent.
+    void pushClippedPoly3D (const Vec3* points, size_t count, juce::Colour fill, juce::Colour edge, float depthBias) const;
+    // A flat face shaded at its centroid.
+    void pushShadedPoly3D (const Vec3* points, size_t count, juce::Colour fill, Vec3 normal, float specular, juce::Colour edge,
+                           float depthBias) const;
     void addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, bool frontFace,
-                   bool backFace, float depthBias, float specular);
+                   bool backFace, float depthBias, float specular) const;
     void addVerticalCylinder3D (float cx, float cz, float y0, float y1, float rBottom, float rTop, int segments, juce::Colour side,
                                 juce::Colour cap, juce::Colour edge, bool topCap, bool bottomCap, float startAngle, float depthBias,
-                                float specular);
-    void addRotationDirectionArc3D (float cx, float cz, float y, float radius, float endAngle, float sweep, juce::Colour colour);
+                                float specular) const;
+    void addRotationDirectionArc3D (float cx, float cz, float y, float radius, float endAngle, float sweep, juce::Colour colour) const;
     void addBeltLoop3D (float x1, float z1, float r1, float x2, float z2, float r2, float yCentre, float halfHeight, double travel,
-                        juce::Colour colour);
+                        juce::Colour colour) const;
     // A glow of the given core colour and no halo, at least 2 and at most 140 px across its radius.
-    void pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, float depthBias);
+    void pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, float depthBias) const;
 
     // The whole scene into the begun z-buffer frame: every builder below, in frame order.
     void buildScene();

@@ -227,14 +227,14 @@ void RotaryCabinet3DView::drawTechnicalCallouts (juce::Graphics& g, bool compact
     static const char* const micCaptions[3][3] = { { "SM57 L", "SM57 R", "MD 421" }, { "U67 L", "U67 R", "RE20" }, { "R-121 L", "R-121 R", "COLES 4038" } };
     const auto* mics = micCaptions[state.micModel];
     const auto badge = [&] (Vec3 anchor, const juce::String& caption, std::uint32_t accent, float ox, float oy) {
-        const auto c = toCamera (anchor);
-        const auto p = c.z > 0.0f ? projectCamera (c) : juce::Point<float>();
+        const auto c = emitter.camera.toCamera (anchor);
+        const auto p = c.z > 0.0f ? emitter.camera.projectCamera (c) : juce::Point<float>();
         widgets.drawCalloutBadge (g, badgeFont, viewportRect, { p, c.z }, ox, oy, caption, C (accent));
     };
     const Vec3 crossover { 0.74f, -0.38f, 0.32f };
     const juce::String woofer = juce::String::fromUTF8 ("15\" WOOFER & DRUM");
     const juce::String amp = state.rotaryModelRc2 ? "6550 AMP (RC-2)" : "6550 AMP (RC-1)";
-    const bool fromBehind = cameraCache.cosYaw < 0.0f;
+    const bool fromBehind = emitter.camera.cosYaw < 0.0f;
 
     if (fromBehind)
     {
@@ -476,11 +476,11 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     else if (! micHandleMoved)
         return;
     const auto s = std::max (0.32f * viewportRect.getWidth(), 80.0f);
-    const auto refCam = toCamera ({ 0.0f, 1.54f, 0.02f });
+    const auto refCam = emitter.camera.toCamera ({ 0.0f, 1.54f, 0.02f });
     float radial = 0.0f;
     if (refCam.z > 0.16f)
     {
-        const auto ref = projectCamera (refCam);
+        const auto ref = emitter.camera.projectCamera (refCam);
         radial = p.getDistanceFrom (ref) - dragStart.getDistanceFrom (ref);
     }
     else

@@ -24,7 +24,7 @@ void RotaryCabinet3DView::buildFrontWalnutLouverWall3D()
     const C edge = xray ? C (walnut::kXRayOutline).withAlpha (0.24f) : kNone;
     const float bias = xray ? -0.05f : 0.0f;
     const auto slot = C (walnut::kSlot).withAlpha (walnut::slotAlpha (shellMode));
-    const auto& e = cameraCache.eye;
+    const auto& e = emitter.camera.eye;
 
     const auto quad = [this] (Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, C fill, Vec3 normal, float spec, C outline, float b) {
         const Vec3 q[4] = { p0, p1, p2, p3 };

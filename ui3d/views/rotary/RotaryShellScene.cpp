@@ -20,7 +20,7 @@ void RotaryCabinet3DView::buildCabinetShellAndShelves3D()
     const auto a = walnut::shellAlpha (shellMode);
     const auto wood = [a] (std::uint32_t argb) { return C (argb).withAlpha (a); };
     const C edge = xray ? C (walnut::kXRayOutline).withAlpha (0.22f) : C (walnut::kShellOutline);
-    const auto& e = cameraCache.eye;
+    const auto& e = emitter.camera.eye;
     const auto quad = [this] (Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, C fill, Vec3 normal, float spec, C outline, float bias) {
         const Vec3 q[4] = { p0, p1, p2, p3 };
         pushShadedPoly3D (q, 4, fill, normal, spec, outline, bias);

@@ -58,7 +58,7 @@ void addOrientedCylinder3D (RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra,
     const auto e1 = normalised (cross (w, reference));
     const auto e2 = normalised (cross (e1, w));
     const auto radial = [&] (float theta) { return add (scaled (e1, std::cos (theta)), scaled (e2, std::sin (theta))); };
-    const auto& eye = view.cameraCache.eye;
+    const auto& eye = view.emitter.camera.eye;
     const bool solidSide = opaque (side), solidCap = opaque (cap);
     const bool showA = capA && ra > 0.002f && (! solidCap || dot (sub (eye, a), w) < 0.0f);
     const bool showB = capB && rb > 0.002f && (! solidCap || dot (sub (eye, b), w) > 0.0f);
@@ -91,7 +91,7 @@ void addOrientedBox3D (RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, flo
                        float depthBias, float specular)
 {
     const bool cull = opaque (fill) && opaque (front);
-    const auto& eye = view.cameraCache.eye;
+    const auto& eye = view.emitter.camera.eye;
     const auto face = [&] (Vec3 n, float hn, Vec3 s, float hs, Vec3 t, float ht, C colour, float spec) {
         const auto centre = add (c, scaled (n, hn));
         if (cull && dot (sub (eye, centre), n) <= 0.0f)
@@ -144,9 +144,9 @@ void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY
 // The screen point of a microphone, kept from the last frame while it stands behind the eye.
 void recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& handle)
 {
-    const auto c = view.toCamera (p);
+    const auto c = view.emitter.camera.toCamera (p);
     if (c.z > 0.16f)
-        handle = view.projectCamera (c);
+        handle = view.emitter.camera.projectCamera (c);
 }
 
 // The horn microphone's body in the selected set; returns its capsule front.
