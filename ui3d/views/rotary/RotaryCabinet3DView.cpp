@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FramePacer3D.h"
 
 namespace qrv::ui3d
@@ -14,7 +15,7 @@ constexpr float kMaxRotorSpeedHz = 100.0f;
 // Non-finite floats read as 0 before the clamp; a speed is never negative nor absurdly fast.
 float finiteClamp (float v, float lo, float hi)
 {
-    return juce::jlimit (lo, hi, std::isfinite (v) ? v : 0.0f);
+    return juce::jlimit (lo, hi, finiteOrZero (v));
 }
 
 int nearest (double v)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/OrbitInput3D.h"
 
 namespace qrv::ui3d
@@ -295,7 +296,7 @@ void RotaryCabinet3DView::applyBarFromPoint (int mode, float px)
     const auto& r = this->*(b.rect);
     if (r.getWidth() <= 4.0f)
         return;
-    const auto v = juce::jlimit (0.0f, 1.0f, (px - r.getX()) / r.getWidth());
+    const auto v = clamp01 ((px - r.getX()) / r.getWidth());
     if (std::abs (v - state.*(b.field)) <= 0.0001f)
         return;
     state.*(b.field) = v;
@@ -487,8 +488,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     {
         radial = dragStart.x >= viewportRect.getCentreX() ? dx : -dx;
     }
-    const auto spread = juce::jlimit (0.0f, 1.0f, spreadAtDragStart + radial / s);
-    const auto distance = juce::jlimit (0.0f, 1.0f, distanceAtDragStart + dy / s);
+    const auto spread = clamp01 (spreadAtDragStart + radial / s);
+    const auto distance = clamp01 (distanceAtDragStart + dy / s);
     bool moved = false;
     if (std::abs (spread - state.rotarySpread) > 0.0001f)
     {

@@ -59,9 +59,9 @@ void RotaryCabinet3DView::buildCenterWooferC15L3D()
             return Vec3 { kWooferX + radial * u.x + half * t.x, y, kWooferZ + radial * u.z + half * t.z };
         };
         const Vec3 arm[4] = { at (0.585f, 0.068f, -0.465f), at (0.585f, -0.068f, -0.465f), at (0.205f, -0.052f, -0.095f), at (0.205f, 0.052f, -0.095f) };
-        auto normal = cross (sub (arm[1], arm[0]), sub (arm[3], arm[0]));
+        auto normal = cross (arm[1] - arm[0], arm[3] - arm[0]);
         if (normal.y < 0.0f)
-            normal = scaled (normal, -1.0f);  // the arms rise inward: lit from above
+            normal = normal * -1.0f;  // the arms rise inward: lit from above
         pushShadedPoly3D (arm, 4, C (0xFF17181B), normal, 0.34f, C (0x88353840), -0.006f);
     }
     addVerticalCylinder3D (kWooferX, kWooferZ, -0.13f, -0.085f, 0.22f, 0.21f, 14, C (0xFF1C1E22), C (0xFF282B30), kNone, true, false, 0.0f, 0.0f, 0.25f);

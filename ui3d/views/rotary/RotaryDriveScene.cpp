@@ -1,5 +1,6 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/views/rotary/RotarySceneMath.h"
+#include "ui3d/core/FiniteValues.h"
 
 #include <array>
 #include <cmath>
@@ -126,7 +127,7 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
     const auto along = [&] (Vec3 base, float kd, float ks) { return Vec3 { base.x + kd * d.x + ks * s.x, base.y, base.z + kd * d.z + ks * s.z }; };
     const auto A = along (Q (-1.74f), 0.4349611f, -0.5986726f), B = along (Q (-1.74f), 0.4349611f, 0.5986726f);
     const auto Cc = along (Q (-0.66f), -0.444f, 0.5388054f), D = along (Q (-0.66f), -0.444f, -0.5388054f);
-    const auto scoop = state.rotaryEnabled ? C (0xFF9B6B3B).interpolatedWith (C (0xFFDFA45B), juce::jlimit (0.0f, 1.0f, 1.8f * state.outputMeter))
+    const auto scoop = state.rotaryEnabled ? C (0xFF9B6B3B).interpolatedWith (C (0xFFDFA45B), clamp01 (1.8f * state.outputMeter))
                                            : C (0xFF78532F);
     const Vec3 scoopQuad[4] = { A, B, Cc, D };
     // Up and out of the opening: the scoop rises from the opening's floor to the back of the drum.
@@ -149,7 +150,7 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
         {
             const auto q = (float) (((double) i + ph) / 3.0);
             const auto R = 0.78f + 0.56f * q;
-            const auto colour = C (0xFFFF9D3B).withAlpha (juce::jlimit (0.0f, 1.0f, (1.0f - q) * W));
+            const auto colour = C (0xFFFF9D3B).withAlpha (clamp01 ((1.0f - q) * W));
             const auto width = (1.1f - 0.35f * q) * 0.02f;
             for (int seg = 0; seg < 6; ++seg)
             {

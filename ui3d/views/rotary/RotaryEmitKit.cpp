@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/core/FiniteValues.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ void RotaryCabinet3DView::setupFrame()
     if (! state.rotaryEnabled)
         return;
     // The amplifier's tubes spill violet and warm light on what stands near them.
-    const auto level = juce::jlimit (0.0f, 1.0f, 0.25f + 0.65f * state.rotaryDrive + 1.1f * state.outputMeter);
+    const auto level = clamp01 (0.25f + 0.65f * state.rotaryDrive + 1.1f * state.outputMeter);
     emitter.pointLights[0] = { { 0.74f, -1.3f, 0.18f }, 1.25f, 0.19f, { 0.72f, 0.18f, 1.0f } };
     emitter.pointLights[1] = { { 0.86f, -1.26f, -0.08f }, 1.45f, 0.21f * level, { 1.0f, 0.46f, 0.1f } };
     emitter.pointLightCount = 2;

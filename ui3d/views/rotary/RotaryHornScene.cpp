@@ -1,5 +1,6 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/views/rotary/RotarySceneMath.h"
+#include "ui3d/core/FiniteValues.h"
 
 #include <array>
 #include <cmath>
@@ -80,9 +81,9 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
     Vec3 previous = springFrom;
     for (int i = 1; i <= 6; ++i)
     {
-        auto joint = add (springFrom, scaled (sub (springTo, springFrom), (float) i / 6.0f));
+        auto joint = springFrom + (springTo - springFrom) * ((float) i / 6.0f);
         if (i % 2 == 1 && i < 6)
-            joint = add (joint, { 0.016f, 0.0f, -0.016f });
+            joint = joint + Vec3 { 0.016f, 0.0f, -0.016f };
         pushLine3D (previous, joint, C (0xFF9AA6B2), 0.008f, -0.003f);
         previous = joint;
     }
@@ -99,12 +100,12 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
             {
                 const Vec3 quad[4] = { stationPoint (k, phiOf (j), heading, side), stationPoint (k, phiOf (j + 1), heading, side),
                                        stationPoint (k + 1, phiOf (j + 1), heading, side), stationPoint (k + 1, phiOf (j), heading, side) };
-                const auto centre = scaled (add (add (quad[0], quad[1]), add (quad[2], quad[3])), 0.25f);
-                auto normal = cross (sub (quad[1], quad[0]), sub (quad[3], quad[0]));
+                const auto centre = (quad[0] + quad[1] + (quad[2] + quad[3])) * 0.25f;
+                auto normal = cross (quad[1] - quad[0], quad[3] - quad[0]);
                 const Vec3 axisPoint { kAxisX + heading.x * 0.5f * (kHornFlare[(size_t) k].distance + kHornFlare[(size_t) k + 1].distance), centre.y,
                                        kAxisZ + heading.z * 0.5f * (kHornFlare[(size_t) k].distance + kHornFlare[(size_t) k + 1].distance) };
-                if (dot (normal, sub (centre, axisPoint)) < 0.0f)
-                    normal = scaled (normal, -1.0f);  // outward
+                if (dot (normal, centre - axisPoint) < 0.0f)
+                    normal = normal * -1.0f;  // outward
                 pushClippedPoly3D (quad, 4, shadeSurface (fill, centre, normal, 0.42f), C (0x48D8CFC2), 0.0f);
             }
     };
@@ -112,10 +113,10 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         for (int j = 0; j < kBellSegments; ++j)
         {
             const Vec3 tri[3] = { apex, rim[(size_t) j], rim[(size_t) j + 1] };
-            auto normal = cross (sub (tri[1], tri[0]), sub (tri[2], tri[0]));
+            auto normal = cross (tri[1] - tri[0], tri[2] - tri[0]);
             if (dot (normal, outward) < 0.0f)
-                normal = scaled (normal, -1.0f);
-            const auto centre = scaled (add (add (tri[0], tri[1]), tri[2]), 1.0f / 3.0f);
+                normal = normal * -1.0f;
+            const auto centre = (tri[0] + tri[1] + tri[2]) * (1.0f / 3.0f);
             pushClippedPoly3D (tri, 3, shadeSurface (fill, centre, normal, spec), edge, bias);
         }
     };
@@ -123,46 +124,46 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
     bell (d, s, C (0xFF34312E));
     const Vec3 M { kAxisX + 0.74f * d.x, 1.66f, kAxisZ + 0.74f * d.z };
     hornAnchor = M;
-    const auto glow = state.rotaryEnabled ? C (0xFFB8732A).interpolatedWith (C (0xFFFFCB6B), juce::jlimit (0.0f, 1.0f, 2.2f * state.outputMeter))
+    const auto glow = state.rotaryEnabled ? C (0xFFB8732A).interpolatedWith (C (0xFFFFCB6B), clamp01 (2.2f * state.outputMeter))
                                           : C (0xFF4E351E);
-    const auto A = sub (M, scaled (d, 0.055f));
+    const auto A = M - d * 0.055f;
     std::array<Vec3, kBellSegments + 1> rim {};
     for (int j = 0; j <= kBellSegments; ++j)
-        rim[(size_t) j] = add (M, add (scaled (s, 0.1702f * std::cos (phiOf (j))), scaled (u, 0.1334f * std::sin (phiOf (j)))));
+        rim[(size_t) j] = M + (s * (0.1702f * std::cos (phiOf (j))) + u * (0.1334f * std::sin (phiOf (j))));
     fan (A, rim, glow, 0.35f, kNone, -0.005f, d);
 
     if (state.rotaryDiffuser)
     {
-        const auto apex = add (M, scaled (d, 0.038f));
-        const auto baseCentre = sub (M, scaled (d, 0.022f));
+        const auto apex = M + d * 0.038f;
+        const auto baseCentre = M - d * 0.022f;
         std::array<Vec3, kBellSegments + 1> base {};
         for (int j = 0; j <= kBellSegments; ++j)
-            base[(size_t) j] = add (baseCentre, add (scaled (s, 0.036f * std::cos (phiOf (j))), scaled (u, 0.036f * std::sin (phiOf (j)))));
+            base[(size_t) j] = baseCentre + (s * (0.036f * std::cos (phiOf (j))) + u * (0.036f * std::sin (phiOf (j))));
         for (int j = 0; j < kBellSegments; ++j)
         {
             const Vec3 tri[3] = { apex, base[(size_t) j], base[(size_t) j + 1] };
-            auto normal = cross (sub (tri[1], tri[0]), sub (tri[2], tri[0]));
-            const auto centre = scaled (add (add (tri[0], tri[1]), tri[2]), 1.0f / 3.0f);
-            if (dot (normal, sub (centre, baseCentre)) < 0.0f)
-                normal = scaled (normal, -1.0f);
+            auto normal = cross (tri[1] - tri[0], tri[2] - tri[0]);
+            const auto centre = (tri[0] + tri[1] + tri[2]) * (1.0f / 3.0f);
+            if (dot (normal, centre - baseCentre) < 0.0f)
+                normal = normal * -1.0f;
             pushClippedPoly3D (tri, 3, shadeSurface (C (0xFF141312), centre, normal, 0.28f), C (0x66000000), -0.008f);
         }
         const float fins[3][2] = { { -0.0777f, 0.0986f }, { 0.0f, 0.1247f }, { 0.0777f, 0.0986f } };
         for (const auto& f : fins)
         {
-            const auto base0 = add (add (M, scaled (d, 0.008f)), scaled (s, f[0]));
-            pushLine3D (add (base0, scaled (u, f[1])), sub (base0, scaled (u, f[1])), C (0xFFE8B86D), 0.013f, -0.012f);
+            const auto base0 = M + d * 0.008f + s * f[0];
+            pushLine3D (base0 + u * f[1], base0 - u * f[1], C (0xFFE8B86D), 0.013f, -0.012f);
         }
     }
     else
     {
-        pushLine3D (A, sub (M, scaled (s, 0.06475f)), C (0xFFFFB44D), 0.009f, -0.008f);
-        pushLine3D (A, add (M, scaled (s, 0.06475f)), C (0xFFFFB44D), 0.009f, -0.008f);
+        pushLine3D (A, M - s * 0.06475f, C (0xFFFFB44D), 0.009f, -0.008f);
+        pushLine3D (A, M + s * 0.06475f, C (0xFFFFB44D), 0.009f, -0.008f);
     }
     for (int j = 0; j < kBellSegments; ++j)
     {
-        const auto p0 = add (M, add (scaled (s, 0.185f * std::cos (phiOf (j))), scaled (u, 0.145f * std::sin (phiOf (j)))));
-        const auto p1 = add (M, add (scaled (s, 0.185f * std::cos (phiOf (j + 1))), scaled (u, 0.145f * std::sin (phiOf (j + 1)))));
+        const auto p0 = M + (s * (0.185f * std::cos (phiOf (j))) + u * (0.145f * std::sin (phiOf (j))));
+        const auto p1 = M + (s * (0.185f * std::cos (phiOf (j + 1))) + u * (0.145f * std::sin (phiOf (j + 1))));
         pushLine3D (p0, p1, C (0xFFD89B48), 0.011f, -0.01f);
     }
 
@@ -171,8 +172,8 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
     const Vec3 Mb { kAxisX - 0.74f * d.x, 1.66f, kAxisZ - 0.74f * d.z };
     std::array<Vec3, kBellSegments + 1> capRim {};
     for (int j = 0; j <= kBellSegments; ++j)
-        capRim[(size_t) j] = add (Mb, add (scaled (s, -0.185f * std::cos (phiOf (j))), scaled (u, 0.145f * std::sin (phiOf (j)))));
-    fan (sub (Mb, scaled (d, 0.006f)), capRim, C (0xFF242120), 0.16f, C (0x55000000), -0.004f, back);
+        capRim[(size_t) j] = Mb + (s * (-0.185f * std::cos (phiOf (j))) + u * (0.145f * std::sin (phiOf (j))));
+    fan (Mb - d * 0.006f, capRim, C (0xFF242120), 0.16f, C (0x55000000), -0.004f, back);
 
     if (state.rotaryEnabled && state.hornSpeedHz > 0.03f)
         addRotationDirectionArc3D (kAxisX, kAxisZ, 1.35f, 0.78f, theta + 0.35f, 1.0f,
@@ -190,7 +191,7 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         {
             const auto q = (float) (((double) i + ph) / 4.0);
             const auto R = 0.78f + 0.62f * q;
-            const auto alpha = juce::jlimit (0.0f, 1.0f, (1.0f - q) * W * alphaFactor);
+            const auto alpha = clamp01 ((1.0f - q) * W * alphaFactor);
             const auto sigma = (0.42f + 0.22f * q) * spreadFactor;
             const auto width = (1.1f - 0.4f * q) * 0.016f;
             const auto point = [&] (float t) {

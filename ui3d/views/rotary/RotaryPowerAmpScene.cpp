@@ -1,4 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
+#include "ui3d/core/FiniteValues.h"
 
 #include <cmath>
 
@@ -104,8 +105,8 @@ void RotaryCabinet3DView::buildPowerAmpRc1Chassis3D()
     }
 
     // The output tubes warm with drive, and more with drive under signal.
-    const auto m = juce::jlimit (0.0f, 1.0f, 1.85f * state.outputMeter);
-    const auto heat = on ? juce::jlimit (0.0f, 1.0f, 0.18f + 0.62f * state.rotaryDrive + 0.42f * m * (0.35f + 0.65f * state.rotaryDrive)) : 0.0f;
+    const auto m = clamp01 (1.85f * state.outputMeter);
+    const auto heat = on ? clamp01 (0.18f + 0.62f * state.rotaryDrive + 0.42f * m * (0.35f + 0.65f * state.rotaryDrive)) : 0.0f;
     ampAnchor = { 0.85f, -1.27f, -0.08f };
     for (const auto x : { 0.75f, 0.94f })
     {

@@ -9,10 +9,6 @@ namespace qrv::ui3d::rotarymath
 {
 using Vec3 = RotaryCabinet3DView::Vec3;
 
-inline Vec3 add (Vec3 a, Vec3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-inline Vec3 sub (Vec3 a, Vec3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-inline Vec3 scaled (Vec3 a, float k) { return { a.x * k, a.y * k, a.z * k }; }
-
 // The deck's rotor angles are unbounded doubles: after an hour at fast the horn has turned about
 // 1.5e5 rad, where a float resolves only 0.016 rad. Every angle, product and difference is reduced
 // to [0, 2pi) in double before it becomes a float, so that rotors neither jitter nor jump.

@@ -1,5 +1,6 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/views/rotary/RotarySceneMath.h"
+#include "ui3d/core/FiniteValues.h"
 
 #include <array>
 #include <cmath>
@@ -32,7 +33,7 @@ struct MicFrame
 MicFrame aimedFrame (Vec3 p, Vec3 target)
 {
     MicFrame m;
-    m.f = normalised (sub (target, p));
+    m.f = normalised (target - p);
     m.r = normalised ({ -m.f.z, 0.0f, m.f.x });
     m.u = normalised (cross (m.r, m.f));
     return m;
@@ -53,30 +54,30 @@ void addOrientedCylinder3D (RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra,
 {
     if (n < 1)
         return;
-    const auto w = normalised (sub (b, a));
+    const auto w = normalised (b - a);
     const Vec3 reference = std::abs (w.y) < 0.92f ? Vec3 { 0.0f, 1.0f, 0.0f } : Vec3 { 1.0f, 0.0f, 0.0f };
     const auto e1 = normalised (cross (w, reference));
     const auto e2 = normalised (cross (e1, w));
-    const auto radial = [&] (float theta) { return add (scaled (e1, std::cos (theta)), scaled (e2, std::sin (theta))); };
+    const auto radial = [&] (float theta) { return e1 * std::cos (theta) + e2 * std::sin (theta); };
     const auto& eye = view.emitter.camera.eye;
     const bool solidSide = opaque (side), solidCap = opaque (cap);
-    const bool showA = capA && ra > 0.002f && (! solidCap || dot (sub (eye, a), w) < 0.0f);
-    const bool showB = capB && rb > 0.002f && (! solidCap || dot (sub (eye, b), w) > 0.0f);
-    const auto length = std::sqrt (dot (sub (b, a), sub (b, a)));
+    const bool showA = capA && ra > 0.002f && (! solidCap || dot (eye - a, w) < 0.0f);
+    const bool showB = capB && rb > 0.002f && (! solidCap || dot (eye - b, w) > 0.0f);
+    const auto length = std::sqrt (dot (b - a, b - a));
     for (int i = 0; i < n; ++i)
     {
         const auto t0 = kTwoPi * (float) i / (float) n, t1 = kTwoPi * (float) (i + 1) / (float) n;
         const auto d0 = radial (t0), d1 = radial (t1), dm = radial (0.5f * (t0 + t1));
-        const Vec3 quad[4] = { add (a, scaled (d0, ra)), add (a, scaled (d1, ra)), add (b, scaled (d1, rb)), add (b, scaled (d0, rb)) };
-        const auto centre = scaled (add (add (quad[0], quad[1]), add (quad[2], quad[3])), 0.25f);
+        const Vec3 quad[4] = { a + d0 * ra, a + d1 * ra, b + d1 * rb, b + d0 * rb };
+        const auto centre = (quad[0] + quad[1] + (quad[2] + quad[3])) * 0.25f;
         // Outward: radial, tilted toward the narrow end by the change of radius along the axis.
-        const auto normal = add (scaled (dm, length), scaled (w, ra - rb));
-        if (! solidSide || dot (sub (eye, centre), normal) > 0.0f)
+        const auto normal = dm * length + w * (ra - rb);
+        if (! solidSide || dot (eye - centre, normal) > 0.0f)
             view.pushClippedPoly3D (quad, 4, view.shadeSurface (side, centre, normal, specular), kNone, depthBias);
         if (showA)
         {
             const Vec3 tri[3] = { a, quad[1], quad[0] };
-            view.pushClippedPoly3D (tri, 3, view.shadeSurface (cap, a, scaled (w, -1.0f), 0.8f * specular), kNone, depthBias);
+            view.pushClippedPoly3D (tri, 3, view.shadeSurface (cap, a, w * -1.0f, 0.8f * specular), kNone, depthBias);
         }
         if (showB)
         {
@@ -93,14 +94,14 @@ void addOrientedBox3D (RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, flo
     const bool cull = opaque (fill) && opaque (front);
     const auto& eye = view.emitter.camera.eye;
     const auto face = [&] (Vec3 n, float hn, Vec3 s, float hs, Vec3 t, float ht, C colour, float spec) {
-        const auto centre = add (c, scaled (n, hn));
-        if (cull && dot (sub (eye, centre), n) <= 0.0f)
+        const auto centre = c + n * hn;
+        if (cull && dot (eye - centre, n) <= 0.0f)
             return;
-        const auto ds = scaled (s, hs), dt = scaled (t, ht);
-        const Vec3 quad[4] = { sub (sub (centre, ds), dt), sub (add (centre, ds), dt), add (add (centre, ds), dt), add (sub (centre, ds), dt) };
+        const auto ds = s * hs, dt = t * ht;
+        const Vec3 quad[4] = { centre - ds - dt, centre + ds - dt, centre + ds + dt, centre - ds + dt };
         view.pushClippedPoly3D (quad, 4, view.shadeSurface (colour, centre, n, spec), edge, depthBias);
     };
-    const auto minus = [] (Vec3 v) { return scaled (v, -1.0f); };
+    const auto minus = [] (Vec3 v) { return v * -1.0f; };
     face (m.f, hf, m.r, hr, m.u, hu, front, 0.1f + specular);
     face (minus (m.f), hf, m.r, hr, m.u, hu, fill.darker (0.2f), 0.6f * specular);
     face (m.u, hu, m.r, hr, m.f, hf, fill.brighter (0.08f), specular);
@@ -115,14 +116,14 @@ void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY
     const C dark (0xFF1C1F24), chrome (0xFFB8C2CC);
     const auto line = [&view] (Vec3 a, Vec3 b, C colour, float width) { view.pushLine3D (a, b, colour, width, -0.002f); };
     const auto rho = isShort ? 0.22f : 0.3f;
-    const Vec3 hub = add (base, { 0.0f, isShort ? 0.16f : 0.24f, 0.0f });
+    const Vec3 hub = base + Vec3 { 0.0f, isShort ? 0.16f : 0.24f, 0.0f };
     const auto alpha0 = isShort ? 0.45f : 0.18f;
     for (int leg = 0; leg < 3; ++leg)
     {
         const auto alpha = alpha0 + (float) leg * kTwoPi / 3.0f;
         const auto sa = std::sin (alpha), ca = std::cos (alpha);
-        line (hub, add (base, { rho * sa, 0.0f, rho * ca }), dark, 0.018f);
-        line (add (base, { 0.0f, 0.05f, 0.0f }), add (base, { 0.55f * rho * sa, 0.06f, 0.55f * rho * ca }), dark.brighter (0.12f), 0.012f);
+        line (hub, base + Vec3 { rho * sa, 0.0f, rho * ca }, dark, 0.018f);
+        line (base + Vec3 { 0.0f, 0.05f, 0.0f }, base + Vec3 { 0.55f * rho * sa, 0.06f, 0.55f * rho * ca }, dark.brighter (0.12f), 0.012f);
     }
     const auto yJ = base.y + 0.56f * (topY - base.y);
     const Vec3 joint { base.x, yJ, base.z }, top { base.x, topY, base.z };
@@ -130,11 +131,11 @@ void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY
     line (joint, top, chrome, 0.017f);
     view.addVerticalCylinder3D (base.x, base.z, yJ - 0.025f, yJ + 0.025f, 0.026f, 0.026f, 8, dark, C (0xFFD49B44), kNone, true, false, 0.0f, 0.0f, 0.25f);
     view.addVerticalCylinder3D (base.x, base.z, topY - 0.03f, topY + 0.03f, 0.03f, 0.03f, 8, dark, chrome, kNone, true, false, 0.0f, 0.0f, 0.25f);
-    const auto g = normalised (sub (mount, top));
-    const auto boomEnd = sub (top, scaled (g, isShort ? 0.18f : 0.26f));
+    const auto g = normalised (mount - top);
+    const auto boomEnd = top - g * (isShort ? 0.18f : 0.26f);
     line (boomEnd, mount, chrome, 0.015f);
-    addOrientedCylinder3D (view, sub (boomEnd, scaled (g, 0.04f)), add (boomEnd, scaled (g, 0.03f)), 0.026f, 0.026f, 8, dark, dark, true, true, 0.0f, 0.36f);
-    const std::array<Vec3, 4> cable { sub (mount, { 0.0f, 0.04f, 0.0f }),
+    addOrientedCylinder3D (view, boomEnd - g * 0.04f, boomEnd + g * 0.03f, 0.026f, 0.026f, 8, dark, dark, true, true, 0.0f, 0.36f);
+    const std::array<Vec3, 4> cable { mount - Vec3 { 0.0f, 0.04f, 0.0f },
                                       Vec3 { 0.5f * (base.x + mount.x), std::min (topY, mount.y) - 0.12f, 0.5f * (base.z + mount.z) },
                                       Vec3 { base.x + 0.02f, yJ, base.z - 0.02f }, Vec3 { base.x + 0.05f, base.y, base.z - 0.14f } };
     for (size_t i = 0; i + 1 < cable.size(); ++i)
@@ -152,7 +153,7 @@ void recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& 
 // The horn microphone's body in the selected set; returns its capsule front.
 Vec3 addHornMicBody (RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, const MicFrame& m)
 {
-    const auto at = [p, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return add (p, add (scaled (m.f, kf), add (scaled (m.u, ku), scaled (m.r, kr)))); };
+    const auto at = [p, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return p + (m.f * kf + (m.u * ku + m.r * kr)); };
     if (set == 0)
     {
         addOrientedCylinder3D (view, at (-0.22f), at (-0.16f), 0.017f, 0.021f, 8, C (0xFF9AA4AE), C (0xFF202328), true, false, -0.004f, 0.44f);
@@ -172,13 +173,13 @@ Vec3 addHornMicBody (RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, con
         const auto K = at (-0.02f, -0.08f);
         const auto around = [&] (int i, float radius) {
             const auto theta = (float) i * juce::MathConstants<float>::pi / 6.0f;
-            return add (K, scaled (add (scaled (m.f, std::sin (theta)), scaled (m.r, std::cos (theta))), radius));
+            return K + (m.f * std::sin (theta) + m.r * std::cos (theta)) * radius;
         };
         for (int i = 0; i < 12; ++i)
             view.pushLine3D (around (i, 0.072f), around (i + 1, 0.072f), C (0xFFB8C2CC), 0.011f, -0.006f);
         for (int i = 0; i < 12; i += 2)
             view.pushLine3D (around (i, 0.072f), around (i, 0.04f), C (0xFF282B30), 0.008f, -0.006f);
-        view.pushLine3D (mount, sub (K, scaled (m.f, 0.072f)), C (0xFFAEB8C2), 0.016f, -0.002f);
+        view.pushLine3D (mount, K - m.f * 0.072f, C (0xFFAEB8C2), 0.016f, -0.002f);
         return at (0.04f, 0.11f);
     }
     // Set 2: an upright ribbon microphone.
@@ -194,7 +195,7 @@ Vec3 addHornMicBody (RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, con
 // The drum microphone's body in the selected set; returns its capsule front.
 Vec3 addDrumMicBody (RotaryCabinet3DView& view, int set, Vec3 d, Vec3 mount, const MicFrame& m)
 {
-    const auto at = [d, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return add (d, add (scaled (m.f, kf), add (scaled (m.u, ku), scaled (m.r, kr)))); };
+    const auto at = [d, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return d + (m.f * kf + (m.u * ku + m.r * kr)); };
     if (set == 0)
     {
         addOrientedBox3D (view, at (-0.08f), m, 0.036f, 0.042f, 0.11f, C (0xFF23262B), C (0xFF32363D), C (0x88101215), -0.005f, 0.34f);
@@ -247,7 +248,7 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
             tx += (isLeft ? 1.4f : -1.4f) * (0.18f - sigma);
         const auto frame = aimedFrame (p, { tx, kHornMicY, kHornAxisZ });
         const auto k = facing (state.hornAngle, std::atan2 (p.x - kHornAxisX, p.z - kHornAxisZ)) * hornLevel;
-        const auto mount = sub (sub (p, scaled (frame.f, 0.11f)), { 0.0f, 0.06f, 0.0f });
+        const auto mount = p - frame.f * 0.11f - Vec3 { 0.0f, 0.06f, 0.0f };
         // The stand stands 0.34 farther out than the microphone, seen from the cabinet's centre line.
         const auto L = std::sqrt (p.x * p.x + (p.z - 0.02f) * (p.z - 0.02f));
         const auto out = L * L <= 1.0e-10f ? 0.0f : 0.34f / L;
@@ -256,7 +257,7 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
         if (state.rotaryEnabled)
         {
             const C beam (isLeft ? 0xFF5CE1FF : 0xFFFFB84D);
-            pushLine3D (capsule, add (capsule, scaled (frame.f, 0.42f)), beam.withAlpha (0.2f + 0.48f * k), 0.013f, -0.012f);
+            pushLine3D (capsule, capsule + frame.f * 0.42f, beam.withAlpha (0.2f + 0.48f * k), 0.013f, -0.012f);
             if (k > 0.04f)
                 pushGlow3D (capsule, 0.15f, beam.withAlpha (0.22f + 0.5f * k), -0.016f);
         }
@@ -266,13 +267,13 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
     const auto D = micAnchor3;
     const auto frame = aimedFrame (D, { kDrumAxisX, kDrumMicY, kDrumAxisZ });
     const auto k = facing (state.drumAngle, std::atan2 (D.x - kDrumAxisX, D.z - kDrumAxisZ)) * std::min (1.0f, 2.0f * state.outputMeter + 0.22f);
-    const auto mount = sub (sub (D, scaled (frame.f, 0.1f)), { 0.0f, 0.08f, 0.0f });
+    const auto mount = D - frame.f * 0.1f - Vec3 { 0.0f, 0.08f, 0.0f };
     addMicStand3D (*this, mount, { D.x - 0.14f, kFloorY, D.z - 0.24f }, -1.48f, true);
     const auto capsule = addDrumMicBody (*this, set, D, mount, frame);
     if (state.rotaryEnabled)
     {
         const C beam (0xFFFF8C42);
-        pushLine3D (capsule, add (capsule, scaled (frame.f, 0.42f)), beam.withAlpha (0.18f + 0.45f * k), 0.014f, -0.012f);
+        pushLine3D (capsule, capsule + frame.f * 0.42f, beam.withAlpha (0.18f + 0.45f * k), 0.014f, -0.012f);
         if (k > 0.04f)
             pushGlow3D (capsule, 0.16f, beam.withAlpha (0.2f + 0.46f * k), -0.016f);
     }
@@ -292,7 +293,7 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
     pushLine3D ({ 0.83f, -1.77f, -1.36f }, { 0.66f, -1.94f, -1.56f }, C (live ? 0xFF24485C : 0xFF16181C), 0.015f, -0.002f);
     if (live)
     {
-        const auto q = juce::jlimit (0.0f, 1.0f, blend * (0.28f + 0.72f * std::min (1.0f, 2.0f * state.outputMeter)));
+        const auto q = clamp01 (blend * (0.28f + 0.72f * std::min (1.0f, 2.0f * state.outputMeter)));
         pushGlow3D ({ 0.83f, -1.73f, -1.24f }, 0.14f + 0.1f * q, C (0xFF5CE1FF).withAlpha (0.24f + 0.52f * q), -0.018f);
         pushGlow3D ({ 0.83f, -1.77f, -1.35f }, 0.08f + 0.06f * q, C (0xFFFFB84D).withAlpha (0.28f + 0.48f * q), -0.02f);
     }
