@@ -11,7 +11,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-constexpr float kPi = juce::MathConstants<float>::pi;
 
 struct Widths
 {
@@ -21,6 +20,7 @@ constexpr Widths kNormal { 36, 50, 68, 54, 58, 50, 56, 52, 120, 105 };
 constexpr Widths kCompact { 30, 42, 56, 46, 50, 44, 48, 46, 88, 75 };
 constexpr float kMicCycleWidth = 68.0f, kBarMin = 36.0f;
 constexpr OrbitLimits3D kOrbitLimits { -0.52f, 0.72f, 0.72f, 1.62f };
+constexpr OrbitSpeeds3D kOrbitSpeeds { 0.0078f, 0.0065f, 0.38f };
 
 const char* const kMicNames[3] = { "57+421", "U67", "R-121" };
 const std::uint32_t kMicAccents[3] = { 0xffe0a64b, 0xff5ce1ff, 0xffffb84d };
@@ -31,15 +31,6 @@ bool hitsWithMargin (const juce::Rectangle<float>& r, juce::Point<float> p, floa
     if (r.isEmpty())
         return false;
     return p.x >= r.getX() - mx && p.x < r.getRight() + mx && p.y >= r.getY() - my && p.y < r.getBottom() + my;
-}
-
-float wrapAngle (float a)
-{
-    while (a > kPi)
-        a -= 2.0f * kPi;
-    while (a < -kPi)
-        a += 2.0f * kPi;
-    return a;
 }
 } // namespace
 
@@ -458,8 +449,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     const auto p = e.position;
     if (dragMode == dragOrbit)
     {
-        yaw = wrapAngle (yawAtDragStart + 0.0078f * (p.x - dragStart.x));
-        pitch = OrbitInput3D::pitched (kOrbitLimits, pitchAtDragStart + 0.0065f * (p.y - dragStart.y));
+        yaw = OrbitInput3D::yawDragged (kOrbitSpeeds, yawAtDragStart, p.x - dragStart.x);
+        pitch = OrbitInput3D::pitchDragged (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, p.y - dragStart.y);
         viewFromRear = std::abs (yaw) > 1.65f;
         repaint();
         return;
@@ -544,7 +535,7 @@ void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! hitsWithMargin (viewportRect, e.position, 0, 0) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = OrbitInput3D::zoomed (kOrbitLimits, zoom + 0.38f * wheel.deltaY);
+    zoom = OrbitInput3D::wheelStepped (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
     repaint();
 }
 
