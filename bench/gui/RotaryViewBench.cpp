@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
+#include "tests/gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 
 RotaryCabinet3DView::State fastAndLoud()
 {
@@ -25,8 +27,9 @@ void BM_RotaryViewFullPaint (benchmark::State& state)
 {
     ensureJuceForBenchmarks();
     RotaryCabinet3DView view;
+    const Access inside (view);
     view.setSize ((int) state.range (0), (int) state.range (1));
-    view.shellMode = (int) state.range (2);
+    inside.shellMode() = (int) state.range (2);
     view.setTagsEnabled (true);
     auto s = fastAndLoud();
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
@@ -40,8 +43,8 @@ void BM_RotaryViewFullPaint (benchmark::State& state)
         view.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
-    state.counters["opaque_tris"] = (double) view.zbuffer.getOpaqueTriCount();
-    state.counters["transparent_prims"] = (double) view.zbuffer.getTransPrimCount();
+    state.counters["opaque_tris"] = (double) inside.zbuffer().getOpaqueTriCount();
+    state.counters["transparent_prims"] = (double) inside.zbuffer().getTransPrimCount();
 }
 BENCHMARK (BM_RotaryViewFullPaint)
     ->ArgsProduct ({ { 1180 }, { 381 }, { 0, 1, 2 } })
@@ -53,14 +56,15 @@ void BM_RotaryViewSceneOnly (benchmark::State& state)
 {
     ensureJuceForBenchmarks();
     RotaryCabinet3DView view;
+    const Access inside (view);
     view.setSize (1180, 381);
     view.setState (fastAndLoud());
     for (auto _ : state)
     {
-        view.setupFrame();
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.buildScene();
-        benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
+        inside.setupFrame();
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.buildScene();
+        benchmark::DoNotOptimize (inside.zbuffer().getOpaqueTriCount());
     }
 }
 BENCHMARK (BM_RotaryViewSceneOnly)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "RotaryCabinet3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
@@ -16,6 +17,7 @@ using Deck = qrv::ui3d::OpenLid3DDeckComponent;
 using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using ScannerAccess = qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using PreampAccess = qrv::ui3d::TubePreamp3DViewTestAccess;
+using RotaryAccess = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 
 std::array<juce::Component*, 7> views (Deck& d)
 {
@@ -26,7 +28,7 @@ std::array<bool, 7> viewTags (Deck& d)
 {
     return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled,
              ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
-             d.rotaryView.tagsEnabled };
+             RotaryAccess (d.rotaryView).tagsEnabled() };
 }
 
 int visibleView (Deck& d)

@@ -1,4 +1,5 @@
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
@@ -11,10 +12,11 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using qrv::ui3d::ZBufferSubmission3D;
 using AmpState = RotaryCabinet3DView::State;
 using AmpKind = ZBufferSubmission3D::Kind;
-using Builder = void (RotaryCabinet3DView::*)();
+using Builder = Access::Builder;
 
 std::vector<ZBufferSubmission3D> glowsWithBias (const qrvtest::SubmissionLog& log, float bias)
 {
@@ -44,16 +46,17 @@ struct RotaryAmp : ::testing::Test
     qrvtest::SubmissionLog record (const AmpState& s, Builder builder)
     {
         view.setState (s);
-        view.setupFrame();
+        inside.setupFrame();
         qrvtest::SubmissionLog log;
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
-        (view.*builder)();
-        view.zbuffer.setRecorder (nullptr);
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.zbuffer().setRecorder (&log);
+        inside.run (builder);
+        inside.zbuffer().setRecorder (nullptr);
         return log;
     }
 
     RotaryCabinet3DView view;
+    const Access inside { view };
 };
 
 TEST_F (RotaryAmp, OutputTubesWarmWithDriveAndLevel)
@@ -74,7 +77,7 @@ TEST_F (RotaryAmp, OutputTubesWarmWithDriveAndLevel)
         s.rotaryDrive = c.drive;
         s.outputMeter = c.meter;
         s.rotarySpeedIndex = 2;
-        const auto log = record (s, &RotaryCabinet3DView::buildPowerAmpRc1Chassis3D);
+        const auto log = record (s, Access::buildPowerAmpRc1Chassis3D);
         SCOPED_TRACE (testing::Message() << "drive " << c.drive << " meter " << c.meter);
         const auto plates = glowsWithBias (log, -0.015f), blue = glowsWithBias (log, -0.018f);
         if (c.heat < 0.0f)
@@ -87,8 +90,8 @@ TEST_F (RotaryAmp, OutputTubesWarmWithDriveAndLevel)
         }
         ASSERT_EQ (plates.size(), 2u);
         EXPECT_NEAR (plates[0].colour.getFloatAlpha(), 0.48f + 0.42f * c.heat, 0.006f);
-        const auto centre = view.emitter.camera.toCamera ({ 0.75f, -1.32f, -0.08f });
-        EXPECT_NEAR (plates[0].radiusX, (0.13f + 0.14f * c.heat) * view.emitter.camera.focal / centre.z, 0.05f);
+        const auto centre = inside.camera().toCamera ({ 0.75f, -1.32f, -0.08f });
+        EXPECT_NEAR (plates[0].radiusX, (0.13f + 0.14f * c.heat) * inside.camera().focal / centre.z, 0.05f);
         // The RC-1 glow tube's outer glow shares the -0.018 bias; the blue glows are the blue ones.
         int blueGlows = 0;
         for (const auto& b : blue)
@@ -111,7 +114,7 @@ TEST_F (RotaryAmp, OnlyFastWhileOnLightsTheCan)
         AmpState s;
         s.rotaryEnabled = c.on;
         s.rotarySpeedIndex = c.speed;
-        const auto log = record (s, &RotaryCabinet3DView::buildPowerAmpRc1Chassis3D);
+        const auto log = record (s, Access::buildPowerAmpRc1Chassis3D);
         int litFaces = 0, darkFaces = 0;
         for (const auto& sub : log.submissions)
             if (sub.kind == AmpKind::Poly && std::abs (sub.depthBias + 0.01f) < 1.0e-6f)  // the can's faces
@@ -139,35 +142,35 @@ TEST_F (RotaryAmp, TheModelPicksTheGlowTubeOrTheRectifierBoard)
         s.rotaryEnabled = c.on;
         s.rotaryDrive = c.drive;
         s.outputMeter = c.meter;
-        const auto log = record (s, &RotaryCabinet3DView::buildPowerAmpRc1Chassis3D);
+        const auto log = record (s, Access::buildPowerAmpRc1Chassis3D);
         SCOPED_TRACE (testing::Message() << "rc2 " << c.rc2 << " on " << c.on);
         EXPECT_EQ (countOf (log, AmpKind::Glow, 0x9B2CFF) + countOf (log, AmpKind::Glow, 0xF29CFF), c.violet);
         EXPECT_EQ (countOf (log, AmpKind::Line, 0xD8E0E8), c.diodeBands);
         if (c.outerRadius > 0.0f)
         {
-            const auto centre = view.emitter.camera.toCamera ({ 0.74f, -1.34f, 0.18f });
+            const auto centre = inside.camera().toCamera ({ 0.74f, -1.34f, 0.18f });
             for (const auto& g : log.submissions)
                 if (g.kind == AmpKind::Glow && (g.colour.getARGB() & 0xFFFFFFu) == 0x9B2CFFu)
                 {
-                    EXPECT_NEAR (g.radiusX, c.outerRadius * view.emitter.camera.focal / centre.z, 0.05f);
+                    EXPECT_NEAR (g.radiusX, c.outerRadius * inside.camera().focal / centre.z, 0.05f);
                 }
         }
-        EXPECT_FLOAT_EQ (view.ampAnchor.x, 0.85f);
-        EXPECT_FLOAT_EQ (view.ampAnchor.y, -1.27f);
-        EXPECT_FLOAT_EQ (view.ampAnchor.z, -0.08f);
+        EXPECT_FLOAT_EQ (inside.ampAnchor().x, 0.85f);
+        EXPECT_FLOAT_EQ (inside.ampAnchor().y, -1.27f);
+        EXPECT_FLOAT_EQ (inside.ampAnchor().z, -0.08f);
     }
 }
 
 TEST_F (RotaryAmp, XRayShowsTheVioletGlowTubeOnlyWithRc1)
 {
-    view.shellMode = RotaryCabinet3DView::xRay;
+    inside.shellMode() = Access::xRay;
     for (const bool rc2 : { false, true })
     {
         AmpState s;
         s.rotaryModelRc2 = rc2;
         view.setState (s);
         const auto image = qrvtest::render (view);
-        const auto at = view.emitter.camera.projectCamera (view.emitter.camera.toCamera ({ 0.74f, -1.34f, 0.18f }));
+        const auto at = inside.screenOf ({ 0.74f, -1.34f, 0.18f });
         int violet = 0;
         for (int y = (int) at.y - 8; y <= (int) at.y + 8; ++y)
             for (int x = (int) at.x - 8; x <= (int) at.x + 8; ++x)
@@ -193,12 +196,12 @@ TEST_F (RotaryAmp, TheCrossoverIsTheSameInEveryFrameAndMode)
     loud.drumAngle = -0.4;
     loud.micModel = 2;
     loud.rotaryModelRc2 = true;
-    const auto first = record (quiet, &RotaryCabinet3DView::buildCrossover1138603D);
+    const auto first = record (quiet, Access::buildCrossover1138603D);
     EXPECT_EQ (countOf (first, AmpKind::Line, 0x1C1917), 6) << "the horn lead's six segments";
     for (const auto mode : { 0, 2 })
     {
-        view.shellMode = mode;
-        const auto other = record (loud, &RotaryCabinet3DView::buildCrossover1138603D);
+        inside.shellMode() = mode;
+        const auto other = record (loud, Access::buildCrossover1138603D);
         ASSERT_EQ (other.submissions.size(), first.submissions.size());
         for (size_t i = 0; i < first.submissions.size(); ++i)
         {
@@ -230,7 +233,7 @@ TEST_F (RotaryAmp, WooferConeAndLevelGlow)
         s.outputMeter = c.meter;
         s.hornAngle = c.horn;
         s.drumAngle = c.drum;
-        const auto log = record (s, &RotaryCabinet3DView::buildCenterWooferC15L3D);
+        const auto log = record (s, Access::buildCenterWooferC15L3D);
         SCOPED_TRACE (testing::Message() << "on " << c.on << " meter " << c.meter << " horn " << c.horn);
         EXPECT_EQ (countOf (log, AmpKind::Glow, 0xD0D8E0), 8) << "bolts stay";
         EXPECT_EQ (countOf (log, AmpKind::Glow, 0x8A929A), 1) << "pole glint stays";
@@ -242,7 +245,7 @@ TEST_F (RotaryAmp, WooferConeAndLevelGlow)
         }
         ASSERT_EQ (level.size(), 1u);
         EXPECT_NEAR (level[0].colour.getFloatAlpha(), c.alpha, 0.005f);
-        const auto expected = view.emitter.camera.projectCamera (view.emitter.camera.toCamera ({ -0.34f, -0.6f - c.excursion, 0.04f }));
+        const auto expected = inside.screenOf ({ -0.34f, -0.6f - c.excursion, 0.04f });
         EXPECT_NEAR (level[0].vertices[0].x, expected.x, 0.01f);
         EXPECT_NEAR (level[0].vertices[0].y, expected.y, 0.01f);
         EXPECT_GE (level[0].radiusX, 2.0f);
@@ -258,11 +261,11 @@ TEST_F (RotaryAmp, TheConeRestsWhileTheCabinetIsOff)
     off.hornAngle = juce::MathConstants<double>::halfPi;
     AmpState silent;
     silent.outputMeter = 0.0f;
-    const auto rest = record (silent, &RotaryCabinet3DView::buildCenterWooferC15L3D);
-    const auto offLog = record (off, &RotaryCabinet3DView::buildCenterWooferC15L3D);
+    const auto rest = record (silent, Access::buildCenterWooferC15L3D);
+    const auto offLog = record (off, Access::buildCenterWooferC15L3D);
     AmpState loud = off;
     loud.rotaryEnabled = true;
-    const auto moving = record (loud, &RotaryCabinet3DView::buildCenterWooferC15L3D);
+    const auto moving = record (loud, Access::buildCenterWooferC15L3D);
     const auto coneOf = [] (const qrvtest::SubmissionLog& log) {
         std::vector<float> ys;
         for (const auto& s : log.submissions)

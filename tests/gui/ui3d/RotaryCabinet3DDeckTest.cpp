@@ -2,6 +2,7 @@
 // handles clicked and dragged on the view, the processor and cabinet read back, blocks rendered
 // between the events.
 #include "DeckFixture.h"
+#include "RotaryCabinet3DViewTestAccess.h"
 
 #include "ui3d/core/ZBufferRecorder3D.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 
 // A prepared organ with the motor running and the cabinet switched off at SLOW, and the deck on the
 // ROTARY tab.
@@ -37,12 +39,13 @@ struct RotaryDeckRun : qrvtest::PreparedDeckRun
     juce::Point<float> micHandle (int i)
     {
         auto& v = view();
+        const Access inside (v);
         qrvtest::render (v);
-        auto& handle = v.micHandlePoints[(size_t) i];
-        if (! v.viewportRect.contains (handle))
+        auto& handle = inside.micHandlePoints()[(size_t) i];
+        if (! inside.viewportRect().contains (handle))
         {
-            const RotaryCabinet3DView::Vec3 anchors[] = { v.micAnchor1, v.micAnchor2, v.micAnchor3 };
-            handle = v.emitter.camera.projectCamera (v.emitter.camera.toCamera (anchors[i]));
+            const RotaryCabinet3DView::Vec3 anchors[] = { inside.micAnchor1(), inside.micAnchor2(), inside.micAnchor3() };
+            handle = inside.screenOf (anchors[i]);
         }
         return handle;
     }
@@ -71,23 +74,24 @@ TEST (RotaryCabinetDeck, SpeedPillsSwitchTheCabinetOnAndSetRotarySpeed)
     RotaryDeckRun run;
     auto& p = run.processor();
     auto& view = run.view();
+    const Access inside (view);
     ASSERT_EQ (view.getWidth(), 1180);
     ASSERT_EQ (view.getHeight(), 381);
     ASSERT_TRUE (view.isVisible());
-    ASSERT_FALSE (view.state.rotaryEnabled);
+    ASSERT_FALSE (inside.state().rotaryEnabled);
 
     for (int speed : { 2, 0, 1 })
     {
         p.setRotaryEnabled (false);
         run.tick();
-        qrvtest::MouseDriver (view).click (view.speedPillRects[(size_t) speed].getCentre());
+        qrvtest::MouseDriver (view).click (inside.speedPillRects()[(size_t) speed].getCentre());
         EXPECT_TRUE (p.isRotaryEnabled()) << speed;
         EXPECT_EQ (run.rotarySpeedParameter(), (float) speed);
         EXPECT_EQ (p.getRotarySpeedIndex(), speed);
 
         run.tick();
-        EXPECT_TRUE (view.state.rotaryEnabled) << "the next record confirms the edit";
-        EXPECT_EQ (view.state.rotarySpeedIndex, speed);
+        EXPECT_TRUE (inside.state().rotaryEnabled) << "the next record confirms the edit";
+        EXPECT_EQ (inside.state().rotarySpeedIndex, speed);
     }
 }
 
@@ -96,6 +100,7 @@ TEST (RotaryCabinetDeck, MicrophoneClickAndDragReachTheCabinet)
     RotaryDeckRun run;
     auto& p = run.processor();
     auto& view = run.view();
+    const Access inside (view);
     ASSERT_EQ (p.cabinet.micModel.load(), 0);
 
     // A click on a handle cycles the microphone model.
@@ -105,8 +110,8 @@ TEST (RotaryCabinetDeck, MicrophoneClickAndDragReachTheCabinet)
     EXPECT_EQ (p.cabinet.micModel.load(), 1);
 
     // A drag down moves the microphones away: 60 px at the view's pixels per unit.
-    const auto distanceBefore = view.state.micDistance;
-    const auto pixelsPerUnit = std::max (0.32f * view.viewportRect.getWidth(), 80.0f);
+    const auto distanceBefore = inside.state().micDistance;
+    const auto pixelsPerUnit = std::max (0.32f * inside.viewportRect().getWidth(), 80.0f);
     mouse.press (handle);
     for (int step = 1; step <= 4; ++step)
         mouse.drag (handle + juce::Point<float> (-4.0f * (float) step, 15.0f * (float) step));
@@ -114,14 +119,14 @@ TEST (RotaryCabinetDeck, MicrophoneClickAndDragReachTheCabinet)
 
     EXPECT_EQ (p.cabinet.micModel.load(), 1) << "a drag is not a click";
     EXPECT_NEAR (p.cabinet.micDistance.load(), distanceBefore + 60.0f / pixelsPerUnit, 1.0e-4f);
-    EXPECT_FLOAT_EQ (p.cabinet.micDistance.load(), view.state.micDistance);
-    EXPECT_NEAR (p.getRotarySpread(), view.state.rotarySpread, 0.005f) << "to the parameter's step of 0.01";
-    EXPECT_NE (view.state.rotarySpread, 0.8f) << "the pull moved the pair's spread too";
+    EXPECT_FLOAT_EQ (p.cabinet.micDistance.load(), inside.state().micDistance);
+    EXPECT_NEAR (p.getRotarySpread(), inside.state().rotarySpread, 0.005f) << "to the parameter's step of 0.01";
+    EXPECT_NE (inside.state().rotarySpread, 0.8f) << "the pull moved the pair's spread too";
 
     run.tick();
-    EXPECT_EQ (view.state.micModel, 1) << "the next record confirms the edit";
-    EXPECT_FLOAT_EQ (view.state.micDistance, p.cabinet.micDistance.load());
-    EXPECT_EQ (view.distanceText, "DIST " + juce::String (juce::roundToInt (12.0f + 83.0f * view.state.micDistance)) + "cm");
+    EXPECT_EQ (inside.state().micModel, 1) << "the next record confirms the edit";
+    EXPECT_FLOAT_EQ (inside.state().micDistance, p.cabinet.micDistance.load());
+    EXPECT_EQ (inside.distanceText(), "DIST " + juce::String (juce::roundToInt (12.0f + 83.0f * inside.state().micDistance)) + "cm");
 }
 
 TEST (RotaryCabinetDeck, Rc3PillSetsTheCabinetFlagAndTheTabLabel)
@@ -129,6 +134,7 @@ TEST (RotaryCabinetDeck, Rc3PillSetsTheCabinetFlagAndTheTabLabel)
     RotaryDeckRun run;
     auto& p = run.processor();
     auto& view = run.view();
+    const Access inside (view);
     auto& deck = *run.deck;
     p.setRotaryEnabled (true);
     p.setRotaryModelRc2 (true);
@@ -136,7 +142,7 @@ TEST (RotaryCabinetDeck, Rc3PillSetsTheCabinetFlagAndTheTabLabel)
     const auto tab = deck.tabBounds[(size_t) qrv::ui3d::ViewTab::Rotary].toNearestInt();
     const auto plainTab = qrvtest::render (deck).getClippedImage (tab);
 
-    qrvtest::MouseDriver (view).click (view.modelRc3PillRect.getCentre());
+    qrvtest::MouseDriver (view).click (inside.modelRc3PillRect().getCentre());
     EXPECT_TRUE (p.cabinet.modelRc3.load());
     EXPECT_FALSE (p.isRotaryModelRc2());
     EXPECT_EQ (run.rotarySpeedParameter(), 0.0f) << "SLOW becomes STOP in RC-3 mode";
@@ -144,11 +150,11 @@ TEST (RotaryCabinetDeck, Rc3PillSetsTheCabinetFlagAndTheTabLabel)
 
     run.tick();
     EXPECT_TRUE (deck.lastModelRc3);
-    EXPECT_TRUE (view.state.modelRc3);
-    EXPECT_TRUE (view.speedPillRects[1].isEmpty()) << "no SLOW pill in RC-3 mode";
+    EXPECT_TRUE (inside.state().modelRc3);
+    EXPECT_TRUE (inside.speedPillRects()[1].isEmpty()) << "no SLOW pill in RC-3 mode";
     const auto rc3Tab = qrvtest::render (deck).getClippedImage (tab);
 
-    qrvtest::MouseDriver (view).click (view.modelRc1PillRect.getCentre());
+    qrvtest::MouseDriver (view).click (inside.modelRc1PillRect().getCentre());
     EXPECT_FALSE (p.cabinet.modelRc3.load());
     EXPECT_EQ (run.rotarySpeedParameter(), 1.0f) << "leaving RC-3 turns STOP back into SLOW";
     run.tick();
@@ -164,23 +170,24 @@ TEST (RotaryCabinetDeck, EachBarSetsItsOwnTarget)
     struct Case
     {
         const char* name;
-        juce::Rectangle<float> RotaryCabinet3DView::*bar;
+        juce::Rectangle<float>& (Access::*bar)() const;
         std::function<float (NewProjectAudioProcessor&)> read;
     };
     const Case cases[] = {
-        { "DRIVE", &RotaryCabinet3DView::driveBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotaryDrive(); } },
-        { "SPREAD", &RotaryCabinet3DView::spreadBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotarySpread(); } },
-        { "DIST", &RotaryCabinet3DView::distanceBarRect, [] (NewProjectAudioProcessor& p) { return p.cabinet.micDistance.load(); } },
-        { "ROOM", &RotaryCabinet3DView::roomBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotaryRoomAmount(); } },
-        { "DI", &RotaryCabinet3DView::diBarRect, [] (NewProjectAudioProcessor& p) { return p.kestroDirectDiBlend.load(); } },
+        { "DRIVE", &Access::driveBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotaryDrive(); } },
+        { "SPREAD", &Access::spreadBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotarySpread(); } },
+        { "DIST", &Access::distanceBarRect, [] (NewProjectAudioProcessor& p) { return p.cabinet.micDistance.load(); } },
+        { "ROOM", &Access::roomBarRect, [] (NewProjectAudioProcessor& p) { return p.getRotaryRoomAmount(); } },
+        { "DI", &Access::diBarRect, [] (NewProjectAudioProcessor& p) { return p.kestroDirectDiBlend.load(); } },
     };
     RotaryDeckRun run;
     auto& p = run.processor();
     auto& view = run.view();
+    const Access inside (view);
     qrvtest::MouseDriver mouse (view);
     for (const auto& c : cases)
     {
-        const auto bar = view.*(c.bar);
+        const auto bar = (inside.*(c.bar))();
         mouse.press ({ bar.getX() + 0.75f * bar.getWidth(), bar.getCentreY() });
         EXPECT_NEAR (c.read (p), 0.75f, 0.01f) << c.name;
         mouse.drag ({ bar.getRight() + 30.0f, bar.getCentreY() });
@@ -188,8 +195,8 @@ TEST (RotaryCabinetDeck, EachBarSetsItsOwnTarget)
         EXPECT_NEAR (c.read (p), 1.0f, 1.0e-4f) << c.name << " stops at its end";
     }
     run.tick();
-    EXPECT_EQ (view.diText, "DI 100%") << "the next record confirms the blend";
-    EXPECT_FLOAT_EQ (view.state.kestroDirectDiBlend, 1.0f);
+    EXPECT_EQ (inside.diText(), "DI 100%") << "the next record confirms the blend";
+    EXPECT_FLOAT_EQ (inside.state().kestroDirectDiBlend, 1.0f);
 }
 
 TEST (RotaryCabinetDeck, MicrophoneDragsAndSpeedClicksNeverBlockTheAudioThread)
@@ -197,6 +204,7 @@ TEST (RotaryCabinetDeck, MicrophoneDragsAndSpeedClicksNeverBlockTheAudioThread)
     RotaryDeckRun run;
     auto& p = run.processor();
     auto& view = run.view();
+    const Access inside (view);
     p.setRotaryEnabled (true);
     run.renderGuardedBlock();  // the switch reaches the audio thread; the cabinet's first block
     run.tick();
@@ -217,7 +225,7 @@ TEST (RotaryCabinetDeck, MicrophoneDragsAndSpeedClicksNeverBlockTheAudioThread)
 
     for (int speed : { 2, 0, 2, 1 })
     {
-        mouse.click (view.speedPillRects[(size_t) speed].getCentre());
+        mouse.click (inside.speedPillRects()[(size_t) speed].getCentre());
         run.renderGuardedBlock();
         run.renderGuardedBlock();
         run.tick();
@@ -232,19 +240,20 @@ TEST (RotaryCabinetDeck, AHiddenTabGetsNoStatesAndPaintsNothing)
     auto& deck = *f.deck;
     auto& p = *f.processor;
     auto& view = deck.rotaryView;
+    const Access inside (view);
     SubmissionCounter submissions;
-    view.zbuffer.setRecorder (&submissions);
+    inside.zbuffer().setRecorder (&submissions);
 
     p.setRotaryDrive (0.9f);
     p.setRotarySpeedIndex (2);
     f.tickAfter (16.0);
     qrvtest::render (deck);
     EXPECT_FALSE (view.isVisible());
-    EXPECT_FLOAT_EQ (view.state.rotaryDrive, 0.22f) << "no record while another tab shows";
+    EXPECT_FLOAT_EQ (inside.state().rotaryDrive, 0.22f) << "no record while another tab shows";
     EXPECT_EQ (submissions.count, 0) << "and no frame";
 
     deck.setViewTab (qrv::ui3d::ViewTab::Rotary);
-    EXPECT_NEAR (view.state.rotaryDrive, 0.9f, 1.0e-3f) << "the record arrives with the switch";
+    EXPECT_NEAR (inside.state().rotaryDrive, 0.9f, 1.0e-3f) << "the record arrives with the switch";
     qrvtest::render (deck);
     EXPECT_GT (submissions.count, 500);
 
@@ -267,7 +276,7 @@ TEST (RotaryCabinetDeck, AHiddenTabGetsNoStatesAndPaintsNothing)
     p.setRotaryDrive (0.1f);
     f.tickAfter (16.0);
     qrvtest::render (deck);
-    EXPECT_NEAR (view.state.rotaryDrive, 0.4f, 1.0e-3f);
+    EXPECT_NEAR (inside.state().rotaryDrive, 0.4f, 1.0e-3f);
     EXPECT_EQ (submissions.count, 0);
-    view.zbuffer.setRecorder (nullptr);
+    inside.zbuffer().setRecorder (nullptr);
 }

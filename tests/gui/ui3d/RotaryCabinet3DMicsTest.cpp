@@ -1,4 +1,5 @@
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
@@ -10,6 +11,7 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using qrv::ui3d::ZBufferSubmission3D;
 using MicState = RotaryCabinet3DView::State;
 using MicVec3 = RotaryCabinet3DView::Vec3;
@@ -43,18 +45,19 @@ struct RotaryMics : ::testing::Test
 
     qrvtest::SubmissionLog micsOfStoredState()
     {
-        view.setupFrame();
+        inside.setupFrame();
         qrvtest::SubmissionLog log;
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
-        view.buildVirtualStudioMics3D();
-        view.zbuffer.setRecorder (nullptr);
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.zbuffer().setRecorder (&log);
+        inside.run (Access::buildVirtualStudioMics3D);
+        inside.zbuffer().setRecorder (nullptr);
         return log;
     }
 
-    juce::Point<float> screenOf (MicVec3 p) const { return view.emitter.camera.projectCamera (view.emitter.camera.toCamera (p)); }
+    juce::Point<float> screenOf (MicVec3 p) const { return inside.screenOf (p); }
 
     RotaryCabinet3DView view;
+    const Access inside { view };
 };
 
 void expectNear (MicVec3 a, MicVec3 b, float tolerance)
@@ -71,14 +74,14 @@ TEST_F (RotaryMics, AnchorsAndHandlesStandWhereSpreadAndDistancePutThem)
     s.micDistance = 0.25f;
     view.setState (s);
     qrvtest::render (view);
-    expectNear (view.micAnchor1, { -1.658f, 1.54f, -0.403f }, 1.0e-3f);
-    expectNear (view.micAnchor2, { 1.658f, 1.54f, -0.403f }, 1.0e-3f);
-    expectNear (view.micAnchor3, { -0.518f, -1.24f, -1.355f }, 1.0e-3f);
+    expectNear (inside.micAnchor1(), { -1.658f, 1.54f, -0.403f }, 1.0e-3f);
+    expectNear (inside.micAnchor2(), { 1.658f, 1.54f, -0.403f }, 1.0e-3f);
+    expectNear (inside.micAnchor3(), { -0.518f, -1.24f, -1.355f }, 1.0e-3f);
     const juce::Point<float> handles[3] = { { 414.7f, 95.8f }, { 627.9f, 89.4f }, { 505.5f, 262.1f } };
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NEAR (view.micHandlePoints[(size_t) i].x, handles[i].x, 0.5f) << i;
-        EXPECT_NEAR (view.micHandlePoints[(size_t) i].y, handles[i].y, 0.5f) << i;
+        EXPECT_NEAR (inside.micHandlePoints()[(size_t) i].x, handles[i].x, 0.5f) << i;
+        EXPECT_NEAR (inside.micHandlePoints()[(size_t) i].y, handles[i].y, 0.5f) << i;
     }
 
     // Farther away at every distance step; at distance 1 the drum microphone stands at z -1.94.
@@ -87,34 +90,34 @@ TEST_F (RotaryMics, AnchorsAndHandlesStandWhereSpreadAndDistancePutThem)
     {
         s.micDistance = d;
         mics (s);
-        const auto horn = std::hypot (view.micAnchor2.x + 0.34f, view.micAnchor2.z - 0.02f);
-        const auto drum = std::hypot (view.micAnchor3.x + 0.34f, view.micAnchor3.z - 0.04f);
+        const auto horn = std::hypot (inside.micAnchor2().x + 0.34f, inside.micAnchor2().z - 0.02f);
+        const auto drum = std::hypot (inside.micAnchor3().x + 0.34f, inside.micAnchor3().z - 0.04f);
         EXPECT_GT (horn, lastHorn) << d;
         EXPECT_GT (drum, lastDrum) << d;
         lastHorn = horn;
         lastDrum = drum;
     }
-    EXPECT_FLOAT_EQ (view.micAnchor3.z, -1.94f);
+    EXPECT_FLOAT_EQ (inside.micAnchor3().z, -1.94f);
 }
 
 TEST_F (RotaryMics, AMicrophoneBehindTheEyeKeepsItsLastHandle)
 {
     RotaryCabinet3DView fresh;
-    for (const auto& handle : fresh.micHandlePoints)
+    for (const auto& handle : Access (fresh).micHandlePoints())
         EXPECT_EQ (handle, juce::Point<float> (-100.0f, -100.0f)) << "not drawn yet";
 
     mics (MicState {});
-    const auto seen = view.micHandlePoints;
+    const auto seen = inside.micHandlePoints();
     // A camera tipped so far that everything at the horn's height lies behind the eye, the drum
     // microphone still in front of it.
-    view.emitter.camera.sinPitch = 10.0f;
-    view.emitter.camera.cosPitch = 0.0f;
-    ASSERT_LT (view.emitter.camera.toCamera (view.micAnchor1).z, 0.16f);
-    ASSERT_GT (view.emitter.camera.toCamera (view.micAnchor3).z, 0.16f);
-    view.buildVirtualStudioMics3D();
-    EXPECT_EQ (view.micHandlePoints[0], seen[0]);
-    EXPECT_EQ (view.micHandlePoints[1], seen[1]);
-    EXPECT_NE (view.micHandlePoints[2], seen[2]);
+    inside.camera().sinPitch = 10.0f;
+    inside.camera().cosPitch = 0.0f;
+    ASSERT_LT (inside.camera().toCamera (inside.micAnchor1()).z, 0.16f);
+    ASSERT_GT (inside.camera().toCamera (inside.micAnchor3()).z, 0.16f);
+    inside.run (Access::buildVirtualStudioMics3D);
+    EXPECT_EQ (inside.micHandlePoints()[0], seen[0]);
+    EXPECT_EQ (inside.micHandlePoints()[1], seen[1]);
+    EXPECT_NE (inside.micHandlePoints()[2], seen[2]);
 }
 
 TEST_F (RotaryMics, TheCrossedPairAimsAcrossTheAxis)
@@ -125,10 +128,10 @@ TEST_F (RotaryMics, TheCrossedPairAimsAcrossTheAxis)
     s.rotarySpread = 0.0f;
     s.micDistance = 0.25f;
     const auto log = mics (s);
-    EXPECT_NEAR (view.micAnchor1.x, -0.065f, 1.0e-5f);
-    EXPECT_NEAR (view.micAnchor2.x, 0.065f, 1.0e-5f);
+    EXPECT_NEAR (inside.micAnchor1().x, -0.065f, 1.0e-5f);
+    EXPECT_NEAR (inside.micAnchor2().x, 0.065f, 1.0e-5f);
     struct Case { MicVec3 p; float targetX; std::uint32_t beam; };
-    const Case cases[] = { { view.micAnchor1, -0.088f, 0x5CE1FF }, { view.micAnchor2, -0.592f, 0xFFB84D } };
+    const Case cases[] = { { inside.micAnchor1(), -0.088f, 0x5CE1FF }, { inside.micAnchor2(), -0.592f, 0xFFB84D } };
     for (const auto& c : cases)
     {
         const MicVec3 toTarget { c.targetX - c.p.x, 0.0f, 0.02f - c.p.z };
@@ -151,8 +154,8 @@ TEST_F (RotaryMics, BeamsAndGlowsFollowTheRotorThatFacesThem)
     // The left horn microphone's bearing from the horn axis, and the drum microphone's from the drum's.
     MicState s;
     mics (s);
-    const auto hornBearing = std::atan2 (view.micAnchor1.x + 0.34, view.micAnchor1.z - 0.02);
-    const auto drumBearing = std::atan2 (view.micAnchor3.x + 0.34, view.micAnchor3.z - 0.04);
+    const auto hornBearing = std::atan2 (inside.micAnchor1().x + 0.34, inside.micAnchor1().z - 0.02);
+    const auto drumBearing = std::atan2 (inside.micAnchor3().x + 0.34, inside.micAnchor3().z - 0.04);
     const auto pi = juce::MathConstants<double>::pi;
     // Facing: k = 1 for the left microphone (level min(1, 2.1 x 0.362 + 0.24) = 1) and 0.944 for the
     // drum's (level 2 x 0.362 + 0.22); the right microphone, far round the horn, stays below the glow
@@ -213,7 +216,7 @@ TEST_F (RotaryMics, EachSetDrawsItsOwnModelsOnAllThreeStands)
         MicState s;
         s.rotaryEnabled = false;
         view.setState (s);
-        view.state.micModel = c.model;  // out of range here too: the builder clamps again
+        inside.state().micModel = c.model;  // out of range here too: the builder clamps again
         const auto log = micsOfStoredState();
         EXPECT_EQ (ofColour (log, MicKind::Line, c.hornMark).size(), c.hornCount) << c.model;
         EXPECT_EQ (ofColour (log, MicKind::Line, c.drumMark).size(), c.drumCount) << c.model;
@@ -227,7 +230,7 @@ TEST_F (RotaryMics, SolidMicrophoneBoxesShowOnlyTheSidesFacingTheEye)
     // edges, and from any eye outside a box at most three of its six faces face it.
     for (const auto yaw : { -0.43f, 1.4f, 3.0f })
     {
-        view.yaw = yaw;
+        inside.yaw() = yaw;
         const auto log = mics (MicState {});
         for (const auto edge : { 0x101215u, 0x404850u })
         {
@@ -256,8 +259,8 @@ TEST_F (RotaryMics, TheDiBoxLightsWithTheDirectBlend)
         EXPECT_EQ (ofColour (log, MicKind::Line, 0x525860).size() > 0, c.glows == 0) << "plain box edges";
         if (c.glows == 0)
             continue;
-        const auto centre = view.emitter.camera.toCamera ({ 0.83f, -1.73f, -1.24f });
-        EXPECT_NEAR (top[0].radiusX, c.radius * view.emitter.camera.focal / centre.z, 0.01f);
+        const auto centre = inside.camera().toCamera ({ 0.83f, -1.73f, -1.24f });
+        EXPECT_NEAR (top[0].radiusX, c.radius * inside.camera().focal / centre.z, 0.01f);
         EXPECT_NEAR (top[0].colour.getFloatAlpha(), c.alpha, 0.005f);
     }
 }
@@ -270,9 +273,9 @@ TEST_F (RotaryMics, ClicksAndDragsHitTheMicrophonesWhereTheyAreDrawn)
     view.onMicDistanceChanged = [&] (float d) { distances.push_back (d); };
     qrvtest::render (view);
     // The right microphone is drawn around its handle: its grille ring lies within the hit radius.
-    const auto handle = view.micHandlePoints[1];
-    ASSERT_TRUE (view.viewportRect.contains (handle));
-    const auto log = mics (view.state);
+    const auto handle = inside.micHandlePoints()[1];
+    ASSERT_TRUE (inside.viewportRect().contains (handle));
+    const auto log = mics (inside.state());
     int nearHandle = 0;
     for (const auto& s : log.submissions)
         if (s.kind == MicKind::Poly && s.vertices[0].x > 500.0f)
@@ -290,6 +293,6 @@ TEST_F (RotaryMics, ClicksAndDragsHitTheMicrophonesWhereTheyAreDrawn)
     EXPECT_EQ (models.size(), 1u);
     // The next frame draws the microphone farther away and its handle follows.
     qrvtest::render (view);
-    EXPECT_NE (view.micHandlePoints[1], handle);
+    EXPECT_NE (inside.micHandlePoints()[1], handle);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The ROTARY view's pixels at 1000 x 400: header lamp and pills, the callout badges of each look,
 // and the power amplifier's glow tube and can.
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using Vec3 = RotaryCabinet3DView::Vec3;
 
 struct RotaryPaint : ::testing::Test
@@ -23,7 +25,9 @@ struct RotaryPaint : ::testing::Test
         view->setBounds (0, 0, 1000, 400);
     }
 
-    juce::Point<float> screenOf (Vec3 p) const { return view->emitter.camera.projectCamera (view->emitter.camera.toCamera (p)); }
+    Access inside() const { return Access (*view); }
+
+    juce::Point<float> screenOf (Vec3 p) const { return inside().screenOf (p); }
 
     // A square of half-size r view pixels around a world point, as the last frame projected it.
     juce::Rectangle<int> boxAround (Vec3 p, float r) const
@@ -51,36 +55,36 @@ enum class BadgeList
 
 constexpr Vec3 kCrossoverAnchor { 0.74f, -0.38f, 0.32f };
 
-std::vector<BadgeSpot> partBadges (const RotaryCabinet3DView& v, bool rear, bool compact)
+std::vector<BadgeSpot> partBadges (const Access& v, bool rear, bool compact)
 {
     const auto woofer = "15\" WOOFER & DRUM";
     std::vector<BadgeSpot> spots;
     if (rear)
     {
-        spots.push_back ({ "UPPER MOTOR", v.upperMotorAnchor, -130, -12 });
+        spots.push_back ({ "UPPER MOTOR", v.upperMotorAnchor(), -130, -12 });
         if (! compact)
             spots.push_back ({ "800 Hz X-OVER", kCrossoverAnchor, -120, 4 });
-        spots.push_back ({ "6550 AMP (RC-1)", v.ampAnchor, -110, -16 });
-        spots.push_back ({ "ALNICO V HORN", v.hornAnchor, 24, -16 });
-        spots.push_back ({ woofer, v.drumAnchor, 24, 4 });
+        spots.push_back ({ "6550 AMP (RC-1)", v.ampAnchor(), -110, -16 });
+        spots.push_back ({ "ALNICO V HORN", v.hornAnchor(), 24, -16 });
+        spots.push_back ({ woofer, v.drumAnchor(), 24, 4 });
         return spots;
     }
-    spots.push_back ({ "ALNICO V HORN", v.hornAnchor, -130, -16 });
-    spots.push_back ({ woofer, v.drumAnchor, -130, 4 });
+    spots.push_back ({ "ALNICO V HORN", v.hornAnchor(), -130, -16 });
+    spots.push_back ({ woofer, v.drumAnchor(), -130, 4 });
     if (! compact)
         spots.push_back ({ "800 Hz X-OVER", kCrossoverAnchor, 26, 4 });
-    spots.push_back ({ "6550 AMP (RC-1)", v.ampAnchor, 26, -16 });
+    spots.push_back ({ "6550 AMP (RC-1)", v.ampAnchor(), 26, -16 });
     return spots;
 }
 
-std::vector<BadgeSpot> micBadges (const RotaryCabinet3DView& v, bool rear)
+std::vector<BadgeSpot> micBadges (const Access& v, bool rear)
 {
     if (rear)
-        return { { "SM57 L", v.micAnchor1, 16, -18 }, { "SM57 R", v.micAnchor2, -100, -18 }, { "MD 421", v.micAnchor3, 18, 14 } };
-    return { { "SM57 L", v.micAnchor1, -110, -18 }, { "SM57 R", v.micAnchor2, 14, -18 }, { "MD 421", v.micAnchor3, -110, 14 } };
+        return { { "SM57 L", v.micAnchor1(), 16, -18 }, { "SM57 R", v.micAnchor2(), -100, -18 }, { "MD 421", v.micAnchor3(), 18, 14 } };
+    return { { "SM57 L", v.micAnchor1(), -110, -18 }, { "SM57 R", v.micAnchor2(), 14, -18 }, { "MD 421", v.micAnchor3(), -110, 14 } };
 }
 
-std::vector<BadgeSpot> badgesOf (const RotaryCabinet3DView& v, BadgeList list, bool compact)
+std::vector<BadgeSpot> badgesOf (const Access& v, BadgeList list, bool compact)
 {
     auto spots = list == BadgeList::closedFront ? std::vector<BadgeSpot>() : partBadges (v, list == BadgeList::rear, compact);
     if (list == BadgeList::rear || ! compact)
@@ -105,11 +109,11 @@ TEST_F (RotaryPaint, HeaderLampAndSpeedPillFollowTheState)
         s.rotarySpeedIndex = c.speed;
         view->setState (s);
         const auto image = qrvtest::render (*view);
-        const auto lamp = view->powerLampRect.getCentre().toInt();
+        const auto lamp = inside().powerLampRect().getCentre().toInt();
         EXPECT_TRUE (qrvtest::hasColourIn (image, { lamp.x - 1, lamp.y - 1, 2, 2 }, juce::Colour (c.lamp), 8)) << c.enabled;
-        const auto slow = view->speedPillRects[1].toNearestInt();
+        const auto slow = inside().speedPillRects()[1].toNearestInt();
         EXPECT_EQ (qrvtest::hasColourIn (image, slow, juce::Colour (0xff42f0c8), 6), c.speed == 1) << "the SLOW accent";
-        const auto fast = view->speedPillRects[2].toNearestInt();
+        const auto fast = inside().speedPillRects()[2].toNearestInt();
         EXPECT_EQ (qrvtest::hasColourIn (image, fast, juce::Colour (0xffff8b2b), 6), c.speed == 2) << "the FAST accent";
     }
 }
@@ -124,33 +128,33 @@ TEST_F (RotaryPaint, TagBadgesForTheFrontTheRearAndTheClosedCabinet)
         BadgeList shown, absent;
     };
     const Case cases[] = {
-        { "cutaway from the front", 1000, 400, RotaryCabinet3DView::cutaway, -0.43f, BadgeList::front, BadgeList::rear },
-        { "x-ray from behind", 1000, 400, RotaryCabinet3DView::xRay, 3.0f, BadgeList::rear, BadgeList::front },
-        { "closed from the front", 1000, 400, RotaryCabinet3DView::closed, -0.43f, BadgeList::closedFront, BadgeList::front },
-        { "closed from behind", 1000, 400, RotaryCabinet3DView::closed, 3.0f, BadgeList::rear, BadgeList::front },
-        { "compact front", 600, 300, RotaryCabinet3DView::cutaway, -0.43f, BadgeList::front, BadgeList::rear },
+        { "cutaway from the front", 1000, 400, Access::cutaway, -0.43f, BadgeList::front, BadgeList::rear },
+        { "x-ray from behind", 1000, 400, Access::xRay, 3.0f, BadgeList::rear, BadgeList::front },
+        { "closed from the front", 1000, 400, Access::closed, -0.43f, BadgeList::closedFront, BadgeList::front },
+        { "closed from behind", 1000, 400, Access::closed, 3.0f, BadgeList::rear, BadgeList::front },
+        { "compact front", 600, 300, Access::cutaway, -0.43f, BadgeList::front, BadgeList::rear },
     };
     const qrv::ui3d::CabinetOverlayWidgets widgets { qrv::ui3d::kRotaryWidgetStyle };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         view->setSize (c.width, c.height);
-        view->shellMode = c.shellMode;
-        view->yaw = c.yaw;
-        view->viewFromRear = std::abs (c.yaw) > 1.65f;
+        inside().shellMode() = c.shellMode;
+        inside().yaw() = c.yaw;
+        inside().viewFromRear() = std::abs (c.yaw) > 1.65f;
         view->setTagsEnabled (false);
         const auto plain = qrvtest::render (*view);
         view->setTagsEnabled (true);
         const auto tagged = qrvtest::render (*view);
 
         const auto rectOf = [&] (const BadgeSpot& b) {
-            const auto cam = view->emitter.camera.toCamera (b.anchor);
-            const qrv::ui3d::ProjectedAnchor anchor { cam.z > 0.0f ? view->emitter.camera.projectCamera (cam) : juce::Point<float>(), cam.z };
-            const auto layout = widgets.layoutCalloutBadge (view->viewportRect, anchor, b.offsetX, b.offsetY,
+            const auto cam = inside().camera().toCamera (b.anchor);
+            const qrv::ui3d::ProjectedAnchor anchor { cam.z > 0.0f ? inside().camera().projectCamera (cam) : juce::Point<float>(), cam.z };
+            const auto layout = widgets.layoutCalloutBadge (inside().viewportRect(), anchor, b.offsetX, b.offsetY,
                                                             juce::String (b.caption).length());
             return layout.visible ? layout.badge.toNearestInt() : juce::Rectangle<int>();
         };
-        const auto shown = badgesOf (*view, c.shown, view->compactLayout);
+        const auto shown = badgesOf (inside(), c.shown, inside().compactLayout());
         std::vector<juce::Rectangle<int>> shownRects;
         for (const auto& b : shown)
         {
@@ -184,11 +188,11 @@ TEST_F (RotaryPaint, TagBadgesForTheFrontTheRearAndTheClosedCabinet)
             const auto [changed, total] = changedIn (shownRects[i].reduced (4), false);
             EXPECT_GT (changed, total * 6 / 10) << shown[i].caption;
         }
-        EXPECT_GE (drawn, c.shown == BadgeList::closedFront || view->compactLayout ? 2 : 6);
+        EXPECT_GE (drawn, c.shown == BadgeList::closedFront || inside().compactLayout() ? 2 : 6);
 
         // Where the other list would put its part badges, nothing but a leader line crosses.
         int checked = 0;
-        for (const auto& b : partBadges (*view, c.absent == BadgeList::rear, view->compactLayout))
+        for (const auto& b : partBadges (inside(), c.absent == BadgeList::rear, inside().compactLayout()))
         {
             const auto r = rectOf (b);
             const auto [changed, total] = changedIn (r, true);
@@ -199,8 +203,8 @@ TEST_F (RotaryPaint, TagBadgesForTheFrontTheRearAndTheClosedCabinet)
         }
         EXPECT_GE (checked, 2);
 
-        if (view->compactLayout)
-            for (const auto& b : micBadges (*view, false))
+        if (inside().compactLayout())
+            for (const auto& b : micBadges (inside(), false))
             {
                 const auto [changed, total] = changedIn (rectOf (b), true);
                 EXPECT_LT (changed, total / 4 + 1) << b.caption << ": no microphone callouts when compact";
@@ -222,11 +226,11 @@ TEST_F (RotaryPaint, XRayShowsTheRc1GlowTubeVioletAndNotWithRc2)
         s.rotaryEnabled = c.enabled;
         s.rotaryModelRc2 = c.rc2;
         view->setState (s);
-        view->shellMode = RotaryCabinet3DView::xRay;
+        inside().shellMode() = Access::xRay;
         const auto image = qrvtest::render (*view);
         const Vec3 glowTube { 0.74f, -1.34f, 0.18f };
-        const auto box = boxAround (glowTube, 0.25f * view->emitter.camera.focal / view->emitter.camera.toCamera (glowTube).z);
-        ASSERT_TRUE (view->viewportRect.toNearestInt().contains (box)) << c.name;
+        const auto box = boxAround (glowTube, 0.25f * inside().camera().focal / inside().camera().toCamera (glowTube).z);
+        ASSERT_TRUE (inside().viewportRect().toNearestInt().contains (box)) << c.name;
 
         int violet = 0;
         for (int y = box.getY(); y < box.getBottom(); ++y)
@@ -251,7 +255,7 @@ TEST_F (RotaryPaint, FastLightsTheAmplifierCanOnlyWhileOn)
         s.rotaryEnabled = enabled;
         s.rotarySpeedIndex = speed;
         view->setState (s);
-        view->shellMode = RotaryCabinet3DView::xRay;
+        inside().shellMode() = Access::xRay;
         const auto image = qrvtest::render (*view);
         const auto box = boxAround ({ 1.14f, -1.46f, -0.09f }, 4.0f);
         const auto mean = qrvtest::averageColour (image, box);

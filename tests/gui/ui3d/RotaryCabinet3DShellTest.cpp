@@ -1,4 +1,5 @@
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
@@ -9,6 +10,7 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using Kind = qrv::ui3d::ZBufferSubmission3D::Kind;
 
 struct Log : qrv::ui3d::ZBufferRecorder3D
@@ -38,21 +40,22 @@ struct RotaryShell : ::testing::Test
     // One frame of the shell builders alone, with the given mode and yaw.
     Log build (int mode, float yaw, bool shell, bool wall)
     {
-        view.shellMode = mode;
-        view.yaw = yaw;
-        view.setupFrame();
+        inside.shellMode() = mode;
+        inside.yaw() = yaw;
+        inside.setupFrame();
         Log log;
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.zbuffer().setRecorder (&log);
         if (shell)
-            view.buildCabinetShellAndShelves3D();
+            inside.run (Access::buildCabinetShellAndShelves3D);
         if (wall)
-            view.buildFrontWalnutLouverWall3D();
-        view.zbuffer.setRecorder (nullptr);
+            inside.run (Access::buildFrontWalnutLouverWall3D);
+        inside.zbuffer().setRecorder (nullptr);
         return log;
     }
 
     RotaryCabinet3DView view;
+    const Access inside { view };
 };
 
 TEST_F (RotaryShell, FrontWallSlotsAndInsideViewPerMode)
@@ -62,20 +65,20 @@ TEST_F (RotaryShell, FrontWallSlotsAndInsideViewPerMode)
     // From the front: CUTAWAY keeps 6 louvres left of its window, the full wall has 8.
     // From behind: CUTAWAY and CLOSED show only inner faces (outlined ones add four edge lines) and
     // battens; X-RAY the whole wall without slots.
-    const Case cases[] = { { RotaryCabinet3DView::cutaway, kFront, 6, 0, -1, -1 },
-                           { RotaryCabinet3DView::closed, kFront, 8, 0, -1, -1 },
-                           { RotaryCabinet3DView::xRay, kFront, 0, 8, -1, -1 },
-                           { RotaryCabinet3DView::cutaway, kBehind, 0, 0, 4, 4 * 4 + 5 },
-                           { RotaryCabinet3DView::closed, kBehind, 0, 0, 2, 4 + 6 },
-                           { RotaryCabinet3DView::xRay, kBehind, 0, 0, -1, -1 } };
+    const Case cases[] = { { Access::cutaway, kFront, 6, 0, -1, -1 },
+                           { Access::closed, kFront, 8, 0, -1, -1 },
+                           { Access::xRay, kFront, 0, 8, -1, -1 },
+                           { Access::cutaway, kBehind, 0, 0, 4, 4 * 4 + 5 },
+                           { Access::closed, kBehind, 0, 0, 2, 4 + 6 },
+                           { Access::xRay, kBehind, 0, 0, -1, -1 } };
     for (const auto& c : cases)
     {
         const auto log = build (c.mode, c.yaw, false, true);
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << " yaw " << c.yaw);
         if (c.yaw == kBehind)
-            ASSERT_LT (view.emitter.camera.eye.z, 0.96f);
+            ASSERT_LT (inside.camera().eye.z, 0.96f);
         else
-            ASSERT_GT (view.emitter.camera.eye.z, 1.015f);
+            ASSERT_GT (inside.camera().eye.z, 1.015f);
         EXPECT_EQ (log.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), c.solidSlots);
         EXPECT_EQ (log.count (Kind::Poly, kXRaySlotAlpha, kXRaySlotAlpha), c.xraySlots);
         if (c.polys >= 0)
@@ -83,7 +86,7 @@ TEST_F (RotaryShell, FrontWallSlotsAndInsideViewPerMode)
             EXPECT_EQ (log.count (Kind::Poly), c.polys);
             EXPECT_EQ (log.count (Kind::Line), c.lines);
         }
-        if (c.mode == RotaryCabinet3DView::xRay)
+        if (c.mode == Access::xRay)
         {
             EXPECT_GT (log.count (Kind::Poly), 40);  // the full wall, even from behind
             EXPECT_EQ (log.count (Kind::Poly, 255, 255), 0);
@@ -93,14 +96,14 @@ TEST_F (RotaryShell, FrontWallSlotsAndInsideViewPerMode)
 
 TEST_F (RotaryShell, XRayFadesAllWoodAndOutlinesItInAmber)
 {
-    const auto xray = build (RotaryCabinet3DView::xRay, -0.43f, true, true);
+    const auto xray = build (Access::xRay, -0.43f, true, true);
     EXPECT_EQ (xray.count (Kind::Poly, 255, 255), 0);
     int amber = 0;
     for (const auto& s : xray.submissions)
         amber += (s.kind == Kind::Line && (s.colour.getARGB() & 0xFFFFFF) == 0xC8963E) ? 1 : 0;
     EXPECT_GT (amber, 100);
 
-    const auto cutaway = build (RotaryCabinet3DView::cutaway, -0.43f, true, true);
+    const auto cutaway = build (Access::cutaway, -0.43f, true, true);
     EXPECT_GT (cutaway.count (Kind::Poly, 255, 255), 100);
     for (const auto& s : cutaway.submissions)
         EXPECT_NE (s.colour.getARGB() & 0xFFFFFF, 0xC8963Eu);
@@ -110,24 +113,24 @@ TEST_F (RotaryShell, SideVentSlotsFollowTheEye)
 {
     // From the default camera (eye right and in front) the right panel's eight slots show because
     // the eye is beyond its inner plane, the left panel's because eyeZ exceeds every half-width.
-    const auto front = build (RotaryCabinet3DView::cutaway, -0.43f, true, false);
-    ASSERT_GT (view.emitter.camera.eye.x, 1.43f);
+    const auto front = build (Access::cutaway, -0.43f, true, false);
+    ASSERT_GT (inside.camera().eye.x, 1.43f);
     EXPECT_EQ (front.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), 16);
     // From behind and to the right only the right panel's slots remain.
-    const auto behind = build (RotaryCabinet3DView::cutaway, -2.4f, true, false);
-    ASSERT_GT (view.emitter.camera.eye.x, 1.43f);
-    ASSERT_LT (view.emitter.camera.eye.z, 0.0f);
+    const auto behind = build (Access::cutaway, -2.4f, true, false);
+    ASSERT_GT (inside.camera().eye.x, 1.43f);
+    ASSERT_LT (inside.camera().eye.z, 0.0f);
     EXPECT_EQ (behind.count (Kind::Poly, kSolidSlotAlpha, kSolidSlotAlpha), 8);
 }
 
 TEST_F (RotaryShell, OnlyClosedHasARearPanel)
 {
-    const auto cutaway = build (RotaryCabinet3DView::cutaway, 3.0f, true, false).count (Kind::Poly);
-    const auto closed = build (RotaryCabinet3DView::closed, 3.0f, true, false).count (Kind::Poly);
+    const auto cutaway = build (Access::cutaway, 3.0f, true, false).count (Kind::Poly);
+    const auto closed = build (Access::closed, 3.0f, true, false).count (Kind::Poly);
     EXPECT_GT (closed, cutaway);
     // Seen from behind the rear panel hides the mechanism: its dark brown fills the middle of the view.
-    view.shellMode = RotaryCabinet3DView::closed;
-    view.yaw = 3.0f;
+    inside.shellMode() = Access::closed;
+    inside.yaw() = 3.0f;
     const auto image = qrvtest::render (view);
     const auto centre = image.getPixelAt (500, 200);
     EXPECT_GT (centre.getRed(), centre.getBlue());
@@ -139,22 +142,22 @@ TEST_F (RotaryShell, EveryModeStaysUnderBothBudgets)
     for (const auto mode : { 0, 1, 2 })
         for (const auto yaw : { -0.43f, 1.2f, 3.0f })
         {
-            view.shellMode = mode;
-            view.yaw = yaw;
+            inside.shellMode() = mode;
+            inside.yaw() = yaw;
             RotaryCabinet3DView::State s;
             s.rotarySpeedIndex = 2;
             s.hornSpeedHz = 6.7f;
             s.drumSpeedHz = 5.8f;
             view.setState (s);
             qrvtest::render (view);
-            EXPECT_LT (view.zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget) << mode;
-            EXPECT_LT (view.zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget) << mode;
+            EXPECT_LT (inside.zbuffer().getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget) << mode;
+            EXPECT_LT (inside.zbuffer().getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget) << mode;
         }
 }
 
 TEST_F (RotaryShell, WalnutShowsAtTheFrontCorner)
 {
-    view.shellMode = RotaryCabinet3DView::closed;
+    inside.shellMode() = Access::closed;
     const auto image = qrvtest::render (view);
     // Somewhere in the cabinet's middle band, a reddish-brown walnut pixel.
     int walnut = 0;
@@ -174,12 +177,12 @@ struct RotaryStage : RotaryShell
     Log stage (RotaryCabinet3DView::State s)
     {
         view.setState (s);
-        view.setupFrame();
+        inside.setupFrame();
         Log log;
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.setRecorder (&log);
-        view.buildStudioStageAndBoundaries3D();
-        view.zbuffer.setRecorder (nullptr);
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside.zbuffer().setRecorder (&log);
+        inside.run (Access::buildStudioStageAndBoundaries3D);
+        inside.zbuffer().setRecorder (nullptr);
         return log;
     }
     static int linesOf (const Log& log, std::uint32_t rgb)

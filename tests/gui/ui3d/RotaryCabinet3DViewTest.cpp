@@ -1,4 +1,5 @@
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "support/RealtimeGuard.h"
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
@@ -10,6 +11,7 @@
 namespace
 {
 using qrv::ui3d::RotaryCabinet3DView;
+using Access = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using State = RotaryCabinet3DView::State;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -22,6 +24,7 @@ struct RotaryView : ::testing::Test
         view = std::make_unique<RotaryCabinet3DView>();
         view->setBounds (0, 0, 1000, 400);
     }
+    Access inside() const { return Access (*view); }
     std::unique_ptr<RotaryCabinet3DView> view;
 };
 
@@ -33,10 +36,10 @@ TEST_F (RotaryView, SetStateClampsAndFormatsTheReadouts)
     s.rotaryRoomType = 7;
     s.hornSpeedHz = -0.3f;
     view->setState (s);
-    EXPECT_EQ (view->state.rotarySpeedIndex, 2);
-    EXPECT_EQ (view->state.micModel, 0);
-    EXPECT_EQ (view->state.rotaryRoomType, 3);
-    EXPECT_EQ (view->state.hornSpeedHz, 0.0f);
+    EXPECT_EQ (inside().state().rotarySpeedIndex, 2);
+    EXPECT_EQ (inside().state().micModel, 0);
+    EXPECT_EQ (inside().state().rotaryRoomType, 3);
+    EXPECT_EQ (inside().state().hornSpeedHz, 0.0f);
 
     struct Case { bool rc3; int speed; float horn, drum; const char* text; };
     const Case cases[] = {
@@ -53,14 +56,14 @@ TEST_F (RotaryView, SetStateClampsAndFormatsTheReadouts)
         r.hornSpeedHz = c.horn;
         r.drumSpeedHz = c.drum;
         view->setState (r);
-        EXPECT_EQ (view->speedText, c.text);
+        EXPECT_EQ (inside().speedText(), c.text);
     }
     State d;
     d.micDistance = 0.25f;
     d.rotarySpread = 0.8f;
     view->setState (d);
-    EXPECT_EQ (view->distanceText, "DIST 33cm");
-    EXPECT_EQ (view->spreadText, "SPREAD 144" + juce::String::fromUTF8 ("\xc2\xb0"));
+    EXPECT_EQ (inside().distanceText(), "DIST 33cm");
+    EXPECT_EQ (inside().spreadText(), "SPREAD 144" + juce::String::fromUTF8 ("\xc2\xb0"));
 }
 
 TEST_F (RotaryView, NonFiniteValuesAreReadAsZeroAndAnglesKeepTheirLastValue)
@@ -77,62 +80,62 @@ TEST_F (RotaryView, NonFiniteValuesAreReadAsZeroAndAnglesKeepTheirLastValue)
         b.rotaryDrive = bad;
         b.hornAngle = (double) bad;
         view->setState (b);
-        EXPECT_EQ (view->state.hornSpeedHz, 0.0f);
-        EXPECT_EQ (view->state.outputMeter, 0.0f);
-        EXPECT_DOUBLE_EQ (view->state.hornAngle, 2.0);
+        EXPECT_EQ (inside().state().hornSpeedHz, 0.0f);
+        EXPECT_EQ (inside().state().outputMeter, 0.0f);
+        EXPECT_DOUBLE_EQ (inside().state().hornAngle, 2.0);
         qrvtest::render (*view);
     }
     State fast;
     fast.hornSpeedHz = 1.0e30f;
     view->setState (fast);
-    EXPECT_EQ (view->state.hornSpeedHz, 100.0f);
+    EXPECT_EQ (inside().state().hornSpeedHz, 100.0f);
     qrvtest::render (*view);
 }
 
 TEST_F (RotaryView, LayoutAtThreeSizes)
 {
-    EXPECT_EQ (view->viewportRect, juce::Rectangle<float> (6, 31, 988, 336));
-    EXPECT_FLOAT_EQ (view->driveBarRect.getWidth(), 105.0f);
-    EXPECT_FALSE (view->micPillRects[2].isEmpty());
-    EXPECT_FLOAT_EQ (view->micPillRects[2].getRight(), 994.0f);
+    EXPECT_EQ (inside().viewportRect(), juce::Rectangle<float> (6, 31, 988, 336));
+    EXPECT_FLOAT_EQ (inside().driveBarRect().getWidth(), 105.0f);
+    EXPECT_FALSE (inside().micPillRects()[2].isEmpty());
+    EXPECT_FLOAT_EQ (inside().micPillRects()[2].getRight(), 994.0f);
 
     State rc3;
     rc3.modelRc3 = true;
     view->setState (rc3);
     view->setSize (600, 300);
-    EXPECT_TRUE (view->compactLayout);
-    EXPECT_FLOAT_EQ (view->speedPillRects[0].getX(), 118.0f);
-    EXPECT_FLOAT_EQ (view->speedPillRects[2].getX(), 163.0f);
-    EXPECT_TRUE (view->speedPillRects[1].isEmpty());
-    EXPECT_FLOAT_EQ (view->micPillRects[0].getX(), 456.0f);
-    EXPECT_FLOAT_EQ (view->micPillRects[1].getX(), 503.0f);
-    EXPECT_FLOAT_EQ (view->micPillRects[2].getX(), 550.0f);
-    EXPECT_FLOAT_EQ (view->roomPillRect.getX(), 372.0f);
-    EXPECT_TRUE (view->placementPillRect.isEmpty());
+    EXPECT_TRUE (inside().compactLayout());
+    EXPECT_FLOAT_EQ (inside().speedPillRects()[0].getX(), 118.0f);
+    EXPECT_FLOAT_EQ (inside().speedPillRects()[2].getX(), 163.0f);
+    EXPECT_TRUE (inside().speedPillRects()[1].isEmpty());
+    EXPECT_FLOAT_EQ (inside().micPillRects()[0].getX(), 456.0f);
+    EXPECT_FLOAT_EQ (inside().micPillRects()[1].getX(), 503.0f);
+    EXPECT_FLOAT_EQ (inside().micPillRects()[2].getX(), 550.0f);
+    EXPECT_FLOAT_EQ (inside().roomPillRect().getX(), 372.0f);
+    EXPECT_TRUE (inside().placementPillRect().isEmpty());
 
     view->setState (State {});
     view->setSize (360, 200);
-    EXPECT_TRUE (view->minimalLayout);
-    EXPECT_EQ (view->viewportRect, juce::Rectangle<float> (4, 29, 352, 140));
-    EXPECT_FLOAT_EQ (view->diffuserPillRect.getWidth(), 45.0f);
-    EXPECT_TRUE (view->pulleyPillRect.isEmpty());
-    EXPECT_FLOAT_EQ (view->driveBarRect.getWidth(), 48.0f);
-    EXPECT_TRUE (view->micPillRects[0].isEmpty());
-    EXPECT_TRUE (view->micCyclePillRect.isEmpty());
+    EXPECT_TRUE (inside().minimalLayout());
+    EXPECT_EQ (inside().viewportRect(), juce::Rectangle<float> (4, 29, 352, 140));
+    EXPECT_FLOAT_EQ (inside().diffuserPillRect().getWidth(), 45.0f);
+    EXPECT_TRUE (inside().pulleyPillRect().isEmpty());
+    EXPECT_FLOAT_EQ (inside().driveBarRect().getWidth(), 48.0f);
+    EXPECT_TRUE (inside().micPillRects()[0].isEmpty());
+    EXPECT_TRUE (inside().micCyclePillRect().isEmpty());
 }
 
 TEST_F (RotaryView, CameraCacheAndProjection)
 {
-    view->setupFrame();
-    EXPECT_NEAR (view->emitter.camera.focal, 1.02f * std::min (1.4f * 988.0f, 1.54f * 336.0f), 1.0e-3f);
+    inside().setupFrame();
+    EXPECT_NEAR (inside().camera().focal, 1.02f * std::min (1.4f * 988.0f, 1.54f * 336.0f), 1.0e-3f);
     view->setSize (912, 464);  // a 900 x 400 viewport
-    view->setupFrame();
-    EXPECT_NEAR (view->emitter.camera.focal, 628.32f, 0.01f);
+    inside().setupFrame();
+    EXPECT_NEAR (inside().camera().focal, 628.32f, 0.01f);
     view->setSize (1000, 400);
-    view->setupFrame();
-    const auto origin = view->emitter.camera.projectCamera (view->emitter.camera.toCamera ({ 0.0f, 0.0f, 0.0f }));
-    EXPECT_NEAR (origin.x, view->emitter.camera.centre.x, 1.0e-3f);
-    EXPECT_NEAR (origin.y, view->emitter.camera.centre.y, 1.0e-3f);
+    inside().setupFrame();
+    const auto origin = inside().camera().projectCamera (inside().camera().toCamera ({ 0.0f, 0.0f, 0.0f }));
+    EXPECT_NEAR (origin.x, inside().camera().centre.x, 1.0e-3f);
+    EXPECT_NEAR (origin.y, inside().camera().centre.y, 1.0e-3f);
 }
 
 TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
@@ -149,22 +152,22 @@ TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
     view->onMicDistanceChanged = [&] (float v) { distances.push_back (v); };
     qrvtest::MouseDriver mouse (*view);
 
-    mouse.click (view->speedPillRects[2].getCentre());
+    mouse.click (inside().speedPillRects()[2].getCentre());
     EXPECT_EQ (speeds, std::vector<int> { 2 });
-    mouse.click (view->modelRc1PillRect.getCentre());  // already RC-1: nothing
+    mouse.click (inside().modelRc1PillRect().getCentre());  // already RC-1: nothing
     EXPECT_TRUE (rc2.empty());
 
-    view->state.rotarySpeedIndex = 1;
-    mouse.click (view->modelRc3PillRect.getCentre());
-    EXPECT_EQ (view->state.rotarySpeedIndex, 0);
+    inside().state().rotarySpeedIndex = 1;
+    mouse.click (inside().modelRc3PillRect().getCentre());
+    EXPECT_EQ (inside().state().rotarySpeedIndex, 0);
     EXPECT_EQ (rc3, std::vector<bool> { true });
     EXPECT_EQ (rc2, std::vector<bool> { false });
-    EXPECT_TRUE (view->speedPillRects[1].isEmpty());
+    EXPECT_TRUE (inside().speedPillRects()[1].isEmpty());
 
-    mouse.click (view->micPillRects[1].getCentre());
+    mouse.click (inside().micPillRects()[1].getCentre());
     EXPECT_EQ (mics, std::vector<int> { 1 });
 
-    const auto bar = view->driveBarRect;
+    const auto bar = inside().driveBarRect();
     mouse.press ({ bar.getX(), bar.getCentreY() });
     mouse.drag ({ bar.getRight(), bar.getCentreY() });
     mouse.release ({ bar.getRight(), bar.getCentreY() });
@@ -172,7 +175,7 @@ TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
     EXPECT_FLOAT_EQ (drives.back(), 1.0f);
 
     // A microphone handle: released after 3 px it cycles the model; after 4 px it drags.
-    view->micHandlePoints[0] = { 300.0f, 200.0f };
+    inside().micHandlePoints()[0] = { 300.0f, 200.0f };
     mouse.press ({ 300.0f, 200.0f });
     mouse.drag ({ 303.0f, 200.0f });
     mouse.release ({ 303.0f, 200.0f });
@@ -186,16 +189,16 @@ TEST_F (RotaryView, PillsBarsAndHandlesCallTheirSlots)
     EXPECT_GT (distances.back(), 0.25f) << "down moves the microphones away";
 
     // Orbit 300 px right from yaw 3.0 wraps to about -0.943.
-    view->yaw = 3.0f;
+    inside().yaw() = 3.0f;
     mouse.press ({ 500.0f, 300.0f });
     mouse.drag ({ 800.0f, 300.0f });
     mouse.release ({ 800.0f, 300.0f });
-    EXPECT_NEAR (view->yaw, -0.943f, 0.002f);
-    EXPECT_FALSE (view->viewFromRear);
+    EXPECT_NEAR (inside().yaw(), -0.943f, 0.002f);
+    EXPECT_FALSE (inside().viewFromRear());
 
-    view->zoom = 1.5f;
+    inside().zoom() = 1.5f;
     mouse.wheel (1.0f, { 500.0f, 200.0f });
-    EXPECT_FLOAT_EQ (view->zoom, 1.62f);
+    EXPECT_FLOAT_EQ (inside().zoom(), 1.62f);
 }
 
 TEST_F (RotaryView, HornMouthFollowsTheRotorAngleEvenAfterHours)
@@ -208,9 +211,9 @@ TEST_F (RotaryView, HornMouthFollowsTheRotorAngleEvenAfterHours)
             s.hornAngle = turns + theta;
             view->setState (s);
             qrvtest::render (*view);
-            EXPECT_NEAR (view->hornAnchor.x, -0.34f + 0.74f * (float) std::sin (theta), 1.0e-3f) << turns;
-            EXPECT_NEAR (view->hornAnchor.z, 0.02f + 0.74f * (float) std::cos (theta), 1.0e-3f) << turns;
-            EXPECT_FLOAT_EQ (view->hornAnchor.y, 1.66f);
+            EXPECT_NEAR (inside().hornAnchor().x, -0.34f + 0.74f * (float) std::sin (theta), 1.0e-3f) << turns;
+            EXPECT_NEAR (inside().hornAnchor().z, 0.02f + 0.74f * (float) std::cos (theta), 1.0e-3f) << turns;
+            EXPECT_FLOAT_EQ (inside().hornAnchor().y, 1.66f);
         }
     }
 }
@@ -226,9 +229,9 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     s.drumSpeedHz = 5.8f;
     view->setState (s);
     const auto frame = [&] {
-        view->setupFrame();
-        view->zbuffer.beginFrame (view->viewportRect, juce::Colours::black, juce::Colours::black);
-        view->buildScene();
+        inside().setupFrame();
+        inside().zbuffer().beginFrame (inside().viewportRect(), juce::Colours::black, juce::Colours::black);
+        inside().buildScene();
     };
     frame();
     // Every builder's branches: each microphone set, the DI box lit, RC-2 and RC-3, the cabinet off,
@@ -251,14 +254,14 @@ TEST_F (RotaryView, FramesAfterTheFirstMakeNoHeapCallAndStayInBudget)
     for (int i = 0; i < 6; ++i)
     {
         view->setState (variants[i]);
-        view->shellMode = i % 3;
+        inside().shellMode() = i % 3;
         qrvtest::RealtimeGuard guard;
         frame();
         EXPECT_EQ (guard.heapCalls(), 0) << i;
         EXPECT_EQ (guard.locks(), 0) << i;
-        EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 500) << i;
-        EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget) << i;
-        EXPECT_LT (view->zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget) << i;
+        EXPECT_GT (inside().zbuffer().getOpaqueTriCount(), 500) << i;
+        EXPECT_LT (inside().zbuffer().getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget) << i;
+        EXPECT_LT (inside().zbuffer().getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget) << i;
     }
 }
 

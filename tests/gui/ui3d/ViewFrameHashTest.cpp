@@ -5,6 +5,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "gui/ui3d/ScannerTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
@@ -274,16 +275,17 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
 PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<RotaryCabinet3DView>();
+    const RotaryCabinet3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() + juce::Point<float> (-0.3f * view->viewportRect.getWidth(), 0.0f) };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() + juce::Point<float> (-0.3f * inside.viewportRect().getWidth(), 0.0f) };
     if (! gestures.apply (look))
     {
         switch (look)
         {
             case Look::live:
             {
-                auto s = view->state;
+                auto s = inside.state();
                 s.rotarySpeedIndex = 2;
                 s.hornSpeedHz = 6.8f;
                 s.drumSpeedHz = 5.9f;
@@ -297,8 +299,8 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
                 }
                 break;
             }
-            case Look::alternate1: view->shellMode = RotaryCabinet3DView::xRay; break;
-            case Look::alternate2: view->shellMode = RotaryCabinet3DView::closed; break;
+            case Look::alternate1: inside.shellMode() = RotaryCabinet3DViewTestAccess::xRay; break;
+            case Look::alternate2: inside.shellMode() = RotaryCabinet3DViewTestAccess::closed; break;
             case Look::alternate3: gestures.orbitHorizontally (300.0f); break;
             case Look::standard:
             case Look::tags:
@@ -309,7 +311,7 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

@@ -1,5 +1,6 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "RotaryCabinet3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
@@ -19,6 +20,7 @@
 namespace
 {
 using qrv::ui3d::QvConsoleInterior3DViewTestAccess;
+using qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using qrv::ui3d::SoftwareZBuffer3D;
 using qrv::ui3d::ViewTab;
@@ -52,7 +54,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
         case ViewTab::Reverb: return deck.reverbView.zbuffer;
-        case ViewTab::Rotary: return deck.rotaryView.zbuffer;
+        case ViewTab::Rotary: return RotaryCabinet3DViewTestAccess (deck.rotaryView).zbuffer();
     }
     return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
 }
@@ -285,7 +287,7 @@ TEST (ZBufferBands, ViewsAndTheEditorGoWhileAnotherFrameHasTheWorkers)
 
     {
         auto view = std::make_unique<qrv::ui3d::RotaryCabinet3DView>();
-        view->zbuffer.setBands (8);
+        RotaryCabinet3DViewTestAccess (*view).zbuffer().setBands (8);
         view->setSize (1180, 381);
         for (int i = 0; i < 3; ++i)
             paintWhole (*view);

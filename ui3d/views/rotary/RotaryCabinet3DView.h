@@ -48,9 +48,6 @@ public:
 
     using Vec3 = qrv::ui3d::Vec3;
 
-    enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
-    enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
-
     RotaryCabinet3DView();
     ~RotaryCabinet3DView() override;
 
@@ -80,6 +77,14 @@ public:
     std::function<void (int)> onRoomTypeSelected;
     std::function<void (int)> onPlacementSelected;
     std::function<void (float)> onRoomAmountChanged;
+
+private:
+    friend struct RotaryCabinet3DViewTestAccess;
+    // The microphone scene's parts (RotaryStudioMics.cpp).
+    struct MicParts;
+
+    enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
+    enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
 
     bool tagsEnabled = false;
 
@@ -152,7 +157,6 @@ public:
     void buildVirtualStudioMics3D();
     void buildFrontWalnutLouverWall3D();
 
-private:
     void drawHeaderBar (juce::Graphics& g) const;
     void drawFooterBar (juce::Graphics& g) const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;

@@ -48,9 +48,24 @@ float facing (double rotorAngle, float phi)
     return k * k;
 }
 
+} // namespace
+
+// The parts of the microphone scene, each drawn through the view's emit kit.
+struct RotaryCabinet3DView::MicParts
+{
+    static void addOrientedCylinder3D (const RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra, float rb, int n, C side, C cap, bool capA,
+                                       bool capB, float depthBias, float specular);
+    static void addOrientedBox3D (const RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, float hr, float hu, float hf, C fill, C front,
+                                  C edge, float depthBias, float specular);
+    static void addMicStand3D (const RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY, bool isShort);
+    static void recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& handle);
+    static Vec3 addHornMicBody (const RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, const MicFrame& m);
+    static Vec3 addDrumMicBody (const RotaryCabinet3DView& view, int set, Vec3 d, Vec3 mount, const MicFrame& m);
+};
+
 // A cylinder or truncated cone between two points, for parts that do not stand upright.
-void addOrientedCylinder3D (RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra, float rb, int n, C side, C cap, bool capA, bool capB,
-                            float depthBias, float specular)
+void RotaryCabinet3DView::MicParts::addOrientedCylinder3D (const RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra, float rb, int n, C side,
+                                                       C cap, bool capA, bool capB, float depthBias, float specular)
 {
     if (n < 1)
         return;
@@ -88,8 +103,8 @@ void addOrientedCylinder3D (RotaryCabinet3DView& view, Vec3 a, Vec3 b, float ra,
 }
 
 // A box with its own axes: centre c, half-sizes along r, u and f; the face toward +f in its own colour.
-void addOrientedBox3D (RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, float hr, float hu, float hf, C fill, C front, C edge,
-                       float depthBias, float specular)
+void RotaryCabinet3DView::MicParts::addOrientedBox3D (const RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, float hr, float hu, float hf,
+                                                  C fill, C front, C edge, float depthBias, float specular)
 {
     const bool cull = opaque (fill) && opaque (front);
     const auto& eye = view.emitter.camera.eye;
@@ -111,7 +126,7 @@ void addOrientedBox3D (RotaryCabinet3DView& view, Vec3 c, const MicFrame& m, flo
 }
 
 // A tripod boom stand from the floor at base up to topY, its boom reaching to the mount point.
-void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY, bool isShort)
+void RotaryCabinet3DView::MicParts::addMicStand3D (const RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY, bool isShort)
 {
     const C dark (0xFF1C1F24), chrome (0xFFB8C2CC);
     const auto line = [&view] (Vec3 a, Vec3 b, C colour, float width) { view.pushLine3D (a, b, colour, width, -0.002f); };
@@ -143,7 +158,7 @@ void addMicStand3D (RotaryCabinet3DView& view, Vec3 mount, Vec3 base, float topY
 }
 
 // The screen point of a microphone, kept from the last frame while it stands behind the eye.
-void recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& handle)
+void RotaryCabinet3DView::MicParts::recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& handle)
 {
     const auto c = view.emitter.camera.toCamera (p);
     if (c.z > 0.16f)
@@ -151,7 +166,7 @@ void recordHandle (const RotaryCabinet3DView& view, Vec3 p, juce::Point<float>& 
 }
 
 // The horn microphone's body in the selected set; returns its capsule front.
-Vec3 addHornMicBody (RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, const MicFrame& m)
+Vec3 RotaryCabinet3DView::MicParts::addHornMicBody (const RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, const MicFrame& m)
 {
     const auto at = [p, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return p + (m.f * kf + (m.u * ku + m.r * kr)); };
     if (set == 0)
@@ -193,7 +208,7 @@ Vec3 addHornMicBody (RotaryCabinet3DView& view, int set, Vec3 p, Vec3 mount, con
 }
 
 // The drum microphone's body in the selected set; returns its capsule front.
-Vec3 addDrumMicBody (RotaryCabinet3DView& view, int set, Vec3 d, Vec3 mount, const MicFrame& m)
+Vec3 RotaryCabinet3DView::MicParts::addDrumMicBody (const RotaryCabinet3DView& view, int set, Vec3 d, Vec3 mount, const MicFrame& m)
 {
     const auto at = [d, &m] (float kf, float ku = 0.0f, float kr = 0.0f) { return d + (m.f * kf + (m.u * ku + m.r * kr)); };
     if (set == 0)
@@ -225,7 +240,6 @@ Vec3 addDrumMicBody (RotaryCabinet3DView& view, int set, Vec3 d, Vec3 mount, con
     view.pushLine3D (mount, at (0.0f, -0.13f), C (0xFFB8C2CC), 0.018f, -0.002f);
     return at (0.04f, 0.02f);
 }
-} // namespace
 
 void RotaryCabinet3DView::buildVirtualStudioMics3D()
 {
@@ -252,8 +266,8 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
         // The stand stands 0.34 farther out than the microphone, seen from the cabinet's centre line.
         const auto L = std::sqrt (p.x * p.x + (p.z - 0.02f) * (p.z - 0.02f));
         const auto out = L * L <= 1.0e-10f ? 0.0f : 0.34f / L;
-        addMicStand3D (*this, mount, { p.x + out * p.x, kFloorY, p.z + out * (p.z - 0.02f) }, 1.18f, false);
-        const auto capsule = addHornMicBody (*this, set, p, mount, frame);
+        MicParts::addMicStand3D (*this, mount, { p.x + out * p.x, kFloorY, p.z + out * (p.z - 0.02f) }, 1.18f, false);
+        const auto capsule = MicParts::addHornMicBody (*this, set, p, mount, frame);
         if (state.rotaryEnabled)
         {
             const C beam (isLeft ? 0xFF5CE1FF : 0xFFFFB84D);
@@ -261,15 +275,15 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
             if (k > 0.04f)
                 pushGlow3D (capsule, 0.15f, beam.withAlpha (0.22f + 0.5f * k), -0.016f);
         }
-        recordHandle (*this, p, micHandlePoints[isLeft ? 0 : 1]);
+        MicParts::recordHandle (*this, p, micHandlePoints[isLeft ? 0 : 1]);
     }
 
     const auto D = micAnchor3;
     const auto frame = aimedFrame (D, { kDrumAxisX, kDrumMicY, kDrumAxisZ });
     const auto k = facing (state.drumAngle, std::atan2 (D.x - kDrumAxisX, D.z - kDrumAxisZ)) * std::min (1.0f, 2.0f * state.outputMeter + 0.22f);
     const auto mount = D - frame.f * 0.1f - Vec3 { 0.0f, 0.08f, 0.0f };
-    addMicStand3D (*this, mount, { D.x - 0.14f, kFloorY, D.z - 0.24f }, -1.48f, true);
-    const auto capsule = addDrumMicBody (*this, set, D, mount, frame);
+    MicParts::addMicStand3D (*this, mount, { D.x - 0.14f, kFloorY, D.z - 0.24f }, -1.48f, true);
+    const auto capsule = MicParts::addDrumMicBody (*this, set, D, mount, frame);
     if (state.rotaryEnabled)
     {
         const C beam (0xFFFF8C42);
@@ -277,7 +291,7 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
         if (k > 0.04f)
             pushGlow3D (capsule, 0.16f, beam.withAlpha (0.2f + 0.46f * k), -0.016f);
     }
-    recordHandle (*this, D, micHandlePoints[2]);
+    MicParts::recordHandle (*this, D, micHandlePoints[2]);
 
     // The DI box to the cabinet's right rear, lit while the direct blend is raised.
     const auto blend = state.kestroDirectDiBlend;
@@ -288,8 +302,8 @@ void RotaryCabinet3DView::buildVirtualStudioMics3D()
     pushClippedPoly3D (plate, 4, shadeSurface (C (0xFFD49B44), { 0.83f, -1.708f, -1.18f }, { 0.0f, -0.0252f, 0.0f }, 0.5f), kNone, -0.006f);
     pushLine3D ({ 1.18f, -1.9f, -1.48f }, { 0.95f, -1.77f, -1.2f }, C (0xFF3A2719), 0.022f, -0.002f);
     pushLine3D ({ 0.78f, -1.76f, -1.08f }, { 0.75f, -1.69f, -0.96f }, C (0xFF3A2719), 0.022f, -0.002f);
-    addOrientedCylinder3D (*this, { 0.83f, -1.77f, -1.28f }, { 0.83f, -1.77f, -1.36f }, 0.02f, 0.018f, 8, C (0xFFCFD8E2), C (0xFF1C1F24), false, true,
-                           -0.006f, 0.52f);
+    MicParts::addOrientedCylinder3D (*this, { 0.83f, -1.77f, -1.28f }, { 0.83f, -1.77f, -1.36f }, 0.02f, 0.018f, 8, C (0xFFCFD8E2),
+                                     C (0xFF1C1F24), false, true, -0.006f, 0.52f);
     pushLine3D ({ 0.83f, -1.77f, -1.36f }, { 0.66f, -1.94f, -1.56f }, C (live ? 0xFF24485C : 0xFF16181C), 0.015f, -0.002f);
     if (live)
     {
