@@ -28,8 +28,6 @@ public:
     static constexpr int kNumContacts = kNumDrawbars;
     static constexpr int kNumManualKeys = 61;
     static constexpr int kFirstNote = 36;
-    static constexpr int kMaxTags = 10;
-    static constexpr int kNumPartLabels = 10;
 
     // Until the deck's first tick the view shows this record.
     struct State
@@ -49,6 +47,38 @@ public:
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
         float keyClickPeakLevel = 0.0f;
     };
+
+    KeyClick3DView();
+    ~KeyClick3DView() override;
+
+    void setState (const State& newState);
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+    // Ends an audition the user is holding; the deck calls it when the tab is left.
+    void releaseAuditionKeyIfHeld();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (float)> onKeyClickLevelChanged;
+    std::function<void (float)> onClickColorChanged;
+    std::function<void (float)> onClickScrubChanged;
+    std::function<void (float)> onClickReleaseChanged;
+    std::function<void (float)> onVelToClickChanged;
+    std::function<void (int note, float velocity, bool down)> onAuditionKey;
+
+private:
+    friend struct KeyClick3DViewTestAccess;
+
+    static constexpr int kMaxTags = 10;
+    static constexpr int kNumPartLabels = 10;
 
     // One drawn face of a key on the screen: its outline (a triangle repeats its last corner) and the
     // inverse camera depth across it, 1 / depth = a x + b y + c, so overlapping faces can be told apart.
@@ -101,24 +131,6 @@ public:
                                                                              0xffe0bd3c, 0xff5ca85c, 0xff4a88cc,
                                                                              0xff9466c4, 0xff9aa0a8, 0xffe4dfd4 };
 
-    KeyClick3DView();
-    ~KeyClick3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-    // Ends an audition the user is holding; the deck calls it when the tab is left.
-    void releaseAuditionKeyIfHeld();
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
-    void visibilityChanged() override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
     void timerCallback() override;
 
     // Key model (KeyClickKeyModel.cpp).
@@ -198,13 +210,6 @@ public:
     float barValue (int bar) const;
     void restartTimer();
 
-    std::function<void (float)> onKeyClickLevelChanged;
-    std::function<void (float)> onClickColorChanged;
-    std::function<void (float)> onClickScrubChanged;
-    std::function<void (float)> onClickReleaseChanged;
-    std::function<void (float)> onVelToClickChanged;
-    std::function<void (int note, float velocity, bool down)> onAuditionKey;
-
     bool tagsEnabled = false;
     State state;
 
@@ -275,7 +280,6 @@ public:
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyClick3DView)
 };
 } // namespace qrv::ui3d
