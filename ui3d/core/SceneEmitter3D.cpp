@@ -100,19 +100,21 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     if (colour.getAlpha() == 0)
         return;
     const auto& s = *style;
+    const Vec3 wa = modelRolled ? turnedByRoll (a) : a;
+    const Vec3 wb = modelRolled ? turnedByRoll (b) : b;
     SoftwareZBuffer3D::ScreenVert s0, s1;
     // Most lines lie wholly in front of the near plane: their ends go to camera space once and are projected
     // as they are, the same points the clipper gives for them, without its branches.
-    const Vec3 c0 = camera.toCamera (rolled (a)), c1 = camera.toCamera (rolled (b));
+    const Vec3 c0 = camera.toCamera (wa), c1 = camera.toCamera (wb);
     if (c0.z >= s.nearPlane && c1.z >= s.nearPlane)
     {
-        if (! (c0.z > s.lineDropDepth && c1.z > s.lineDropDepth))
+        if (! (std::min (c0.z, c1.z) > s.lineDropDepth))
             return;
         const auto p0 = camera.projectCamera (c0), p1 = camera.projectCamera (c1);
         s0 = { p0.x, p0.y, c0.z };
         s1 = { p1.x, p1.y, c1.z };
     }
-    else if (! NearPlaneClipper3D::clipLine (camera, s, rolled (a), rolled (b), s0, s1))
+    else if (! NearPlaneClipper3D::clipLine (camera, s, wa, wb, s0, s1))
     {
         return;
     }
