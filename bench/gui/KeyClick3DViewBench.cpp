@@ -24,7 +24,7 @@ void setUpBusyFrame (KeyClick3DView& view)
     for (int i = 0; i < KeyClick3DView::kNumWindowSlots; ++i)
     {
         inside.keyTravel()[(size_t) i] = 0.5f;
-        for (int j = 0; j < KeyClick3DView::kNumContacts; ++j)
+        for (int j = 0; j < KeyClick3DViewTestAccess::kNumContacts; ++j)
         {
             inside.contactMade()[(size_t) i][(size_t) j] = true;
             inside.contactSpark()[(size_t) i][(size_t) j] = 1.0f;
@@ -79,7 +79,7 @@ void countPlayerFrame (benchmark::State& state, KeyClick3DView& view)
     {
         if (((kPlayerChordSlots >> i) & 1u) != 0)
             lowestHeldTravel = std::min (lowestHeldTravel, inside.keyTravel()[(size_t) i]);
-        for (int j = 0; j < KeyClick3DView::kNumContacts; ++j)
+        for (int j = 0; j < KeyClick3DViewTestAccess::kNumContacts; ++j)
         {
             made += inside.contactMade()[(size_t) i][(size_t) j] ? 1 : 0;
             sparking += inside.contactSpark()[(size_t) i][(size_t) j] > 0.015f ? 1 : 0;

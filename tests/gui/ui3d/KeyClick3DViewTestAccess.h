@@ -12,6 +12,7 @@ struct KeyClick3DViewTestAccess
     using View = KeyClick3DView;
     using KeyHitFace = View::KeyHitFace;
     using KeyHitShape = View::KeyHitShape;
+    static constexpr int kNumContacts = View::kNumContacts;
     static constexpr int kMaxTags = View::kMaxTags;
     static constexpr auto& kVisSemis = View::kVisSemis;
     static constexpr auto& kOrlemWireHex = View::kOrlemWireHex;

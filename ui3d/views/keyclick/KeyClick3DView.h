@@ -24,10 +24,8 @@ struct ReturnSpringShape;
 class KeyClick3DView : public juce::Component, public juce::Timer
 {
 public:
-    static constexpr int kNumWindowSlots = 22;
-    static constexpr int kNumContacts = kNumDrawbars;
+    static constexpr int kNumWindowSlots = 22;   // keys shown at once
     static constexpr int kNumManualKeys = 61;
-    static constexpr int kFirstNote = 36;
 
     // Until the deck's first tick the view shows this record.
     struct State
@@ -77,6 +75,8 @@ public:
 private:
     friend struct KeyClick3DViewTestAccess;
 
+    static constexpr int kNumContacts = kNumDrawbars;
+    static constexpr int kFirstNote = 36;
     static constexpr int kMaxTags = 10;
     static constexpr int kNumPartLabels = 10;
 
