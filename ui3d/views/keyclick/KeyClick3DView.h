@@ -8,6 +8,7 @@
 
 #include "engine/OrganConstants.h"
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OverlayTextLine.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -267,6 +268,14 @@ private:
     std::array<juce::String, 5> barLabels;
     std::array<juce::String, kNumContacts> busbarOhmLabels;
     juce::String holdStatusText { "HOLDING KEY - 9 BUS" }, keyReadoutText, busbarHeaderText;
+
+    // The overlays' text lines, each keeping its glyph layout from paint to paint.
+    mutable std::array<OverlayTextLine, 3> cameraPresetText;
+    mutable std::array<OverlayTextLine, 4> characterPresetText;
+    mutable OverlayTextLine keyReadoutLine, testButtonLine, insetHeaderLine;
+    mutable std::array<OverlayTextLine, 5> barText;
+    mutable std::array<OverlayTextLine, 4> columnHeadingText;
+    mutable std::array<OverlayTextLine, kNumContacts> footageText, ohmText;
 
     // Values the readouts were last built from.
     std::array<int, 5> shownBarPercent { -1, -1, -1, -1, -1 };
