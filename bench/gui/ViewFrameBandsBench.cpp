@@ -3,6 +3,7 @@
 #include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "tests/gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "tests/gui/ui3d/ScannerTestAccess.h"
 #include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
@@ -17,6 +18,10 @@ using qrv::ui3d::ViewTab;
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::QvConsoleInterior3DView& view)
 {
     return qrv::ui3d::QvConsoleInterior3DViewTestAccess (view).getZBuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::KeyClick3DView& view)
+{
+    return qrv::ui3d::KeyClick3DViewTestAccess (view).zbuffer();
 }
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
 {

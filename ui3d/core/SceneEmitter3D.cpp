@@ -99,9 +99,25 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
         observer->line (a, b, colour, width, perspectiveWidth, depthBias, moduleIndex);
     if (colour.getAlpha() == 0)
         return;
+    const auto& s = *style;
+    const Vec3 wa = modelRolled ? turnedByRoll (a) : a;
+    const Vec3 wb = modelRolled ? turnedByRoll (b) : b;
     SoftwareZBuffer3D::ScreenVert s0, s1;
-    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
+    // Most lines lie wholly in front of the near plane: their ends go to camera space once and are projected
+    // as they are, the same points the clipper gives for them, without its branches.
+    const Vec3 c0 = camera.toCamera (wa), c1 = camera.toCamera (wb);
+    if (c0.z >= s.nearPlane && c1.z >= s.nearPlane)
+    {
+        if (! (std::min (c0.z, c1.z) > s.lineDropDepth))
+            return;
+        const auto p0 = camera.projectCamera (c0), p1 = camera.projectCamera (c1);
+        s0 = { p0.x, p0.y, c0.z };
+        s1 = { p1.x, p1.y, c1.z };
+    }
+    else if (! NearPlaneClipper3D::clipLine (camera, s, wa, wb, s0, s1))
+    {
         return;
+    }
     if (moduleIndex != 0)
     {
         growHitBox (moduleIndex, { s0.x, s0.y });
@@ -110,16 +126,16 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     float w = width;
     if (perspectiveWidth)
     {
-        const auto& s = *style;
+        const float focal = camera.focal;
         if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
         {
-            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (camera.focal / s0.depth + camera.focal / s1.depth) * 0.5f)
+            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (focal / s0.depth + focal / s1.depth) * 0.5f)
                              : s.lineWidthMin;
         }
         else
         {
             const float meanDepth = 0.5f * (s0.depth + s1.depth);
-            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * camera.focal / meanDepth : 1.0f);
+            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
         }
     }
     zbuffer->drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);

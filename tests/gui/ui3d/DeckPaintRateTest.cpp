@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
@@ -66,7 +67,7 @@ struct PacedDeck : DeckFixture
             return;
         switch (deck->activeTab)
         {
-            case ViewTab::KeyClick: deck->keyClickView.timerCallback(); break;
+            case ViewTab::KeyClick: qrv::ui3d::KeyClick3DViewTestAccess (deck->keyClickView).timerCallback(); break;
             case ViewTab::Scanner: qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).timerCallback(); break;
             case ViewTab::Preamp: qrv::ui3d::TubePreamp3DViewTestAccess (deck->preampView).timerCallback(); break;
             case ViewTab::Reverb: deck->reverbView.timerCallback(); break;

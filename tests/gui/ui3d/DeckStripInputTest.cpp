@@ -1,5 +1,6 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
@@ -24,7 +25,7 @@ std::array<juce::Component*, 7> views (Deck& d)
 
 std::array<bool, 7> viewTags (Deck& d)
 {
-    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled,
+    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, qrv::ui3d::KeyClick3DViewTestAccess (d.keyClickView).tagsEnabled(),
              ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
              d.rotaryView.tagsEnabled };
 }
@@ -121,8 +122,9 @@ TEST (DeckStripInput, LeavingTheKeyClickTabReleasesAHeldAudition)
     deck.keyClickView.onAuditionKey = [&calls] (int note, float velocity, bool down) { calls.push_back ({ note, velocity, down }); };
 
     // Held while another tab is left: untouched.
-    deck.keyClickView.auditionHeld = true;
-    deck.keyClickView.auditionNote = 67;
+    const qrv::ui3d::KeyClick3DViewTestAccess keyClick (deck.keyClickView);
+    keyClick.auditionHeld() = true;
+    keyClick.auditionNote() = 67;
     deck.setViewTab (ViewTab::Reverb);
     EXPECT_TRUE (calls.empty());
 
@@ -131,7 +133,7 @@ TEST (DeckStripInput, LeavingTheKeyClickTabReleasesAHeldAudition)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].note, 67);
     EXPECT_FALSE (calls[0].down);
-    EXPECT_FALSE (deck.keyClickView.auditionHeld);
+    EXPECT_FALSE (keyClick.auditionHeld());
 }
 
 TEST (DeckStripInput, RotaryTabReadsRc3FromTheTickAfterTheCabinetChanges)

@@ -4,6 +4,7 @@
 // loops this processor runs, which must all give the same frame.
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ScannerTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
@@ -330,15 +331,16 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
     auto view = std::make_unique<KeyClick3DView>();
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
+    KeyClick3DViewTestAccess inside (*view);
     // No frame is drawn yet, so no key is under the press and it moves the camera.
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
         switch (look)
         {
             case Look::live:
             {
-                auto s = view->state;
+                auto s = inside.state();
                 s.anyKeyActive = true;
                 s.activeKeyMask = (1ull << 24) | (1ull << 28) | (1ull << 31) | (1ull << 36);
                 s.lastKeyIndex = 36;
@@ -351,8 +353,8 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
                 }
                 break;
             }
-            case Look::alternate1: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[1].getCentre()); break;
-            case Look::alternate2: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[2].getCentre()); break;
+            case Look::alternate1: qrvtest::MouseDriver (*view).click (inside.cameraPresetRects()[1].getCentre()); break;
+            case Look::alternate2: qrvtest::MouseDriver (*view).click (inside.cameraPresetRects()[2].getCentre()); break;
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -365,8 +367,8 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
     }
     // The camera glides to the goals the gestures and presets set.
     if (look != Look::live)
-        runTimer (*view, clock, 240);
-    auto* zbuffer = &view->zbuffer;
+        runTimer (inside, clock, 240);
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

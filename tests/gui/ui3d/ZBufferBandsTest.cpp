@@ -1,5 +1,6 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
@@ -18,6 +19,7 @@
 // and no thread left behind when the views go.
 namespace
 {
+using qrv::ui3d::KeyClick3DViewTestAccess;
 using qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using qrv::ui3d::SoftwareZBuffer3D;
@@ -48,7 +50,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
     {
         case ViewTab::Console: return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
         case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
-        case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
+        case ViewTab::KeyClick: return KeyClick3DViewTestAccess (deck.keyClickView).zbuffer();
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
         case ViewTab::Reverb: return deck.reverbView.zbuffer;
