@@ -24,11 +24,8 @@ protected:
     void SetUp() override
     {
         SpringReverbViewTest::SetUp();
-        view->cosYaw = view->cosPitch = 1.0f;
-        view->sinYaw = view->sinPitch = 0.0f;
-        view->centre = { 0.0f, 0.0f };
-        view->focal = 1000.0f;
-        view->eye = { 0.0f, 0.0f, 6.85f };
+        view->yaw = view->pitch = 0.0f;
+        setupCamera();
         view->zbuffer.beginFrame ({ 0, 0, 400, 300 }, juce::Colours::black, juce::Colours::black);
         view->zbuffer.setRecorder (&recorder);
     }
@@ -39,6 +36,14 @@ protected:
     }
 
     static float atDepth (float depth) { return 6.85f - depth; }
+
+    // The frame's camera and glows from the view's state, with the screen centre at 0 and focal 1000.
+    void setupCamera() const
+    {
+        view->computeFrameCamera();
+        view->emitter.camera.centre = { 0.0f, 0.0f };
+        view->emitter.camera.focal = 1000.0f;
+    }
 
     Recorder recorder;
 };
@@ -140,8 +145,10 @@ TEST_F (ReverbEmitKitTest, DriveGlowWarmsNearbySurfaces)
     const Vec3 near { 0.0f, 1.38f + 0.5f, 0.08f };  // 0.5 from the drive glow centre
     view->reverbMix = 0.49f;
     view->driveGlow = 0.0f;
+    setupCamera();
     const auto cold = view->shadeSurface (black, near, { 0, 0, 1 }, 0.0f);
     view->driveGlow = 1.0f;
+    setupCamera();
     const auto warm = view->shadeSurface (black, near, { 0, 0, 1 }, 0.0f);
     const float d = 0.24f * (0.22f + 0.78f * 0.49f) * (1.0f - 0.25f / 0.75f) * (1.0f - 0.25f / 0.75f);
     EXPECT_NEAR (warm.getFloatRed() - cold.getFloatRed(), d, 1.5f / 255.0f);
@@ -149,6 +156,7 @@ TEST_F (ReverbEmitKitTest, DriveGlowWarmsNearbySurfaces)
     EXPECT_NEAR (warm.getFloatGreen() - cold.getFloatGreen(), 0.42f * d, 1.5f / 255.0f);
     // Far from both glows nothing changes; alpha is kept.
     view->driveGlow = 1.0f;
+    setupCamera();
     EXPECT_EQ (view->shadeSurface (black, { 0, -3, 0 }, { 0, 0, 1 }, 0.0f), view->shadeSurface (black, { 0, -3.1f, 0 }, { 0, 0, 1 }, 0.0f));
     EXPECT_EQ (view->shadeSurface (juce::Colour (0x80ffffff), { 0, 0, 0 }, { 0, 0, 1 }, 0.0f).getAlpha(), 0x80);
 }
@@ -157,13 +165,17 @@ TEST_F (ReverbEmitKitTest, BenchTurnsTheNormalsButNotTheGlowCentres)
 {
     const juce::Colour base (0xff808080);
     view->benchLayout = false;
+    setupCamera();
     const auto vertSide = view->shadeSurface (base, { 3, 3, 3 }, { -1, 0, 0 }, 0.4f);
     view->benchLayout = true;
+    setupCamera();
     EXPECT_EQ (view->shadeSurface (base, { 3, 3, 3 }, { 0, 1, 0 }, 0.4f), vertSide);
 
     view->driveGlow = 1.0f;
+    setupCamera();
     const auto lit = view->shadeSurface (juce::Colour (0xff000000), { 0.0f, 1.38f, 0.08f }, { 0, 0, 1 }, 0.0f);
     view->driveGlow = 0.0f;
+    setupCamera();
     const auto unlit = view->shadeSurface (juce::Colour (0xff000000), { 0.0f, 1.38f, 0.08f }, { 0, 0, 1 }, 0.0f);
     EXPECT_GT (lit.getRed(), unlit.getRed() + 20);
 }

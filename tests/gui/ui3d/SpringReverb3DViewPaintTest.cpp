@@ -102,8 +102,8 @@ std::vector<bool> badgesShown (SpringReverb3DView& view, const std::vector<Callo
     std::vector<bool> shown;
     for (const auto& r : rows)
     {
-        const auto c = view.transformToCamera (view.calloutAnchors[(size_t) r.anchor]);
-        const auto badge = widgets.layoutCalloutBadge (view.viewportRect, { view.projectCameraPoint (c), c.depth }, r.dx, r.dy,
+        const auto c = view.emitter.camera.toCamera (view.calloutAnchors[(size_t) r.anchor]);
+        const auto badge = widgets.layoutCalloutBadge (view.viewportRect, { view.emitter.camera.projectCamera (c), c.z }, r.dx, r.dy,
                                                        view.calloutLabel (r.anchor).length());
         const juce::Rectangle<int> strip ((int) badge.badge.getX() + 4, (int) badge.badge.getY() + 6, (int) badge.badge.getWidth() - 8, 3);
         shown.push_back (badge.visible && changedPixels (plain, tagged, strip) > strip.getWidth() / 2);
@@ -176,8 +176,8 @@ TEST_F (SpringReverbViewTest, StationaryAuxWidensTheBlueRcaBadge)
     view->setState (s);
     const auto stationary = qrvtest::render (*view);
 
-    const auto c = view->transformToCamera (view->calloutAnchors[SpringReverb3DView::blueRcaAnchor]);
-    const auto anchor = view->projectCameraPoint (c);
+    float depth = 0.0f;
+    const auto anchor = view->emitter.camera.project (view->calloutAnchors[SpringReverb3DView::blueRcaAnchor], depth);
     // "BLUE RCA -> PRE-ROTARY" ends at 12 + 5.1 x 22 px, "BLUE RCA -> STATIONARY AUX" at 12 + 5.1 x 26.
     const juce::Rectangle<int> extra ((int) (anchor.x - 132 + 128), (int) anchor.y + 4 + 2, 14, 10);
     EXPECT_GT (changedPixels (preRotary, stationary, extra), 30);

@@ -216,11 +216,14 @@ TEST_F (SpringReverbViewTest, LayoutShrinksWithTheComponent)
 
 TEST_F (SpringReverbViewTest, CameraProjectsTheTankAsLaidOut)
 {
-    auto project = [this] (SpringReverb3DView::Vec3 p) { return view->projectCameraPoint (view->transformToCamera (p)); };
+    auto project = [this] (SpringReverb3DView::Vec3 p) {
+        float depth = 0.0f;
+        return view->emitter.camera.project (p, depth);
+    };
 
     view->refreshSpringSpineScreenPts();
-    EXPECT_NEAR (view->focal, 695.76f, 0.01f);
-    EXPECT_EQ (view->centre, juce::Point<float> (600.0f, 223.0f));
+    EXPECT_NEAR (view->emitter.camera.focal, 695.76f, 0.01f);
+    EXPECT_EQ (view->emitter.camera.centre, juce::Point<float> (600.0f, 223.0f));
     const auto drive = project ({ 0.0f, 1.44f, 0.11f });
     EXPECT_NEAR (drive.x, 596.1f, 0.1f);
     EXPECT_NEAR (drive.y, 73.1f, 0.1f);
@@ -234,7 +237,7 @@ TEST_F (SpringReverbViewTest, CameraProjectsTheTankAsLaidOut)
     view->yaw = -0.24f;
     view->pitch = 0.22f;
     view->refreshSpringSpineScreenPts();
-    EXPECT_NEAR (view->focal, 1092.7f, 0.01f);
+    EXPECT_NEAR (view->emitter.camera.focal, 1092.7f, 0.01f);
     const auto driveEnd = project ({ 0.0f, 1.19f, 0.015f });
     EXPECT_NEAR (driveEnd.x, 421.9f, 0.1f);
     EXPECT_NEAR (driveEnd.y, 214.0f, 0.1f);

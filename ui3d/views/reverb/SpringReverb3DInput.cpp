@@ -35,11 +35,7 @@ void SpringReverb3DView::refreshSpringSpineScreenPts() const
     for (int i = 0; i < kSpringCount; ++i)
     {
         const float x = lateral + kSpringX[(size_t) i];
-        const auto a = transformToCamera ({ x, panSwayAxial + 1.19f, 0.015f });
-        const auto b = transformToCamera ({ x, panSwayAxial - 1.19f, 0.015f });
-        spineScreenValid[(size_t) i] = a.depth > kAnchorDepthLimit && b.depth > kAnchorDepthLimit;
-        spineScreenStart[(size_t) i] = projectCameraPoint (a);
-        spineScreenEnd[(size_t) i] = projectCameraPoint (b);
+        projectSpringSpine (i, { x, panSwayAxial + 1.19f, 0.015f }, { x, panSwayAxial - 1.19f, 0.015f });
     }
 }
 
