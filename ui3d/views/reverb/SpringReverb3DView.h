@@ -21,7 +21,7 @@ namespace qrv::ui3d
 // through onSpringPluck, in the audio tank. The deck fills its State on every tick while the tab
 // is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest.
 // Message thread only: the deck's tick, the timer and the mouse handlers.
-class SpringReverb3DView : public juce::Component, public juce::Timer
+class SpringReverb3DView : public juce::Component, private juce::Timer
 {
 public:
     struct State
@@ -71,12 +71,6 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
-    // Wave simulation.
-    bool stepSpringWavePhysics (float dt);
-    void injectWaveImpulse (float strength, int spring, float position);
-    void triggerBoingImpulse (int spring, float position);
-    void timerCallback() override;
-
     // Component.
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -86,6 +80,22 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+
+    // Slots, bound by the deck.
+    std::function<void (bool on)> onReverbToggled;
+    std::function<void (float mix)> onReverbMixChanged;
+    std::function<void (float decay)> onReverbDecayChanged;
+    std::function<void (bool on)> onStationaryAuxToggled;
+    std::function<void (int spring, float position, float strength)> onSpringPluck;  // spring -1 = whole tank
+
+private:
+    friend struct SpringReverb3DViewTestAccess;
+
+    // Wave simulation.
+    bool stepSpringWavePhysics (float dt);
+    void injectWaveImpulse (float strength, int spring, float position);
+    void triggerBoingImpulse (int spring, float position);
+    void timerCallback() override;
 
     void updateLayoutRects();
     void applyMixFromPoint (float x);
@@ -129,13 +139,6 @@ public:
     void buildDriveAndPickupTransducers3D (float endY, float direction) const;
     void buildThreeHelicalTransmissionSprings3D() const;
     void buildBraidedRcaJacksAndLeads3D (float endY) const;
-
-    // Slots, bound by the deck.
-    std::function<void (bool on)> onReverbToggled;
-    std::function<void (float mix)> onReverbMixChanged;
-    std::function<void (float decay)> onReverbDecayChanged;
-    std::function<void (bool on)> onStationaryAuxToggled;
-    std::function<void (int spring, float position, float strength)> onSpringPluck;  // spring -1 = whole tank
 
     // Copies of the deck's state; mix, decay and enable are also edited by the footer.
     bool reverbEnabled = true;
@@ -190,7 +193,6 @@ public:
     // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
     float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }
 
-private:
     // The screen ends of one spring's spine, for the pick; valid only when both lie beyond the anchor depth.
     void projectSpringSpine (int spring, const Vec3& driveEnd, const Vec3& pickupEnd) const;
     void moveSwayingAnchors() const;
