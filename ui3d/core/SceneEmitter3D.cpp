@@ -72,11 +72,15 @@ Vec3 SceneEmitter3D::halfVector() const noexcept
 std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
-    if (s.lightFrame == EmitterStyle3D::LightFrame::camera)
-        return litFacingCamera (base, normal, specular);
+    const bool facingCamera = s.lightFrame == EmitterStyle3D::LightFrame::camera;
     if (s.normalisesNormals)
-        normal = normalised (normal);
+    {
+        const float lengthSquared = dot (normal, normal);
+        normal = lengthSquared > 1e-10f ? normal * (1.0f / std::sqrt (lengthSquared)) : Vec3 { s.shortNormal[0], s.shortNormal[1], s.shortNormal[2] };
+    }
     normal = rolledNormal (normal);
+    if (facingCamera)
+        normal = camera.directionToCamera (normal);
     const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
     const float nDotL = dot (normal, light);
     float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
@@ -87,30 +91,7 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
     }
     if (s.backLight != 0.0f)
         k = k - s.backLight * std::max (-nDotL, 0.0f);
-    const float glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
-    const auto& tint = s.specularTint;
-    return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
-}
-
-std::array<float, 3> SceneEmitter3D::litFacingCamera (juce::Colour base, Vec3 normal, float specular) const
-{
-    const auto& s = *style;
-    if (s.normalisesNormals)
-    {
-        const float lengthSquared = dot (normal, normal);
-        normal = lengthSquared > 1e-10f ? normal * (1.0f / std::sqrt (lengthSquared)) : Vec3 { s.shortNormal[0], s.shortNormal[1], s.shortNormal[2] };
-    }
-    const Vec3 n = camera.directionToCamera (rolledNormal (normal));
-    const float nDotL = dot (n, { s.keyLight.x, s.keyLight.y, s.keyLight.z });
-    float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
-    for (int i = 0; i < s.fillLightCount; ++i)
-    {
-        const auto& fill = s.fillLights[(size_t) i];
-        k = k + fill.weight * std::max (dot (n, { fill.x, fill.y, fill.z }), 0.0f);
-    }
-    if (s.backLight != 0.0f)
-        k = k - s.backLight * std::max (-nDotL, 0.0f);
-    const float toHighlight = dot (n, { s.specularLight.x, s.specularLight.y, s.specularLight.z });
+    const float toHighlight = dot (normal, facingCamera ? Vec3 { s.specularLight.x, s.specularLight.y, s.specularLight.z } : halfVector());
     float glint = 0.0f;
     if (s.specularPowerBy == EmitterStyle3D::SpecularPowerBy::cubedSquare)
     {

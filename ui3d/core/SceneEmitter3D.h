@@ -107,7 +107,6 @@ private:
     Vec3 rolledNormal (Vec3 n) const noexcept;
     // Red, green and blue of a lit surface before they are held to 0..1.
     std::array<float, 3> lit (juce::Colour base, Vec3 normal, float specular) const;
-    std::array<float, 3> litFacingCamera (juce::Colour base, Vec3 normal, float specular) const;
     void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
     // The key light's half vector for the camera as it stands, worked out again only when the eye or target moved.
     Vec3 halfVector() const noexcept;
