@@ -5,6 +5,7 @@
 #include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "tests/gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "tests/gui/ui3d/ScannerTestAccess.h"
+#include "tests/gui/ui3d/SpringReverb3DViewTestAccess.h"
 #include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
@@ -30,6 +31,10 @@ qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TubePreamp3DView& view)
 {
     return qrv::ui3d::TubePreamp3DViewTestAccess (view).zbuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::SpringReverb3DView& view)
+{
+    return qrv::ui3d::SpringReverb3DViewTestAccess (view).zbuffer();
 }
 template <typename View>
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (View& view) { return view.zbuffer; }

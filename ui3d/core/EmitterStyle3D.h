@@ -97,6 +97,26 @@ struct EmitterStyle3D
     float boxTopSpecular = 1.2f;             // the top face's specular factor (the bottom's is 0.4)
 
     float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
+
+    // How a world point reaches camera space: through the eye and the basis vectors, or turned about the
+    // orbit centre by yaw and then pitch, the eye distance less its nearness being its depth (the eye then
+    // stands at the mirrored orbit's place, and the basis vectors are not used).
+    enum class CameraForm { basis, turnedAboutTarget };
+    // Lights that stand in the world, with the highlight on the key light's half vector; or lights that turn
+    // with the camera: the normal goes to camera space (x right, y up, z towards the eye) and the highlight
+    // comes from specularLight.
+    enum class LightFrame { world, camera };
+    // The highlight's power: the library's pow, or the sixth power as the cube of the square.
+    enum class SpecularPowerBy { libraryPow, cubedSquare };
+
+    CameraForm cameraForm = CameraForm::basis;
+    bool alternateLayoutQuarterTurn = false;  // the alternative layout lays the model on its side: (x, y) is seen as (-y, x)
+    // The focal rule's factors under the alternative layout; 0 keeps the usual ones.
+    float alternateFocalWidthFactor = 0.0f, alternateFocalHeightFactor = 0.0f;
+    LightFrame lightFrame = LightFrame::world;
+    Light specularLight {};                   // camera-frame lighting: unit direction of the highlight's light
+    SpecularPowerBy specularPowerBy = SpecularPowerBy::libraryPow;
+    std::array<float, 3> shortNormal { 0.0f, 1.0f, 0.0f };  // camera-frame lighting: how a normal too short to have a direction is lit
 };
 
 // The rows of the style table, one per view that draws through SceneEmitter3D.
@@ -211,13 +231,45 @@ constexpr EmitterStyle3D tubePreamp()
     return s;
 }
 
+// The spring reverb: an orbit about the tank centre that turns its points, zoom on the focal length, a bench
+// layout that lays the tank on its side; three lights fixed to the camera; lines always as wide as their
+// perspective, clipped in camera space without snapping cut points to the plane; quadrilaterals at most.
 constexpr EmitterStyle3D springReverb()
 {
     EmitterStyle3D s;
     s.nearPlane = 0.24f;
     s.lineWidthMin = 0.85f;
     s.lineWidthMax = 11.0f;
+    s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
     s.eyeDistance = 6.85f;
+    s.cameraForm = EmitterStyle3D::CameraForm::turnedAboutTarget;
+    s.focalWidthFactor = 1.62f;
+    s.focalHeightFactor = 1.56f;
+    s.alternateFocalWidthFactor = 1.18f;
+    s.alternateFocalHeightFactor = 2.45f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.alternateLayoutQuarterTurn = true;
+    // Unit directions of (-0.34, 0.68, 0.65), (0.56, -0.2, 0.8) and (-0.22, 0.54, 0.66), to the last bit.
+    s.lightFrame = EmitterStyle3D::LightFrame::camera;
+    s.keyLight = { -0.339915037f, 0.679830074f, 0.649837554f, 0.5f };
+    s.fillLights = { { { 0.561800659f, -0.200643092f, 0.80257237f, 0.15f }, {} } };
+    s.fillLightCount = 1;
+    s.specularLight = { -0.249806523f, 0.613161504f, 0.74941957f, 1.0f };
+    s.ambient = 0.44f;
+    s.backLight = 0.0f;
+    s.normalisesNormals = true;
+    s.shortNormal = { 0.0f, 0.0f, 1.0f };
+    s.specularPowerBy = EmitterStyle3D::SpecularPowerBy::cubedSquare;
+    s.specularTint = { 1.0f, 0.94f, 0.86f };
+    s.glowRadiusMin = 2.0f;
+    s.glowRadiusMax = 130.0f;
+    s.skipsInvisibleGlow = false;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
+    s.minCrossingSpan = 1e-6f;
+    s.maxPolygonPoints = 4;
+    s.longPolygon = EmitterStyle3D::LongPolygon::cut;
+    s.skipsTransparentFill = true;
     return s;
 }
 

@@ -8,33 +8,52 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
                            juce::Rectangle<float> viewport, bool alternateLayout) noexcept
 {
     const bool zoomMovesEye = style.zoomActsOn == EmitterStyle3D::ZoomActsOn::eyeDistance;
-    const float distance = zoomMovesEye ? style.eyeDistance / std::max (zoom, style.minZoomForEye) : style.eyeDistance;
+    const float orbitDistance = zoomMovesEye ? style.eyeDistance / std::max (zoom, style.minZoomForEye) : style.eyeDistance;
     const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
-    const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
     target = orbitTarget;
-    eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
-    forward = normalised (target - eye);
-    if (mirrored)
+    turnsAboutTarget = style.cameraForm == EmitterStyle3D::CameraForm::turnedAboutTarget;
+    if (turnsAboutTarget)
     {
-        right = normalised ({ forward.z, 0.0f, -forward.x });
-        up = normalised (cross (forward, right));
+        quarterTurned = alternateLayout && style.alternateLayoutQuarterTurn;
+        cosYaw = std::cos (yaw);
+        sinYaw = std::sin (yaw);
+        cosPitch = std::cos (pitch);
+        sinPitch = std::sin (pitch);
+        distance = orbitDistance;
+        const Vec3 seen { -orbitDistance * cosPitch * sinYaw, orbitDistance * sinPitch, orbitDistance * cosPitch * cosYaw };
+        // A model on its side is seen from the eye turned back, so that faces are culled in its own frame.
+        eye = target + (quarterTurned ? Vec3 { seen.y, -seen.x, seen.z } : seen);
     }
     else
     {
-        right = normalised ({ -forward.z, 0.0f, forward.x });
-        up = cross (right, forward);
+        const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
+        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * orbitDistance;
+        forward = normalised (target - eye);
+        if (mirrored)
+        {
+            right = normalised ({ forward.z, 0.0f, -forward.x });
+            up = normalised (cross (forward, right));
+        }
+        else
+        {
+            right = normalised ({ -forward.z, 0.0f, forward.x });
+            up = cross (right, forward);
+        }
     }
     if (zoomMovesEye)
         zoom = 1.0f;
     const float w = std::max (viewport.getWidth(), style.viewportMinSide);
     const float h = std::max (viewport.getHeight(), style.viewportMinSide);
+    const bool alternateFocal = alternateLayout && style.alternateFocalWidthFactor > 0.0f;
+    const float widthFactor = alternateFocal ? style.alternateFocalWidthFactor : style.focalWidthFactor;
+    const float heightFactor = alternateFocal ? style.alternateFocalHeightFactor : style.focalHeightFactor;
     switch (style.focalRule)
     {
         case EmitterStyle3D::FocalRule::sideFactorsTimesZoom:
-            focal = std::min (style.focalWidthFactor * w, style.focalHeightFactor * h) * zoom;
+            focal = std::min (widthFactor * w, heightFactor * h) * zoom;
             break;
         case EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors:
-            focal = style.eyeDistance * zoom * std::min (w / style.focalWidthFactor, h / style.focalHeightFactor);
+            focal = style.eyeDistance * zoom * std::min (w / widthFactor, h / heightFactor);
             break;
     }
     const float shift = alternateLayout ? style.alternateCentreShiftDown : style.centreShiftDown;

@@ -21,12 +21,24 @@ struct OrbitCamera3D
     void setup (const EmitterStyle3D& style, Vec3 orbitTarget, float yaw, float pitch, float zoom, juce::Rectangle<float> viewport,
                 bool alternateLayout = false) noexcept;
 
-    float depthOf (Vec3 p) const noexcept { return dot (p - eye, forward); }
+    float depthOf (Vec3 p) const noexcept { return turnsAboutTarget ? toCamera (p).z : dot (p - eye, forward); }
     // (right, up, depth) of a world point.
     Vec3 toCamera (Vec3 p) const noexcept
     {
+        if (turnsAboutTarget)
+        {
+            const Vec3 t = turned (p - target);
+            return { t.x, t.y, distance - t.z };
+        }
         const Vec3 d = p - eye;
         return { dot (d, right), dot (d, up), dot (d, forward) };
+    }
+    // A world direction in camera space: (right, up, towards the eye).
+    Vec3 directionToCamera (Vec3 v) const noexcept
+    {
+        if (turnsAboutTarget)
+            return turned (v);
+        return { dot (v, right), dot (v, up), -dot (v, forward) };
     }
     juce::Point<float> projectCamera (Vec3 c) const noexcept { return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z }; }
     // Screen point of a world point, and its camera depth.
@@ -35,6 +47,20 @@ struct OrbitCamera3D
         const Vec3 c = toCamera (p);
         depth = c.z;
         return projectCamera (c);
+    }
+
+    // The turned-about-target form: the sines and cosines of the frame's yaw and pitch, the eye distance, and
+    // whether the model lies on its side in this layout.
+    bool turnsAboutTarget = false, quarterTurned = false;
+    float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
+    float distance = 0.0f;
+
+    // An offset from the target turned by yaw about the vertical, then by pitch about the camera's x axis.
+    Vec3 turned (Vec3 v) const noexcept
+    {
+        const Vec3 q = quarterTurned ? Vec3 { -v.y, v.x, v.z } : v;
+        const float w = q.z * cosYaw - q.x * sinYaw;
+        return { q.x * cosYaw + q.z * sinYaw, q.y * cosPitch - w * sinPitch, q.y * sinPitch + w * cosPitch };
     }
 };
 } // namespace qrv::ui3d

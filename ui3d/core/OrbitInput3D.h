@@ -13,7 +13,14 @@ struct OrbitLimits3D
     float minZoom = 1.0f, maxZoom = 1.0f;
 };
 
-// The orbit, wheel and pinch steps every view's input shares; each view keeps its own speeds.
+// How far one pixel of an orbit drag turns one view's camera, and one wheel step zooms it.
+struct OrbitSpeeds3D
+{
+    float yawPerPixel = 0.0f, pitchPerPixel = 0.0f;
+    float zoomPerWheelStep = 0.0f;
+};
+
+// The orbit, wheel and pinch steps every view's input shares, at each view's limits and speeds.
 namespace OrbitInput3D
 {
 inline float pitched (const OrbitLimits3D& limits, float pitch) noexcept
@@ -24,6 +31,28 @@ inline float pitched (const OrbitLimits3D& limits, float pitch) noexcept
 inline float zoomed (const OrbitLimits3D& limits, float zoom) noexcept
 {
     return juce::jlimit (limits.minZoom, limits.maxZoom, zoom);
+}
+
+// The yaw a drag of dx pixels gives from yawAtStart, brought into -pi..pi by whole turns (the remainder of
+// yaw + pi after division by 2 pi, so a long drag round the model never stops).
+inline float draggedYaw (const OrbitSpeeds3D& speeds, float yawAtStart, float dx) noexcept
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    float wrapped = std::fmod (yawAtStart + speeds.yawPerPixel * dx + pi, twoPi);
+    if (wrapped < 0.0f)
+        wrapped += twoPi;
+    return wrapped - pi;
+}
+
+inline float draggedPitch (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float pitchAtStart, float dy) noexcept
+{
+    return pitched (limits, pitchAtStart + speeds.pitchPerPixel * dy);
+}
+
+// The zoom after a wheel turn of deltaY steps, added to it.
+inline float wheeled (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
+{
+    return zoomed (limits, zoom + speeds.zoomPerWheelStep * deltaY);
 }
 
 // The zoom after a pinch or trackpad magnification; a scale that is not a finite positive number would

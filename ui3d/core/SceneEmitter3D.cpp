@@ -69,12 +69,18 @@ Vec3 SceneEmitter3D::halfVector() const noexcept
     return half;
 }
 
-juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
+std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
+    const bool facingCamera = s.lightFrame == EmitterStyle3D::LightFrame::camera;
     if (s.normalisesNormals)
-        normal = normalised (normal);
+    {
+        const float lengthSquared = dot (normal, normal);
+        normal = lengthSquared > 1e-10f ? normal * (1.0f / std::sqrt (lengthSquared)) : Vec3 { s.shortNormal[0], s.shortNormal[1], s.shortNormal[2] };
+    }
     normal = rolledNormal (normal);
+    if (facingCamera)
+        normal = camera.directionToCamera (normal);
     const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
     const float nDotL = dot (normal, light);
     float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
@@ -85,11 +91,52 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
     }
     if (s.backLight != 0.0f)
         k = k - s.backLight * std::max (-nDotL, 0.0f);
-    const float glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
+    const float toHighlight = dot (normal, facingCamera ? Vec3 { s.specularLight.x, s.specularLight.y, s.specularLight.z } : halfVector());
+    float glint = 0.0f;
+    if (s.specularPowerBy == EmitterStyle3D::SpecularPowerBy::cubedSquare)
+    {
+        const float squared = toHighlight * toHighlight;
+        glint = toHighlight > 0.0f ? specular * squared * squared * squared : 0.0f;
+    }
+    else
+    {
+        glint = specular * std::pow (std::max (toHighlight, 0.0f), s.specularPower);
+    }
     const auto& tint = s.specularTint;
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, base.getFloatRed() * k + tint[0] * glint),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatGreen() * k + tint[1] * glint),
-                                        juce::jlimit (0.0f, 1.0f, base.getFloatBlue() * k + tint[2] * glint), base.getFloatAlpha());
+    return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+}
+
+namespace
+{
+juce::Colour heldToColour (const std::array<float, 3>& rgb, float alpha)
+{
+    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, rgb[0]), juce::jlimit (0.0f, 1.0f, rgb[1]), juce::jlimit (0.0f, 1.0f, rgb[2]),
+                                        alpha);
+}
+} // namespace
+
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
+{
+    return heldToColour (lit (base, normal, specular), base.getFloatAlpha());
+}
+
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular, Vec3 position) const
+{
+    auto rgb = lit (base, normal, specular);
+    for (int i = 0; i < surfaceGlowCount; ++i)
+    {
+        const auto& glow = surfaceGlows[(size_t) i];
+        const Vec3 d = position - glow.centre;
+        const float distanceSquared = dot (d, d);
+        if (glow.level > 0.0f && distanceSquared < glow.reachSquared)
+        {
+            const float q = 1.0f - distanceSquared / glow.reachSquared;
+            const float amount = glow.level * q * q;
+            for (size_t c = 0; c < 3; ++c)
+                rgb[c] += glow.tint[c] * amount;
+        }
+    }
+    return heldToColour (rgb, base.getFloatAlpha());
 }
 
 void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias,
@@ -204,7 +251,21 @@ void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fil
 void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
                                        float specular, float depthBias) const
 {
-    pushClippedConvexPoly3D (quad, 4, shadeSurface (fill, normal, specular), kNoEdge, 0.0f, depthBias);
+    juce::Colour shaded;
+    if (surfaceGlowCount > 0)
+    {
+        const Vec3& a = quad[0];
+        const Vec3& b = quad[1];
+        const Vec3& c = quad[2];
+        const Vec3& d = quad[3];
+        const Vec3 centre { 0.25f * (a.x + b.x + c.x + d.x), 0.25f * (a.y + b.y + c.y + d.y), 0.25f * (a.z + b.z + c.z + d.z) };
+        shaded = shadeSurface (fill, normal, specular, centre);
+    }
+    else
+    {
+        shaded = shadeSurface (fill, normal, specular);
+    }
+    pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
     if (edge.getAlpha() == 0)
         return;
     for (int i = 0; i < 4; ++i)
@@ -375,6 +436,42 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
         return;
     for (int i = 0; i < n; ++i)
         pushLine3D (rim ((float) i * step, z1), rim ((float) (i + 1) * step, z1), edge, 0.0045f, false, depthBias - 0.004f, moduleIndex);
+}
+
+void SceneEmitter3D::pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colour colour, float depthBias) const
+{
+    if (observer != nullptr)
+        observer->line (a, b, colour, worldWidth, true, depthBias, 0);
+    SoftwareZBuffer3D::ScreenVert s0, s1;
+    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
+        return;
+    const juce::Point<float> start0 { s0.x, s0.y }, end0 { s1.x, s1.y };
+    const auto along = end0 - start0;
+    const float length = std::sqrt (along.x * along.x + along.y * along.y);
+    if (! (length >= 0.05f))
+        return;
+
+    const auto& s = *style;
+    float pixels = s.lineWidthMin;
+    if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+    {
+        if (worldWidth > 0.0f)
+            pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, worldWidth * 0.5f * (camera.focal / s0.depth + camera.focal / s1.depth));
+    }
+    else
+    {
+        const float meanDepth = 0.5f * (s0.depth + s1.depth);
+        pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? worldWidth * camera.focal / meanDepth : 1.0f);
+    }
+    const float halfWidth = 0.5f * std::max (0.75f, pixels);
+    const auto unit = along / length;
+    const juce::Point<float> across (-unit.y * halfWidth, unit.x * halfWidth);
+    const auto start = start0 - unit * 0.25f, end = end0 + unit * 0.25f;
+    const SoftwareZBuffer3D::ScreenVert verts[4] { { start.x + across.x, start.y + across.y, s0.depth },
+                                                   { end.x + across.x, end.y + across.y, s1.depth },
+                                                   { end.x - across.x, end.y - across.y, s1.depth },
+                                                   { start.x - across.x, start.y - across.y, s0.depth } };
+    zbuffer->drawConvexPoly (verts, 4, colour, depthBias);
 }
 
 void SceneEmitter3D::pushGlow3D (Vec3 worldCentre, float worldRadius, float aspect, juce::Colour core, juce::Colour halo,

@@ -2,6 +2,7 @@
 #include "DeckFixture.h"
 #include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
+#include "SpringReverb3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using Deck = qrv::ui3d::OpenLid3DDeckComponent;
 using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using ScannerAccess = qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using PreampAccess = qrv::ui3d::TubePreamp3DViewTestAccess;
+using ReverbAccess = qrv::ui3d::SpringReverb3DViewTestAccess;
 
 std::array<juce::Component*, 7> views (Deck& d)
 {
@@ -26,7 +28,7 @@ std::array<juce::Component*, 7> views (Deck& d)
 std::array<bool, 7> viewTags (Deck& d)
 {
     return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, qrv::ui3d::KeyClick3DViewTestAccess (d.keyClickView).tagsEnabled(),
-             ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
+             ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  ReverbAccess (d.reverbView).tagsEnabled(),
              d.rotaryView.tagsEnabled };
 }
 

@@ -7,6 +7,7 @@
 #include "gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ScannerTestAccess.h"
+#include "gui/ui3d/SpringReverb3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
@@ -234,11 +235,12 @@ PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFr
 PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<SpringReverb3DView>();
+    const SpringReverb3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
     // Left of the tank, where a press orbits instead of plucking a spring.
-    const Gestures gestures { *view, { view->viewportRect.getX() + 0.06f * view->viewportRect.getWidth(),
-                                       view->viewportRect.getY() + 0.2f * view->viewportRect.getHeight() } };
+    const auto& viewport = inside.viewportRect();
+    const Gestures gestures { *view, { viewport.getX() + 0.06f * viewport.getWidth(), viewport.getY() + 0.2f * viewport.getHeight() } };
     if (! gestures.apply (look))
     {
         switch (look)
@@ -247,7 +249,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
             {
                 SpringReverb3DView::State s;
                 s.outputMeter = 0.85f;
-                view->triggerBoingImpulse (1, 0.3f);
+                inside.triggerBoingImpulse (1, 0.3f);
                 for (int tick = 0; tick < 9; ++tick)
                 {
                     clock.advance (kTickMs);
@@ -256,9 +258,9 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
                 }
                 break;
             }
-            case Look::alternate1: view->shellMode = SpringReverb3DView::shellOpen; break;
-            case Look::alternate2: view->shellMode = SpringReverb3DView::shellClosed; break;
-            case Look::alternate3: qrvtest::MouseDriver (*view).click (view->layoutPillRect.getCentre()); break;
+            case Look::alternate1: inside.shellMode() = SpringReverb3DView::shellOpen; break;
+            case Look::alternate2: inside.shellMode() = SpringReverb3DView::shellClosed; break;
+            case Look::alternate3: qrvtest::MouseDriver (*view).click (inside.layoutPillRect().getCentre()); break;
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -268,7 +270,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

@@ -2,6 +2,7 @@
 #include "DeckFixture.h"
 #include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
+#include "SpringReverb3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
@@ -53,7 +54,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
         case ViewTab::KeyClick: return KeyClick3DViewTestAccess (deck.keyClickView).zbuffer();
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
-        case ViewTab::Reverb: return deck.reverbView.zbuffer;
+        case ViewTab::Reverb: return qrv::ui3d::SpringReverb3DViewTestAccess (deck.reverbView).zbuffer();
         case ViewTab::Rotary: return deck.rotaryView.zbuffer;
     }
     return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
