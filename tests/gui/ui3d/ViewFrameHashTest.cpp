@@ -42,6 +42,7 @@ enum class Look
     alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet, busbar camera, underside)
     alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet, side camera, chassis half rolled)
     alternate3, // its third (FULL roof, BENCH layout, orbited round to the rear)
+    alternate4, // its fourth (the CUTAWAY compartment zoomed in, orbited low and round)
 };
 
 const char* lookName (Look look)
@@ -58,6 +59,7 @@ const char* lookName (Look look)
         case Look::alternate1: return "alternate1";
         case Look::alternate2: return "alternate2";
         case Look::alternate3: return "alternate3";
+        case Look::alternate4: return "alternate4";
     }
     return "?";
 }
@@ -124,6 +126,7 @@ struct Gestures
             case Look::alternate1:
             case Look::alternate2:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
         return false;
@@ -193,6 +196,15 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
             case Look::alternate1: view->roofMode = 2; break;
             case Look::alternate2: view->setViewMode (1); break;
             case Look::alternate3: view->roofMode = 1; break;
+            case Look::alternate4:
+            {
+                view->setViewMode (1);
+                const Gestures inCutaway { *view, view->cutawaySceneRect.getCentre() };
+                inCutaway.zoomInFully();
+                inCutaway.orbitVertically (-4000.0f);
+                inCutaway.orbitHorizontally (700.0f);
+                break;
+            }
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -258,6 +270,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
             case Look::alternate1: view->shellMode = SpringReverb3DView::shellOpen; break;
             case Look::alternate2: view->shellMode = SpringReverb3DView::shellClosed; break;
             case Look::alternate3: qrvtest::MouseDriver (*view).click (view->layoutPillRect.getCentre()); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -300,6 +313,7 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
             case Look::alternate1: view->shellMode = RotaryCabinet3DView::xRay; break;
             case Look::alternate2: view->shellMode = RotaryCabinet3DView::closed; break;
             case Look::alternate3: gestures.orbitHorizontally (300.0f); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -360,6 +374,7 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
@@ -412,6 +427,7 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
@@ -470,6 +486,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1180, 381, 0x9b2122c14781c182ull },
     { "tonewheel", Look::alternate2, 1180, 381, 0x9b3047140e2925b9ull },
     { "tonewheel", Look::alternate3, 1180, 381, 0x6fac8098bae40d07ull },
+    { "tonewheel", Look::alternate4, 1180, 381, 0x0a8fbbe16fd0e02eull },
     { "tonewheel", Look::standard, 1590, 940, 0x64aaf520cfb8574eull },
     { "tonewheel", Look::tags, 1590, 940, 0xbd6cf0aa445ca643ull },
     { "tonewheel", Look::nearZoom, 1590, 940, 0xc54e1281417a7ccbull },
@@ -479,6 +496,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1590, 940, 0x451b8e589c4d7553ull },
     { "tonewheel", Look::alternate2, 1590, 940, 0x7cce679097590a58ull },
     { "tonewheel", Look::alternate3, 1590, 940, 0xbee930756bb9b053ull },
+    { "tonewheel", Look::alternate4, 1590, 940, 0x214f47913338ae49ull },
     { "scanner", Look::standard, 1180, 381, 0xa037692ff0fee40bull },
     { "scanner", Look::tags, 1180, 381, 0xaf7b7cc2b34e799cull },
     { "scanner", Look::nearZoom, 1180, 381, 0x0313808abec042e1ull },
