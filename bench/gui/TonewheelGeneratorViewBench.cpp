@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
-#include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+#include "tests/gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 
 namespace
 {
@@ -68,17 +68,9 @@ void BM_TonewheelViewSceneOnly (benchmark::State& state)
     arrange (view, (int) state.range (0));
     for (auto _ : state)
     {
-        if (view.viewMode == 1)
-        {
-            view.zbuffer.beginFrame (view.cutawaySceneRect, juce::Colours::black, juce::Colours::black);
-            view.emitCutawayScene (view.makeCutawayCamera());
-        }
-        else
-        {
+        if (view.viewMode != 1)
             view.wheelPickCount = view.compartmentPickCount = 0;
-            view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-            view.emitChassisScene (view.makeChassisCamera());
-        }
+        qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).emitScene (juce::Colours::black, juce::Colours::black);
         benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
     }
 }

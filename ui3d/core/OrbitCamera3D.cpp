@@ -8,21 +8,41 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
                            juce::Rectangle<float> viewport, bool alternateLayout) noexcept
 {
     const bool zoomMovesEye = style.zoomActsOn == EmitterStyle3D::ZoomActsOn::eyeDistance;
-    const float distance = zoomMovesEye ? style.eyeDistance / std::max (zoom, style.minZoomForEye) : style.eyeDistance;
-    const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
-    const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
+    const bool alternateEye = alternateLayout && style.alternateEyeDistance > 0.0f;
+    float eyeDistance = alternateEye ? style.alternateEyeDistance : style.eyeDistance;
+    if (! alternateEye && style.eyeAspectFactor > 0.0f)
+        eyeDistance = eyeDistance / std::clamp (style.eyeAspectFactor * viewport.getWidth() / std::max (viewport.getHeight(), 1.0f),
+                                                style.eyeAspectMin, style.eyeAspectMax);
+    distance = zoomMovesEye ? eyeDistance / std::max (zoom, style.minZoomForEye) : eyeDistance;
     target = orbitTarget;
-    eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
-    forward = normalised (target - eye);
-    if (mirrored)
+    turnedFromTarget = style.cameraSpace == EmitterStyle3D::CameraSpace::turnedFromTarget;
+    if (turnedFromTarget)
     {
-        right = normalised ({ forward.z, 0.0f, -forward.x });
-        up = normalised (cross (forward, right));
+        sinYaw = std::sin (yaw);
+        cosYaw = std::cos (yaw);
+        sinPitch = std::sin (pitch);
+        cosPitch = std::cos (pitch);
+        eye = { target.x + distance * sinYaw * cosPitch, target.y + distance * sinPitch, target.z - distance * cosYaw * cosPitch };
+        forward = { -sinYaw * cosPitch, -sinPitch, cosYaw * cosPitch };
+        right = { cosYaw, 0.0f, sinYaw };
+        up = { -sinYaw * sinPitch, cosPitch, cosYaw * sinPitch };
     }
     else
     {
-        right = normalised ({ -forward.z, 0.0f, forward.x });
-        up = cross (right, forward);
+        const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
+        const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
+        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
+        forward = normalised (target - eye);
+        if (mirrored)
+        {
+            right = normalised ({ forward.z, 0.0f, -forward.x });
+            up = normalised (cross (forward, right));
+        }
+        else
+        {
+            right = normalised ({ -forward.z, 0.0f, forward.x });
+            up = cross (right, forward);
+        }
     }
     if (zoomMovesEye)
         zoom = 1.0f;
@@ -35,6 +55,9 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
             break;
         case EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors:
             focal = style.eyeDistance * zoom * std::min (w / style.focalWidthFactor, h / style.focalHeightFactor);
+            break;
+        case EmitterStyle3D::FocalRule::heightFactorCappedByWidth:
+            focal = std::min (h * style.focalHeightFactor, w) * (alternateLayout ? style.alternateFocalScale : style.focalScale);
             break;
     }
     const float shift = alternateLayout ? style.alternateCentreShiftDown : style.centreShiftDown;

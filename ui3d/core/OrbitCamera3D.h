@@ -15,6 +15,11 @@ struct OrbitCamera3D
     Vec3 forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f };
     float focal = 1.0f;          // pixels per scene unit at depth 1
     juce::Point<float> centre;   // the screen point of the view axis
+    // The orbit as the turned form reads it (the style's CameraSpace): its angles' sines and cosines and
+    // the eye's distance from the target.
+    bool turnedFromTarget = false;
+    float sinYaw = 0.0f, cosYaw = 1.0f, sinPitch = 0.0f, cosPitch = 1.0f;
+    float distance = 1.0f;
 
     // The eye at the style's distance from target along (yaw, pitch); focal and centre by the style's rules,
     // the centre shifted as the style says for the view's alternative layout when that is shown.
@@ -25,10 +30,24 @@ struct OrbitCamera3D
     // (right, up, depth) of a world point.
     Vec3 toCamera (Vec3 p) const noexcept
     {
+        if (turnedFromTarget)
+        {
+            const Vec3 d = p - target;
+            const float turned = d.z * cosYaw - d.x * sinYaw;
+            return { d.x * cosYaw + d.z * sinYaw, d.y * cosPitch + turned * sinPitch, turned * cosPitch - d.y * sinPitch + distance };
+        }
         const Vec3 d = p - eye;
         return { dot (d, right), dot (d, up), dot (d, forward) };
     }
-    juce::Point<float> projectCamera (Vec3 c) const noexcept { return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z }; }
+    juce::Point<float> projectCamera (Vec3 c) const noexcept
+    {
+        if (turnedFromTarget)
+        {
+            const float pixelsPerUnit = focal / c.z;
+            return { centre.x + c.x * pixelsPerUnit, centre.y - c.y * pixelsPerUnit };
+        }
+        return { centre.x + c.x * focal / c.z, centre.y - c.y * focal / c.z };
+    }
     // Screen point of a world point, and its camera depth.
     juce::Point<float> project (Vec3 p, float& depth) const noexcept
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TonewheelGeneratorViewSupport.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "processor/PluginProcessor.h"
@@ -34,16 +35,7 @@ struct FiniteCheck : qrv::ui3d::ZBufferRecorder3D
 // The scene half of one paint: the frame opened and every primitive submitted.
 void emitScene (GeneratorView& view)
 {
-    if (view.viewMode == 1)
-    {
-        view.zbuffer.beginFrame (view.cutawaySceneRect, juce::Colour (0xff191512), juce::Colour (0xff08090c));
-        view.emitCutawayScene (view.makeCutawayCamera());
-    }
-    else
-    {
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colour (0xff191512), juce::Colour (0xff08090c));
-        view.emitChassisScene (view.makeChassisCamera());
-    }
+    qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).emitScene (juce::Colour (0xff191512), juce::Colour (0xff08090c));
 }
 
 double stepOf (double before, double after, double period = GeneratorAnimation::kTwoPi)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TonewheelGeneratorViewSupport.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 
@@ -182,49 +183,50 @@ TEST (TonewheelGeneratorPrimitives, NearPlaneCullingAndCounts)
     SubmissionLog log;
     view.zbuffer.setRecorder (&log);
     view.zbuffer.beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    const qrv::ui3d::TonewheelGenerator3DViewTestAccess inside (view);
     // Camera at the origin's front, 10 units away, looking along +z.
-    const auto cam = view.makeCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+    const auto& cam = inside.setCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
     ASSERT_NEAR (cam.eye.z, -10.0f, 1e-5f);
     const juce::Colour fill (0xff808080), edge (0xffffffff), none (0x00000000);
 
     auto take = [&log] { auto n = log.submissions.size(); log.submissions.clear(); return n; };
 
     // A box around the eye emits nothing.
-    view.pushBox3D (cam, -1, -1, -11, 1, 1, -9, fill, fill, fill, edge, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -11, 1, 1, -9, fill, fill, fill, edge, 1.0f, 0);
     EXPECT_EQ (take(), 0u);
     // A box in front shows one face (front) with four outline lines.
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 1.0f, 0);
     EXPECT_EQ (take(), 5u);
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 0.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 0.0f, 0);
     EXPECT_EQ (take(), 1u);
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, none, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, none, 1.0f, 0);
     EXPECT_EQ (take(), 1u);
 
     // A polygon wholly nearer than 0.2 emits nothing; one crossing it is cut exactly there.
     const GeneratorView::Vec3 nearQuad[4] { { -1, -1, -9.9f }, { 1, -1, -9.9f }, { 1, 1, -9.9f }, { -1, 1, -9.9f } };
-    view.pushClippedPoly3D (cam, nearQuad, 4, fill, none, 0, 0);
+    inside.pushClippedPoly3D (nearQuad, 4, fill, none, 0, 0);
     EXPECT_EQ (take(), 0u);
     const GeneratorView::Vec3 crossing[4] { { -1, 0, -9.9f }, { 1, 0, -9.9f }, { 1, 0, -5 }, { -1, 0, -5 } };
-    view.pushClippedPoly3D (cam, crossing, 4, fill, none, 0, 0);
+    inside.pushClippedPoly3D (crossing, 4, fill, none, 0, 0);
     ASSERT_EQ (log.submissions.size(), 1u);
     int onPlane = 0;
     for (int i = 0; i < log.submissions[0].count; ++i)
         onPlane += std::abs (log.submissions[0].vertices[(size_t) i].depth - 0.2f) < 1e-6f ? 1 : 0;
     EXPECT_EQ (onPlane, 2);
     take();
-    view.pushClippedPoly3D (cam, crossing, 2, fill, none, 0, 0);
+    inside.pushClippedPoly3D (crossing, 2, fill, none, 0, 0);
     const GeneratorView::Vec3 nine[9] {};
-    view.pushClippedPoly3D (cam, nine, 9, fill, none, 0, 0);
+    inside.pushClippedPoly3D (nine, 9, fill, none, 0, 0);
     EXPECT_EQ (take(), 0u);
 
     // Segment clamps: 3 draws 6 sides, 40 draws 28 along x and 24 along z; eye between the ends: no caps.
     auto facets = [&] (int segments, bool alongZ)
     {
-        auto cam2 = view.makeCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+        inside.setCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
         if (alongZ)
-            view.pushCylinderZ3D (cam2, 0, 0, 20, 22, 1.0f, segments, fill, fill, none, 0, 0);
+            inside.pushCylinderZ3D (0, 0, 20, 22, 1.0f, segments, fill, fill, none, 0, 0);
         else
-            view.pushCylinderX3D (cam2, -1, 1, 0, 0, 1.0f, segments, fill, none, 0, true, 0, 0);
+            inside.pushCylinderX3D (-1, 1, 0, 0, 1.0f, segments, fill, none, 0, true, 0, 0);
         return take();
     };
     EXPECT_EQ (facets (3, false), 3u);    // 6 sides, the 3 facing the eye, no caps (eye between the ends)
@@ -239,10 +241,11 @@ TEST (TonewheelGeneratorPrimitives, GearDiskOutlineAndCaps)
     SubmissionLog log;
     view.zbuffer.setRecorder (&log);
     view.zbuffer.beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    const qrv::ui3d::TonewheelGenerator3DViewTestAccess inside (view);
     // Looking along +x from x = -10: the disk's x0 face and its full fan are in view.
-    const auto cam = view.makeCamera ({ 0, 0, 600, 400 }, -1.5707963f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+    const auto& cam = inside.setCamera ({ 0, 0, 600, 400 }, -1.5707963f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
     ASSERT_LT (cam.eye.x, -9.9f);
-    view.pushGearDiskX3D (cam, 0, 0.1f, 0, 0, 1.0f, 4, 0.0f, juce::Colour (0xff808080), juce::Colour (0xff404040), 0);
+    inside.pushGearDiskX3D (0, 0.1f, 0, 0, 1.0f, 4, 0.0f, juce::Colour (0xff808080), juce::Colour (0xff404040), 0);
     int fan = 0;
     for (const auto& s : log.submissions)
         fan += s.kind == ZBufferSubmission3D::Kind::Poly && s.count == 3 ? 1 : 0;
@@ -250,7 +253,7 @@ TEST (TonewheelGeneratorPrimitives, GearDiskOutlineAndCaps)
     log.submissions.clear();
 
     // A cylinder seen end-on shows its near cap as n fan triangles and no far cap.
-    view.pushCylinderX3D (cam, -1, 1, 0, 0, 1.0f, 12, juce::Colour (0xff808080), juce::Colour (0x00000000), 0, true, 0, 0);
+    inside.pushCylinderX3D (-1, 1, 0, 0, 1.0f, 12, juce::Colour (0xff808080), juce::Colour (0x00000000), 0, true, 0, 0);
     int caps = 0;
     for (const auto& s : log.submissions)
         caps += s.count == 3 ? 1 : 0;
