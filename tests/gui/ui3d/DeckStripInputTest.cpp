@@ -1,6 +1,7 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 #include "ScannerTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ std::array<juce::Component*, 7> views (Deck& d)
 
 std::array<bool, 7> viewTags (Deck& d)
 {
-    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled,
+    return { ConsoleAccess (d.consoleView).tagsEnabled(), qrv::ui3d::TonewheelGenerator3DViewTestAccess (d.tonewheelView).tagsEnabled(), d.keyClickView.tagsEnabled,
              ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
              d.rotaryView.tagsEnabled };
 }

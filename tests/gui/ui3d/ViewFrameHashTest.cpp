@@ -6,6 +6,7 @@
 #include "gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ScannerTestAccess.h"
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
@@ -168,13 +169,14 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
 PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<TonewheelGenerator3DView>();
+    const TonewheelGenerator3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
-        auto s = view->state;
-        s.selectedWheel = view->lastAdoptedDeckWheel;
+        auto s = inside.state();
+        s.selectedWheel = inside.lastAdoptedDeckWheel();
         switch (look)
         {
             case Look::live:
@@ -193,13 +195,13 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                     view->setState (s);
                 }
                 break;
-            case Look::alternate1: view->roofMode = 2; break;
-            case Look::alternate2: view->setViewMode (1); break;
-            case Look::alternate3: view->roofMode = 1; break;
+            case Look::alternate1: inside.roofMode() = 2; break;
+            case Look::alternate2: inside.setViewMode (1); break;
+            case Look::alternate3: inside.roofMode() = 1; break;
             case Look::alternate4:
             {
-                view->setViewMode (1);
-                const Gestures inCutaway { *view, view->cutawaySceneRect.getCentre() };
+                inside.setViewMode (1);
+                const Gestures inCutaway { *view, inside.cutawaySceneRect().getCentre() };
                 inCutaway.zoomInFully();
                 inCutaway.orbitVertically (-4000.0f);
                 inCutaway.orbitHorizontally (700.0f);
@@ -214,7 +216,7 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 

@@ -1,6 +1,7 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 #include "ScannerTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
@@ -47,7 +48,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
     switch (tab)
     {
         case ViewTab::Console: return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
-        case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
+        case ViewTab::Tonewheels: return qrv::ui3d::TonewheelGenerator3DViewTestAccess (deck.tonewheelView).zbuffer();
         case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();

@@ -50,6 +50,41 @@ public:
         juce::String statusMessage;
     };
 
+    TonewheelGenerator3DView();
+    ~TonewheelGenerator3DView() override;
+
+    void setState (const State& newState);
+    // The wheel selected now, read back by the deck after every setState.
+    int getSelectedWheel() const noexcept { return selectedWheel; }
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (int wheel)> onWheelSelected;
+    std::function<void (int wheel, float dB)> onWheelTrimChanged;
+    std::function<void (int wheel, float scale)> onWheelH2Changed;
+    std::function<void (int wheel, float scale)> onWheelH3Changed;
+    std::function<void (int index)> onVoicingConditionSelected;
+    std::function<void()> onLoadCalibrationRequested;
+    std::function<void()> onSaveCalibrationRequested;
+    std::function<void (float)> onKeyClickLevelChanged;
+    std::function<void (float)> onClickScrubChanged;
+    std::function<void (float)> onLeakageLevelChanged;
+    std::function<void (float hz)> onMasterTuneChanged;
+
+private:
+    friend struct TonewheelGenerator3DViewTestAccess;
+
     using Vec3 = qrv::ui3d::Vec3;
 
     struct ProjPt
@@ -88,36 +123,6 @@ public:
                    && motorValues == o.motorValues;
         }
     };
-
-    TonewheelGenerator3DView();
-    ~TonewheelGenerator3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    std::function<void (int wheel)> onWheelSelected;
-    std::function<void (int wheel, float dB)> onWheelTrimChanged;
-    std::function<void (int wheel, float scale)> onWheelH2Changed;
-    std::function<void (int wheel, float scale)> onWheelH3Changed;
-    std::function<void (int index)> onVoicingConditionSelected;
-    std::function<void()> onLoadCalibrationRequested;
-    std::function<void()> onSaveCalibrationRequested;
-    std::function<void (float)> onKeyClickLevelChanged;
-    std::function<void (float)> onClickScrubChanged;
-    std::function<void (float)> onLeakageLevelChanged;
-    std::function<void (float hz)> onMasterTuneChanged;
 
     // Operations shared by the view's files.
     void initDefaultGeneratorTables();
@@ -192,6 +197,8 @@ public:
     void paintLuthierCalibrationDock (juce::Graphics& g);
     void paintFooterBar (juce::Graphics& g);
     int capacitorLook (bool allowLookFour) const;
+    // The record as the view keeps it, and the selection it may have adopted from it.
+    std::uint64_t recordKey() const;
 
     // The generator's tables, shared with the engine where the engine has them.
     static constexpr const auto& kGearRatios = generator::kGearRatios;
@@ -202,7 +209,7 @@ public:
     State state;
     std::int32_t viewMode = 0;        // 0 CHASSIS, 1 CUTAWAY
     std::int32_t roofMode = 0;        // 0 CUTAWAY, 1 FULL, 2 X-RAY
-    std::int32_t selectedWheel = 45;  // read back by the deck after every setState
+    std::int32_t selectedWheel = 45;
     std::int32_t selectedCompartment = 17;
     std::int32_t lastAdoptedDeckWheel = 45;
     std::int32_t hoveredWheel = -1;
@@ -266,7 +273,6 @@ public:
     juce::String compartmentCounterText, rpmText, footerStatusText, footerStatusCompactText, trimCardTitleText, pickupLegendText,
         scopeTitleText, scopeWheelText, scopeZoneText, scopeOutputText, scopeGapText, dockStatusText;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonewheelGenerator3DView)
 };
 } // namespace qrv::ui3d
