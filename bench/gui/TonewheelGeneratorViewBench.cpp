@@ -46,7 +46,7 @@ void BM_TonewheelViewFullPaint (benchmark::State& state)
     View view;
     view.setSize ((int) state.range (0), (int) state.range (1));
     arrange (view, (int) state.range (2));
-    paintWholeViewEachIteration (state, view);
+    paintWholeViewEachIteration (state, view, TonewheelAccess (view).zbuffer());
 }
 BENCHMARK (BM_TonewheelViewFullPaint)
     ->ArgNames ({ "w", "h", "look" })

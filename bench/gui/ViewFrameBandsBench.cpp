@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
 #include "tests/gui/ui3d/ScannerTestAccess.h"
+#include "tests/gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
@@ -21,6 +22,10 @@ qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::QvConsoleInterior3DView& vie
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
 {
     return qrv::ui3d::ScannerPreamp3DViewTestAccess (view).zbuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TonewheelGenerator3DView& view)
+{
+    return qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).zbuffer();
 }
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TubePreamp3DView& view)
 {

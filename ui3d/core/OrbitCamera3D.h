@@ -17,9 +17,10 @@ struct OrbitCamera3D
     juce::Point<float> centre;   // the screen point of the view axis
     // The orbit as the turned form reads it (the style's CameraSpace): its angles' sines and cosines and
     // the eye's distance from the target.
-    bool turnedFromTarget = false;
     float sinYaw = 0.0f, cosYaw = 1.0f, sinPitch = 0.0f, cosPitch = 1.0f;
     float distance = 1.0f;
+    // After every float: a paired load of two floats must not take this flag's bytes along (a denormal).
+    bool turnedFromTarget = false;
 
     // The eye at the style's distance from target along (yaw, pitch); focal and centre by the style's rules,
     // the centre shifted as the style says for the view's alternative layout when that is shown.
