@@ -6,6 +6,7 @@
 #include "tests/gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "tests/gui/ui3d/ScannerTestAccess.h"
 #include "tests/gui/ui3d/SpringReverb3DViewTestAccess.h"
+#include "tests/gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
@@ -27,6 +28,10 @@ qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::KeyClick3DView& view)
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
 {
     return qrv::ui3d::ScannerPreamp3DViewTestAccess (view).zbuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TonewheelGenerator3DView& view)
+{
+    return qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).zbuffer();
 }
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TubePreamp3DView& view)
 {

@@ -20,8 +20,9 @@ struct EmitterStyle3D
     };
 
     // focal = min (widthFactor x w, heightFactor x h) x zoom, or
-    // eyeDistance x zoom x min (max (w, minSide) / widthFactor, max (h, minSide) / heightFactor).
-    enum class FocalRule { sideFactorsTimesZoom, eyeDistanceOverSideDivisors };
+    // eyeDistance x zoom x min (max (w, minSide) / widthFactor, max (h, minSide) / heightFactor), or
+    // min (h x heightFactor, w) x focalScale (x alternateFocalScale under the alternative layout).
+    enum class FocalRule { sideFactorsTimesZoom, eyeDistanceOverSideDivisors, heightFactorCappedByWidth };
     // Where a point cut at the near plane is interpolated: between the world points (its depth is then
     // recomputed) or between the camera-space points (its depth is then the plane's).
     enum class ClipSpace { world, camera };
@@ -47,6 +48,10 @@ struct EmitterStyle3D
     enum class LineCutFrom { behindEnd, frontEnd };
     // A glow's radius in pixels: world radius x focal / depth, or focal / depth x world radius.
     enum class GlowRadius { worldTimesFocalOverDepth, focalOverDepthTimesWorld };
+    // How a world point reaches camera space: its offset from the eye against the basis, or its offset from
+    // the target turned by yaw and then pitch, with the eye distance added to the turned depth (the eye then
+    // at target + d (sin yaw cos pitch, sin pitch, -cos yaw cos pitch), screen offsets times focal / depth).
+    enum class CameraSpace { eyeBasis, turnedFromTarget };
 
     float nearPlane = kNearPlane;               // polygons and lines are clipped at this camera depth
     float lineDropDepth = 0.18f;             // a clipped line with an end at or nearer than this is dropped
@@ -117,6 +122,15 @@ struct EmitterStyle3D
     Light specularLight {};                   // camera-frame lighting: unit direction of the highlight's light
     SpecularPowerBy specularPowerBy = SpecularPowerBy::libraryPow;
     std::array<float, 3> shortNormal { 0.0f, 1.0f, 0.0f };  // camera-frame lighting: how a normal too short to have a direction is lit
+    CameraSpace cameraSpace = CameraSpace::eyeBasis;
+    float focalScale = 1.0f, alternateFocalScale = 1.0f;
+    // While eyeAspectFactor is above 0 the eye distance is divided by clamp (eyeAspectFactor x w / max (h, 1),
+    // eyeAspectMin, eyeAspectMax) before zoom acts: a wide viewport brings the eye nearer. Under the
+    // alternative layout an alternateEyeDistance above 0 stands instead, without that division.
+    float eyeAspectFactor = 0.0f, eyeAspectMin = 1.0f, eyeAspectMax = 1.0f;
+    float alternateEyeDistance = 0.0f;
+    bool dropsLongClippedOutline = false;    // a clipped outline longer than maxProjectedPoints is dropped, not cut
+    bool outlinesNeedWidth = false;          // an outline of width 0 or less is not drawn
 };
 
 // The rows of the style table, one per view that draws through SceneEmitter3D.
@@ -155,15 +169,36 @@ constexpr EmitterStyle3D scanner()
     return s;
 }
 
-// The views whose kits are still their own code read their constants here: the generator (its other pushes
-// drop any facet with a vertex nearer than the plane), the spring reverb and the rotary cabinet (a line
-// with an end at or nearer than 0.16 after clipping is dropped).
+// The tonewheel generator: an orbit record turned from the target, whose zoom and the viewport's aspect move
+// the eye; its alternative layout is the compartment cutaway, nearer and narrower. Only its polygons are
+// clipped (in camera space, cut points on the plane); its ring shapes drop facets nearer than the plane.
 constexpr EmitterStyle3D tonewheel()
 {
     EmitterStyle3D s;
     s.nearPlane = 0.2f;
+    s.cameraSpace = EmitterStyle3D::CameraSpace::turnedFromTarget;
+    s.eyeDistance = 27.2f;
+    s.eyeAspectFactor = 0.48f;
+    s.eyeAspectMin = 0.68f;
+    s.eyeAspectMax = 1.32f;
+    s.alternateEyeDistance = 10.6f;
+    s.zoomActsOn = EmitterStyle3D::ZoomActsOn::eyeDistance;
+    s.minZoomForEye = 0.0f;
+    s.focalRule = EmitterStyle3D::FocalRule::heightFactorCappedByWidth;
+    s.focalHeightFactor = 1.55f;
+    s.focalScale = 1.28f;
+    s.alternateFocalScale = 1.38f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.clipOrder = EmitterStyle3D::ClipOrder::crossingThenVertex;
+    s.maxProjectedPoints = 8;
+    s.dropsLongClippedOutline = true;
+    s.outlinesNeedWidth = true;
     return s;
 }
+
+// The spring reverb and the rotary cabinet still read only these constants from their rows (the cabinet
+// drops a line with an end at or nearer than 0.16 after clipping).
 
 // The key contacts: a mirrored orbit whose zoom moves the eye, three lights, lines always as wide as their
 // perspective, clipped in camera space without snapping cut points to the plane.

@@ -8,10 +8,16 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
                            juce::Rectangle<float> viewport, bool alternateLayout) noexcept
 {
     const bool zoomMovesEye = style.zoomActsOn == EmitterStyle3D::ZoomActsOn::eyeDistance;
-    const float orbitDistance = zoomMovesEye ? style.eyeDistance / std::max (zoom, style.minZoomForEye) : style.eyeDistance;
-    const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
+    const bool alternateEye = alternateLayout && style.alternateEyeDistance > 0.0f;
+    float eyeDistance = alternateEye ? style.alternateEyeDistance : style.eyeDistance;
+    if (! alternateEye && style.eyeAspectFactor > 0.0f)
+        eyeDistance = eyeDistance / std::clamp (style.eyeAspectFactor * viewport.getWidth() / std::max (viewport.getHeight(), 1.0f),
+                                                style.eyeAspectMin, style.eyeAspectMax);
+    distance = zoomMovesEye ? eyeDistance / std::max (zoom, style.minZoomForEye) : eyeDistance;
     target = orbitTarget;
     turnsAboutTarget = style.cameraForm == EmitterStyle3D::CameraForm::turnedAboutTarget;
+    turnedFromTarget = style.cameraSpace == EmitterStyle3D::CameraSpace::turnedFromTarget;
+    quarterTurned = false;
     if (turnsAboutTarget)
     {
         quarterTurned = alternateLayout && style.alternateLayoutQuarterTurn;
@@ -19,15 +25,26 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
         sinYaw = std::sin (yaw);
         cosPitch = std::cos (pitch);
         sinPitch = std::sin (pitch);
-        distance = orbitDistance;
-        const Vec3 seen { -orbitDistance * cosPitch * sinYaw, orbitDistance * sinPitch, orbitDistance * cosPitch * cosYaw };
+        const Vec3 seen { -distance * cosPitch * sinYaw, distance * sinPitch, distance * cosPitch * cosYaw };
         // A model on its side is seen from the eye turned back, so that faces are culled in its own frame.
         eye = target + (quarterTurned ? Vec3 { seen.y, -seen.x, seen.z } : seen);
     }
+    else if (turnedFromTarget)
+    {
+        sinYaw = std::sin (yaw);
+        cosYaw = std::cos (yaw);
+        sinPitch = std::sin (pitch);
+        cosPitch = std::cos (pitch);
+        eye = { target.x + distance * sinYaw * cosPitch, target.y + distance * sinPitch, target.z - distance * cosYaw * cosPitch };
+        forward = { -sinYaw * cosPitch, -sinPitch, cosYaw * cosPitch };
+        right = { cosYaw, 0.0f, sinYaw };
+        up = { -sinYaw * sinPitch, cosPitch, cosYaw * sinPitch };
+    }
     else
     {
+        const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
         const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
-        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * orbitDistance;
+        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
         forward = normalised (target - eye);
         if (mirrored)
         {
@@ -54,6 +71,9 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
             break;
         case EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors:
             focal = style.eyeDistance * zoom * std::min (w / widthFactor, h / heightFactor);
+            break;
+        case EmitterStyle3D::FocalRule::heightFactorCappedByWidth:
+            focal = std::min (h * style.focalHeightFactor, w) * (alternateLayout ? style.alternateFocalScale : style.focalScale);
             break;
     }
     const float shift = alternateLayout ? style.alternateCentreShiftDown : style.centreShiftDown;

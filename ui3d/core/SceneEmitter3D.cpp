@@ -139,6 +139,13 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
     return heldToColour (rgb, base.getFloatAlpha());
 }
 
+juce::Colour SceneEmitter3D::shadeRamp (juce::Colour base, float k, float darkBy, float brightBy)
+{
+    if (k >= 0.5f)
+        return base.interpolatedWith (base.brighter (brightBy), (k - 0.5f) * 2.0f);
+    return base.darker (darkBy).interpolatedWith (base, 2.0f * k);
+}
+
 void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias,
                                  int moduleIndex) const
 {
@@ -228,13 +235,19 @@ void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juc
         growHitBox (moduleIndex, { verts[2].x, verts[2].y });
         growHitBox (moduleIndex, mean / (float) n);
     }
-    zbuffer->drawConvexPoly (verts, n, fill, depthBias);
-    if (edge.getAlpha() == 0)
+    pushScreenPolygon3D (verts, n, fill, edge, edgeWidth, depthBias);
+}
+
+void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* verts, int count, juce::Colour fill, juce::Colour edge,
+                                          float edgeWidth, float depthBias) const
+{
+    zbuffer->drawConvexPoly (verts, count, fill, depthBias);
+    if (edge.getAlpha() == 0 || (style->outlinesNeedWidth && ! (edgeWidth > 0.0f)))
         return;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto& v0 = verts[i];
-        const auto& v1 = verts[(i + 1) % n];
+        const auto& v1 = verts[(i + 1) % count];
         zbuffer->drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + style->outlineBias);
     }
 }

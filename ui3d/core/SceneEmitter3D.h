@@ -70,11 +70,18 @@ public:
     // Set by the view for each frame, before its first push.
     std::array<SurfaceGlow3D, 2> surfaceGlows {};
     int surfaceGlowCount = 0;
+    // A facet's colour on a fixed directional ramp, for views without a lighting model: k from 0.5 up takes
+    // base towards base brightened by brightBy, below it base darkened by darkBy towards base.
+    static juce::Colour shadeRamp (juce::Colour base, float k, float darkBy, float brightBy);
 
     void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias, int moduleIndex = 0) const;
     // A convex, planar polygon in order around its outline; the edge colour outlines what is left after clipping.
     void pushClippedConvexPoly3D (const Vec3* points, int count, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
                                   int moduleIndex = 0) const;
+    // A polygon already on screen (3 to NearPlaneClipper3D::kMaxProjectedPoints vertices), filled and outlined
+    // as a clipped one is.
+    void pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* verts, int count, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                              float depthBias) const;
     // A flat face, outlined as the style outlines faces.
     void pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias, int moduleIndex = 0) const;
     // A quadrilateral whose outline is its four world edges as 3D lines of the given pixel width.

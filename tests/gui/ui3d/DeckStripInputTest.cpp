@@ -3,6 +3,7 @@
 #include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "SpringReverb3DViewTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ std::array<juce::Component*, 7> views (Deck& d)
 
 std::array<bool, 7> viewTags (Deck& d)
 {
-    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, qrv::ui3d::KeyClick3DViewTestAccess (d.keyClickView).tagsEnabled(),
+    return { ConsoleAccess (d.consoleView).tagsEnabled(), qrv::ui3d::TonewheelGenerator3DViewTestAccess (d.tonewheelView).tagsEnabled(), qrv::ui3d::KeyClick3DViewTestAccess (d.keyClickView).tagsEnabled(),
              ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  ReverbAccess (d.reverbView).tagsEnabled(),
              d.rotaryView.tagsEnabled };
 }

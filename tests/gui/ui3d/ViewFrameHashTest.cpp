@@ -8,6 +8,7 @@
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/ScannerTestAccess.h"
 #include "gui/ui3d/SpringReverb3DViewTestAccess.h"
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
@@ -44,6 +45,7 @@ enum class Look
     alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet, busbar camera, underside)
     alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet, side camera, chassis half rolled)
     alternate3, // its third (FULL roof, BENCH layout, orbited round to the rear)
+    alternate4, // its fourth (the CUTAWAY compartment zoomed in, orbited low and round)
 };
 
 const char* lookName (Look look)
@@ -60,6 +62,7 @@ const char* lookName (Look look)
         case Look::alternate1: return "alternate1";
         case Look::alternate2: return "alternate2";
         case Look::alternate3: return "alternate3";
+        case Look::alternate4: return "alternate4";
     }
     return "?";
 }
@@ -126,6 +129,7 @@ struct Gestures
             case Look::alternate1:
             case Look::alternate2:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
         return false;
@@ -167,13 +171,14 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
 PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<TonewheelGenerator3DView>();
+    const TonewheelGenerator3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
-        auto s = view->state;
-        s.selectedWheel = view->lastAdoptedDeckWheel;
+        auto s = inside.state();
+        s.selectedWheel = inside.lastAdoptedDeckWheel();
         switch (look)
         {
             case Look::live:
@@ -192,9 +197,18 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                     view->setState (s);
                 }
                 break;
-            case Look::alternate1: view->roofMode = 2; break;
-            case Look::alternate2: view->setViewMode (1); break;
-            case Look::alternate3: view->roofMode = 1; break;
+            case Look::alternate1: inside.roofMode() = 2; break;
+            case Look::alternate2: inside.setViewMode (1); break;
+            case Look::alternate3: inside.roofMode() = 1; break;
+            case Look::alternate4:
+            {
+                inside.setViewMode (1);
+                const Gestures inCutaway { *view, inside.cutawaySceneRect().getCentre() };
+                inCutaway.zoomInFully();
+                inCutaway.orbitVertically (-4000.0f);
+                inCutaway.orbitHorizontally (700.0f);
+                break;
+            }
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -204,7 +218,7 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -261,6 +275,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
             case Look::alternate1: inside.shellMode() = SpringReverb3DView::shellOpen; break;
             case Look::alternate2: inside.shellMode() = SpringReverb3DView::shellClosed; break;
             case Look::alternate3: qrvtest::MouseDriver (*view).click (inside.layoutPillRect().getCentre()); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -303,6 +318,7 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
             case Look::alternate1: view->shellMode = RotaryCabinet3DView::xRay; break;
             case Look::alternate2: view->shellMode = RotaryCabinet3DView::closed; break;
             case Look::alternate3: gestures.orbitHorizontally (300.0f); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -364,6 +380,7 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
@@ -416,6 +433,7 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
@@ -474,6 +492,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1180, 381, 0x9b2122c14781c182ull },
     { "tonewheel", Look::alternate2, 1180, 381, 0x9b3047140e2925b9ull },
     { "tonewheel", Look::alternate3, 1180, 381, 0x6fac8098bae40d07ull },
+    { "tonewheel", Look::alternate4, 1180, 381, 0x0a8fbbe16fd0e02eull },
     { "tonewheel", Look::standard, 1590, 940, 0x64aaf520cfb8574eull },
     { "tonewheel", Look::tags, 1590, 940, 0xbd6cf0aa445ca643ull },
     { "tonewheel", Look::nearZoom, 1590, 940, 0xc54e1281417a7ccbull },
@@ -483,6 +502,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1590, 940, 0x451b8e589c4d7553ull },
     { "tonewheel", Look::alternate2, 1590, 940, 0x7cce679097590a58ull },
     { "tonewheel", Look::alternate3, 1590, 940, 0xbee930756bb9b053ull },
+    { "tonewheel", Look::alternate4, 1590, 940, 0x214f47913338ae49ull },
     { "scanner", Look::standard, 1180, 381, 0xa037692ff0fee40bull },
     { "scanner", Look::tags, 1180, 381, 0xaf7b7cc2b34e799cull },
     { "scanner", Look::nearZoom, 1180, 381, 0x0313808abec042e1ull },

@@ -3,6 +3,7 @@
 #include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "SpringReverb3DViewTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
@@ -50,7 +51,7 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
     switch (tab)
     {
         case ViewTab::Console: return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
-        case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
+        case ViewTab::Tonewheels: return qrv::ui3d::TonewheelGenerator3DViewTestAccess (deck.tonewheelView).zbuffer();
         case ViewTab::KeyClick: return KeyClick3DViewTestAccess (deck.keyClickView).zbuffer();
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
