@@ -5,11 +5,12 @@
 
 #include "gui/GuiBenchSupport.h"
 #include "ui3d/core/FrameClock3D.h"
-#include "ui3d/views/keyclick/KeyClick3DView.h"
+#include "tests/gui/ui3d/KeyClick3DViewTestAccess.h"
 
 namespace
 {
 using qrv::ui3d::KeyClick3DView;
+using qrv::ui3d::KeyClick3DViewTestAccess;
 
 // The extreme frame: tags on, all 22 window keys mid-travel and every contact sparking.
 void setUpBusyFrame (KeyClick3DView& view)
@@ -19,15 +20,16 @@ void setUpBusyFrame (KeyClick3DView& view)
     KeyClick3DView::State s;
     s.upperDrawbarSteps.fill (8);
     view.setState (s);
+    const KeyClick3DViewTestAccess inside (view);
     for (int i = 0; i < KeyClick3DView::kNumWindowSlots; ++i)
     {
-        view.keyTravel[(size_t) i] = 0.5f;
-        for (int j = 0; j < KeyClick3DView::kNumContacts; ++j)
+        inside.keyTravel()[(size_t) i] = 0.5f;
+        for (int j = 0; j < KeyClick3DViewTestAccess::kNumContacts; ++j)
         {
-            view.contactMade[(size_t) i][(size_t) j] = true;
-            view.contactSpark[(size_t) i][(size_t) j] = 1.0f;
-            view.contactFlash[(size_t) i][(size_t) j] = 0.5f;
-            view.contactPressure[(size_t) i][(size_t) j] = 0.5f;
+            inside.contactMade()[(size_t) i][(size_t) j] = true;
+            inside.contactSpark()[(size_t) i][(size_t) j] = 1.0f;
+            inside.contactFlash()[(size_t) i][(size_t) j] = 0.5f;
+            inside.contactPressure()[(size_t) i][(size_t) j] = 0.5f;
         }
     }
 }
@@ -57,7 +59,7 @@ void setUpPlayerChord (KeyClick3DView& view)
     s.lastKeyIndex = 24 + 21;
     view.setState (s);
     for (int step = 0; step < 3; ++step)
-        view.stepSimulation (1.0f / 60.0f);
+        KeyClick3DViewTestAccess (view).stepSimulation (1.0f / 60.0f);
 }
 
 // The view at rest: no key, nothing moving, tags on.
@@ -68,18 +70,19 @@ void setUpAtRest (KeyClick3DView& view)
     view.setState (KeyClick3DView::State {});
 }
 
-void countPlayerFrame (benchmark::State& state, const KeyClick3DView& view)
+void countPlayerFrame (benchmark::State& state, KeyClick3DView& view)
 {
+    const KeyClick3DViewTestAccess inside (view);
     auto made = 0, sparking = 0;
     auto lowestHeldTravel = 1.0f;
     for (int i = 0; i < KeyClick3DView::kNumWindowSlots; ++i)
     {
         if (((kPlayerChordSlots >> i) & 1u) != 0)
-            lowestHeldTravel = std::min (lowestHeldTravel, view.keyTravel[(size_t) i]);
-        for (int j = 0; j < KeyClick3DView::kNumContacts; ++j)
+            lowestHeldTravel = std::min (lowestHeldTravel, inside.keyTravel()[(size_t) i]);
+        for (int j = 0; j < KeyClick3DViewTestAccess::kNumContacts; ++j)
         {
-            made += view.contactMade[(size_t) i][(size_t) j] ? 1 : 0;
-            sparking += view.contactSpark[(size_t) i][(size_t) j] > 0.015f ? 1 : 0;
+            made += inside.contactMade()[(size_t) i][(size_t) j] ? 1 : 0;
+            sparking += inside.contactSpark()[(size_t) i][(size_t) j] > 0.015f ? 1 : 0;
         }
     }
     state.counters["contacts_made"] = made;
@@ -87,26 +90,18 @@ void countPlayerFrame (benchmark::State& state, const KeyClick3DView& view)
     state.counters["held_travel_min"] = lowestHeldTravel;
 }
 
-// Camera, z-buffer frame and the whole scene, without presenting.
-void emitScene (KeyClick3DView& view)
-{
-    view.tagCount = 0;
-    view.buildCameraBasis();
-    view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-    view.buildScene3D();
-}
-
 // A frame set up under a frozen clock, then the whole view painted each iteration.
 void paintFrameSetUpBy (benchmark::State& state, void (*setUp) (KeyClick3DView&),
-                        void (*count) (benchmark::State&, const KeyClick3DView&) = nullptr)
+                        void (*count) (benchmark::State&, KeyClick3DView&) = nullptr)
 {
     ensureJuceForBenchmarks();
     std::optional<FrozenFrameClock> clock (std::in_place);
     KeyClick3DView view;
     setUp (view);
     clock.reset();
-    paintWholeViewEachIteration (state, view);
-    state.counters["tags"] = (double) view.tagCount;
+    const KeyClick3DViewTestAccess inside (view);
+    paintWholeViewEachIteration (state, view, inside.zbuffer());
+    state.counters["tags"] = (double) inside.tagCount();
     if (count != nullptr)
         count (state, view);
 }
@@ -136,10 +131,11 @@ void BM_KeyClickViewSceneOnly (benchmark::State& state)
     ensureJuceForBenchmarks();
     KeyClick3DView view;
     setUpBusyFrame (view);
+    const KeyClick3DViewTestAccess inside (view);
     for (auto _ : state)
     {
-        emitScene (view);
-        benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
+        inside.emitScene();
+        benchmark::DoNotOptimize (inside.zbuffer().getOpaqueTriCount());
     }
 }
 BENCHMARK (BM_KeyClickViewSceneOnly)->Unit (benchmark::kMillisecond);
@@ -150,12 +146,13 @@ void BM_KeyClickView3DFrame (benchmark::State& state)
     ensureJuceForBenchmarks();
     KeyClick3DView view;
     setUpBusyFrame (view);
+    const KeyClick3DViewTestAccess inside (view);
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g (image);
-        emitScene (view);
-        view.zbuffer.endAndPresent (g);
+        inside.emitScene();
+        inside.zbuffer().endAndPresent (g);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
 }
@@ -169,10 +166,11 @@ void BM_KeyClickViewStepSimulation (benchmark::State& state)
     KeyClick3DView::State s;
     s.activeKeyMask = 0x3fffffull << 24;
     view.setState (s);
+    const KeyClick3DViewTestAccess inside (view);
     for (auto _ : state)
     {
-        view.stepSimulation (1.0f / 60.0f);
-        benchmark::DoNotOptimize (view.keyTravel[0]);
+        inside.stepSimulation (1.0f / 60.0f);
+        benchmark::DoNotOptimize (inside.keyTravel()[0]);
     }
 }
 BENCHMARK (BM_KeyClickViewStepSimulation)->Unit (benchmark::kMicrosecond);

@@ -1,16 +1,17 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/GuiBenchSupport.h"
-#include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+#include "tests/gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 
 namespace
 {
 using View = qrv::ui3d::TonewheelGenerator3DView;
+using TonewheelAccess = qrv::ui3d::TonewheelGenerator3DViewTestAccess;
 
 // Every wheel sounding, leakage ribbons on, motor running: every builder path of the chosen look.
-View::State busyState (const View& view)
+View::State busyState (View& view)
 {
-    auto s = view.state;
+    auto s = TonewheelAccess (view).state();
     s.wheelActivity.fill (0.7f);
     s.leakageLevel = 0.6f;
     s.selectedWheel = 60;
@@ -28,14 +29,14 @@ enum Look
 void arrange (View& view, int look)
 {
     view.setState (busyState (view));
-    view.roofMode = look == chassisXray ? 2 : 0;
+    TonewheelAccess (view).roofMode() = look == chassisXray ? 2 : 0;
     if (look == chassisNoDock)
     {
-        view.dockUserOverride = true;
-        view.dockUserOpen = false;
+        TonewheelAccess (view).dockUserOverride() = true;
+        TonewheelAccess (view).dockUserOpen() = false;
     }
-    view.setViewMode (look == cutaway ? 1 : 0);
-    view.updateLayoutRects();
+    TonewheelAccess (view).setViewMode (look == cutaway ? 1 : 0);
+    TonewheelAccess (view).updateLayoutRects();
 }
 
 // One full paint: background, header, 3D scene through the z-buffer, overlays, dock and footer.
@@ -45,7 +46,7 @@ void BM_TonewheelViewFullPaint (benchmark::State& state)
     View view;
     view.setSize ((int) state.range (0), (int) state.range (1));
     arrange (view, (int) state.range (2));
-    paintWholeViewEachIteration (state, view);
+    paintWholeViewEachIteration (state, view, TonewheelAccess (view).zbuffer());
 }
 BENCHMARK (BM_TonewheelViewFullPaint)
     ->ArgNames ({ "w", "h", "look" })
@@ -68,18 +69,10 @@ void BM_TonewheelViewSceneOnly (benchmark::State& state)
     arrange (view, (int) state.range (0));
     for (auto _ : state)
     {
-        if (view.viewMode == 1)
-        {
-            view.zbuffer.beginFrame (view.cutawaySceneRect, juce::Colours::black, juce::Colours::black);
-            view.emitCutawayScene (view.makeCutawayCamera());
-        }
-        else
-        {
-            view.wheelPickCount = view.compartmentPickCount = 0;
-            view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-            view.emitChassisScene (view.makeChassisCamera());
-        }
-        benchmark::DoNotOptimize (view.zbuffer.getOpaqueTriCount());
+        if (TonewheelAccess (view).viewMode() != 1)
+            TonewheelAccess (view).wheelPickCount() = TonewheelAccess (view).compartmentPickCount() = 0;
+        qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).emitScene (juce::Colours::black, juce::Colours::black);
+        benchmark::DoNotOptimize (TonewheelAccess (view).zbuffer().getOpaqueTriCount());
     }
 }
 BENCHMARK (BM_TonewheelViewSceneOnly)->ArgName ("look")->Arg (chassisDocked)->Arg (cutaway)->Unit (benchmark::kMillisecond);
@@ -95,7 +88,7 @@ void BM_TonewheelViewUnchangedSetState (benchmark::State& state)
     for (auto _ : state)
     {
         view.setState (s);
-        benchmark::DoNotOptimize (view.runFrameCount);
+        benchmark::DoNotOptimize (TonewheelAccess (view).runFrameCount());
     }
 }
 BENCHMARK (BM_TonewheelViewUnchangedSetState)->Unit (benchmark::kMicrosecond);
@@ -113,8 +106,8 @@ void BM_TonewheelViewEmptyFrame (benchmark::State& state)
     for (auto _ : state)
     {
         juce::Graphics g (image);
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-        view.zbuffer.endAndPresent (g);
+        TonewheelAccess (view).zbuffer().beginFrame (TonewheelAccess (view).viewportRect(), juce::Colours::black, juce::Colours::black);
+        TonewheelAccess (view).zbuffer().endAndPresent (g);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
 }

@@ -3,8 +3,11 @@
 #include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "tests/gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "tests/gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "tests/gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "tests/gui/ui3d/ScannerTestAccess.h"
+#include "tests/gui/ui3d/SpringReverb3DViewTestAccess.h"
+#include "tests/gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "tests/gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
@@ -19,9 +22,17 @@ qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::QvConsoleInterior3DView& vie
 {
     return qrv::ui3d::QvConsoleInterior3DViewTestAccess (view).getZBuffer();
 }
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::KeyClick3DView& view)
+{
+    return qrv::ui3d::KeyClick3DViewTestAccess (view).zbuffer();
+}
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::ScannerPreamp3DView& view)
 {
     return qrv::ui3d::ScannerPreamp3DViewTestAccess (view).zbuffer();
+}
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TonewheelGenerator3DView& view)
+{
+    return qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).zbuffer();
 }
 qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::TubePreamp3DView& view)
 {
@@ -31,8 +42,10 @@ qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::RotaryCabinet3DView& view)
 {
     return qrv::ui3d::RotaryCabinet3DViewTestAccess (view).zbuffer();
 }
-template <typename View>
-qrv::ui3d::SoftwareZBuffer3D& zbufferOf (View& view) { return view.zbuffer; }
+qrv::ui3d::SoftwareZBuffer3D& zbufferOf (qrv::ui3d::SpringReverb3DView& view)
+{
+    return qrv::ui3d::SpringReverb3DViewTestAccess (view).zbuffer();
+}
 
 template <typename Fn>
 void withView (OpenLid3DDeckComponent& deck, ViewTab tab, Fn&& fn)

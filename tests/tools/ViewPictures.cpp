@@ -1,6 +1,7 @@
 // Writes a PNG of each 3D view in a set look, for a person to look at while working on a scene:
 //   xvfb-run -a build/tests/view_pictures DIRECTORY
 #include "gui/ui3d/ManualFrameClock.h"
+#include "gui/ui3d/SpringReverb3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
@@ -115,9 +116,10 @@ bool reverb (const juce::File& dir, qrvtest::ManualFrameClock& clock)
     for (const auto& [w, h, bench, shell] : looks)
     {
         view.setSize (w, h);
-        view.benchLayout = bench;
-        view.shellMode = shell;
-        view.triggerBoingImpulse (1, 0.3f);
+        const qrv::ui3d::SpringReverb3DViewTestAccess inside (view);
+        inside.benchLayout() = bench;
+        inside.shellMode() = shell;
+        inside.triggerBoingImpulse (1, 0.3f);
         for (int i = 0; i < 10; ++i)
         {
             clock.advance (kTickMs);

@@ -20,8 +20,9 @@ struct EmitterStyle3D
     };
 
     // focal = min (widthFactor x w, heightFactor x h) x zoom, or
-    // eyeDistance x zoom x min (max (w, minSide) / widthFactor, max (h, minSide) / heightFactor).
-    enum class FocalRule { sideFactorsTimesZoom, eyeDistanceOverSideDivisors };
+    // eyeDistance x zoom x min (max (w, minSide) / widthFactor, max (h, minSide) / heightFactor), or
+    // min (h x heightFactor, w) x focalScale (x alternateFocalScale under the alternative layout).
+    enum class FocalRule { sideFactorsTimesZoom, eyeDistanceOverSideDivisors, heightFactorCappedByWidth };
     // Where a point cut at the near plane is interpolated: between the world points (its depth is then
     // recomputed) or between the camera-space points (its depth is then the plane's).
     enum class ClipSpace { world, camera };
@@ -47,6 +48,10 @@ struct EmitterStyle3D
     enum class LineCutFrom { behindEnd, frontEnd };
     // A glow's radius in pixels: world radius x focal / depth, or focal / depth x world radius.
     enum class GlowRadius { worldTimesFocalOverDepth, focalOverDepthTimesWorld };
+    // How a world point reaches camera space: its offset from the eye against the basis, or its offset from
+    // the target turned by yaw and then pitch, with the eye distance added to the turned depth (the eye then
+    // at target + d (sin yaw cos pitch, sin pitch, -cos yaw cos pitch), screen offsets times focal / depth).
+    enum class CameraSpace { eyeBasis, turnedFromTarget };
 
     float nearPlane = kNearPlane;               // polygons and lines are clipped at this camera depth
     float lineDropDepth = 0.18f;             // a clipped line with an end at or nearer than this is dropped
@@ -98,20 +103,38 @@ struct EmitterStyle3D
 
     float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
 
-    // How a world point reaches the camera's axes: through the orbit's basis vectors from the eye, or by
-    // turning its offset from the target by yaw, then pitch, and taking its depth from the eye distance
-    // (the eye then at target + d (-sin yaw cos pitch, sin pitch, cos yaw cos pitch)).
-    enum class CameraTransform { basis, turnedOffset };
-    // What lights a surface: the key light (and fills) fixed in the world, or a rig that turns with the
-    // camera: ambient + the fill's weight x |n.fill| + the key's weight x max (n.key, 0), with the specular
-    // glint on the rig's glint direction (directions in the camera's right, up and toward-eye axes).
-    enum class Lighting { world, cameraRig };
+    // How a world point reaches camera space: through the eye and the basis vectors, or turned about the
+    // orbit centre by yaw and then pitch, the eye distance less its nearness being its depth (the eye then
+    // stands at the mirrored orbit's place, and the basis vectors are not used).
+    enum class CameraForm { basis, turnedAboutTarget };
+    // Lights that stand in the world, with the highlight on the key light's half vector; or lights that turn
+    // with the camera: the normal goes to camera space (x right, y up, z towards the eye) and the highlight
+    // comes from specularLight; or a rig that turns with the camera: ambient + the rig fill's weight x
+    // |n.fill| + the rig key's weight x max (n.key, 0), the highlight on the rig's glint direction.
+    enum class LightFrame { world, camera, cameraRig };
+    // The highlight's power: the library's pow, or the sixth power as the cube of the square.
+    enum class SpecularPowerBy { libraryPow, cubedSquare };
 
-    CameraTransform cameraTransform = CameraTransform::basis;
+    CameraForm cameraForm = CameraForm::basis;
+    bool alternateLayoutQuarterTurn = false;  // the alternative layout lays the model on its side: (x, y) is seen as (-y, x)
+    // The focal rule's factors under the alternative layout; 0 keeps the usual ones.
+    float alternateFocalWidthFactor = 0.0f, alternateFocalHeightFactor = 0.0f;
     bool centreShiftInOneFactor = false;     // the view axis at y + (0.5 + centreShiftDown) h, one product of h
-    Lighting lighting = Lighting::world;
-    Light rigFill {}, rigKey {}, rigGlint {};
+    LightFrame lightFrame = LightFrame::world;
+    Light specularLight {};                   // camera-frame lighting: unit direction of the highlight's light
+    Light rigFill {}, rigKey {}, rigGlint {};  // the camera rig's lights, in the camera's axes
+    SpecularPowerBy specularPowerBy = SpecularPowerBy::libraryPow;
+    std::array<float, 3> shortNormal { 0.0f, 1.0f, 0.0f };  // how a normal too short to have a direction is lit
     bool dividesNormals = false;             // a normal made unit length is divided by its length, not multiplied by its inverse
+    CameraSpace cameraSpace = CameraSpace::eyeBasis;
+    float focalScale = 1.0f, alternateFocalScale = 1.0f;
+    // While eyeAspectFactor is above 0 the eye distance is divided by clamp (eyeAspectFactor x w / max (h, 1),
+    // eyeAspectMin, eyeAspectMax) before zoom acts: a wide viewport brings the eye nearer. Under the
+    // alternative layout an alternateEyeDistance above 0 stands instead, without that division.
+    float eyeAspectFactor = 0.0f, eyeAspectMin = 1.0f, eyeAspectMax = 1.0f;
+    float alternateEyeDistance = 0.0f;
+    bool dropsLongClippedOutline = false;    // a clipped outline longer than maxProjectedPoints is dropped, not cut
+    bool outlinesNeedWidth = false;          // an outline of width 0 or less is not drawn
     bool polygonsDropNearVertex = false;     // a clipped polygon with a vertex at or nearer than lineDropDepth is not drawn
 };
 
@@ -151,12 +174,31 @@ constexpr EmitterStyle3D scanner()
     return s;
 }
 
-// The views whose kits are still their own code read their constants here: the generator (its other pushes
-// drop any facet with a vertex nearer than the plane) and the spring reverb.
+// The tonewheel generator: an orbit record turned from the target, whose zoom and the viewport's aspect move
+// the eye; its alternative layout is the compartment cutaway, nearer and narrower. Only its polygons are
+// clipped (in camera space, cut points on the plane); its ring shapes drop facets nearer than the plane.
 constexpr EmitterStyle3D tonewheel()
 {
     EmitterStyle3D s;
     s.nearPlane = 0.2f;
+    s.cameraSpace = EmitterStyle3D::CameraSpace::turnedFromTarget;
+    s.eyeDistance = 27.2f;
+    s.eyeAspectFactor = 0.48f;
+    s.eyeAspectMin = 0.68f;
+    s.eyeAspectMax = 1.32f;
+    s.alternateEyeDistance = 10.6f;
+    s.zoomActsOn = EmitterStyle3D::ZoomActsOn::eyeDistance;
+    s.minZoomForEye = 0.0f;
+    s.focalRule = EmitterStyle3D::FocalRule::heightFactorCappedByWidth;
+    s.focalHeightFactor = 1.55f;
+    s.focalScale = 1.28f;
+    s.alternateFocalScale = 1.38f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.clipOrder = EmitterStyle3D::ClipOrder::crossingThenVertex;
+    s.maxProjectedPoints = 8;
+    s.dropsLongClippedOutline = true;
+    s.outlinesNeedWidth = true;
     return s;
 }
 
@@ -226,13 +268,45 @@ constexpr EmitterStyle3D tubePreamp()
     return s;
 }
 
+// The spring reverb: an orbit about the tank centre that turns its points, zoom on the focal length, a bench
+// layout that lays the tank on its side; three lights fixed to the camera; lines always as wide as their
+// perspective, clipped in camera space without snapping cut points to the plane; quadrilaterals at most.
 constexpr EmitterStyle3D springReverb()
 {
     EmitterStyle3D s;
     s.nearPlane = 0.24f;
     s.lineWidthMin = 0.85f;
     s.lineWidthMax = 11.0f;
+    s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
     s.eyeDistance = 6.85f;
+    s.cameraForm = EmitterStyle3D::CameraForm::turnedAboutTarget;
+    s.focalWidthFactor = 1.62f;
+    s.focalHeightFactor = 1.56f;
+    s.alternateFocalWidthFactor = 1.18f;
+    s.alternateFocalHeightFactor = 2.45f;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.alternateLayoutQuarterTurn = true;
+    // Unit directions of (-0.34, 0.68, 0.65), (0.56, -0.2, 0.8) and (-0.22, 0.54, 0.66), to the last bit.
+    s.lightFrame = EmitterStyle3D::LightFrame::camera;
+    s.keyLight = { -0.339915037f, 0.679830074f, 0.649837554f, 0.5f };
+    s.fillLights = { { { 0.561800659f, -0.200643092f, 0.80257237f, 0.15f }, {} } };
+    s.fillLightCount = 1;
+    s.specularLight = { -0.249806523f, 0.613161504f, 0.74941957f, 1.0f };
+    s.ambient = 0.44f;
+    s.backLight = 0.0f;
+    s.normalisesNormals = true;
+    s.shortNormal = { 0.0f, 0.0f, 1.0f };
+    s.specularPowerBy = EmitterStyle3D::SpecularPowerBy::cubedSquare;
+    s.specularTint = { 1.0f, 0.94f, 0.86f };
+    s.glowRadiusMin = 2.0f;
+    s.glowRadiusMax = 130.0f;
+    s.skipsInvisibleGlow = false;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
+    s.minCrossingSpan = 1e-6f;
+    s.maxPolygonPoints = 4;
+    s.longPolygon = EmitterStyle3D::LongPolygon::cut;
+    s.skipsTransparentFill = true;
     return s;
 }
 
@@ -251,8 +325,8 @@ constexpr EmitterStyle3D rotaryCabinet()
     s.focalHeightFactor = 1.54f;
     s.centreShiftDown = s.alternateCentreShiftDown = 0.01f;
     s.centreShiftInOneFactor = true;
-    s.cameraTransform = EmitterStyle3D::CameraTransform::turnedOffset;
-    s.lighting = EmitterStyle3D::Lighting::cameraRig;
+    s.cameraForm = EmitterStyle3D::CameraForm::turnedAboutTarget;
+    s.lightFrame = EmitterStyle3D::LightFrame::cameraRig;
     s.ambient = 0.42f;
     s.rigFill = { -0.36f, 0.69f, 0.62f, 0.52f };
     s.rigKey = { 0.58f, -0.18f, 0.79f, 0.14f };

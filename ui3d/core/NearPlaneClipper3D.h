@@ -90,7 +90,8 @@ inline bool clipLine (const OrbitCamera3D& camera, const EmitterStyle3D& style, 
 }
 
 // The projected outline of the part of a convex polygon (at most kMaxInputPoints) in front of the near plane:
-// its first vertices, as many as the style draws, or 0 when fewer than 3 are left.
+// its first vertices, as many as the style draws, or 0 when fewer than 3 are left (or more, where the
+// style drops long outlines).
 inline int clipConvexPolygon (const OrbitCamera3D& camera, const EmitterStyle3D& style, const Vec3* points, int count,
                               SoftwareZBuffer3D::ScreenVert* projected) noexcept
 {
@@ -157,7 +158,7 @@ inline int clipConvexPolygon (const OrbitCamera3D& camera, const EmitterStyle3D&
                 clipped[n++] = source[j];
         }
     }
-    if (n < 3)
+    if (n < 3 || (style.dropsLongClippedOutline && n > maxProjected))
         return 0;
     const int projectedCount = std::min (n, maxProjected);
     for (int i = 0; i < projectedCount; ++i)

@@ -8,25 +8,42 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
                            juce::Rectangle<float> viewport, bool alternateLayout) noexcept
 {
     const bool zoomMovesEye = style.zoomActsOn == EmitterStyle3D::ZoomActsOn::eyeDistance;
-    const float distance = zoomMovesEye ? style.eyeDistance / std::max (zoom, style.minZoomForEye) : style.eyeDistance;
-    const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
-    const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
+    const bool alternateEye = alternateLayout && style.alternateEyeDistance > 0.0f;
+    float eyeDistance = alternateEye ? style.alternateEyeDistance : style.eyeDistance;
+    if (! alternateEye && style.eyeAspectFactor > 0.0f)
+        eyeDistance = eyeDistance / std::clamp (style.eyeAspectFactor * viewport.getWidth() / std::max (viewport.getHeight(), 1.0f),
+                                                style.eyeAspectMin, style.eyeAspectMax);
+    distance = zoomMovesEye ? eyeDistance / std::max (zoom, style.minZoomForEye) : eyeDistance;
     target = orbitTarget;
-    turnsOffset = style.cameraTransform == EmitterStyle3D::CameraTransform::turnedOffset;
-    cosYaw = std::cos (yaw);
-    sinYaw = std::sin (yaw);
-    cosPitch = std::cos (pitch);
-    sinPitch = std::sin (pitch);
-    eyeDistance = distance;
-    if (turnsOffset)
+    turnsAboutTarget = style.cameraForm == EmitterStyle3D::CameraForm::turnedAboutTarget;
+    turnedFromTarget = style.cameraSpace == EmitterStyle3D::CameraSpace::turnedFromTarget;
+    quarterTurned = false;
+    if (turnsAboutTarget)
     {
-        eye = target + Vec3 { -distance * cosPitch * sinYaw, distance * sinPitch, distance * cosPitch * cosYaw };
+        quarterTurned = alternateLayout && style.alternateLayoutQuarterTurn;
+        cosYaw = std::cos (yaw);
+        sinYaw = std::sin (yaw);
+        cosPitch = std::cos (pitch);
+        sinPitch = std::sin (pitch);
+        const Vec3 seen { -distance * cosPitch * sinYaw, distance * sinPitch, distance * cosPitch * cosYaw };
+        // A model on its side is seen from the eye turned back, so that faces are culled in its own frame.
+        eye = target + (quarterTurned ? Vec3 { seen.y, -seen.x, seen.z } : seen);
+    }
+    else if (turnedFromTarget)
+    {
+        sinYaw = std::sin (yaw);
+        cosYaw = std::cos (yaw);
+        sinPitch = std::sin (pitch);
+        cosPitch = std::cos (pitch);
+        eye = { target.x + distance * sinYaw * cosPitch, target.y + distance * sinPitch, target.z - distance * cosYaw * cosPitch };
+        forward = { -sinYaw * cosPitch, -sinPitch, cosYaw * cosPitch };
         right = { cosYaw, 0.0f, sinYaw };
-        up = { sinYaw * sinPitch, cosPitch, -cosYaw * sinPitch };
-        forward = { sinYaw * cosPitch, -sinPitch, -cosYaw * cosPitch };
+        up = { -sinYaw * sinPitch, cosPitch, cosYaw * sinPitch };
     }
     else
     {
+        const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
+        const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
         eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
         forward = normalised (target - eye);
         if (mirrored)
@@ -44,13 +61,19 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
         zoom = 1.0f;
     const float w = std::max (viewport.getWidth(), style.viewportMinSide);
     const float h = std::max (viewport.getHeight(), style.viewportMinSide);
+    const bool alternateFocal = alternateLayout && style.alternateFocalWidthFactor > 0.0f;
+    const float widthFactor = alternateFocal ? style.alternateFocalWidthFactor : style.focalWidthFactor;
+    const float heightFactor = alternateFocal ? style.alternateFocalHeightFactor : style.focalHeightFactor;
     switch (style.focalRule)
     {
         case EmitterStyle3D::FocalRule::sideFactorsTimesZoom:
-            focal = std::min (style.focalWidthFactor * w, style.focalHeightFactor * h) * zoom;
+            focal = std::min (widthFactor * w, heightFactor * h) * zoom;
             break;
         case EmitterStyle3D::FocalRule::eyeDistanceOverSideDivisors:
-            focal = style.eyeDistance * zoom * std::min (w / style.focalWidthFactor, h / style.focalHeightFactor);
+            focal = style.eyeDistance * zoom * std::min (w / widthFactor, h / heightFactor);
+            break;
+        case EmitterStyle3D::FocalRule::heightFactorCappedByWidth:
+            focal = std::min (h * style.focalHeightFactor, w) * (alternateLayout ? style.alternateFocalScale : style.focalScale);
             break;
     }
     const float shift = alternateLayout ? style.alternateCentreShiftDown : style.centreShiftDown;

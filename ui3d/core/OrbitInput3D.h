@@ -15,14 +15,14 @@ struct OrbitLimits3D
     float minZoom = 1.0f, maxZoom = 1.0f;
 };
 
-// How fast the hand moves an orbit that follows a drag pixel for pixel and a wheel step by step.
+// How far one pixel of an orbit drag turns one view's camera, and one wheel step zooms it.
 struct OrbitSpeeds3D
 {
     float yawPerPixel = 0.0f, pitchPerPixel = 0.0f;  // radians per pixel dragged
     float zoomPerWheelStep = 0.0f;                   // added to the zoom for each wheel step
 };
 
-// The orbit, wheel and pinch steps every view's input shares.
+// The orbit, wheel and pinch steps every view's input shares, at each view's limits and speeds.
 namespace OrbitInput3D
 {
 inline float pitched (const OrbitLimits3D& limits, float pitch) noexcept
@@ -35,20 +35,31 @@ inline float zoomed (const OrbitLimits3D& limits, float zoom) noexcept
     return juce::jlimit (limits.minZoom, limits.maxZoom, zoom);
 }
 
-// The yaw and pitch a drag of (dx, dy) pixels leaves from where its press found them: the yaw wrapped into
-// -pi..pi, the pitch held to the limits.
-inline float yawDragged (const OrbitSpeeds3D& speeds, float yawAtPress, float dx) noexcept
+// The yaw a drag of dx pixels gives from yawAtStart, brought into -pi..pi by whole turns (the remainder of
+// yaw + pi after division by 2 pi, so a long drag round the model never stops).
+inline float draggedYaw (const OrbitSpeeds3D& speeds, float yawAtStart, float dx) noexcept
 {
-    return wrapToPi (yawAtPress + speeds.yawPerPixel * dx);
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    float wrapped = std::fmod (yawAtStart + speeds.yawPerPixel * dx + pi, twoPi);
+    if (wrapped < 0.0f)
+        wrapped += twoPi;
+    return wrapped - pi;
 }
 
-inline float pitchDragged (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float pitchAtPress, float dy) noexcept
+// The same yaw brought into -pi..pi by taking or adding one whole turn at a time, as wrapToPi does: it can
+// differ from draggedYaw in the last bit, so a view keeps the one its pictures were made with.
+inline float draggedYawTurnByTurn (const OrbitSpeeds3D& speeds, float yawAtStart, float dx) noexcept
 {
-    return pitched (limits, pitchAtPress + speeds.pitchPerPixel * dy);
+    return wrapToPi (yawAtStart + speeds.yawPerPixel * dx);
 }
 
-// The zoom after wheel steps that each add to it.
-inline float wheelStepped (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
+inline float draggedPitch (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float pitchAtStart, float dy) noexcept
+{
+    return pitched (limits, pitchAtStart + speeds.pitchPerPixel * dy);
+}
+
+// The zoom after a wheel turn of deltaY steps, added to it.
+inline float wheeled (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
 {
     return zoomed (limits, zoom + speeds.zoomPerWheelStep * deltaY);
 }

@@ -25,6 +25,12 @@ public:
     // surfaceHeight. One thread per band, each its own rows; the surface is only read.
     void drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow);
 
+    // Row row of the area (0 its top) as drawRows left it: the area's width of premultiplied ARGB pixels.
+    const std::uint32_t* areaRow (int row) const noexcept
+    {
+        return pixels.data() + (size_t) (area.getY() + row) * (size_t) width + (size_t) area.getX();
+    }
+
     // The area, once every band is drawn, into g unscaled.
     void present (juce::Graphics& g) const;
 

@@ -69,67 +69,102 @@ Vec3 SceneEmitter3D::halfVector() const noexcept
     return half;
 }
 
-SceneEmitter3D::LitChannels SceneEmitter3D::lightChannels (juce::Colour base, Vec3 normal, float specular) const
+std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float specular) const
 {
     const auto& s = *style;
     if (s.normalisesNormals)
-        normal = s.dividesNormals ? normalisedByDivision (normal) : normalised (normal);
+    {
+        const float lengthSquared = dot (normal, normal);
+        if (! (lengthSquared > 1e-10f))
+        {
+            normal = { s.shortNormal[0], s.shortNormal[1], s.shortNormal[2] };
+        }
+        else if (s.dividesNormals)
+        {
+            const float length = std::sqrt (lengthSquared);
+            normal = { normal.x / length, normal.y / length, normal.z / length };
+        }
+        else
+        {
+            normal = normal * (1.0f / std::sqrt (lengthSquared));
+        }
+    }
     normal = rolledNormal (normal);
-    float k = 0.0f, glint = 0.0f;
-    if (s.lighting == EmitterStyle3D::Lighting::cameraRig)
+    const auto& tint = s.specularTint;
+    if (s.lightFrame == EmitterStyle3D::LightFrame::cameraRig)
     {
         const Vec3 n = camera.directionToCamera (normal);
         const auto along = [&n] (const EmitterStyle3D::Light& l) { return l.x * n.x + l.y * n.y + l.z * n.z; };
-        k = s.ambient + s.rigFill.weight * std::abs (along (s.rigFill)) + s.rigKey.weight * std::max (along (s.rigKey), 0.0f);
+        const float k = s.ambient + s.rigFill.weight * std::abs (along (s.rigFill)) + s.rigKey.weight * std::max (along (s.rigKey), 0.0f);
         const float towardGlint = along (s.rigGlint);
-        glint = towardGlint > 0.0f ? specular * std::pow (towardGlint, s.specularPower) : 0.0f;
+        const float glint = towardGlint > 0.0f ? specular * std::pow (towardGlint, s.specularPower) : 0.0f;
+        return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+    }
+    const bool facingCamera = s.lightFrame == EmitterStyle3D::LightFrame::camera;
+    if (facingCamera)
+        normal = camera.directionToCamera (normal);
+    const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
+    const float nDotL = dot (normal, light);
+    float k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
+    for (int i = 0; i < s.fillLightCount; ++i)
+    {
+        const auto& fill = s.fillLights[(size_t) i];
+        k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
+    }
+    if (s.backLight != 0.0f)
+        k = k - s.backLight * std::max (-nDotL, 0.0f);
+    const float toHighlight = dot (normal, facingCamera ? Vec3 { s.specularLight.x, s.specularLight.y, s.specularLight.z } : halfVector());
+    float glint = 0.0f;
+    if (s.specularPowerBy == EmitterStyle3D::SpecularPowerBy::cubedSquare)
+    {
+        const float squared = toHighlight * toHighlight;
+        glint = toHighlight > 0.0f ? specular * squared * squared * squared : 0.0f;
     }
     else
     {
-        const Vec3 light { s.keyLight.x, s.keyLight.y, s.keyLight.z };
-        const float nDotL = dot (normal, light);
-        k = s.ambient + s.keyLight.weight * std::max (nDotL, 0.0f);
-        for (int i = 0; i < s.fillLightCount; ++i)
-        {
-            const auto& fill = s.fillLights[(size_t) i];
-            k = k + fill.weight * std::max (dot (normal, { fill.x, fill.y, fill.z }), 0.0f);
-        }
-        if (s.backLight != 0.0f)
-            k = k - s.backLight * std::max (-nDotL, 0.0f);
-        glint = specular * std::pow (std::max (dot (normal, halfVector()), 0.0f), s.specularPower);
+        glint = specular * std::pow (std::max (toHighlight, 0.0f), s.specularPower);
     }
-    const auto& tint = s.specularTint;
     return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
 }
 
-juce::Colour SceneEmitter3D::colourOf (LitChannels lit, juce::Colour base) noexcept
+namespace
 {
-    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, lit.red), juce::jlimit (0.0f, 1.0f, lit.green),
-                                        juce::jlimit (0.0f, 1.0f, lit.blue), base.getFloatAlpha());
+juce::Colour heldToColour (const std::array<float, 3>& rgb, float alpha)
+{
+    return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, rgb[0]), juce::jlimit (0.0f, 1.0f, rgb[1]), juce::jlimit (0.0f, 1.0f, rgb[2]),
+                                        alpha);
 }
+} // namespace
 
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
 {
-    return colourOf (lightChannels (base, normal, specular), base);
+    return heldToColour (lit (base, normal, specular), base.getFloatAlpha());
 }
 
-juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const
+juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular, Vec3 position) const
 {
-    auto lit = lightChannels (base, normal, specular);
-    for (int i = 0; i < pointLightCount; ++i)
+    auto rgb = lit (base, normal, specular);
+    for (int i = 0; i < surfaceGlowCount; ++i)
     {
-        const auto& light = pointLights[(size_t) i];
-        const Vec3 d = position - light.position;
+        const auto& glow = surfaceGlows[(size_t) i];
+        const Vec3 d = position - glow.centre;
         const float distanceSquared = dot (d, d);
-        if (! (distanceSquared < light.reachSquared))
-            continue;
-        const float k = 1.0f - distanceSquared / light.reachSquared;
-        const float strength = light.strength * k * k;
-        lit.red += light.colour[0] * strength;
-        lit.green += light.colour[1] * strength;
-        lit.blue += light.colour[2] * strength;
+        if (glow.level > 0.0f && distanceSquared < glow.reachSquared)
+        {
+            const float q = 1.0f - distanceSquared / glow.reachSquared;
+            const float amount = glow.level * q * q;
+            for (size_t c = 0; c < 3; ++c)
+                rgb[c] += glow.tint[c] * amount;
+        }
     }
-    return colourOf (lit, base);
+    return heldToColour (rgb, base.getFloatAlpha());
+}
+
+juce::Colour SceneEmitter3D::shadeRamp (juce::Colour base, float k, float darkBy, float brightBy)
+{
+    if (k >= 0.5f)
+        return base.interpolatedWith (base.brighter (brightBy), (k - 0.5f) * 2.0f);
+    return base.darker (darkBy).interpolatedWith (base, 2.0f * k);
 }
 
 void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias,
@@ -139,9 +174,25 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
         observer->line (a, b, colour, width, perspectiveWidth, depthBias, moduleIndex);
     if (colour.getAlpha() == 0)
         return;
+    const auto& s = *style;
+    const Vec3 wa = modelRolled ? turnedByRoll (a) : a;
+    const Vec3 wb = modelRolled ? turnedByRoll (b) : b;
     SoftwareZBuffer3D::ScreenVert s0, s1;
-    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
+    // Most lines lie wholly in front of the near plane: their ends go to camera space once and are projected
+    // as they are, the same points the clipper gives for them, without its branches.
+    const Vec3 c0 = camera.toCamera (wa), c1 = camera.toCamera (wb);
+    if (c0.z >= s.nearPlane && c1.z >= s.nearPlane)
+    {
+        if (! (std::min (c0.z, c1.z) > s.lineDropDepth))
+            return;
+        const auto p0 = camera.projectCamera (c0), p1 = camera.projectCamera (c1);
+        s0 = { p0.x, p0.y, c0.z };
+        s1 = { p1.x, p1.y, c1.z };
+    }
+    else if (! NearPlaneClipper3D::clipLine (camera, s, wa, wb, s0, s1))
+    {
         return;
+    }
     if (moduleIndex != 0)
     {
         growHitBox (moduleIndex, { s0.x, s0.y });
@@ -150,16 +201,16 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     float w = width;
     if (perspectiveWidth)
     {
-        const auto& s = *style;
+        const float focal = camera.focal;
         if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
         {
-            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (camera.focal / s0.depth + camera.focal / s1.depth) * 0.5f)
+            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (focal / s0.depth + focal / s1.depth) * 0.5f)
                              : s.lineWidthMin;
         }
         else
         {
             const float meanDepth = 0.5f * (s0.depth + s1.depth);
-            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * camera.focal / meanDepth : 1.0f);
+            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
         }
     }
     zbuffer->drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
@@ -205,13 +256,19 @@ void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juc
         growHitBox (moduleIndex, { verts[2].x, verts[2].y });
         growHitBox (moduleIndex, mean / (float) n);
     }
-    zbuffer->drawConvexPoly (verts, n, fill, depthBias);
-    if (edge.getAlpha() == 0)
+    pushScreenPolygon3D (verts, n, fill, edge, edgeWidth, depthBias);
+}
+
+void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* verts, int count, juce::Colour fill, juce::Colour edge,
+                                          float edgeWidth, float depthBias) const
+{
+    zbuffer->drawConvexPoly (verts, count, fill, depthBias);
+    if (edge.getAlpha() == 0 || (style->outlinesNeedWidth && ! (edgeWidth > 0.0f)))
         return;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto& v0 = verts[i];
-        const auto& v1 = verts[(i + 1) % n];
+        const auto& v1 = verts[(i + 1) % count];
         zbuffer->drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + style->outlineBias);
     }
 }
@@ -228,7 +285,21 @@ void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fil
 void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
                                        float specular, float depthBias) const
 {
-    pushClippedConvexPoly3D (quad, 4, shadeSurface (fill, normal, specular), kNoEdge, 0.0f, depthBias);
+    juce::Colour shaded;
+    if (surfaceGlowCount > 0)
+    {
+        const Vec3& a = quad[0];
+        const Vec3& b = quad[1];
+        const Vec3& c = quad[2];
+        const Vec3& d = quad[3];
+        const Vec3 centre { 0.25f * (a.x + b.x + c.x + d.x), 0.25f * (a.y + b.y + c.y + d.y), 0.25f * (a.z + b.z + c.z + d.z) };
+        shaded = shadeSurface (fill, normal, specular, centre);
+    }
+    else
+    {
+        shaded = shadeSurface (fill, normal, specular);
+    }
+    pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
     if (edge.getAlpha() == 0)
         return;
     for (int i = 0; i < 4; ++i)
@@ -399,6 +470,42 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
         return;
     for (int i = 0; i < n; ++i)
         pushLine3D (rim ((float) i * step, z1), rim ((float) (i + 1) * step, z1), edge, 0.0045f, false, depthBias - 0.004f, moduleIndex);
+}
+
+void SceneEmitter3D::pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colour colour, float depthBias) const
+{
+    if (observer != nullptr)
+        observer->line (a, b, colour, worldWidth, true, depthBias, 0);
+    SoftwareZBuffer3D::ScreenVert s0, s1;
+    if (! NearPlaneClipper3D::clipLine (camera, *style, rolled (a), rolled (b), s0, s1))
+        return;
+    const juce::Point<float> start0 { s0.x, s0.y }, end0 { s1.x, s1.y };
+    const auto along = end0 - start0;
+    const float length = std::sqrt (along.x * along.x + along.y * along.y);
+    if (! (length >= 0.05f))
+        return;
+
+    const auto& s = *style;
+    float pixels = s.lineWidthMin;
+    if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+    {
+        if (worldWidth > 0.0f)
+            pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, worldWidth * 0.5f * (camera.focal / s0.depth + camera.focal / s1.depth));
+    }
+    else
+    {
+        const float meanDepth = 0.5f * (s0.depth + s1.depth);
+        pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? worldWidth * camera.focal / meanDepth : 1.0f);
+    }
+    const float halfWidth = 0.5f * std::max (0.75f, pixels);
+    const auto unit = along / length;
+    const juce::Point<float> across (-unit.y * halfWidth, unit.x * halfWidth);
+    const auto start = start0 - unit * 0.25f, end = end0 + unit * 0.25f;
+    const SoftwareZBuffer3D::ScreenVert verts[4] { { start.x + across.x, start.y + across.y, s0.depth },
+                                                   { end.x + across.x, end.y + across.y, s1.depth },
+                                                   { end.x - across.x, end.y - across.y, s1.depth },
+                                                   { start.x - across.x, start.y - across.y, s0.depth } };
+    zbuffer->drawConvexPoly (verts, 4, colour, depthBias);
 }
 
 void SceneEmitter3D::pushGlow3D (Vec3 worldCentre, float worldRadius, float aspect, juce::Colour core, juce::Colour halo,

@@ -26,6 +26,16 @@ struct ModuleHitBox
     bool valid = false;
 };
 
+// A light that spills its colour on the surfaces within its reach, fading with the square of
+// 1 - (distance / reach) squared; a level of 0 or less puts it out.
+struct SurfaceGlow3D
+{
+    Vec3 centre;
+    float reachSquared = 0.0f;
+    float level = 0.0f;
+    std::array<float, 3> tint { 1.0f, 1.0f, 1.0f };  // the share of the level that red, green and blue take
+};
+
 // A view's emit kit: world geometry through the frame's orbit camera, near-plane clipped, lit and pushed
 // into the view's z-buffer, in the view's style. Held by value by each view, beside its z-buffer; the
 // camera is written once per paint before any push. Message thread only; nothing is kept between pushes.
@@ -55,26 +65,23 @@ public:
     Vec3 cullingEye() const noexcept { return modelRolled ? unrolledEye : camera.eye; }
 
     juce::Colour shadeSurface (juce::Colour base, Vec3 normal, float specular) const;
-    // The same at a world position, with the light of the point lights that reach it.
-    juce::Colour shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const;
-
-    // A light the scene gives off (a glowing part), set by the view for the frame: a surface lit within its
-    // reach gains colour x strength x (1 - d squared / reach squared) squared.
-    struct PointLight3D
-    {
-        Vec3 position;
-        float reachSquared = 0.0f;
-        float strength = 0.0f;
-        std::array<float, 3> colour {};  // red, green, blue
-    };
-    static constexpr int kMaxPointLights = 2;
-    std::array<PointLight3D, kMaxPointLights> pointLights {};
-    int pointLightCount = 0;
+    // The same, with the surface glows of the frame added for a surface at a world position.
+    juce::Colour shadeSurface (juce::Colour base, Vec3 normal, float specular, Vec3 position) const;
+    // Set by the view for each frame, before its first push.
+    std::array<SurfaceGlow3D, 2> surfaceGlows {};
+    int surfaceGlowCount = 0;
+    // A facet's colour on a fixed directional ramp, for views without a lighting model: k from 0.5 up takes
+    // base towards base brightened by brightBy, below it base darkened by darkBy towards base.
+    static juce::Colour shadeRamp (juce::Colour base, float k, float darkBy, float brightBy);
 
     void pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias, int moduleIndex = 0) const;
     // A convex, planar polygon in order around its outline; the edge colour outlines what is left after clipping.
     void pushClippedConvexPoly3D (const Vec3* points, int count, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
                                   int moduleIndex = 0) const;
+    // A polygon already on screen (3 to NearPlaneClipper3D::kMaxProjectedPoints vertices), filled and outlined
+    // as a clipped one is.
+    void pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* verts, int count, juce::Colour fill, juce::Colour edge, float edgeWidth,
+                              float depthBias) const;
     // A flat face, outlined as the style outlines faces.
     void pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias, int moduleIndex = 0) const;
     // A quadrilateral whose outline is its four world edges as 3D lines of the given pixel width.
@@ -94,21 +101,19 @@ public:
     // A short cylinder whose axis runs along z, with its +z face only.
     void pushDiskZ3D (Vec3 centre, float radius, float halfThickness, int segments, juce::Colour rim, juce::Colour face, juce::Colour edge,
                       float depthBias, int moduleIndex = 0) const;
+    // A segment of world width as a flat screen quad, lengthened by a quarter pixel at each end so that a
+    // chain of them shows no gaps at its joints.
+    void pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colour colour, float depthBias) const;
     // A glow at a world point; its projected radius is held to the style's range, the vertical one aspect times that.
     void pushGlow3D (Vec3 worldCentre, float worldRadius, float aspect, juce::Colour core, juce::Colour halo, float depthBias) const;
     // The screen point and depth of a label's anchor; false when it is too near to be labelled.
     bool projectAnchor (Vec3 anchor, juce::Point<float>& screen, float& depth) const noexcept;
 
 private:
-    struct LitChannels
-    {
-        float red, green, blue;  // 0..1 before the clamp
-    };
-    LitChannels lightChannels (juce::Colour base, Vec3 normal, float specular) const;
-    static juce::Colour colourOf (LitChannels lit, juce::Colour base) noexcept;
-
     Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
     Vec3 rolledNormal (Vec3 n) const noexcept;
+    // Red, green and blue of a lit surface before they are held to 0..1.
+    std::array<float, 3> lit (juce::Colour base, Vec3 normal, float specular) const;
     void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
     // The key light's half vector for the camera as it stands, worked out again only when the eye or target moved.
     Vec3 halfVector() const noexcept;

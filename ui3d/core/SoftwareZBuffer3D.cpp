@@ -294,10 +294,12 @@ struct SoftwareZBuffer3D::SurfaceRows : ZBufferRows
     int rowBegin, rowEnd;
 };
 
-// The view-sized image a frame at twice its drawn size is averaged into, open for writing.
+// Where a frame at twice its drawn size is averaged into: the paint's own pixels, or else a view-sized
+// image open for writing.
 struct SoftwareZBuffer3D::BoxAverageTarget
 {
-    const juce::Image::BitmapData& pixels;
+    const FrameTarget* paint;
+    const juce::Image::BitmapData* pixels;
     bool withAlpha;
     juce::Rectangle<int> area;  // the view pixels it is drawn into
 };
@@ -338,14 +340,18 @@ struct SoftwareZBuffer3D::ResampledBands final : ZBufferBandJob
 
     void drawBand (int band) noexcept override
     {
-        const int height = area.getHeight();
-        zbuffer.resampledImage.drawRows (zbuffer.surface, zbuffer.surfaceWidth, zbuffer.surfaceHeight, band * height / bands,
-                                         (band + 1) * height / bands);
+        const int height = area.getHeight(), firstRow = band * height / bands, endRow = (band + 1) * height / bands;
+        auto& image = zbuffer.resampledImage;
+        image.drawRows (zbuffer.surface, zbuffer.surfaceWidth, zbuffer.surfaceHeight, firstRow, endRow);
+        if (paint != nullptr)
+            for (int row = firstRow; row < endRow; ++row)
+                paint->writeRow (row, image.areaRow (row), FrameTarget::Rows::withAlpha);
     }
 
     SoftwareZBuffer3D& zbuffer;
     juce::Rectangle<int> area;
     int bands;
+    const FrameTarget* paint = nullptr;  // the rows go straight into the paint's pixels
 };
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
@@ -592,6 +598,13 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
         // Over an opaque background every pixel stays opaque, and an image without alpha is copied
         // where one with alpha would be blended: the same picture for less work.
         const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
+        if (frameTarget.open (g, area))
+        {
+            const BoxAverageTarget average { &frameTarget, nullptr, ! opaque, area };
+            renderFrame (&average);
+            frameTarget.close();
+            return;
+        }
         auto& target = opaque ? opaquePresentImage : presentImage;
         const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
         if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
@@ -599,7 +612,7 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
                                   juce::SoftwareImageType());
         {
             const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
-            const BoxAverageTarget average { out, ! opaque, area };
+            const BoxAverageTarget average { nullptr, &out, ! opaque, area };
             renderFrame (&average);
         }
         g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
@@ -612,8 +625,13 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
         const int bandCount = getBands();
         resampledImage.prepare (area, g.getClipBounds());
         ResampledBands resample (*this, area, bandCount);
+        if (frameTarget.open (g, area))
+            resample.paint = &frameTarget;
         workers.run (resample, bandCount);
-        resampledImage.present (g);
+        if (resample.paint != nullptr)
+            frameTarget.close();
+        else
+            resampledImage.present (g);
     }
     else
     {
@@ -815,7 +833,7 @@ void SoftwareZBuffer3D::averageRows (const BandedFrame& frame, int band, int fir
     for (int row = firstRow; row < endRow; ++row)
     {
         const int upperRow = std::min (2 * row, surfaceHeight - 1), lowerRow = std::min (2 * row + 1, surfaceHeight - 1);
-        auto* averaged = target.withAlpha ? pixelRow (target.pixels, row) : presentRow;
+        auto* averaged = target.withAlpha && target.pixels != nullptr ? pixelRow (*target.pixels, row) : presentRow;
         // Blocks wholly outside the two rows' written columns average their background colours; a
         // block whose right column is the last one may stand in for a missing column past it.
         const int writtenBegin = std::min (writtenFrom[(size_t) upperRow], writtenFrom[(size_t) lowerRow]);
@@ -839,8 +857,10 @@ void SoftwareZBuffer3D::averageRows (const BandedFrame& frame, int band, int fir
             blendCircleRow (averaged, width, (float) row + 0.5f, circle.x - (float) target.area.getX(),
                             circle.y - (float) target.area.getY(), circle.radius, circle.premultiplied);
         }
-        if (! target.withAlpha)
-            pixelLoops->packRowWithoutAlpha (presentRow, target.pixels.getLinePointer (row), width);
+        if (target.paint != nullptr)
+            target.paint->writeRow (row, averaged, target.withAlpha ? FrameTarget::Rows::withAlpha : FrameTarget::Rows::withoutAlpha);
+        else if (! target.withAlpha)
+            pixelLoops->packRowWithoutAlpha (presentRow, target.pixels->getLinePointer (row), width);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui3d/core/FrameTarget.h"
 #include "ui3d/core/ResampledFrameImage.h"
 #include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
@@ -21,7 +22,8 @@ struct ZBufferPixelLoops;
 // supersampled surface is drawn into the view. The closing frame is drawn in horizontal bands of the
 // surface side by side on worker threads, each band the whole frame clipped to its rows, so every
 // pixel is written by one thread in the order a single band would write it; a surface the framework
-// has to resample into the view is resampled in bands of the view's rows once it is whole. Held by
+// has to resample into the view is resampled in bands of the view's rows once it is whole. Where the
+// paint draws into software pixels, each band writes its finished rows straight into them. Held by
 // value by each view; called from the message thread only. After the first frame at a size no call
 // here touches the heap until the surface has to grow, but the framework's resampler does.
 class SoftwareZBuffer3D
@@ -184,6 +186,7 @@ private:
     juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
     std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
     ResampledFrameImage resampledImage;      // a frame at any other ratio, resampled in bands
+    FrameTarget frameTarget;                 // the paint's own pixels, where the bands write the frame's rows
     std::vector<float> depthBuffer;
     // Outside the columns written since it was last cleared, each surface row holds its background
     // colour and no depth: the next clear and the box average touch only what was written.

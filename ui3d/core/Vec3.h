@@ -26,14 +26,4 @@ inline Vec3 normalised (Vec3 v) noexcept
         return { 0.0f, 1.0f, 0.0f };
     return v * (1.0f / std::sqrt (lengthSquared));
 }
-
-// The same, each component divided by the length: a last bit apart from normalised.
-inline Vec3 normalisedByDivision (Vec3 v) noexcept
-{
-    const float lengthSquared = dot (v, v);
-    if (! (lengthSquared > 1e-10f))
-        return { 0.0f, 1.0f, 0.0f };
-    const float length = std::sqrt (lengthSquared);
-    return { v.x / length, v.y / length, v.z / length };
-}
 } // namespace qrv::ui3d

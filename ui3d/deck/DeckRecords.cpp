@@ -96,7 +96,7 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.statusMessage = statusMessage;
             tonewheelView.setState (s);
             // The view may pick another wheel by itself.
-            selectedWheel = std::clamp (tonewheelView.selectedWheel, 0, kNumWheels - 1);
+            selectedWheel = std::clamp (tonewheelView.getSelectedWheel(), 0, kNumWheels - 1);
             break;
         }
         case ViewTab::KeyClick:

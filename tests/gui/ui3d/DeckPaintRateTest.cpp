@@ -1,5 +1,7 @@
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
+#include "SpringReverb3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include "ui3d/core/FramePacer3D.h"
@@ -52,7 +54,7 @@ struct PacedDeck : DeckFixture
             case ViewTab::KeyClick: return deck->keyClickView.isTimerRunning();
             case ViewTab::Scanner: return qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).isCameraTimerRunning();
             case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck->preampView).isAnimationTimerRunning();
-            case ViewTab::Reverb: return deck->reverbView.isTimerRunning();
+            case ViewTab::Reverb: return qrv::ui3d::SpringReverb3DViewTestAccess (deck->reverbView).isTimerRunning();
             case ViewTab::Console:
             case ViewTab::Tonewheels:
             case ViewTab::Rotary: return false;
@@ -66,10 +68,10 @@ struct PacedDeck : DeckFixture
             return;
         switch (deck->activeTab)
         {
-            case ViewTab::KeyClick: deck->keyClickView.timerCallback(); break;
+            case ViewTab::KeyClick: qrv::ui3d::KeyClick3DViewTestAccess (deck->keyClickView).timerCallback(); break;
             case ViewTab::Scanner: qrv::ui3d::ScannerPreamp3DViewTestAccess (deck->scannerView).timerCallback(); break;
             case ViewTab::Preamp: qrv::ui3d::TubePreamp3DViewTestAccess (deck->preampView).timerCallback(); break;
-            case ViewTab::Reverb: deck->reverbView.timerCallback(); break;
+            case ViewTab::Reverb: qrv::ui3d::SpringReverb3DViewTestAccess (deck->reverbView).timerCallback(); break;
             case ViewTab::Console:
             case ViewTab::Tonewheels:
             case ViewTab::Rotary: break;
@@ -189,6 +191,6 @@ TEST (DeckPaintRate, ATabSwitchSendsTheRecordWhilePaced)
     ASSERT_GT (FramePacer3D::frameIntervalMs(), 200.0);
     f.processor->setReverbMix (0.8f);
     f.deck->setViewTab (ViewTab::Reverb);
-    EXPECT_NEAR (f.deck->reverbView.reverbMix, 0.8f, 1.0e-3f) << "the view just shown has its record at once";
+    EXPECT_NEAR (qrv::ui3d::SpringReverb3DViewTestAccess (f.deck->reverbView).reverbMix(), 0.8f, 1.0e-3f) << "the view just shown has its record at once";
 }
 } // namespace

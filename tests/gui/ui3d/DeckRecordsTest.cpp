@@ -165,7 +165,7 @@ TEST (DeckRecords, GeneratorRecordFieldByField)
     EXPECT_EQ (s.activeKeyCount, 7);
     EXPECT_EQ (s.selectedWheel, 12);
     EXPECT_EQ (s.statusMessage, "Saved: a.qrvcal");
-    EXPECT_EQ (f.deck->tonewheelView.selectedWheel, 12);
+    EXPECT_EQ (f.deck->tonewheelView.getSelectedWheel(), 12);
 }
 
 TEST (DeckRecords, KeyContactRecordFieldByField)

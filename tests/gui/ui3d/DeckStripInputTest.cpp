@@ -1,7 +1,10 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "RotaryCabinet3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
+#include "SpringReverb3DViewTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ using Deck = qrv::ui3d::OpenLid3DDeckComponent;
 using ConsoleAccess = qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using ScannerAccess = qrv::ui3d::ScannerPreamp3DViewTestAccess;
 using PreampAccess = qrv::ui3d::TubePreamp3DViewTestAccess;
+using ReverbAccess = qrv::ui3d::SpringReverb3DViewTestAccess;
 using RotaryAccess = qrv::ui3d::RotaryCabinet3DViewTestAccess;
 
 std::array<juce::Component*, 7> views (Deck& d)
@@ -26,8 +30,8 @@ std::array<juce::Component*, 7> views (Deck& d)
 
 std::array<bool, 7> viewTags (Deck& d)
 {
-    return { ConsoleAccess (d.consoleView).tagsEnabled(), d.tonewheelView.tagsEnabled, d.keyClickView.tagsEnabled,
-             ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  d.reverbView.tagsEnabled,
+    return { ConsoleAccess (d.consoleView).tagsEnabled(), qrv::ui3d::TonewheelGenerator3DViewTestAccess (d.tonewheelView).tagsEnabled(), qrv::ui3d::KeyClick3DViewTestAccess (d.keyClickView).tagsEnabled(),
+             ScannerAccess (d.scannerView).tagsEnabled(), PreampAccess (d.preampView).tagsEnabled(),  ReverbAccess (d.reverbView).tagsEnabled(),
              RotaryAccess (d.rotaryView).tagsEnabled() };
 }
 
@@ -123,8 +127,9 @@ TEST (DeckStripInput, LeavingTheKeyClickTabReleasesAHeldAudition)
     deck.keyClickView.onAuditionKey = [&calls] (int note, float velocity, bool down) { calls.push_back ({ note, velocity, down }); };
 
     // Held while another tab is left: untouched.
-    deck.keyClickView.auditionHeld = true;
-    deck.keyClickView.auditionNote = 67;
+    const qrv::ui3d::KeyClick3DViewTestAccess keyClick (deck.keyClickView);
+    keyClick.auditionHeld() = true;
+    keyClick.auditionNote() = 67;
     deck.setViewTab (ViewTab::Reverb);
     EXPECT_TRUE (calls.empty());
 
@@ -133,7 +138,7 @@ TEST (DeckStripInput, LeavingTheKeyClickTabReleasesAHeldAudition)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].note, 67);
     EXPECT_FALSE (calls[0].down);
-    EXPECT_FALSE (deck.keyClickView.auditionHeld);
+    EXPECT_FALSE (keyClick.auditionHeld());
 }
 
 TEST (DeckStripInput, RotaryTabReadsRc3FromTheTickAfterTheCabinetChanges)

@@ -48,12 +48,12 @@ protected:
 TEST_F (KeyClickAuditionTest, TestButtonAuditionReachesTheEngineWithoutLockOrHeap)
 {
     view.setState (KeyClick3DView::State {});
-    const auto note = view.keyWindowOrigin + 36;
-    mouse.press (view.testButtonRect.getCentre());
+    const auto note = inside.keyWindowOrigin() + 36;
+    mouse.press (inside.testButtonRect().getCentre());
     renderBlockCounting();
     EXPECT_TRUE (keyBitSet (note)) << "the auditioned key is in the engine's key mask after a block";
 
-    mouse.release (view.testButtonRect.getCentre());
+    mouse.release (inside.testButtonRect().getCentre());
     for (int i = 0; i < 4; ++i)
         renderBlockCounting();
     EXPECT_FALSE (keyBitSet (note)) << "mouse-up releases it";

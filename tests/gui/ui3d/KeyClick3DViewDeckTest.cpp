@@ -35,6 +35,7 @@ protected:
     }
 
     KeyClick3DView& view() { return fixture.deck->keyClickView; }
+    qrv::ui3d::KeyClick3DViewTestAccess inside() { return qrv::ui3d::KeyClick3DViewTestAccess (view()); }
 
     void renderBlocks (int n)
     {
@@ -48,7 +49,7 @@ protected:
     bool keyBitSet (int note) const { return ((fixture.processor->engine.activeKeyMask >> (note - 36)) & 1u) != 0; }
 
     // A point of a window key's drawn faces that the hit test gives to that key.
-    juce::Point<float> keyPoint (int slot) { return qrvtest::pointOnKey (view(), slot); }
+    juce::Point<float> keyPoint (int slot) { return qrvtest::pointOnKey (inside(), slot); }
 
     int releases() const
     {
@@ -71,7 +72,7 @@ TEST_F (KeyClickDeckTest, KeyClickAuditionsThroughTheDeckUntilMouseUp)
     qrvtest::MouseDriver mouse (view());
     const auto at = keyPoint (4);
     mouse.press (at);
-    const auto note = view().keyWindowOrigin + 4 + 36;
+    const auto note = inside().keyWindowOrigin() + 4 + 36;
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].note, note);
     renderBlocks (1);
@@ -79,7 +80,7 @@ TEST_F (KeyClickDeckTest, KeyClickAuditionsThroughTheDeckUntilMouseUp)
 
     // The next tick shows the key held in the window.
     fixture.tickAfter (1000.0 / 60.0);
-    EXPECT_TRUE (((view().visibleKeyMask >> 4) & 1u) != 0);
+    EXPECT_TRUE (((inside().visibleKeyMask() >> 4) & 1u) != 0);
 
     mouse.release (at);
     renderBlocks (4);
@@ -96,7 +97,7 @@ TEST_F (KeyClickDeckTest, LeavingHidingOrDestroyingWithAKeyHeldReleasesItOnce)
         if (fixture.deck == nullptr)
             break;
         fixture.deck->setViewTab (qrvtest::DeckFixture::ViewTab::KeyClick);
-        view().startAuditionKey (64, 0.8f);
+        inside().startAuditionKey (64, 0.8f);
         switch (exit)
         {
             case Exit::leaveTab: fixture.deck->setViewTab (qrvtest::DeckFixture::ViewTab::Console); break;
@@ -106,7 +107,7 @@ TEST_F (KeyClickDeckTest, LeavingHidingOrDestroyingWithAKeyHeldReleasesItOnce)
         if (fixture.deck != nullptr)
         {
             fixture.deck->setViewTab (qrvtest::DeckFixture::ViewTab::Scanner);
-            EXPECT_FALSE (view().auditionHeld);
+            EXPECT_FALSE (inside().auditionHeld());
         }
         EXPECT_EQ (releases(), 1) << (int) exit;
         ASSERT_FALSE (calls.empty());
@@ -132,7 +133,7 @@ TEST_F (KeyClickDeckTest, OnlyUpperManualNotesMoveTheWindowKeys)
         {
             renderBlocks (1);
             fixture.tickAfter (1000.0 / 60.0);
-            for (const auto travel : view().keyTravel)
+            for (const auto travel : inside().keyTravel())
                 largest = std::max (largest, travel);
         }
         return largest;
@@ -151,13 +152,13 @@ TEST_F (KeyClickDeckTest, OnlyUpperManualNotesMoveTheWindowKeys)
         const auto travel = watch (20);
         if (c.moves)
         {
-            EXPECT_NE (view().visibleKeyMask & (1u << (note - 36 - view().keyWindowOrigin)), 0u);
+            EXPECT_NE (inside().visibleKeyMask() & (1u << (note - 36 - inside().keyWindowOrigin())), 0u);
             EXPECT_GT (travel, 0.9f);
         }
         else
         {
-            EXPECT_EQ (view().visibleKeyMask, 0u);
-            EXPECT_EQ (view().heldKeyCount, 0);
+            EXPECT_EQ (inside().visibleKeyMask(), 0u);
+            EXPECT_EQ (inside().heldKeyCount(), 0);
             EXPECT_EQ (travel, 0.0f);
         }
 

@@ -20,16 +20,16 @@ protected:
         qrvtest::render (view);   // the paint fills the key shapes the hit test reads
     }
 
-    juce::Point<float> keyPoint (int slot) const { return qrvtest::pointOnKey (view, slot); }
+    juce::Point<float> keyPoint (int slot) const { return qrvtest::pointOnKey (inside, slot); }
 
     // Replaces the painted key shapes by flat rectangles at a camera depth: slot -> screen box and depth.
     void fakeKeyShapes (std::initializer_list<std::tuple<int, juce::Rectangle<float>, float>> keys)
     {
-        for (auto& hit : view.keyHits)
+        for (auto& hit : inside.keyHits())
             hit = {};
         for (const auto& [slot, r, depth] : keys)
         {
-            auto& hit = view.keyHits[(size_t) slot];
+            auto& hit = inside.keyHits()[(size_t) slot];
             hit.faces[0].corners = { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
             hit.faces[0].c = 1.0f / depth;
             hit.faceCount = 1;
@@ -56,13 +56,13 @@ TEST_F (KeyClickInputTest, PresetButtonsSetTheCameraAndTheClickCharacter)
                                    { 0, { -0.2f, -0.03f, -0.22f }, -0.56f, 0.11f, 1.05f } };
     for (const auto& c : cameras)
     {
-        mouse.click (view.cameraPresetRects[(size_t) c.k].getCentre());
-        EXPECT_EQ (view.activeCameraPreset, c.k);
-        EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, c.target.x);
-        EXPECT_FLOAT_EQ (view.cameraTargetGoal.z, c.target.z);
-        EXPECT_FLOAT_EQ (view.cameraYawGoal, c.yaw);
-        EXPECT_FLOAT_EQ (view.cameraPitchGoal, c.pitch);
-        EXPECT_FLOAT_EQ (view.cameraZoomGoal, c.zoom);
+        mouse.click (inside.cameraPresetRects()[(size_t) c.k].getCentre());
+        EXPECT_EQ (inside.activeCameraPreset(), c.k);
+        EXPECT_FLOAT_EQ (inside.cameraTargetGoal().x, c.target.x);
+        EXPECT_FLOAT_EQ (inside.cameraTargetGoal().z, c.target.z);
+        EXPECT_FLOAT_EQ (inside.cameraYawGoal(), c.yaw);
+        EXPECT_FLOAT_EQ (inside.cameraPitchGoal(), c.pitch);
+        EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), c.zoom);
         EXPECT_TRUE (view.isTimerRunning());
     }
 
@@ -73,21 +73,21 @@ TEST_F (KeyClickInputTest, PresetButtonsSetTheCameraAndTheClickCharacter)
     for (int k = 0; k < 4; ++k)
     {
         recorder.calls.clear();
-        mouse.click (view.characterPresetRects[(size_t) k].getCentre());
+        mouse.click (inside.characterPresetRects()[(size_t) k].getCentre());
         ASSERT_EQ (recorder.calls.size(), 5u);
         for (int n = 0; n < 5; ++n)
         {
             EXPECT_EQ (recorder.calls[(size_t) n].slot, (SlotCall::Slot) n) << "slots in order";
             EXPECT_FLOAT_EQ (recorder.calls[(size_t) n].value, rows[k][n]);
         }
-        EXPECT_EQ (view.activeCharacterPreset, k);
-        EXPECT_FLOAT_EQ (view.state.velToClick, rows[k][4]);
+        EXPECT_EQ (inside.activeCharacterPreset(), k);
+        EXPECT_FLOAT_EQ (inside.state().velToClick, rows[k][4]);
     }
 }
 
 TEST_F (KeyClickInputTest, BarsSetTheirValueFromTheMouseX)
 {
-    const auto& bar = view.barRects[2];
+    const auto& bar = inside.barRects()[2];
     mouse.press (bar.getCentre());
     mouse.drag ({ bar.getX() - 40.0f, bar.getCentreY() });
     EXPECT_FLOAT_EQ (recorder.calls.back().value, 0.0f);
@@ -95,19 +95,19 @@ TEST_F (KeyClickInputTest, BarsSetTheirValueFromTheMouseX)
     mouse.release ({ bar.getRight() + 40.0f, bar.getCentreY() });
     EXPECT_EQ (recorder.calls.back().slot, SlotCall::scrub);
     EXPECT_FLOAT_EQ (recorder.calls.back().value, 1.0f);
-    EXPECT_FLOAT_EQ (view.state.clickScrub, 1.0f);
-    EXPECT_EQ (view.activeCharacterPreset, -1);
-    EXPECT_EQ (view.barLabels[2], "SCRUB  100%");
+    EXPECT_FLOAT_EQ (inside.state().clickScrub, 1.0f);
+    EXPECT_EQ (inside.activeCharacterPreset(), -1);
+    EXPECT_EQ (inside.barLabels()[2], "SCRUB  100%");
 
     recorder.calls.clear();
-    view.barRects[3].setWidth (4.0f);   // a bar four pixels wide or less ignores the press
-    view.applyBarFromX (3, view.barRects[3].getX() + 2.0f);
+    inside.barRects()[3].setWidth (4.0f);   // a bar four pixels wide or less ignores the press
+    inside.applyBarFromX (3, inside.barRects()[3].getX() + 2.0f);
     EXPECT_TRUE (recorder.calls.empty());
 }
 
 TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
 {
-    const auto origin = view.keyWindowOrigin;
+    const auto origin = inside.keyWindowOrigin();
     struct Case
     {
         const char* what;
@@ -116,8 +116,8 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
         float velocity;
     };
     const Case cases[] = {
-        { "TEST button", view.testButtonRect.getCentre(), origin + 36, 0.84f },
-        { "inset", view.insetRect.getCentre(), origin + 36, 0.84f },
+        { "TEST button", inside.testButtonRect().getCentre(), origin + 36, 0.84f },
+        { "inset", inside.insetRect().getCentre(), origin + 36, 0.84f },
         { "key top", keyPoint (4), origin + 4 + 36, -1.0f },
         { "black key over the white below", keyPoint (3), origin + 3 + 36, -1.0f },
     };
@@ -132,7 +132,7 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
         {
             EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.what;
         }
-        EXPECT_TRUE (view.auditionHeld);
+        EXPECT_TRUE (inside.auditionHeld());
         mouse.release (c.at);
         ASSERT_EQ (recorder.calls.size(), 2u) << c.what;
         EXPECT_EQ (recorder.calls[1].note, c.note);
@@ -147,7 +147,7 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
     // box is too narrow to place a strike.
     fakeKeyShapes ({ { 5, { 300.0f, 100.0f, 60.0f, 30.0f }, 2.0f }, { 4, { 300.0f, 100.0f, 100.0f, 60.0f }, 1.5f },
                      { 6, { 340.0f, 90.0f, 30.0f, 40.0f }, 1.2f }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f }, 1.5f } });
-    const auto origin = view.keyWindowOrigin + 36;
+    const auto origin = inside.keyWindowOrigin() + 36;
     struct Case
     {
         juce::Point<float> at;
@@ -171,7 +171,7 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
         EXPECT_EQ (recorder.calls[0].note, c.note) << c.at.toString();
         EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.at.toString();
     }
-    EXPECT_EQ (view.hitTestVisibleKey ({ 403.0f, 130.0f }), -1);
+    EXPECT_EQ (inside.hitTestVisibleKey ({ 403.0f, 130.0f }), -1);
 }
 
 TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
@@ -181,7 +181,7 @@ TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
     mouse.drag (keyPoint (2));
     mouse.drag (keyPoint (4));
     mouse.release (keyPoint (4));
-    const auto origin = view.keyWindowOrigin + 36;
+    const auto origin = inside.keyWindowOrigin() + 36;
     const std::vector<std::pair<int, bool>> expected { { origin, true }, { origin, false }, { origin + 2, true }, { origin + 2, false },
                                                        { origin + 4, true }, { origin + 4, false } };
     ASSERT_EQ (recorder.calls.size(), expected.size());
@@ -201,8 +201,8 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
         juce::ModifierKeys mods;
         std::uint8_t mode;
     };
-    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
-    ASSERT_LT (view.hitTestVisibleKey (empty), 0);
+    const auto empty = juce::Point<float> (inside.viewportRect().getX() + 30.0f, inside.viewportRect().getBottom() - 20.0f);
+    ASSERT_LT (inside.hitTestVisibleKey (empty), 0);
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     const auto middle = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
     const Case cases[] = {
@@ -216,21 +216,21 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
     {
         view.resetCameraToDefaults();
         mouse.press (c.at, c.mods);
-        EXPECT_EQ (view.dragMode, c.mode) << c.what;
+        EXPECT_EQ (inside.dragMode(), c.mode) << c.what;
         // Far right and down: the scene turns and moves with the mouse.
         mouse.drag (c.at + juce::Point<float> (4000.0f, 4000.0f));
         if (c.mode == 1)
         {
-            EXPECT_FLOAT_EQ (view.cameraYawGoal, -1.35f) << c.what;
-            EXPECT_FLOAT_EQ (view.cameraPitchGoal, 0.68f) << c.what;
+            EXPECT_FLOAT_EQ (inside.cameraYawGoal(), -1.35f) << c.what;
+            EXPECT_FLOAT_EQ (inside.cameraPitchGoal(), 0.68f) << c.what;
         }
         else
         {
-            EXPECT_FLOAT_EQ (view.cameraTargetGoal.x, 0.65f) << c.what;
-            EXPECT_FLOAT_EQ (view.cameraTargetGoal.y, 0.65f) << c.what;
-            EXPECT_FLOAT_EQ (view.cameraTargetGoal.z, -0.22f) << c.what;
+            EXPECT_FLOAT_EQ (inside.cameraTargetGoal().x, 0.65f) << c.what;
+            EXPECT_FLOAT_EQ (inside.cameraTargetGoal().y, 0.65f) << c.what;
+            EXPECT_FLOAT_EQ (inside.cameraTargetGoal().z, -0.22f) << c.what;
         }
-        EXPECT_EQ (view.activeCameraPreset, -1);
+        EXPECT_EQ (inside.activeCameraPreset(), -1);
         mouse.release (c.at);
         EXPECT_EQ (recorder.auditions (true), 0) << c.what;
     }
@@ -240,11 +240,11 @@ TEST_F (KeyClickInputTest, CameraDragsOrbitAndPanWithinTheirLimits)
 // orbit centre to the right, a pan the old orbit centre.
 TEST_F (KeyClickInputTest, CameraDragsMoveTheSceneWithTheMouse)
 {
-    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
+    const auto empty = juce::Point<float> (inside.viewportRect().getX() + 30.0f, inside.viewportRect().getBottom() - 20.0f);
     const auto settle = [this] {
         for (int i = 0; i < 8; ++i)
-            view.stepSimulation (0.05f);
-        view.buildCameraBasis();
+            inside.stepSimulation (0.05f);
+        inside.buildCameraBasis();
     };
     struct Case
     {
@@ -256,52 +256,52 @@ TEST_F (KeyClickInputTest, CameraDragsMoveTheSceneWithTheMouse)
     {
         view.resetCameraToDefaults();
         settle();
-        const auto t = view.cameraTarget, e = view.emitter.camera.eye;
+        const auto t = inside.cameraTarget(), e = inside.emitter().camera.eye;
         const qrv::ui3d::Vec3 probe { t.x + (e.x - t.x) * c.towardsEye, t.y + (e.y - t.y) * c.towardsEye, t.z + (e.z - t.z) * c.towardsEye };
-        const auto before = view.project (probe);
+        const auto before = inside.project (probe);
         mouse.press (empty, c.mods);
         mouse.drag (empty + juce::Point<float> (40.0f, 0.0f));
         mouse.release (empty + juce::Point<float> (40.0f, 0.0f));
         settle();
-        EXPECT_GT (view.project (probe).x, before.x + 5.0f) << c.what;
+        EXPECT_GT (inside.project (probe).x, before.x + 5.0f) << c.what;
     }
 }
 
 TEST_F (KeyClickInputTest, DoubleClickResetsOnlyOffAKeyAndTheWheelZooms)
 {
-    const auto empty = juce::Point<float> (view.viewportRect.getX() + 30.0f, view.viewportRect.getBottom() - 20.0f);
-    view.cameraYawGoal = 0.3f;
-    view.activeCameraPreset = -1;
+    const auto empty = juce::Point<float> (inside.viewportRect().getX() + 30.0f, inside.viewportRect().getBottom() - 20.0f);
+    inside.cameraYawGoal() = 0.3f;
+    inside.activeCameraPreset() = -1;
     mouse.doubleClick (keyPoint (4));
-    EXPECT_FLOAT_EQ (view.cameraYawGoal, 0.3f) << "a double-click on a key does not reset";
+    EXPECT_FLOAT_EQ (inside.cameraYawGoal(), 0.3f) << "a double-click on a key does not reset";
     EXPECT_EQ (recorder.auditions (true), 2);
     EXPECT_EQ (recorder.auditions (false), 2);
     mouse.doubleClick (empty);
-    EXPECT_FLOAT_EQ (view.cameraYawGoal, -0.56f);
-    EXPECT_EQ (view.activeCameraPreset, 0);
+    EXPECT_FLOAT_EQ (inside.cameraYawGoal(), -0.56f);
+    EXPECT_EQ (inside.activeCameraPreset(), 0);
 
     mouse.wheel (1.0f, empty);
-    EXPECT_NEAR (view.cameraZoomGoal, 1.05f * 1.28f, 1e-5f);
+    EXPECT_NEAR (inside.cameraZoomGoal(), 1.05f * 1.28f, 1e-5f);
     for (int i = 0; i < 10; ++i)
         mouse.wheel (1.0f, empty);
-    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 2.25f);
+    EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), 2.25f);
     for (int i = 0; i < 20; ++i)
         mouse.wheel (-1.0f, empty);
-    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 0.68f);
+    EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), 0.68f);
     view.mouseMagnify (mouse.eventAt (empty, MouseDriver::left(), 1, false), 2.0f);
-    EXPECT_FLOAT_EQ (view.cameraZoomGoal, 1.36f);
+    EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), 1.36f);
 }
 
 TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
 {
     mouse.press (keyPoint (4));
-    ASSERT_TRUE (view.auditionHeld);
+    ASSERT_TRUE (inside.auditionHeld());
     // A press from another pointer while the first holds its key: the held note is released first.
-    view.mouseDown (mouse.eventAt (view.testButtonRect.getCentre(), MouseDriver::left(), 1, false));
+    view.mouseDown (mouse.eventAt (inside.testButtonRect().getCentre(), MouseDriver::left(), 1, false));
     ASSERT_GE (recorder.calls.size(), 2u);
     EXPECT_FALSE (recorder.calls[1].down);
-    EXPECT_EQ (recorder.calls[1].note, view.keyWindowOrigin + 4 + 36);
-    mouse.release (view.testButtonRect.getCentre());
+    EXPECT_EQ (recorder.calls[1].note, inside.keyWindowOrigin() + 4 + 36);
+    mouse.release (inside.testButtonRect().getCentre());
     EXPECT_EQ (recorder.auditions (true), recorder.auditions (false));
 
     recorder.calls.clear();
@@ -311,11 +311,11 @@ TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
     finger.stillDragging = true;
     finger.sourceIndex = 10;
     finger.position = { 100.0f, 100.0f };
-    EXPECT_FALSE (view.fingerDown (finger));
+    EXPECT_FALSE (inside.fingerDown (finger));
     finger.sourceIndex = 11;
     finger.position = { 200.0f, 120.0f };
-    EXPECT_TRUE (view.fingerDown (finger)) << "the second touch starts a pinch";
-    EXPECT_FALSE (view.auditionHeld);
+    EXPECT_TRUE (inside.fingerDown (finger)) << "the second touch starts a pinch";
+    EXPECT_FALSE (inside.auditionHeld());
     EXPECT_EQ (recorder.auditions (false), 1);
-    EXPECT_EQ (view.dragMode, 0);
+    EXPECT_EQ (inside.dragMode(), 0);
 }

@@ -5,13 +5,14 @@
 #include <limits>
 
 using qrv::ui3d::KeyClick3DView;
+using qrv::ui3d::KeyClick3DViewTestAccess;
 using qrvtest::KeyClickViewTest;
 
 namespace
 {
-bool slotLit (const KeyClick3DView& view, int slot)
+bool slotLit (KeyClick3DView& view, int slot)
 {
-    return ((view.visibleKeyMask >> slot) & 1u) != 0;
+    return ((KeyClick3DViewTestAccess (view).visibleKeyMask() >> slot) & 1u) != 0;
 }
 } // namespace
 
@@ -44,7 +45,7 @@ TEST_F (KeyClickViewTest, KeyWindowFollowsTheMaskAsOneTable)
             s.lastKeyIndex = c.lastKeyIndex;
             fresh.setState (s);
         }
-        EXPECT_EQ (fresh.keyWindowOrigin, c.origin) << c.what;
+        EXPECT_EQ (KeyClick3DViewTestAccess (fresh).keyWindowOrigin(), c.origin) << c.what;
         EXPECT_TRUE (slotLit (fresh, c.litSlot)) << c.what;
     }
 }
@@ -52,19 +53,19 @@ TEST_F (KeyClickViewTest, KeyWindowFollowsTheMaskAsOneTable)
 TEST_F (KeyClickViewTest, AuditionNoteJoinsTheMaskAndSkewFollowsTheStrike)
 {
     view.setState (KeyClick3DView::State {});
-    view.startAuditionKey (36 + 24 + 7, 1.0f);   // G in the default window
+    inside.startAuditionKey (36 + 24 + 7, 1.0f);   // G in the default window
     EXPECT_TRUE (slotLit (view, 7));
-    EXPECT_EQ (view.heldKeyCount, 1);
+    EXPECT_EQ (inside.heldKeyCount(), 1);
 
     // h = (1 - vel) 0.62 + strike vel, so a hard strike at full velocity-to-speed gives h 1: 0.9 ms.
     auto s = KeyClick3DView::State {};
     s.velToClick = 1.0f;
     view.releaseAuditionKeyIfHeld();
     view.setState (s);
-    view.startAuditionKey (36 + 24 + 9, 1.0f);
-    EXPECT_NEAR (view.contactSkewMs, 0.9f, 1e-5f);
-    view.startAuditionKey (36 + 24 + 11, 0.1f);
-    EXPECT_NEAR (view.contactSkewMs, 5.8f - 4.9f * 0.1f, 1e-5f);
+    inside.startAuditionKey (36 + 24 + 9, 1.0f);
+    EXPECT_NEAR (inside.contactSkewMs(), 0.9f, 1e-5f);
+    inside.startAuditionKey (36 + 24 + 11, 0.1f);
+    EXPECT_NEAR (inside.contactSkewMs(), 5.8f - 4.9f * 0.1f, 1e-5f);
 }
 
 TEST_F (KeyClickViewTest, PeakRiseWithNoKeyPulsesTheLastKeysSlot)
@@ -74,17 +75,17 @@ TEST_F (KeyClickViewTest, PeakRiseWithNoKeyPulsesTheLastKeysSlot)
     tick (s);
     s.keyClickPeakLevel = 0.5f;
     tick (s);
-    EXPECT_EQ (view.visibleKeyMask, 0u);
-    EXPECT_GT (view.keyPulse[2], 0.0f);
-    EXPECT_LE (view.keyPulse[2], 0.085f);
-    EXPECT_GT (view.keyTravel[2], 0.0f);
+    EXPECT_EQ (inside.visibleKeyMask(), 0u);
+    EXPECT_GT (inside.keyPulse()[2], 0.0f);
+    EXPECT_LE (inside.keyPulse()[2], 0.085f);
+    EXPECT_GT (inside.keyTravel()[2], 0.0f);
 
     // A rise of 0.2 or less is no new click.
     KeyClick3DView calm;
     auto quiet = s;
     quiet.keyClickPeakLevel = 0.2f;
     calm.setState (quiet);
-    EXPECT_EQ (calm.keyPulse[2], 0.0f);
+    EXPECT_EQ (KeyClick3DViewTestAccess (calm).keyPulse()[2], 0.0f);
 }
 
 TEST_F (KeyClickViewTest, PressedKeyReachesFullTravelAndContactsMakeInOrder)
@@ -98,46 +99,47 @@ TEST_F (KeyClickViewTest, PressedKeyReachesFullTravelAndContactsMakeInOrder)
     for (const auto& c : cases)
     {
         KeyClick3DView v;
+        const KeyClick3DViewTestAccess vInside (v);
         auto s = KeyClick3DView::State {};
         s.velToClick = c.velToClick;
         s.lastKeyVelocity = c.strike;
-        v.state = s;
-        v.syncPolyphonicKeyMask (c.strike, false);
-        EXPECT_NEAR (v.makePoint (0), 0.42f, 1e-4f);
-        EXPECT_NEAR (v.makePoint (8), c.lastMakePoint, 1e-4f);
+        vInside.state() = s;
+        vInside.syncPolyphonicKeyMask (c.strike, false);
+        EXPECT_NEAR (vInside.makePoint (0), 0.42f, 1e-4f);
+        EXPECT_NEAR (vInside.makePoint (8), c.lastMakePoint, 1e-4f);
 
         s.activeKeyMask = std::uint64_t { 1 } << 24;
-        v.state = s;
-        v.syncPolyphonicKeyMask (c.strike, false);
+        vInside.state() = s;
+        vInside.syncPolyphonicKeyMask (c.strike, false);
         // The step at which each contact makes: a lower make point never makes later.
         std::array<int, 9> madeAt;
         madeAt.fill (-1);
         for (int step = 0; step < 60; ++step)
         {
-            v.stepSimulation (1.0f / 60.0f);
+            vInside.stepSimulation (1.0f / 60.0f);
             for (int j = 0; j < 9; ++j)
-                if (v.contactMade[0][(size_t) j] && madeAt[(size_t) j] < 0)
+                if (vInside.contactMade()[0][(size_t) j] && madeAt[(size_t) j] < 0)
                 {
                     madeAt[(size_t) j] = step;
-                    EXPECT_GE (v.keyTravel[0], v.makePoint (j));
+                    EXPECT_GE (vInside.keyTravel()[0], vInside.makePoint (j));
                 }
         }
-        EXPECT_NEAR (v.keyTravel[0], 1.0f, 0.01f);
+        EXPECT_NEAR (vInside.keyTravel()[0], 1.0f, 0.01f);
 
-        v.state.activeKeyMask = 0;
-        v.syncPolyphonicKeyMask (c.strike, false);
+        vInside.state().activeKeyMask = 0;
+        vInside.syncPolyphonicKeyMask (c.strike, false);
         std::array<int, 9> brokeAt;
         brokeAt.fill (-1);
         for (int step = 0; step < 90; ++step)
         {
-            v.stepSimulation (1.0f / 60.0f);
+            vInside.stepSimulation (1.0f / 60.0f);
             for (int j = 0; j < 9; ++j)
-                if (! v.contactMade[0][(size_t) j] && brokeAt[(size_t) j] < 0)
+                if (! vInside.contactMade()[0][(size_t) j] && brokeAt[(size_t) j] < 0)
                     brokeAt[(size_t) j] = step;
         }
         for (int a = 0; a < 9; ++a)
             for (int b = 0; b < 9; ++b)
-                if (v.makePoint (a) < v.makePoint (b))
+                if (vInside.makePoint (a) < vInside.makePoint (b))
                 {
                     EXPECT_LE (madeAt[(size_t) a], madeAt[(size_t) b]);
                     EXPECT_GE (brokeAt[(size_t) a], brokeAt[(size_t) b]) << "breaks run in reverse";
@@ -152,15 +154,15 @@ TEST_F (KeyClickViewTest, SlowPressMakesContactsOneByOneInMakePointOrder)
     auto s = KeyClick3DView::State {};
     s.velToClick = 0.0f;
     s.activeKeyMask = std::uint64_t { 1 } << 24;
-    view.state = s;
-    view.syncPolyphonicKeyMask (0.8f, false);
+    inside.state() = s;
+    inside.syncPolyphonicKeyMask (0.8f, false);
     std::vector<int> order;
     for (int step = 0; step < 600; ++step)
     {
-        const auto before = view.contactMade[0];
-        view.stepSimulation (0.001f);
+        const auto before = inside.contactMade()[0];
+        inside.stepSimulation (0.001f);
         for (int j = 0; j < 9; ++j)
-            if (view.contactMade[0][(size_t) j] && ! before[(size_t) j])
+            if (inside.contactMade()[0][(size_t) j] && ! before[(size_t) j])
                 order.push_back (j);
     }
     EXPECT_EQ (order, (std::vector<int> { 0, 2, 4, 1, 6, 3, 5, 7, 8 }));
@@ -187,26 +189,27 @@ TEST_F (KeyClickViewTest, SparksNeedTheRunningMotorAndADrivenBusbar)
     for (const auto& c : cases)
     {
         KeyClick3DView v;
+        const KeyClick3DViewTestAccess vInside (v);
         auto s = KeyClick3DView::State {};
         s.motorPowered = c.motorPowered;
         s.motorRpm = c.rpm;
         if (c.drawbarsIn)
             s.upperDrawbarSteps.fill (0);
         s.activeKeyMask = c.audition ? 0 : std::uint64_t { 1 } << 24;
-        v.state = s;
+        vInside.state() = s;
         if (c.audition)
-            v.startAuditionKey (60, 0.9f);
+            vInside.startAuditionKey (60, 0.9f);
         else
-            v.syncPolyphonicKeyMask (0.9f, false);
+            vInside.syncPolyphonicKeyMask (0.9f, false);
         auto maxSpark = 0.0f;
         auto maxFlash = 0.0f;
         for (int step = 0; step < 20; ++step)
         {
-            v.stepSimulation (1.0f / 60.0f);
-            for (const auto& contacts : v.contactSpark)
+            vInside.stepSimulation (1.0f / 60.0f);
+            for (const auto& contacts : vInside.contactSpark())
                 for (auto spark : contacts)
                     maxSpark = std::max (maxSpark, spark);
-            for (const auto& contacts : v.contactFlash)
+            for (const auto& contacts : vInside.contactFlash())
                 for (auto flash : contacts)
                     maxFlash = std::max (maxFlash, flash);
         }
@@ -220,35 +223,35 @@ TEST_F (KeyClickViewTest, LatchedSoloClickKeepsSparkingAfterItsRelease)
     auto s = KeyClick3DView::State {};
     s.upperDrawbarSteps.fill (0);
     view.setState (s);
-    view.startAuditionKey (60, 0.9f);
+    inside.startAuditionKey (60, 0.9f);
     view.releaseAuditionKeyIfHeld();
-    EXPECT_TRUE (view.soloClickLatched);
-    view.state.activeKeyMask = std::uint64_t { 1 } << 30;
-    view.syncPolyphonicKeyMask (0.9f, false);   // a fresh key press ends the latch
-    EXPECT_FALSE (view.soloClickLatched);
+    EXPECT_TRUE (inside.soloClickLatched());
+    inside.state().activeKeyMask = std::uint64_t { 1 } << 30;
+    inside.syncPolyphonicKeyMask (0.9f, false);   // a fresh key press ends the latch
+    EXPECT_FALSE (inside.soloClickLatched());
 }
 
 TEST_F (KeyClickViewTest, StepLengthRulesAndCameraGlide)
 {
     view.setState (KeyClick3DView::State {});
-    view.cameraYawGoal = 0.44f;
-    const auto yaw0 = view.cameraYaw;
-    const auto tick0 = view.lastTickMs;
+    inside.cameraYawGoal() = 0.44f;
+    const auto yaw0 = inside.cameraYaw();
+    const auto tick0 = inside.lastTickMs();
 
     clock.advance (3.0);   // under 3.5 ms: no step, strings and repaint only
     view.setState (KeyClick3DView::State {});
-    EXPECT_EQ (view.cameraYaw, yaw0);
-    EXPECT_EQ (view.lastTickMs, tick0);
+    EXPECT_EQ (inside.cameraYaw(), yaw0);
+    EXPECT_EQ (inside.lastTickMs(), tick0);
 
     clock.advance (197.0);   // a 200 ms stall steps 50 ms
     view.setState (KeyClick3DView::State {});
     const auto expected = yaw0 + (0.44f - yaw0) * (1.0f - std::exp (-15.0f * 0.05f));
-    EXPECT_NEAR (view.cameraYaw, expected, 1e-5f);
-    EXPECT_EQ (view.lastTickMs, clock.now());
+    EXPECT_NEAR (inside.cameraYaw(), expected, 1e-5f);
+    EXPECT_EQ (inside.lastTickMs(), clock.now());
 
-    const auto before = view.cameraYaw;
+    const auto before = inside.cameraYaw();
     timerFrame();
-    EXPECT_NEAR (view.cameraYaw, before + (0.44f - before) * (1.0f - std::exp (-15.0f / 60.0f)), 1e-4f);
+    EXPECT_NEAR (inside.cameraYaw(), before + (0.44f - before) * (1.0f - std::exp (-15.0f / 60.0f)), 1e-4f);
 }
 
 TEST_F (KeyClickViewTest, TimerRunsWhileAnythingMovesAndStopsWhenSettled)
@@ -272,13 +275,13 @@ TEST_F (KeyClickViewTest, TimerRunsWhileAnythingMovesAndStopsWhenSettled)
     EXPECT_FALSE (view.isTimerRunning());
     EXPECT_GT (heldTicks, 10);
     EXPECT_LT (heldTicks, 400);
-    EXPECT_NEAR (view.keyTravel[4], 1.0f, 0.01f);
+    EXPECT_NEAR (inside.keyTravel()[4], 1.0f, 0.01f);
 
     view.resetCameraToDefaults();
     EXPECT_TRUE (view.isTimerRunning()) << "RESET starts it";
     settle();
 
-    view.startAuditionKey (60, 0.8f);
+    inside.startAuditionKey (60, 0.8f);
     EXPECT_TRUE (view.isTimerRunning()) << "an audition starts it";
     settle();
     EXPECT_FALSE (view.isTimerRunning());
@@ -291,10 +294,10 @@ TEST_F (KeyClickViewTest, HiddenViewReleasesItsAuditionAndStopsItsTimer)
     auto s = KeyClick3DView::State {};
     s.keyClickPeakLevel = 0.5f;   // a peak frozen by the last record would never let the timer stop
     tick (s);
-    view.startAuditionKey (60, 0.8f);
+    inside.startAuditionKey (60, 0.8f);
     view.setVisible (false);
     EXPECT_FALSE (view.isTimerRunning());
-    EXPECT_FALSE (view.auditionHeld);
+    EXPECT_FALSE (inside.auditionHeld());
     EXPECT_EQ (recorder.auditions (false), 1);
 
     tick (s);
@@ -323,32 +326,32 @@ TEST_F (KeyClickViewTest, NonFiniteAndOutOfRangeRecordsAreClamped)
     s.anyKeyActive = true;
     tick (s);
 
-    EXPECT_EQ (view.state.keyClickLevel, defaults.keyClickLevel);
-    EXPECT_EQ (view.state.clickColor, defaults.clickColor);
-    EXPECT_EQ (view.state.clickScrub, defaults.clickScrub);
-    EXPECT_EQ (view.state.motorRpm, defaults.motorRpm);
-    EXPECT_EQ (view.state.keyClickPeakLevel, 0.0f);
-    EXPECT_EQ (view.state.lastKeyIndex, 0);
-    EXPECT_EQ (view.state.capacitorEra, 3);
-    EXPECT_EQ (view.state.upperDrawbarSteps[4], 8);
-    EXPECT_EQ (view.state.activeKeyMask >> 61, 0u);
-    EXPECT_EQ (view.heldKeyCount, 61);
+    EXPECT_EQ (inside.state().keyClickLevel, defaults.keyClickLevel);
+    EXPECT_EQ (inside.state().clickColor, defaults.clickColor);
+    EXPECT_EQ (inside.state().clickScrub, defaults.clickScrub);
+    EXPECT_EQ (inside.state().motorRpm, defaults.motorRpm);
+    EXPECT_EQ (inside.state().keyClickPeakLevel, 0.0f);
+    EXPECT_EQ (inside.state().lastKeyIndex, 0);
+    EXPECT_EQ (inside.state().capacitorEra, 3);
+    EXPECT_EQ (inside.state().upperDrawbarSteps[4], 8);
+    EXPECT_EQ (inside.state().activeKeyMask >> 61, 0u);
+    EXPECT_EQ (inside.heldKeyCount(), 61);
 
     s.lastKeyIndex = 99;
     s.motorRpm = -inf;
     tick (s);
-    EXPECT_EQ (view.state.lastKeyIndex, 60);
-    EXPECT_EQ (view.state.motorRpm, defaults.motorRpm);
+    EXPECT_EQ (inside.state().lastKeyIndex, 60);
+    EXPECT_EQ (inside.state().motorRpm, defaults.motorRpm);
 
     for (int i = 0; i < 300; ++i)
         timerFrame();
     for (int i = 0; i < KeyClick3DView::kNumWindowSlots; ++i)
     {
-        EXPECT_TRUE (std::isfinite (view.keyTravel[(size_t) i]));
+        EXPECT_TRUE (std::isfinite (inside.keyTravel()[(size_t) i]));
         for (int j = 0; j < 9; ++j)
-            EXPECT_TRUE (std::isfinite (view.contactSpark[(size_t) i][(size_t) j]));
+            EXPECT_TRUE (std::isfinite (inside.contactSpark()[(size_t) i][(size_t) j]));
     }
-    EXPECT_TRUE (std::isfinite (view.peakHold));
+    EXPECT_TRUE (std::isfinite (inside.peakHold()));
 
     // Released, everything settles and the timer stops.
     tick (KeyClick3DView::State {});
@@ -366,19 +369,19 @@ TEST_F (KeyClickViewTest, TenHoursOfStepsKeepThePhaseWrappedAndStepping)
             d += kTwoPi;
         return d;
     };
-    auto before = view.runPhase;
-    view.stepSimulation (1.0f / 60.0f);
-    const auto firstStep = stepOf (before, view.runPhase);
+    auto before = inside.runPhase();
+    inside.stepSimulation (1.0f / 60.0f);
+    const auto firstStep = stepOf (before, inside.runPhase());
     EXPECT_NEAR (firstStep, 210.0f / 60.0f, 1e-4f);
 
     const long steps = 10L * 3600L * 60L;
     for (long n = 0; n < steps; ++n)
     {
-        view.stepSimulation (1.0f / 60.0f);
-        ASSERT_GE (view.runPhase, 0.0f);
-        ASSERT_LT (view.runPhase, kTwoPi);
+        inside.stepSimulation (1.0f / 60.0f);
+        ASSERT_GE (inside.runPhase(), 0.0f);
+        ASSERT_LT (inside.runPhase(), kTwoPi);
     }
-    before = view.runPhase;
-    view.stepSimulation (1.0f / 60.0f);
-    EXPECT_NEAR (stepOf (before, view.runPhase), firstStep, 1e-4f);
+    before = inside.runPhase();
+    inside.stepSimulation (1.0f / 60.0f);
+    EXPECT_NEAR (stepOf (before, inside.runPhase()), firstStep, 1e-4f);
 }

@@ -20,6 +20,7 @@ void expectRect (const juce::Rectangle<float>& r, float x, float y, float w, flo
 TEST (KeyClickViewLayout, RectanglesFollowTheLayoutScale)
 {
     KeyClick3DView view;
+    qrv::ui3d::KeyClick3DViewTestAccess inside (view);
     struct Case
     {
         int w, h;
@@ -38,73 +39,74 @@ TEST (KeyClickViewLayout, RectanglesFollowTheLayoutScale)
     for (const auto& c : cases)
     {
         view.setSize (c.w, c.h);
-        EXPECT_NEAR (view.uiScale, c.scale, 1e-3f);
-        EXPECT_NEAR (view.topBarRect.getHeight(), c.top, 0.01f);
-        EXPECT_NEAR (view.bottomBarRect.getHeight(), c.bottom, 0.01f);
-        expectRect (view.insetRect, c.inset.getX(), c.inset.getY(), c.inset.getWidth(), c.inset.getHeight(), "inset");
-        expectRect (view.viewportRect, c.viewport.getX(), c.viewport.getY(), c.viewport.getWidth(), c.viewport.getHeight(), "viewport");
-        expectRect (view.testButtonRect, c.test.getX(), c.test.getY(), c.test.getWidth(), c.test.getHeight(), "test button");
-        expectRect (view.barRects[0], c.bar0.getX(), c.bar0.getY(), c.bar0.getWidth(), c.bar0.getHeight(), "bar 0");
+        EXPECT_NEAR (inside.uiScale(), c.scale, 1e-3f);
+        EXPECT_NEAR (inside.topBarRect().getHeight(), c.top, 0.01f);
+        EXPECT_NEAR (inside.bottomBarRect().getHeight(), c.bottom, 0.01f);
+        expectRect (inside.insetRect(), c.inset.getX(), c.inset.getY(), c.inset.getWidth(), c.inset.getHeight(), "inset");
+        expectRect (inside.viewportRect(), c.viewport.getX(), c.viewport.getY(), c.viewport.getWidth(), c.viewport.getHeight(), "viewport");
+        expectRect (inside.testButtonRect(), c.test.getX(), c.test.getY(), c.test.getWidth(), c.test.getHeight(), "test button");
+        expectRect (inside.barRects()[0], c.bar0.getX(), c.bar0.getY(), c.bar0.getWidth(), c.bar0.getHeight(), "bar 0");
         for (int k = 0; k < 3; ++k)
         {
-            EXPECT_NEAR (view.cameraPresetRects[(size_t) k].getX(), c.camera[k], 0.01f);
-            EXPECT_NEAR (view.cameraPresetRects[(size_t) k].getWidth(), 108.0f, 0.01f);
+            EXPECT_NEAR (inside.cameraPresetRects()[(size_t) k].getX(), c.camera[k], 0.01f);
+            EXPECT_NEAR (inside.cameraPresetRects()[(size_t) k].getWidth(), 108.0f, 0.01f);
         }
-        EXPECT_NEAR (view.statusPillRect.getX(), c.pillX, 0.01f);
-        EXPECT_NEAR (view.statusPillRect.getWidth(), c.pillW, 0.01f);
-        EXPECT_FALSE (view.characterPresetRects[3].isEmpty());
+        EXPECT_NEAR (inside.statusPillRect().getX(), c.pillX, 0.01f);
+        EXPECT_NEAR (inside.statusPillRect().getWidth(), c.pillW, 0.01f);
+        EXPECT_FALSE (inside.characterPresetRects()[3].isEmpty());
     }
 }
 
 TEST (KeyClickViewLayout, SmallSizesDropBarsInsetAndPresets)
 {
     KeyClick3DView view;
+    qrv::ui3d::KeyClick3DViewTestAccess inside (view);
     view.setSize (620, 205);   // below 210 high: no top bar; below 640 wide: no character presets
-    EXPECT_EQ (view.topBarRect.getHeight(), 0.0f);
-    EXPECT_TRUE (view.cameraPresetRects[0].isEmpty());
-    EXPECT_TRUE (view.testButtonRect.isEmpty());
-    EXPECT_FALSE (view.insetRect.isEmpty());
+    EXPECT_EQ (inside.topBarRect().getHeight(), 0.0f);
+    EXPECT_TRUE (inside.cameraPresetRects()[0].isEmpty());
+    EXPECT_TRUE (inside.testButtonRect().isEmpty());
+    EXPECT_FALSE (inside.insetRect().isEmpty());
 
     view.setSize (630, 300);
-    EXPECT_FALSE (view.cameraPresetRects[0].isEmpty());
-    EXPECT_TRUE (view.characterPresetRects[0].isEmpty());
+    EXPECT_FALSE (inside.cameraPresetRects()[0].isEmpty());
+    EXPECT_TRUE (inside.characterPresetRects()[0].isEmpty());
 
     view.setSize (530, 300);   // below 540 wide: no inset, the viewport takes the scene
-    EXPECT_TRUE (view.insetRect.isEmpty());
-    EXPECT_EQ (view.viewportRect, view.sceneRect);
+    EXPECT_TRUE (inside.insetRect().isEmpty());
+    EXPECT_EQ (inside.viewportRect(), inside.sceneRect());
 
-    const auto before = view.viewportRect;
+    const auto before = inside.viewportRect();
     view.setSize (8, 300);   // under 9 pixels nothing changes
-    EXPECT_EQ (view.viewportRect, before);
+    EXPECT_EQ (inside.viewportRect(), before);
 }
 
 TEST_F (KeyClickViewTest, ReadoutsShowTheKeysTheSkewAndTheBusbars)
 {
-    EXPECT_EQ (view.barLabels[0], "LEVEL  26%");
-    EXPECT_EQ (view.barLabels[4], "VEL->SPD  55%");
-    EXPECT_EQ (view.keyReadoutText, "C4  SKEW 2.2 ms");
-    EXPECT_EQ (view.busbarHeaderText, "9 PALINEY #7 BUSBARS  |  KEYS: 0");
-    EXPECT_EQ (view.holdStatusText, "HOLDING KEY - 9 BUS");
+    EXPECT_EQ (inside.barLabels()[0], "LEVEL  26%");
+    EXPECT_EQ (inside.barLabels()[4], "VEL->SPD  55%");
+    EXPECT_EQ (inside.keyReadoutText(), "C4  SKEW 2.2 ms");
+    EXPECT_EQ (inside.busbarHeaderText(), "9 PALINEY #7 BUSBARS  |  KEYS: 0");
+    EXPECT_EQ (inside.holdStatusText(), "HOLDING KEY - 9 BUS");
 
     for (int j = 0; j < 9; ++j)
-        EXPECT_EQ (view.busbarOhmLabels[(size_t) j],
+        EXPECT_EQ (inside.busbarOhmLabels()[(size_t) j],
                    juce::String (qrv::TonewheelEngine::getUpperManualTaperingOhms (24, j)) + juce::String::fromUTF8 ("\xce\xa9"));
 
     auto s = withKeys ({ 24, 28, 31 });
     s.motorPowered = false;
     tick (s);
-    EXPECT_EQ (view.keyReadoutText, "3 KEYS  0V EMF");
-    EXPECT_EQ (view.busbarHeaderText, "9 PALINEY #7 BUSBARS  |  0V OFF");
-    EXPECT_EQ (view.holdStatusText, "HOLDING 3 KEYS - 9 BUS");
+    EXPECT_EQ (inside.keyReadoutText(), "3 KEYS  0V EMF");
+    EXPECT_EQ (inside.busbarHeaderText(), "9 PALINEY #7 BUSBARS  |  0V OFF");
+    EXPECT_EQ (inside.holdStatusText(), "HOLDING 3 KEYS - 9 BUS");
 
     // One key held: its name and octave, and the ohm labels of that key.
     s = withKeys ({ 45 });
     tick (s);
-    EXPECT_TRUE (view.keyReadoutText.startsWith ("A5  SKEW ")) << view.keyReadoutText;
-    EXPECT_EQ (view.busbarOhmLabels[8],
+    EXPECT_TRUE (inside.keyReadoutText().startsWith ("A5  SKEW ")) << inside.keyReadoutText();
+    EXPECT_EQ (inside.busbarOhmLabels()[8],
                juce::String (qrv::TonewheelEngine::getUpperManualTaperingOhms (45, 8)) + juce::String::fromUTF8 ("\xce\xa9"));
 
-    view.startAuditionKey (60, 0.8f);
-    EXPECT_EQ (view.holdStatusText, "SOLO CLICK - 9 BUS");
-    EXPECT_EQ (view.busbarHeaderText, "9 PALINEY #7 BUSBARS  |  SOLO");
+    inside.startAuditionKey (60, 0.8f);
+    EXPECT_EQ (inside.holdStatusText(), "SOLO CLICK - 9 BUS");
+    EXPECT_EQ (inside.busbarHeaderText(), "9 PALINEY #7 BUSBARS  |  SOLO");
 }

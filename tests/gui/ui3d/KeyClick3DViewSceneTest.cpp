@@ -12,6 +12,7 @@
 #include <vector>
 
 using qrv::ui3d::KeyClick3DView;
+using qrv::ui3d::KeyClick3DViewTestAccess;
 using qrv::ui3d::ZBufferSubmission3D;
 using qrvtest::KeyClickViewTest;
 using Vec3 = qrv::ui3d::Vec3;
@@ -45,16 +46,16 @@ int countOf (const qrvtest::SubmissionLog& log, ZBufferSubmission3D::Kind kind)
 // The view's camera worked out on its own in double precision, to check what the view projects.
 struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
 {
-    explicit ReferenceCamera (const KeyClick3DView& v)
-        : ReferenceOrbitCamera (v.cameraTarget.x, v.cameraTarget.y, v.cameraTarget.z,
-                                -std::sin ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), std::sin ((double) v.cameraPitch),
-                                std::cos ((double) v.cameraYaw) * std::cos ((double) v.cameraPitch), 4.65 / std::max ((double) v.cameraZoom, 0.35))
+    explicit ReferenceCamera (const qrv::ui3d::KeyClick3DViewTestAccess& v)
+        : ReferenceOrbitCamera (v.cameraTarget().x, v.cameraTarget().y, v.cameraTarget().z,
+                                -std::sin ((double) v.cameraYaw()) * std::cos ((double) v.cameraPitch()), std::sin ((double) v.cameraPitch()),
+                                std::cos ((double) v.cameraYaw()) * std::cos ((double) v.cameraPitch()), 4.65 / std::max ((double) v.cameraZoom(), 0.35))
     {
         // Scene z grows towards the bass end, on the player's left: the screen's right is up x forward,
         // the opposite of the reference's; up stays.
         for (auto& axis : right)
             axis = -axis;
-        const auto vp = v.viewportRect;
+        const auto vp = v.viewportRect();
         focal = std::min (0.92 * vp.getWidth(), 1.66 * vp.getHeight());
         cx = vp.getCentreX();
         cy = vp.getCentreY();
@@ -110,7 +111,7 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
         };
         for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
         {
-            const auto& key = KeyClick3DView::kVisSemis[(size_t) slot];
+            const auto& key = KeyClick3DViewTestAccess::kVisSemis[(size_t) slot];
             const double z = key.z;
             if (key.isBlack != 0)
             {
@@ -134,7 +135,7 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
     // the keyboard: the white top block, the black body.
     juce::Point<float> keyCentre (int slot) const
     {
-        const auto& key = KeyClick3DView::kVisSemis[(size_t) slot];
+        const auto& key = KeyClick3DViewTestAccess::kVisSemis[(size_t) slot];
         return project (-0.86, key.isBlack != 0 ? 0.8025 : 0.715, key.z);
     }
 
@@ -176,11 +177,11 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
     }
 };
 
-void setCamera (KeyClick3DView& view, float yaw, float pitch, float zoom)
+void setCamera (const KeyClick3DViewTestAccess& inside, float yaw, float pitch, float zoom)
 {
-    view.cameraYaw = view.cameraYawGoal = yaw;
-    view.cameraPitch = view.cameraPitchGoal = pitch;
-    view.cameraZoom = view.cameraZoomGoal = zoom;
+    inside.cameraYaw() = inside.cameraYawGoal() = yaw;
+    inside.cameraPitch() = inside.cameraPitchGoal() = pitch;
+    inside.cameraZoom() = inside.cameraZoomGoal() = zoom;
 }
 
 bool near (juce::Point<float> a, const ZBufferSubmission3D::Vertex& b, float tolerance)
@@ -195,9 +196,9 @@ protected:
     juce::Image paintRecorded()
     {
         log.submissions.clear();
-        view.zbuffer.setRecorder (&log);
+        inside.zbuffer().setRecorder (&log);
         auto image = qrvtest::render (view);
-        view.zbuffer.setRecorder (nullptr);
+        inside.zbuffer().setRecorder (nullptr);
         return image;
     }
 
@@ -214,8 +215,8 @@ TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
     const auto image = paintRecorded();
     saveIfAsked (image, "keyclick_rest.png");
 
-    const ReferenceCamera camera (view);
-    const auto& hit = view.keyHits[0];
+    const ReferenceCamera camera (inside);
+    const auto& hit = inside.keyHits()[0];
     ASSERT_EQ (hit.faceCount, 5);
     EXPECT_GT (hit.boundsPointCount, 8);
     for (int f = 0; f < hit.faceCount; ++f)
@@ -237,7 +238,7 @@ TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
     const double lowEnd[4][3] = { { -2.04, 0.65, 0.682 }, { -0.28, 0.65, 0.682 }, { -0.28, 0.78, 0.682 }, { -2.04, 0.78, 0.682 } };
     for (const auto* face : { underside, lowEnd })
     {
-        const auto matches = [&] (const KeyClick3DView::KeyHitFace& recorded) {
+        const auto matches = [&] (const KeyClick3DViewTestAccess::KeyHitFace& recorded) {
             for (size_t n = 0; n < 4; ++n)
             {
                 const auto expected = camera.project (face[n][0], face[n][1], face[n][2]);
@@ -255,7 +256,7 @@ TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
     EXPECT_GT (c.getRed(), 190) << c.toDisplayString (false);
     EXPECT_GT (c.getRed(), c.getBlue() + 20) << c.toDisplayString (false);
     EXPECT_GE (c.getGreen(), c.getBlue()) << c.toDisplayString (false);
-    EXPECT_EQ (view.hitTestVisibleKey (middle), 0);
+    EXPECT_EQ (inside.hitTestVisibleKey (middle), 0);
 }
 
 // From the player's seat the lowest key of the window is on the left and each C# right of its C; from
@@ -274,9 +275,9 @@ TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
     for (const auto& pose : poses)
     {
         SCOPED_TRACE (pose.what);
-        setCamera (view, pose.yaw, pose.pitch, 1.05f);
+        setCamera (inside, pose.yaw, pose.pitch, 1.05f);
         paintRecorded();
-        const ReferenceCamera camera (view);
+        const ReferenceCamera camera (inside);
         ASSERT_EQ (camera.depth (-2.04, 0.7, 0.0) < camera.depth (0.5, 0.7, 0.0), pose.lowOnTheLeft) << "the eye is on the key fronts' side";
 
         const auto leftOf = [&] (int a, int b) { return camera.keyCentre (a).x < camera.keyCentre (b).x; };
@@ -284,7 +285,7 @@ TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
         for (const auto& [white, black] : { std::pair { 0, 1 }, std::pair { 12, 13 } })   // C4 and C#4, C5 and C#5
             EXPECT_EQ (leftOf (white, black), pose.lowOnTheLeft) << white;
         // The view's own pick shapes of the window's ends.
-        EXPECT_EQ (view.keyHits[0].bounds.getCentreX() < view.keyHits[21].bounds.getCentreX(), pose.lowOnTheLeft);
+        EXPECT_EQ (inside.keyHits()[0].bounds.getCentreX() < inside.keyHits()[21].bounds.getCentreX(), pose.lowOnTheLeft);
     }
 }
 
@@ -311,10 +312,10 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
     for (const auto& pose : poses)
     {
         SCOPED_TRACE (pose.what);
-        setCamera (view, pose.yaw, pose.pitch, pose.zoom);
+        setCamera (inside, pose.yaw, pose.pitch, pose.zoom);
         paintRecorded();
-        const ReferenceCamera camera (view);
-        const auto middles = camera.visibleMiddles (view.viewportRect);
+        const ReferenceCamera camera (inside);
+        const auto middles = camera.visibleMiddles (inside.viewportRect());
         int visible = 0;
         for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
         {
@@ -325,7 +326,7 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
             recorder.calls.clear();
             mouse.click (middle);
             ASSERT_FALSE (recorder.calls.empty()) << "slot " << slot << " at " << middle.toString();
-            EXPECT_EQ (recorder.calls[0].note, view.keyWindowOrigin + slot + 36) << "slot " << slot << " at " << middle.toString();
+            EXPECT_EQ (recorder.calls[0].note, inside.keyWindowOrigin() + slot + 36) << "slot " << slot << " at " << middle.toString();
         }
         EXPECT_GE (visible, pose.visibleAtLeast);
     }
@@ -335,13 +336,13 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
 TEST_F (KeyClickSceneTest, AGlissandoToTheRightAcrossTheKeyFrontsRises)
 {
     view.setState (KeyClick3DView::State {});
-    setCamera (view, 0.85f, 0.3f, 1.05f);
+    setCamera (inside, 0.85f, 0.3f, 1.05f);
     paintRecorded();
     qrvtest::SlotRecorder recorder (view);
     qrvtest::MouseDriver mouse (view);
 
     // Along the white keys' front faces, from the left end of the window to its right end.
-    const ReferenceCamera camera (view);
+    const ReferenceCamera camera (inside);
     const auto from = camera.project (-2.04, 0.54, 0.56), to = camera.project (-2.04, 0.54, -2.74);
     const auto start = from.x < to.x ? from : to, end = from.x < to.x ? to : from;
     mouse.press (start);
@@ -355,8 +356,8 @@ TEST_F (KeyClickSceneTest, AGlissandoToTheRightAcrossTheKeyFrontsRises)
             notes.push_back (c.note);
     ASSERT_GE (notes.size(), 13u) << "every white key at least";
     EXPECT_EQ (std::adjacent_find (notes.begin(), notes.end(), std::greater_equal<int>()), notes.end()) << "each note above the one before";
-    EXPECT_EQ (notes.front(), view.keyWindowOrigin + 36);
-    EXPECT_EQ (notes.back(), view.keyWindowOrigin + 21 + 36);
+    EXPECT_EQ (notes.front(), inside.keyWindowOrigin() + 36);
+    EXPECT_EQ (notes.back(), inside.keyWindowOrigin() + 21 + 36);
 }
 
 TEST_F (KeyClickSceneTest, FeltAndBusbarColoursFollowEraAndDrawbars)
@@ -376,9 +377,9 @@ TEST_F (KeyClickSceneTest, FeltAndBusbarColoursFollowEraAndDrawbars)
         view.setState (s);
         paintRecorded();
         // The down-stop felt's and the busbars' top faces.
-        EXPECT_TRUE (hasPolyOfColour (log, view.shade (juce::Colour (c.felt), { 0, 1, 0 }, 0.08f))) << c.era;
-        EXPECT_TRUE (hasPolyOfColour (log, view.shade (juce::Colour (c.busbar), { 0, 1, 0 }, 0.58f))) << c.era;
-        EXPECT_FALSE (hasPolyOfColour (log, view.shade (juce::Colour (c.notBusbar), { 0, 1, 0 }, 0.58f))) << c.era;
+        EXPECT_TRUE (hasPolyOfColour (log, inside.shade (juce::Colour (c.felt), { 0, 1, 0 }, 0.08f))) << c.era;
+        EXPECT_TRUE (hasPolyOfColour (log, inside.shade (juce::Colour (c.busbar), { 0, 1, 0 }, 0.58f))) << c.era;
+        EXPECT_FALSE (hasPolyOfColour (log, inside.shade (juce::Colour (c.notBusbar), { 0, 1, 0 }, 0.58f))) << c.era;
     }
 }
 
@@ -386,14 +387,14 @@ TEST_F (KeyClickSceneTest, TagsQueueInEmissionOrderOnlyWhenEnabled)
 {
     view.setState (KeyClick3DView::State {});
     paintRecorded();
-    EXPECT_EQ (view.tagCount, 0);
+    EXPECT_EQ (inside.tagCount(), 0);
 
     view.setTagsEnabled (true);
     paintRecorded();
-    ASSERT_EQ (view.tagCount, 8);
+    ASSERT_EQ (inside.tagCount(), 8);
     const int expected[] = { 7, 3, 4, 5, 6, 0, 1, 2 };
     for (int n = 0; n < 8; ++n)
-        EXPECT_EQ (view.tags[(size_t) n].labelId, expected[n]);
+        EXPECT_EQ (inside.tags()[(size_t) n].labelId, expected[n]);
 }
 
 TEST_F (KeyClickSceneTest, SparksAndTestButtonFollowTheRunMotor)
@@ -404,43 +405,44 @@ TEST_F (KeyClickSceneTest, SparksAndTestButtonFollowTheRunMotor)
         timerFrame();
     auto image = paintRecorded();
     EXPECT_GT (countOf (log, ZBufferSubmission3D::Kind::Glow), 0) << "a running motor sparks";
-    EXPECT_TRUE (qrvtest::hasColourIn (image, view.testButtonRect.toNearestInt(), juce::Colour (0xff8c4e18), 2));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, inside.testButtonRect().toNearestInt(), juce::Colour (0xff8c4e18), 2));
 
     s.motorPowered = false;
     KeyClick3DView off;
+    KeyClick3DViewTestAccess offInside (off);
     off.setBounds (view.getBounds());
     off.setState (s);
     for (int i = 0; i < 6; ++i)
-        off.stepSimulation (1.0f / 60.0f);
+        offInside.stepSimulation (1.0f / 60.0f);
     log.submissions.clear();
-    off.zbuffer.setRecorder (&log);
+    offInside.zbuffer().setRecorder (&log);
     image = qrvtest::render (off);
     saveIfAsked (image, "keyclick_off.png");
     EXPECT_EQ (countOf (log, ZBufferSubmission3D::Kind::Glow), 0) << "no spark with the motor off";
-    EXPECT_TRUE (qrvtest::hasColourIn (image, off.testButtonRect.toNearestInt(), juce::Colour (0xff3a2e24), 2));
-    EXPECT_TRUE (qrvtest::hasColourIn (image, off.testButtonRect.toNearestInt(), juce::Colour (0xffb29d86), 24)) << "RUN OFF text";
-    EXPECT_FALSE (qrvtest::hasColourIn (image, off.insetRect.toNearestInt(), juce::Colour (0xffa8eeff), 10)) << "no spark in the inset";
+    EXPECT_TRUE (qrvtest::hasColourIn (image, offInside.testButtonRect().toNearestInt(), juce::Colour (0xff3a2e24), 2));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, offInside.testButtonRect().toNearestInt(), juce::Colour (0xffb29d86), 24)) << "RUN OFF text";
+    EXPECT_FALSE (qrvtest::hasColourIn (image, offInside.insetRect().toNearestInt(), juce::Colour (0xffa8eeff), 10)) << "no spark in the inset";
 }
 
 TEST_F (KeyClickSceneTest, InsetHeadingsAndOhmLabelsNeedTheirRoom)
 {
     view.setState (KeyClick3DView::State {});
     const auto insetImage = [this] (float width, float height) {
-        view.insetRect = { 20.0f, 10.0f, width, height };
+        inside.insetRect() = { 20.0f, 10.0f, width, height };
         juce::Image image (juce::Image::ARGB, 300, 300, true);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        view.paintPalineyBusbarsInset (g);
+        inside.paintPalineyBusbarsInset (g);
         return image;
     };
     const juce::Colour headingColour (0xff9c8468);
     // Headings sit under the header: a band from the header's line to 20 pixels below it.
-    const auto headingBand = [this] { return juce::Rectangle<int> (27, 15 + (int) std::clamp (17.5f * view.uiScale, 15.0f, 21.0f) + 3, 200, 10); };
+    const auto headingBand = [this] { return juce::Rectangle<int> (27, 15 + (int) std::clamp (17.5f * inside.uiScale(), 15.0f, 21.0f) + 3, 200, 10); };
     EXPECT_TRUE (qrvtest::hasColourIn (insetImage (246.0f, 260.0f), headingBand(), headingColour, 8));
     EXPECT_FALSE (qrvtest::hasColourIn (insetImage (246.0f, 250.0f), headingBand(), headingColour, 8));
 
     // Ohm labels of the 16' row (drawbar out): the wire colour brightened, in the last 26 pixels.
-    const auto labelColour = juce::Colour (KeyClick3DView::kOrlemWireHex[0]).brighter (0.35f);
+    const auto labelColour = juce::Colour (KeyClick3DViewTestAccess::kOrlemWireHex[0]).brighter (0.35f);
     const auto ohmColumn = [] (float width) { return juce::Rectangle<int> (20 + (int) width - 7 - 24, 40, 22, 200); };
     EXPECT_TRUE (qrvtest::hasColourIn (insetImage (202.0f, 250.0f), ohmColumn (202.0f), labelColour, 16));
     EXPECT_FALSE (qrvtest::hasColourIn (insetImage (201.0f, 250.0f), ohmColumn (201.0f), labelColour, 16));
@@ -448,13 +450,13 @@ TEST_F (KeyClickSceneTest, InsetHeadingsAndOhmLabelsNeedTheirRoom)
 
 TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
 {
-    view.cameraTarget = { 0.0f, 0.0f, 0.0f };
-    view.cameraYaw = 0.5f;    // eye at smaller x, larger z
-    view.cameraPitch = 0.3f;  // and above
-    view.buildCameraBasis();
-    ASSERT_LT (view.emitter.camera.eye.x, -0.1f);
-    ASSERT_GT (view.emitter.camera.eye.y, 0.1f);
-    ASSERT_GT (view.emitter.camera.eye.z, 0.1f);
+    inside.cameraTarget() = { 0.0f, 0.0f, 0.0f };
+    inside.cameraYaw() = 0.5f;    // eye at smaller x, larger z
+    inside.cameraPitch() = 0.3f;  // and above
+    inside.buildCameraBasis();
+    ASSERT_LT (inside.emitter().camera.eye.x, -0.1f);
+    ASSERT_GT (inside.emitter().camera.eye.y, 0.1f);
+    ASSERT_GT (inside.emitter().camera.eye.z, 0.1f);
 
     const juce::Colour fill (0xff808080);
     const auto polyColours = [this] {
@@ -465,22 +467,22 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
         return colours;
     };
 
-    view.zbuffer.setRecorder (&log);
-    view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
-    view.addBox (0.1f, -0.1f, -0.1f, 0.1f, 0.1f, -0.1f, fill, juce::Colours::transparentBlack, 0.4f, 0.0f);
-    EXPECT_EQ (polyColours(), (std::vector<juce::Colour> { view.shade (fill, { 0, 1, 0 }, 0.4f), view.shade (fill.darker (0.06f), { -1, 0, 0 }, 0.4f),
-                                                           view.shade (fill, { 0, 0, 1 }, 0.4f) }))
+    inside.zbuffer().setRecorder (&log);
+    inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
+    inside.addBox (0.1f, -0.1f, -0.1f, 0.1f, 0.1f, -0.1f, fill, juce::Colours::transparentBlack, 0.4f, 0.0f);
+    EXPECT_EQ (polyColours(), (std::vector<juce::Colour> { inside.shade (fill, { 0, 1, 0 }, 0.4f), inside.shade (fill.darker (0.06f), { -1, 0, 0 }, 0.4f),
+                                                           inside.shade (fill, { 0, 0, 1 }, 0.4f) }))
         << "top, x minimum and z maximum, in that order";
 
     log.submissions.clear();
-    view.addRigidBoxZ (-0.1f, 0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, fill, juce::Colours::transparentBlack, 0.4f, -1);
-    EXPECT_EQ (polyColours(), (std::vector<juce::Colour> { view.shade (fill, { 0, 1, 0 }, 0.4f), view.shade (fill.darker (0.04f), { -1, 0, 0 }, 0.4f),
-                                                           view.shade (fill.darker (0.05f), { 0, 0, 1 }, 0.4f) }))
+    inside.addRigidBoxZ (-0.1f, 0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, fill, juce::Colours::transparentBlack, 0.4f, -1);
+    EXPECT_EQ (polyColours(), (std::vector<juce::Colour> { inside.shade (fill, { 0, 1, 0 }, 0.4f), inside.shade (fill.darker (0.04f), { -1, 0, 0 }, 0.4f),
+                                                           inside.shade (fill.darker (0.05f), { 0, 0, 1 }, 0.4f) }))
         << "the turned box at angle 0 darkens its own way";
 
     log.submissions.clear();
-    const auto e = view.emitter.camera.eye;
-    view.addBox (e.x - 0.1f, e.x + 0.1f, e.y - 0.1f, e.y + 0.1f, e.z - 0.1f, e.z + 0.1f, fill, juce::Colours::white, 0.4f, 0.0f);
+    const auto e = inside.emitter().camera.eye;
+    inside.addBox (e.x - 0.1f, e.x + 0.1f, e.y - 0.1f, e.y + 0.1f, e.z - 0.1f, e.z + 0.1f, fill, juce::Colours::white, 0.4f, 0.0f);
     EXPECT_TRUE (log.submissions.empty()) << "an eye inside the box sees no face";
 
     // Polygons take three to six points.
@@ -490,57 +492,57 @@ TEST_F (KeyClickSceneTest, EmitKitBoxesPickTheirFacesByTheEye)
         const auto a = 6.2831853f * (float) n / 7.0f;
         points[n] = { 0.2f * std::cos (a), 0.0f, 0.2f * std::sin (a) };
     }
-    view.pushPoly3D (points, 7, fill, 0.0f);
+    inside.pushPoly3D (points, 7, fill, 0.0f);
     EXPECT_TRUE (log.submissions.empty()) << "seven points would overrun the fixed arrays";
-    view.pushPoly3D (points, 6, fill, 0.0f);
+    inside.pushPoly3D (points, 6, fill, 0.0f);
     EXPECT_EQ (log.submissions.size(), 1u);
-    view.zbuffer.setRecorder (nullptr);
+    inside.zbuffer().setRecorder (nullptr);
 }
 
 TEST_F (KeyClickSceneTest, EmitKitLinesShadeAndTagMargins)
 {
-    view.buildCameraBasis();
-    view.emitter.camera.focal = 600.0f;
-    view.zbuffer.setRecorder (&log);
-    view.zbuffer.beginFrame (view.viewportRect, juce::Colours::black, juce::Colours::black);
+    inside.buildCameraBasis();
+    inside.emitter().camera.focal = 600.0f;
+    inside.zbuffer().setRecorder (&log);
+    inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
     const auto at = [this] (float depth, float sideways) {
-        const auto& e = view.emitter.camera.eye;
-        const auto& f = view.emitter.camera.forward;
-        const auto& r = view.emitter.camera.right;
+        const auto& e = inside.emitter().camera.eye;
+        const auto& f = inside.emitter().camera.forward;
+        const auto& r = inside.emitter().camera.right;
         return Vec3 { e.x + f.x * depth + r.x * sideways, e.y + f.y * depth + r.y * sideways, e.z + f.z * depth + r.z * sideways };
     };
-    view.pushLine3D (at (2.0f, 0.0f), at (4.0f, 0.3f), juce::Colours::white, 0.01f, 0.0f);
-    view.pushLine3D (at (400.0f, 0.0f), at (500.0f, 3.0f), juce::Colours::white, 0.01f, 0.0f);
-    view.pushLine3D (at (0.1f, 0.0f), at (0.2f, 0.1f), juce::Colours::white, 0.01f, 0.0f);
+    inside.pushLine3D (at (2.0f, 0.0f), at (4.0f, 0.3f), juce::Colours::white, 0.01f, 0.0f);
+    inside.pushLine3D (at (400.0f, 0.0f), at (500.0f, 3.0f), juce::Colours::white, 0.01f, 0.0f);
+    inside.pushLine3D (at (0.1f, 0.0f), at (0.2f, 0.1f), juce::Colours::white, 0.01f, 0.0f);
     ASSERT_EQ (log.submissions.size(), 2u) << "a line wholly nearer than 0.22 is dropped";
     EXPECT_NEAR (log.submissions[0].width, 2.25f, 1e-3f);
     EXPECT_FLOAT_EQ (log.submissions[1].width, 0.85f);
 
     // A line crossing the near plane is cut there.
     log.submissions.clear();
-    view.pushLine3D (at (0.1f, 0.0f), at (2.0f, 0.0f), juce::Colours::white, 0.0f, 0.0f);
+    inside.pushLine3D (at (0.1f, 0.0f), at (2.0f, 0.0f), juce::Colours::white, 0.0f, 0.0f);
     ASSERT_EQ (log.submissions.size(), 1u);
     EXPECT_NEAR (std::min (log.submissions[0].vertices[0].depth, log.submissions[0].vertices[1].depth), 0.22f, 1e-4f);
-    view.zbuffer.setRecorder (nullptr);
+    inside.zbuffer().setRecorder (nullptr);
 
-    const auto lit = view.shade (juce::Colours::white, { 0, 1, 0 }, 0.0f);
+    const auto lit = inside.shade (juce::Colours::white, { 0, 1, 0 }, 0.0f);
     EXPECT_NEAR (lit.getFloatRed(), 0.8185f, 0.003f);
     EXPECT_EQ (lit.getRed(), lit.getBlue());
 
     // Tag anchors must project 24 pixels inside the viewport's left edge.
     view.setTagsEnabled (true);
-    view.tagCount = 0;
+    inside.tagCount() = 0;
     const auto anchorAtScreenX = [&] (float x) {
         const auto depth = 3.0f;
-        return at (depth, (x - view.emitter.camera.centre.x) * depth / view.emitter.camera.focal);
+        return at (depth, (x - inside.emitter().camera.centre.x) * depth / inside.emitter().camera.focal);
     };
-    view.addTag3D (0, anchorAtScreenX (view.viewportRect.getX() + 20.0f), juce::Colours::white);
-    EXPECT_EQ (view.tagCount, 0);
-    view.addTag3D (0, anchorAtScreenX (view.viewportRect.getX() + 30.0f), juce::Colours::white);
-    EXPECT_EQ (view.tagCount, 1);
+    inside.addTag3D (0, anchorAtScreenX (inside.viewportRect().getX() + 20.0f), juce::Colours::white);
+    EXPECT_EQ (inside.tagCount(), 0);
+    inside.addTag3D (0, anchorAtScreenX (inside.viewportRect().getX() + 30.0f), juce::Colours::white);
+    EXPECT_EQ (inside.tagCount(), 1);
     for (int n = 0; n < 12; ++n)
-        view.addTag3D (1, anchorAtScreenX (view.emitter.camera.centre.x), juce::Colours::white);
-    EXPECT_EQ (view.tagCount, 10) << "ten tags at most";
+        inside.addTag3D (1, anchorAtScreenX (inside.emitter().camera.centre.x), juce::Colours::white);
+    EXPECT_EQ (inside.tagCount(), 10) << "ten tags at most";
 }
 
 TEST_F (KeyClickSceneTest, ScenePositionsFollowTheKeyTravel)
@@ -553,10 +555,10 @@ TEST_F (KeyClickSceneTest, ScenePositionsFollowTheKeyTravel)
     tick (s);
     for (int i = 0; i < 40; ++i)
         timerFrame();
-    ASSERT_NEAR (view.keyTravel[0], 1.0f, 1e-3f);
+    ASSERT_NEAR (inside.keyTravel()[0], 1.0f, 1e-3f);
     paintRecorded();
-    const ReferenceCamera camera (view);
-    const auto& hit = view.keyHits[0];
+    const ReferenceCamera camera (inside);
+    const auto& hit = inside.keyHits()[0];
     // The top block's front top corner at the low end turned with the key, (-2.0428, 0.6349), is a
     // corner of its drawn low-end face.
     const auto expected = camera.project (-2.0428, 0.6349, 0.682);
@@ -578,15 +580,15 @@ TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
     const auto frame3D = [&] {
         juce::Graphics g (image);
-        view.buildCameraBasis();
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colour (0xff1a1511), juce::Colour (0xff0b0907));
-        view.tagCount = 0;
-        for (auto& hit : view.keyHits)
+        inside.buildCameraBasis();
+        inside.zbuffer().beginFrame (inside.viewportRect(), juce::Colour (0xff1a1511), juce::Colour (0xff0b0907));
+        inside.tagCount() = 0;
+        for (auto& hit : inside.keyHits())
             hit = {};
         qrvtest::RealtimeGuard guard;
-        view.buildScene3D();
+        inside.buildScene3D();
         const auto sceneCalls = guard.heapCalls();
-        view.zbuffer.endAndPresent (g);
+        inside.zbuffer().endAndPresent (g);
         return std::make_pair (sceneCalls, guard.heapCalls());
     };
     frame3D();   // the first frame may grow the buffers
@@ -599,17 +601,17 @@ TEST_F (KeyClickSceneTest, NoHeapCallInTheSimulationOrTheSceneAfterTheFirstFrame
     {
         juce::Graphics g (image);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        const auto& vp = view.viewportRect;
+        const auto& vp = inside.viewportRect();
         qrvtest::RealtimeGuard guard;
-        g.drawImage (view.zbuffer.getSurface(), (int) (vp.getX() + 0.5f), (int) (vp.getY() + 0.5f), (int) (vp.getWidth() + 0.5f),
-                     (int) (vp.getHeight() + 0.5f), 0, 0, view.zbuffer.getSurfaceWidth(), view.zbuffer.getSurfaceHeight(), false);
+        g.drawImage (inside.zbuffer().getSurface(), (int) (vp.getX() + 0.5f), (int) (vp.getY() + 0.5f), (int) (vp.getWidth() + 0.5f),
+                     (int) (vp.getHeight() + 0.5f), 0, 0, inside.zbuffer().getSurfaceWidth(), inside.zbuffer().getSurfaceHeight(), false);
         presentCalls = guard.heapCalls();
     }
     EXPECT_LE (frameCalls, presentCalls) << "scene and z-buffer";
 
     qrvtest::RealtimeGuard guard;
     for (int i = 0; i < 10; ++i)
-        view.stepSimulation (1.0f / 60.0f);
+        inside.stepSimulation (1.0f / 60.0f);
     EXPECT_EQ (guard.heapCalls(), 0) << "simulation";
     EXPECT_EQ (guard.locks(), 0);
 }

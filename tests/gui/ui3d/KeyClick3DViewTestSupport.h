@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
-#include "ui3d/views/keyclick/KeyClick3DView.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ struct SlotRecorder
 
 // A point of a key's drawn faces that the view's hit test gives to that key (a nearer key may cover
 // parts of it).
-inline juce::Point<float> pointOnKey (const qrv::ui3d::KeyClick3DView& view, int slot)
+inline juce::Point<float> pointOnKey (const qrv::ui3d::KeyClick3DViewTestAccess& inside, int slot)
 {
-    const auto& hit = view.keyHits[(size_t) slot];
+    const auto& hit = inside.keyHits()[(size_t) slot];
     for (int f = 0; f < hit.faceCount; ++f)
     {
         const auto& q = hit.faces[(size_t) f].corners;
@@ -57,7 +57,7 @@ inline juce::Point<float> pointOnKey (const qrv::ui3d::KeyClick3DView& view, int
             {
                 const auto u = (float) a / 8.0f, v = (float) b / 8.0f;
                 const auto p = (q[0] * (1 - u) + q[1] * u) * (1 - v) + (q[3] * (1 - u) + q[2] * u) * v;
-                if (view.hitTestVisibleKey (p) == slot)
+                if (inside.hitTestVisibleKey (p) == slot)
                     return p;
             }
     }
@@ -83,7 +83,7 @@ protected:
     void timerFrame()
     {
         clock.advance (1000.0 / 60.0);
-        view.timerCallback();
+        inside.timerCallback();
     }
 
     static qrv::ui3d::KeyClick3DView::State withKeys (std::initializer_list<int> keys)
@@ -97,5 +97,6 @@ protected:
 
     ManualFrameClock clock;
     qrv::ui3d::KeyClick3DView view;
+    qrv::ui3d::KeyClick3DViewTestAccess inside { view };
 };
 } // namespace qrvtest

@@ -1,6 +1,7 @@
 // The REVERB tab end to end: the real deck on a prepared processor, clicks on the view, blocks
 // rendered afterwards.
 #include "DeckFixture.h"
+#include "SpringReverb3DViewTestAccess.h"
 
 #include "processor/ProcessorHarness.h"
 #include "support/RealtimeGuard.h"
@@ -34,11 +35,12 @@ struct ReverbDeckRun : qrvtest::PreparedDeckRun
     }
 
     SpringReverb3DView& view() { return deck->reverbView; }
+    qrv::ui3d::SpringReverb3DViewTestAccess in() { return qrv::ui3d::SpringReverb3DViewTestAccess (view()); }
 
     juce::Point<float> springMiddle (int spring)
     {
-        view().refreshSpringSpineScreenPts();
-        return (view().spineScreenStart[(size_t) spring] + view().spineScreenEnd[(size_t) spring]) * 0.5f;
+        in().refreshSpringSpineScreenPts();
+        return (in().spineScreenStart()[(size_t) spring] + in().spineScreenEnd()[(size_t) spring]) * 0.5f;
     }
 };
 } // namespace
@@ -64,8 +66,8 @@ TEST (SpringReverbDeck, ClickOnASpringPlucksTheAudioTank)
 
     // The next ticks bring the processor's values back into the view.
     plucked.tick();
-    EXPECT_TRUE (plucked.view().reverbEnabled);
-    EXPECT_EQ (plucked.view().mixText, "MIX  16%");
+    EXPECT_TRUE (plucked.in().reverbEnabled());
+    EXPECT_EQ (plucked.in().mixText(), "MIX  16%");
 
     // Silent blocks: only the plucked tank rings.
     const double tail = rms (plucked.harness.render (24000));
@@ -83,12 +85,12 @@ TEST (SpringReverbDeck, WithTheMotorStoppedTheViewAnimatesButNothingIsQueued)
     const auto queued = p.reverb.pluckWriteCount.load();
 
     qrvtest::MouseDriver (run.view()).click (run.springMiddle (0));
-    qrvtest::MouseDriver (run.view()).click (run.view().pluckPillRect.getCentre());
+    qrvtest::MouseDriver (run.view()).click (run.in().pluckPillRect().getCentre());
 
     EXPECT_EQ (p.reverb.pluckWriteCount.load(), queued);
     EXPECT_FALSE (p.isReverbEnabled());
-    EXPECT_FLOAT_EQ (run.view().springRing[0], 1.18f);
-    EXPECT_TRUE (run.view().isTimerRunning());
+    EXPECT_FLOAT_EQ (run.in().springRing()[0], 1.18f);
+    EXPECT_TRUE (run.in().isTimerRunning());
 }
 
 TEST (SpringReverbDeck, FivePlucksBetweenBlocksNeverBlockTheAudioThread)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/SpringReverb3DViewTestAccess.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/reverb/SpringReverb3DView.h"
 
@@ -31,6 +32,8 @@ protected:
         view.reset();
         qrv::ui3d::FrameClock3D::setSource (nullptr);
     }
+
+    qrv::ui3d::SpringReverb3DViewTestAccess in() const { return qrv::ui3d::SpringReverb3DViewTestAccess (*view); }
 
     static void advanceMs (double ms) { ReverbTestClock::nowMs += ms; }
 

@@ -8,6 +8,7 @@
 
 using qrv::ui3d::SpringReverb3DView;
 using qrvtest::SpringReverbViewTest;
+using Access = qrv::ui3d::SpringReverb3DViewTestAccess;
 using qrvtest::changedPixels;
 
 namespace
@@ -15,10 +16,10 @@ namespace
 const juce::Colour kSteel { 0xffb2bfcc };
 
 // The pixels around spring 1's middle, where the lid or the springs show.
-juce::Rectangle<int> springMiddleBox (SpringReverb3DView& v)
+juce::Rectangle<int> springMiddleBox (const Access& v)
 {
     v.refreshSpringSpineScreenPts();
-    const auto mid = (v.spineScreenStart[1] + v.spineScreenEnd[1]) * 0.5f;
+    const auto mid = (v.spineScreenStart()[1] + v.spineScreenEnd()[1]) * 0.5f;
     // Beside the lid's label plate, whose light edge is near the steel.
     return juce::Rectangle<int> ((int) mid.x - 40, (int) mid.y + 30, 80, 60);
 }
@@ -33,28 +34,28 @@ int glowTintedPixels (const juce::Image& image, juce::Rectangle<int> area)
 TEST_F (SpringReverbViewTest, FooterShowsCaptionsAndThePowerAccent)
 {
     const auto image = qrvtest::render (*view);
-    EXPECT_EQ (view->mixText, "MIX  49%");
-    EXPECT_EQ (view->decayText, "DECAY  2.57s");
-    EXPECT_TRUE (qrvtest::hasColourIn (image, view->mixBarRect.toNearestInt(), juce::Colour (0xfffff3dc), 24));
-    EXPECT_TRUE (qrvtest::hasColourIn (image, view->decayBarRect.toNearestInt(), juce::Colour (0xfffff3dc), 24));
-    EXPECT_TRUE (qrvtest::hasColourIn (image, view->powerPillRect.toNearestInt().expanded (1), juce::Colour (0xff42f0c8), 8));
+    EXPECT_EQ (in().mixText(), "MIX  49%");
+    EXPECT_EQ (in().decayText(), "DECAY  2.57s");
+    EXPECT_TRUE (qrvtest::hasColourIn (image, in().mixBarRect().toNearestInt(), juce::Colour (0xfffff3dc), 24));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, in().decayBarRect().toNearestInt(), juce::Colour (0xfffff3dc), 24));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, in().powerPillRect().toNearestInt().expanded (1), juce::Colour (0xff42f0c8), 8));
     EXPECT_TRUE (qrvtest::hasColourIn (image, { 0, 446, 1200, 1 }, juce::Colour (0xff493521), 2));
     EXPECT_TRUE (qrvtest::hasColourIn (image, { 20, 15, 200, 20 }, juce::Colour (0xffffcf75), 24));
     // The frame around the whole component.
     EXPECT_EQ (image.getPixelAt (0, 200), juce::Colour (0xff4a3723));
 
     // Bypassed: the accent of the off state.
-    view->mouseDown (qrvtest::MouseDriver (*view).eventAt (view->powerPillRect.getCentre(), {}, 1, false));
+    view->mouseDown (qrvtest::MouseDriver (*view).eventAt (in().powerPillRect().getCentre(), {}, 1, false));
     const auto off = qrvtest::render (*view);
-    EXPECT_FALSE (qrvtest::hasColourIn (off, view->powerPillRect.toNearestInt().expanded (1), juce::Colour (0xff42f0c8), 8));
+    EXPECT_FALSE (qrvtest::hasColourIn (off, in().powerPillRect().toNearestInt().expanded (1), juce::Colour (0xff42f0c8), 8));
 }
 
 TEST_F (SpringReverbViewTest, ClosedLidHidesTheSpringsAndOpenShowsThem)
 {
-    const auto box = springMiddleBox (*view);
-    view->shellMode = SpringReverb3DView::shellClosed;
+    const auto box = springMiddleBox (in());
+    in().shellMode() = SpringReverb3DView::shellClosed;
     const auto closed = qrvtest::render (*view);
-    view->shellMode = SpringReverb3DView::shellOpen;
+    in().shellMode() = SpringReverb3DView::shellOpen;
     const auto open = qrvtest::render (*view);
     EXPECT_EQ (qrvtest::countPixelsNear (closed, box, kSteel, 12), 0);
     EXPECT_GT (qrvtest::countPixelsNear (open, box, kSteel, 12), 20);
@@ -63,9 +64,9 @@ TEST_F (SpringReverbViewTest, ClosedLidHidesTheSpringsAndOpenShowsThem)
 TEST_F (SpringReverbViewTest, PluckedSpringsLightTowardsTheGlowColours)
 {
     view->setState (stateWith (0.0f));
-    const auto box = springMiddleBox (*view).expanded (0, 100);
+    const auto box = springMiddleBox (in()).expanded (0, 100);
     const auto before = qrvtest::render (*view);
-    view->triggerBoingImpulse (1, 0.5f);
+    in().triggerBoingImpulse (1, 0.5f);
     tick (stateWith (0.0f));
     const auto after = qrvtest::render (*view);
     EXPECT_GT (glowTintedPixels (after, box), glowTintedPixels (before, box) + 20);
@@ -99,12 +100,14 @@ std::vector<bool> badgesShown (SpringReverb3DView& view, const std::vector<Callo
     const auto tagged = qrvtest::render (view);
 
     const qrv::ui3d::CabinetOverlayWidgets widgets (qrv::ui3d::kReverbWidgetStyle);
+    const Access in (view);
+    const auto& camera = in.emitter().camera;
     std::vector<bool> shown;
     for (const auto& r : rows)
     {
-        const auto c = view.transformToCamera (view.calloutAnchors[(size_t) r.anchor]);
-        const auto badge = widgets.layoutCalloutBadge (view.viewportRect, { view.projectCameraPoint (c), c.depth }, r.dx, r.dy,
-                                                       view.calloutLabel (r.anchor).length());
+        const auto c = camera.toCamera (in.calloutAnchors()[(size_t) r.anchor]);
+        const auto badge = widgets.layoutCalloutBadge (in.viewportRect(), { camera.projectCamera (c), c.z }, r.dx, r.dy,
+                                                       in.calloutLabel (r.anchor).length());
         const juce::Rectangle<int> strip ((int) badge.badge.getX() + 4, (int) badge.badge.getY() + 6, (int) badge.badge.getWidth() - 8, 3);
         shown.push_back (badge.visible && changedPixels (plain, tagged, strip) > strip.getWidth() / 2);
     }
@@ -141,14 +144,14 @@ TEST_F (SpringReverbViewTest, CalloutListsFollowLayoutCutAndWidth)
     {
         SCOPED_TRACE (juce::String (c.w) + (c.bench ? " BENCH" : " VERT") + " shell " + juce::String (c.shell));
         view->setSize (c.w, c.h);
-        view->benchLayout = c.bench;
-        view->shellMode = c.shell;
+        in().benchLayout() = c.bench;
+        in().shellMode() = c.shell;
         EXPECT_EQ (badgesShown (*view, *c.rows), firstShown (c.shown, c.rows->size()));
     }
     // In CLOSED no other callout shows.
     view->setSize (1200, 480);
-    view->benchLayout = false;
-    view->shellMode = SpringReverb3DView::shellClosed;
+    in().benchLayout() = false;
+    in().shellMode() = SpringReverb3DView::shellClosed;
     const std::vector<CalloutRow> others (kVertRows.begin(), kVertRows.begin() + 6);
     EXPECT_EQ (badgesShown (*view, others), std::vector<bool> (6, false));
 }
@@ -168,7 +171,7 @@ TEST_F (SpringReverbViewTest, CalloutsNeedTagsAndRoom)
 
 TEST_F (SpringReverbViewTest, StationaryAuxWidensTheBlueRcaBadge)
 {
-    view->shellMode = SpringReverb3DView::shellClosed;
+    in().shellMode() = SpringReverb3DView::shellClosed;
     view->setTagsEnabled (true);
     const auto preRotary = qrvtest::render (*view);
     auto s = stateWith (0.0f);
@@ -176,60 +179,60 @@ TEST_F (SpringReverbViewTest, StationaryAuxWidensTheBlueRcaBadge)
     view->setState (s);
     const auto stationary = qrvtest::render (*view);
 
-    const auto c = view->transformToCamera (view->calloutAnchors[SpringReverb3DView::blueRcaAnchor]);
-    const auto anchor = view->projectCameraPoint (c);
+    float depth = 0.0f;
+    const auto anchor = in().emitter().camera.project (in().calloutAnchors()[SpringReverb3DView::blueRcaAnchor], depth);
     // "BLUE RCA -> PRE-ROTARY" ends at 12 + 5.1 x 22 px, "BLUE RCA -> STATIONARY AUX" at 12 + 5.1 x 26.
     const juce::Rectangle<int> extra ((int) (anchor.x - 132 + 128), (int) anchor.y + 4 + 2, 14, 10);
     EXPECT_GT (changedPixels (preRotary, stationary, extra), 30);
-    EXPECT_EQ (view->calloutLabel (SpringReverb3DView::blueRcaAnchor), "BLUE RCA -> STATIONARY AUX");
+    EXPECT_EQ (in().calloutLabel (SpringReverb3DView::blueRcaAnchor), "BLUE RCA -> STATIONARY AUX");
 }
 
 TEST_F (SpringReverbViewTest, SceneAndZBufferMakeNoHeapCallFromTheSecondFrame)
 {
     view->setTagsEnabled (true);
-    view->triggerBoingImpulse (-1, 0.4f);
+    in().triggerBoingImpulse (-1, 0.4f);
     for (int i = 0; i < 8; ++i)
         tick (stateWith (0.5f));
 
     juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
     juce::Graphics g (image);
-    view->paintScene3D (g);  // the first frame sizes everything
+    in().paintScene3D (g);  // the first frame sizes everything
 
     for (bool bench : { false, true })
     {
         SCOPED_TRACE (bench ? "BENCH" : "VERT");
-        view->benchLayout = bench;
+        in().benchLayout() = bench;
         tick (stateWith (0.6f));
-        view->refreshSpringSpineScreenPts();  // the frame's camera
+        in().refreshSpringSpineScreenPts();  // the frame's camera
 
         qrvtest::RealtimeGuard guard;
-        view->stepSpringWavePhysics (1.0f / 60.0f);
-        view->zbuffer.beginFrame (view->viewportRect, juce::Colour (0xff17120e), juce::Colour (0xff0b0907));
-        view->buildWalnutBracketAndGrommets3D();
-        view->buildOuterHammertoneChannel3D();
-        view->buildInnerFloatingPanAndCornerSprings3D();
-        view->buildDriveAndPickupTransducers3D (1.54f, -1.0f);
-        view->buildDriveAndPickupTransducers3D (-1.54f, 1.0f);
-        view->buildThreeHelicalTransmissionSprings3D();
-        view->buildBraidedRcaJacksAndLeads3D (1.48f);
-        view->buildBraidedRcaJacksAndLeads3D (-1.48f);
+        in().stepSpringWavePhysics (1.0f / 60.0f);
+        in().zbuffer().beginFrame (in().viewportRect(), juce::Colour (0xff17120e), juce::Colour (0xff0b0907));
+        in().buildWalnutBracketAndGrommets3D();
+        in().buildOuterHammertoneChannel3D();
+        in().buildInnerFloatingPanAndCornerSprings3D();
+        in().buildDriveAndPickupTransducers3D (1.54f, -1.0f);
+        in().buildDriveAndPickupTransducers3D (-1.54f, 1.0f);
+        in().buildThreeHelicalTransmissionSprings3D();
+        in().buildBraidedRcaJacksAndLeads3D (1.48f);
+        in().buildBraidedRcaJacksAndLeads3D (-1.48f);
         EXPECT_EQ (guard.heapCalls(), 0);
         EXPECT_EQ (guard.locks(), 0);
 
         // Presenting rasterises without the heap; only the framework's scaled image draw into the
         // graphics context allocates, as much as the same draw does on its own.
         const int beforePresent = guard.heapCalls();
-        view->zbuffer.endAndPresent (g);
+        in().zbuffer().endAndPresent (g);
         const int presentCalls = guard.heapCalls() - beforePresent;
         const int beforePlainDraw = guard.heapCalls();
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImage (view->zbuffer.getSurface(), 0, 0, view->getWidth(), (int) view->viewportRect.getHeight(), 0, 0,
-                     view->zbuffer.getSurfaceWidth(), view->zbuffer.getSurfaceHeight(), false);
+        g.drawImage (in().zbuffer().getSurface(), 0, 0, view->getWidth(), (int) in().viewportRect().getHeight(), 0, 0,
+                     in().zbuffer().getSurfaceWidth(), in().zbuffer().getSurfaceHeight(), false);
         EXPECT_LE (presentCalls, guard.heapCalls() - beforePlainDraw);
     }
-    EXPECT_GT (view->zbuffer.getOpaqueTriCount(), 500);
-    EXPECT_LT (view->zbuffer.getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget / 4);
-    EXPECT_LT (view->zbuffer.getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget / 4);
+    EXPECT_GT (in().zbuffer().getOpaqueTriCount(), 500);
+    EXPECT_LT (in().zbuffer().getOpaqueTriCount(), qrv::ui3d::SoftwareZBuffer3D::kOpaqueTriBudget / 4);
+    EXPECT_LT (in().zbuffer().getTransPrimCount(), qrv::ui3d::SoftwareZBuffer3D::kTransPrimBudget / 4);
 }
 
 TEST_F (SpringReverbViewTest, TooSmallViewPaintsNothing)

@@ -2,6 +2,7 @@
 
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/DeckFixture.h"
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "processor/PluginProcessor.h"
 #include "support/SignalMeasure.h"
 #include "ui/controls/VoicingConditionTable.h"
@@ -11,6 +12,8 @@
 // calibration and come back in the next tick's record.
 namespace
 {
+using TonewheelAccess = qrv::ui3d::TonewheelGenerator3DViewTestAccess;
+
 struct DeckFixture
 {
     DeckFixture()
@@ -23,7 +26,7 @@ struct DeckFixture
 
     juce::Point<float> barPoint (int wheel, float fraction)
     {
-        const auto& r = view().barGraphRect;
+        const auto& r = TonewheelAccess (view()).barGraphRect();
         return { r.getX() + ((float) wheel + 0.5f) * r.getWidth() / 91.0f, r.getY() + fraction * r.getHeight() };
     }
 
@@ -44,7 +47,7 @@ TEST (TonewheelGeneratorDeck, BarDragCalibratesTheEngineAndComesBack)
     ASSERT_EQ (f.view().getWidth(), 1180);
     ASSERT_EQ (f.view().getHeight(), 381);
     qrvtest::MouseDriver mouse (f.view());
-    const int wheel = f.view().selectedWheel;
+    const int wheel = TonewheelAccess (f.view()).selectedWheel();
     mouse.press (f.barPoint (wheel, 0.0f));
     mouse.drag (f.barPoint (wheel + 1, 1.0f));
     mouse.release (f.barPoint (wheel + 1, 1.0f));
@@ -54,9 +57,9 @@ TEST (TonewheelGeneratorDeck, BarDragCalibratesTheEngineAndComesBack)
     EXPECT_EQ (f.deck.selectedWheel, wheel + 1);
 
     f.deck.tickAndPushTelemetry();
-    EXPECT_FLOAT_EQ (f.view().state.wheelUserTrimDb[(size_t) wheel + 1], -12.0f);
-    EXPECT_EQ (f.view().state.luthierVoicingPreset, -1);
-    EXPECT_EQ (f.view().selectedWheel, wheel + 1);
+    EXPECT_FLOAT_EQ (TonewheelAccess (f.view()).state().wheelUserTrimDb[(size_t) wheel + 1], -12.0f);
+    EXPECT_EQ (TonewheelAccess (f.view()).state().luthierVoicingPreset, -1);
+    EXPECT_EQ (TonewheelAccess (f.view()).selectedWheel(), wheel + 1);
 
     // Shift edits H2 and Alt H3, each leaving the other scale as it was.
     const float h3Before = f.processor.engine.getWheelUserH3Scale (wheel + 1);
@@ -76,14 +79,14 @@ TEST (TonewheelGeneratorDeck, ConditionsAndMasterTune)
     qrvtest::MouseDriver mouse (f.view());
     for (int k = 0; k < 4; ++k)
     {
-        mouse.click (f.view().presetButtonRects[(size_t) k].getCentre());
+        mouse.click (TonewheelAccess (f.view()).presetButtonRects()[(size_t) k].getCentre());
         EXPECT_EQ (f.processor.engine.luthierVoicingPreset, k);
         for (int p = 0; p < kNumVoicingConditionParams; ++p)
             EXPECT_NEAR (f.parameter (kVoicingConditionParamIds[(size_t) p]), kVoicingConditionTable[(size_t) k][(size_t) p], 1e-3f)
                 << kVoicingConditionParamIds[(size_t) p];
     }
 
-    const auto& tune = f.view().miniSliderRects[3];
+    const auto& tune = TonewheelAccess (f.view()).miniSliderRects()[3];
     mouse.press ({ tune.getRight() - 1.0f, tune.getCentreY() });
     mouse.release ({ tune.getRight() - 1.0f, tune.getCentreY() });
     EXPECT_NEAR (f.parameter ("masterTune"), 450.0f, 0.01f);
@@ -112,11 +115,11 @@ TEST (TonewheelGeneratorDeck, ReadoutsShowThePitchThatSoundsAtTheMasterTune)
 
         run.tick();
         auto& view = run.deck->tonewheelView;
-        ASSERT_EQ (view.selectedWheel, 45);
-        for (const auto* text : { &view.footerStatusText, &view.footerStatusCompactText, &view.pickupLegendText,
-                                  &view.scopeWheelText, &view.dockStatusText })
+        ASSERT_EQ (TonewheelAccess (view).selectedWheel(), 45);
+        for (const auto* text : { &TonewheelAccess (view).footerStatusText(), &TonewheelAccess (view).footerStatusCompactText(), &TonewheelAccess (view).pickupLegendText(),
+                                  &TonewheelAccess (view).scopeWheelText(), &TonewheelAccess (view).dockStatusText() })
             EXPECT_TRUE (text->contains (juce::String (" ") + c.shown)) << *text;
-        const auto shownHz = view.scopeWheelText.upToFirstOccurrenceOf (" Hz", false, false).fromLastOccurrenceOf (" ", false, false);
-        EXPECT_NEAR (shownHz.getDoubleValue(), sounded, 0.06) << view.scopeWheelText;
+        const auto shownHz = TonewheelAccess (view).scopeWheelText().upToFirstOccurrenceOf (" Hz", false, false).fromLastOccurrenceOf (" ", false, false);
+        EXPECT_NEAR (shownHz.getDoubleValue(), sounded, 0.06) << TonewheelAccess (view).scopeWheelText();
     }
 }

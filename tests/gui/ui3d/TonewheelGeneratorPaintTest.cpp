@@ -16,10 +16,10 @@ TEST (TonewheelGeneratorPaint, RendersBothModesAtDeckAndFullSize)
         s.wheelUserTrimDb[11] = -12.0f;
         f.view.setState (s);
         f.paint();
-        EXPECT_GT (f.view.wheelPickCount, 80u);
-        f.view.setViewMode (1);
+        EXPECT_GT (f.inside.wheelPickCount(), 80u);
+        f.inside.setViewMode (1);
         f.paint();
-        EXPECT_EQ (f.view.wheelPickCount, 4u);
+        EXPECT_EQ (f.inside.wheelPickCount(), 4u);
     }
 }
 
@@ -35,10 +35,10 @@ TEST (TonewheelGeneratorPaint, RoofModesTagsAndCompactSize)
         f.view.setState (s);
         for (int roof : { 1, 2 })
         {
-            f.view.roofMode = roof;
+            f.inside.roofMode() = roof;
             const auto image = f.paint();
-            EXPECT_GT (f.view.compartmentPickCount, 20u);
-            EXPECT_TRUE (qrvtest::hasColourIn (image, f.view.viewportRect.toNearestInt(), juce::Colour (0xffffcc66), 20));
+            EXPECT_GT (f.inside.compartmentPickCount(), 20u);
+            EXPECT_TRUE (qrvtest::hasColourIn (image, f.inside.viewportRect().toNearestInt(), juce::Colour (0xffffcc66), 20));
         }
     }
 }
@@ -64,11 +64,11 @@ TEST (TonewheelGeneratorPaint, NoPixelIsLeftUnpaintedInAnyLook)
             auto s = f.defaultState();
             s.wheelActivity.fill (0.7f);
             f.view.setState (s);
-            f.view.roofMode = look.roofMode;
-            f.view.dockUserOverride = true;
-            f.view.dockUserOpen = look.dockOpen;
-            f.view.setViewMode (look.viewMode);
-            f.view.updateLayoutRects();
+            f.inside.roofMode() = look.roofMode;
+            f.inside.dockUserOverride() = true;
+            f.inside.dockUserOpen() = look.dockOpen;
+            f.inside.setViewMode (look.viewMode);
+            f.inside.updateLayoutRects();
 
             const auto image = qrvtest::render (f.view, underneath);
             EXPECT_EQ (qrvtest::countPixelsNear (image, image.getBounds(), underneath, 0), 0);

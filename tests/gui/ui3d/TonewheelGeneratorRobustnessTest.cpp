@@ -34,16 +34,7 @@ struct FiniteCheck : qrv::ui3d::ZBufferRecorder3D
 // The scene half of one paint: the frame opened and every primitive submitted.
 void emitScene (GeneratorView& view)
 {
-    if (view.viewMode == 1)
-    {
-        view.zbuffer.beginFrame (view.cutawaySceneRect, juce::Colour (0xff191512), juce::Colour (0xff08090c));
-        view.emitCutawayScene (view.makeCutawayCamera());
-    }
-    else
-    {
-        view.zbuffer.beginFrame (view.viewportRect, juce::Colour (0xff191512), juce::Colour (0xff08090c));
-        view.emitChassisScene (view.makeChassisCamera());
-    }
+    qrv::ui3d::TonewheelGenerator3DViewTestAccess (view).emitScene (juce::Colour (0xff191512), juce::Colour (0xff08090c));
 }
 
 double stepOf (double before, double after, double period = GeneratorAnimation::kTwoPi)
@@ -60,7 +51,7 @@ TEST (TonewheelGeneratorRobustness, NonFiniteRecordsNeverReachTheZBuffer)
         {
             GeneratorViewFixture f;
             FiniteCheck check;
-            f.view.zbuffer.setRecorder (&check);
+            f.inside.zbuffer().setRecorder (&check);
             GeneratorView::State s;
             s.motorRunning = true;
             s.motorSpeed = s.motorStartContact = b;
@@ -77,15 +68,15 @@ TEST (TonewheelGeneratorRobustness, NonFiniteRecordsNeverReachTheZBuffer)
             s.activeKeyCount = -3;
             s.selectedWheel = std::numeric_limits<int>::min();
             f.view.setState (s);
-            f.view.setViewMode (mode);
-            f.view.chassisZoom = b;  // a stray zoom must not get through the magnify path either
+            f.inside.setViewMode (mode);
+            f.inside.chassisZoom() = b;  // a stray zoom must not get through the magnify path either
             f.view.mouseMagnify (qrvtest::MouseDriver (f.view).eventAt ({ 10, 10 }, {}, 0, false), b);
-            f.view.chassisZoom = 1.0f;
+            f.inside.chassisZoom() = 1.0f;
             f.paint();
             EXPECT_GT (check.submissions, 100);
             EXPECT_EQ (check.nonFinite, 0);
-            EXPECT_LE (f.view.wheelPickCount, 91u);
-            EXPECT_LE (f.view.compartmentPickCount, 24u);
+            EXPECT_LE (f.inside.wheelPickCount(), 91u);
+            EXPECT_LE (f.inside.compartmentPickCount(), 24u);
         }
 }
 
@@ -94,7 +85,7 @@ TEST (TonewheelGeneratorRobustness, LongStatusIsCutInsideItsBox)
     GeneratorViewFixture f;
     auto s = f.defaultState();
     f.view.setState (s);
-    const auto sliders = f.view.miniSliderRects[0].getUnion (f.view.miniSliderRects[3]).toNearestInt();
+    const auto sliders = f.inside.miniSliderRects()[0].getUnion (f.inside.miniSliderRects()[3]).toNearestInt();
     const auto reference = f.paint().getClippedImage (sliders).createCopy();
     s.statusMessage = juce::String::repeatedString ("W", 10000);
     f.view.setState (s);
@@ -113,20 +104,20 @@ TEST (TonewheelGeneratorRobustness, TenHoursAndTheCounterWrapMoveEveryPartByTheF
     s.shaftPhase = 2.0 * juce::MathConstants<double>::pi - 1e-9;
 
     f.view.setState (s);
-    const auto first = f.view.animation;
+    const auto first = f.inside.animation();
     f.view.setState (s);
-    const auto second = f.view.animation;
+    const auto second = f.inside.animation();
 
     const std::uint32_t counts[] { 2'200'000u, std::numeric_limits<std::uint32_t>::max() };
     for (auto count : counts)
     {
         // Ten hours at 60 ticks a second.
         for (int i = 0; i < 2'200'000; ++i)
-            f.view.animation.advance (1.0, 1.0);
-        f.view.runFrameCount = count;
-        const auto before = f.view.animation;
+            f.inside.animation().advance (1.0, 1.0);
+        f.inside.runFrameCount() = count;
+        const auto before = f.inside.animation();
         f.view.setState (s);
-        const auto after = f.view.animation;
+        const auto after = f.inside.animation();
         EXPECT_NEAR (stepOf (before.stallShake, after.stallShake), stepOf (first.stallShake, second.stallShake), 1e-4);
         EXPECT_NEAR (stepOf (before.startMotor, after.startMotor), stepOf (first.startMotor, second.startMotor), 1e-4);
         EXPECT_NEAR (stepOf (before.ribbonShimmer, after.ribbonShimmer), stepOf (first.ribbonShimmer, second.ribbonShimmer), 1e-4);
@@ -136,7 +127,7 @@ TEST (TonewheelGeneratorRobustness, TenHoursAndTheCounterWrapMoveEveryPartByTheF
                      stepOf (first.scopeScroll, second.scopeScroll, GeneratorAnimation::kScopePeriod), 1e-4);
         EXPECT_LT (after.scopeScroll, GeneratorAnimation::kScopePeriod);
     }
-    EXPECT_EQ (f.view.runFrameCount, 0u);  // wrapped
+    EXPECT_EQ (f.inside.runFrameCount(), 0u);  // wrapped
 }
 
 TEST (TonewheelGeneratorRobustness, NoTimerAndNoHeapCallsInTheScenesFromTheSecondFrame)
@@ -151,18 +142,18 @@ TEST (TonewheelGeneratorRobustness, NoTimerAndNoHeapCallsInTheScenesFromTheSecon
                 s.leakageLevel = 0.8f;
                 s.wheelActivity.fill (0.7f);
                 f.view.setState (s);
-                f.view.setViewMode (mode);
-                f.view.roofMode = roof;
+                f.inside.setViewMode (mode);
+                f.inside.roofMode() = roof;
                 juce::Image target (juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
                 juce::Graphics g (target);
                 emitScene (f.view);
-                f.view.zbuffer.endAndPresent (g);
+                f.inside.zbuffer().endAndPresent (g);
                 emitScene (f.view);
                 qrvtest::RealtimeGuard guard;
                 emitScene (f.view);
                 EXPECT_EQ (guard.heapCalls(), 0) << "mode " << mode << " roof " << roof;
                 EXPECT_EQ (guard.locks(), 0);
-                f.view.zbuffer.endAndPresent (g);
+                f.inside.zbuffer().endAndPresent (g);
             }
 }
 
@@ -180,7 +171,7 @@ TEST (TonewheelGeneratorRobustness, BarDragBetweenBlocksKeepsTheAudioThreadClean
         p.engine.luthierVoicingPreset = -1;
     };
     qrvtest::MouseDriver mouse (f.view);
-    const auto& g = f.view.barGraphRect;
+    const auto& g = f.inside.barGraphRect();
     const float column = g.getWidth() / 91.0f;
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -195,5 +186,5 @@ TEST (TonewheelGeneratorRobustness, BarDragBetweenBlocksKeepsTheAudioThreadClean
         EXPECT_EQ (guard.locks(), 0) << b;
     }
     mouse.release ({ g.getX(), g.getY() });
-    EXPECT_FLOAT_EQ (p.engine.getWheelUserTrimDb (f.view.selectedWheel), f.view.state.wheelUserTrimDb[(size_t) f.view.selectedWheel]);
+    EXPECT_FLOAT_EQ (p.engine.getWheelUserTrimDb (f.inside.selectedWheel()), f.inside.state().wheelUserTrimDb[(size_t) f.inside.selectedWheel()]);
 }

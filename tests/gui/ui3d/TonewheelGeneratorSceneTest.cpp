@@ -25,11 +25,11 @@ juce::Point<float> projectByHand (juce::Rectangle<float> viewport, float yaw, fl
     return { viewport.getCentreX() + camX * focal / depth, viewport.getCentreY() - camY * focal / depth };
 }
 
-const GeneratorView::WheelPick* pickOf (const GeneratorView& v, int wheel)
+const TonewheelAccess::WheelPick* pickOf (GeneratorView& v, int wheel)
 {
-    for (size_t i = 0; i < v.wheelPickCount; ++i)
-        if (v.wheelPicks[i].wheel == wheel)
-            return &v.wheelPicks[i];
+    for (size_t i = 0; i < TonewheelAccess (v).wheelPickCount(); ++i)
+        if (TonewheelAccess (v).wheelPicks()[i].wheel == wheel)
+            return &TonewheelAccess (v).wheelPicks()[i];
     return nullptr;
 }
 
@@ -59,7 +59,7 @@ TEST (TonewheelGeneratorScene, DefaultCamerasPutTheSelectedWheelOnItsPick)
     {
         GeneratorViewFixture f (size.x, size.y);
         auto image = f.paint();
-        const auto& vp = f.view.viewportRect;
+        const auto& vp = f.inside.viewportRect();
         const float aspect = std::clamp (0.48f * vp.getWidth() / vp.getHeight(), 0.68f, 1.32f);
         // Wheel #46: compartment 17, slot 0 on shaft B; its face toward the eye is the left one.
         const float x = (17 * 0.92f - 11.04f) + 0.92f * 0.19f - 0.028f;
@@ -70,9 +70,9 @@ TEST (TonewheelGeneratorScene, DefaultCamerasPutTheSelectedWheelOnItsPick)
         EXPECT_NEAR (pick->y, expected.y, 0.5f);
         EXPECT_TRUE (brightWheelPixel (image, { pick->x, pick->y })) << image.getPixelAt ((int) pick->x, (int) pick->y).toDisplayString (true);
 
-        f.view.setViewMode (1);
+        f.inside.setViewMode (1);
         image = f.paint();
-        const auto& scene = f.view.cutawaySceneRect;
+        const auto& scene = f.inside.cutawaySceneRect();
         const auto cut = projectByHand (scene, 0.88f, 0.26f, 0.28f * -1.48f, -0.05f, -0.32f, 10.6f, 1.38f, -1.48f, -0.30f, 0.58f);
         pick = pickOf (f.view, 45);
         ASSERT_NE (pick, nullptr);
@@ -90,11 +90,11 @@ TEST (TonewheelGeneratorScene, PanelColours)
     s.wheelUserTrimDb[70] = -12.0f;
     f.view.setState (s);
     auto image = f.paint();
-    const auto& v = f.view;
-    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (v.chassisButtonRect), juce::Colour (0xff7c4815), 2));
-    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (v.footerRect), juce::Colour (0xff3bd6c6), 8));
+    const auto& v = f.inside;
+    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (v.chassisButtonRect()), juce::Colour (0xff7c4815), 2));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (v.footerRect()), juce::Colour (0xff3bd6c6), 8));
 
-    const auto& g = v.barGraphRect;
+    const auto& g = v.barGraphRect();
     const float column = g.getWidth() / 91.0f, zero = g.getY() + g.getHeight() / 3.0f;
     const juce::Rectangle<int> above ((int) (g.getX() + 5 * column + 2), (int) g.getY() + 2, (int) column - 3, (int) (zero - g.getY()) - 4);
     const juce::Rectangle<int> below ((int) (g.getX() + 70 * column + 2), (int) zero + 3, (int) column - 3, (int) (g.getBottom() - zero) - 6);
@@ -107,15 +107,15 @@ TEST (TonewheelGeneratorScene, PanelColours)
     s.motorSpeed = 0.0f;
     f.view.setState (s);
     image = f.paint();
-    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (f.view.footerRect), juce::Colour (0xffd9534f), 8));
-    EXPECT_FALSE (qrvtest::hasColourIn (image, whole (f.view.footerRect), juce::Colour (0xff3bd6c6), 8));
+    EXPECT_TRUE (qrvtest::hasColourIn (image, whole (f.inside.footerRect()), juce::Colour (0xffd9534f), 8));
+    EXPECT_FALSE (qrvtest::hasColourIn (image, whole (f.inside.footerRect()), juce::Colour (0xff3bd6c6), 8));
 }
 
 TEST (TonewheelGeneratorScene, SelectedCompartmentWallsRoofModesAndRibbons)
 {
     GeneratorViewFixture f;
     SubmissionLog log;
-    f.view.zbuffer.setRecorder (&log);
+    f.inside.zbuffer().setRecorder (&log);
     auto s = f.defaultState();
     s.leakageLevel = 0.04f;
     f.view.setState (s);
@@ -134,15 +134,15 @@ TEST (TonewheelGeneratorScene, SelectedCompartmentWallsRoofModesAndRibbons)
     EXPECT_EQ (ribbons(), 0);
     // Four blank discs of compartment 23 and one of compartment 22; no pick for any of them.
     EXPECT_GT (countColour (log.submissions, juce::Colour (0xff8a96a6).darker (0.22f)), 0);
-    EXPECT_LE (f.view.wheelPickCount, 91u);
-    for (size_t i = 0; i < f.view.wheelPickCount; ++i)
-        EXPECT_LT (f.view.wheelCompartment[(size_t) f.view.wheelPicks[i].wheel], 23);
-    EXPECT_LE (f.view.compartmentPickCount, 24u);
+    EXPECT_LE (f.inside.wheelPickCount(), 91u);
+    for (size_t i = 0; i < f.inside.wheelPickCount(); ++i)
+        EXPECT_LT (f.inside.wheelCompartment()[(size_t) f.inside.wheelPicks()[i].wheel], 23);
+    EXPECT_LE (f.inside.compartmentPickCount(), 24u);
 
     log.submissions.clear();
     s.leakageLevel = 0.1f;
     f.view.setState (s);
-    f.view.roofMode = 2;
+    f.inside.roofMode() = 2;
     f.paint();
     EXPECT_EQ (ribbons(), 23);
     EXPECT_EQ (countColour (log.submissions, brassCap), 0);
@@ -156,12 +156,12 @@ TEST (TonewheelGeneratorScene, SelectedCompartmentWallsRoofModesAndRibbons)
 TEST (TonewheelGeneratorScene, StoppedScopeStandsStillAndTinyViewDrawsNothing)
 {
     GeneratorViewFixture f;
-    f.view.setViewMode (1);
+    f.inside.setViewMode (1);
     auto s = f.defaultState();
     s.motorRunning = false;
     s.motorSpeed = 0.0f;
     f.view.setState (s);
-    const auto plot = whole (f.view.scopePlotRect);
+    const auto plot = whole (f.inside.scopePlotRect());
     const auto first = f.paint().getClippedImage (plot).createCopy();
     f.view.setState (s);
     f.view.setState (s);
@@ -180,51 +180,52 @@ TEST (TonewheelGeneratorPrimitives, NearPlaneCullingAndCounts)
     GeneratorView view;
     view.setBounds (0, 0, 600, 400);
     SubmissionLog log;
-    view.zbuffer.setRecorder (&log);
-    view.zbuffer.beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    TonewheelAccess (view).zbuffer().setRecorder (&log);
+    TonewheelAccess (view).zbuffer().beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    const qrv::ui3d::TonewheelGenerator3DViewTestAccess inside (view);
     // Camera at the origin's front, 10 units away, looking along +z.
-    const auto cam = view.makeCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+    const auto& cam = inside.setCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
     ASSERT_NEAR (cam.eye.z, -10.0f, 1e-5f);
     const juce::Colour fill (0xff808080), edge (0xffffffff), none (0x00000000);
 
     auto take = [&log] { auto n = log.submissions.size(); log.submissions.clear(); return n; };
 
     // A box around the eye emits nothing.
-    view.pushBox3D (cam, -1, -1, -11, 1, 1, -9, fill, fill, fill, edge, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -11, 1, 1, -9, fill, fill, fill, edge, 1.0f, 0);
     EXPECT_EQ (take(), 0u);
     // A box in front shows one face (front) with four outline lines.
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 1.0f, 0);
     EXPECT_EQ (take(), 5u);
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 0.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, edge, 0.0f, 0);
     EXPECT_EQ (take(), 1u);
-    view.pushBox3D (cam, -1, -1, -1, 1, 1, 1, fill, fill, fill, none, 1.0f, 0);
+    inside.pushBox3D (-1, -1, -1, 1, 1, 1, fill, fill, fill, none, 1.0f, 0);
     EXPECT_EQ (take(), 1u);
 
     // A polygon wholly nearer than 0.2 emits nothing; one crossing it is cut exactly there.
-    const GeneratorView::Vec3 nearQuad[4] { { -1, -1, -9.9f }, { 1, -1, -9.9f }, { 1, 1, -9.9f }, { -1, 1, -9.9f } };
-    view.pushClippedPoly3D (cam, nearQuad, 4, fill, none, 0, 0);
+    const qrv::ui3d::Vec3 nearQuad[4] { { -1, -1, -9.9f }, { 1, -1, -9.9f }, { 1, 1, -9.9f }, { -1, 1, -9.9f } };
+    inside.pushClippedPoly3D (nearQuad, 4, fill, none, 0, 0);
     EXPECT_EQ (take(), 0u);
-    const GeneratorView::Vec3 crossing[4] { { -1, 0, -9.9f }, { 1, 0, -9.9f }, { 1, 0, -5 }, { -1, 0, -5 } };
-    view.pushClippedPoly3D (cam, crossing, 4, fill, none, 0, 0);
+    const qrv::ui3d::Vec3 crossing[4] { { -1, 0, -9.9f }, { 1, 0, -9.9f }, { 1, 0, -5 }, { -1, 0, -5 } };
+    inside.pushClippedPoly3D (crossing, 4, fill, none, 0, 0);
     ASSERT_EQ (log.submissions.size(), 1u);
     int onPlane = 0;
     for (int i = 0; i < log.submissions[0].count; ++i)
         onPlane += std::abs (log.submissions[0].vertices[(size_t) i].depth - 0.2f) < 1e-6f ? 1 : 0;
     EXPECT_EQ (onPlane, 2);
     take();
-    view.pushClippedPoly3D (cam, crossing, 2, fill, none, 0, 0);
-    const GeneratorView::Vec3 nine[9] {};
-    view.pushClippedPoly3D (cam, nine, 9, fill, none, 0, 0);
+    inside.pushClippedPoly3D (crossing, 2, fill, none, 0, 0);
+    const qrv::ui3d::Vec3 nine[9] {};
+    inside.pushClippedPoly3D (nine, 9, fill, none, 0, 0);
     EXPECT_EQ (take(), 0u);
 
     // Segment clamps: 3 draws 6 sides, 40 draws 28 along x and 24 along z; eye between the ends: no caps.
     auto facets = [&] (int segments, bool alongZ)
     {
-        auto cam2 = view.makeCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+        inside.setCamera ({ 0, 0, 600, 400 }, 0.0f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
         if (alongZ)
-            view.pushCylinderZ3D (cam2, 0, 0, 20, 22, 1.0f, segments, fill, fill, none, 0, 0);
+            inside.pushCylinderZ3D (0, 0, 20, 22, 1.0f, segments, fill, fill, none, 0, 0);
         else
-            view.pushCylinderX3D (cam2, -1, 1, 0, 0, 1.0f, segments, fill, none, 0, true, 0, 0);
+            inside.pushCylinderX3D (-1, 1, 0, 0, 1.0f, segments, fill, none, 0, true, 0, 0);
         return take();
     };
     EXPECT_EQ (facets (3, false), 3u);    // 6 sides, the 3 facing the eye, no caps (eye between the ends)
@@ -237,12 +238,13 @@ TEST (TonewheelGeneratorPrimitives, GearDiskOutlineAndCaps)
     GeneratorView view;
     view.setBounds (0, 0, 600, 400);
     SubmissionLog log;
-    view.zbuffer.setRecorder (&log);
-    view.zbuffer.beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    TonewheelAccess (view).zbuffer().setRecorder (&log);
+    TonewheelAccess (view).zbuffer().beginFrame ({ 0, 0, 600, 400 }, juce::Colours::black, juce::Colours::black);
+    const qrv::ui3d::TonewheelGenerator3DViewTestAccess inside (view);
     // Looking along +x from x = -10: the disk's x0 face and its full fan are in view.
-    const auto cam = view.makeCamera ({ 0, 0, 600, 400 }, -1.5707963f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
+    const auto& cam = inside.setCamera ({ 0, 0, 600, 400 }, -1.5707963f, 0.0f, { 0, 0, 0 }, 10.0f, 1.0f);
     ASSERT_LT (cam.eye.x, -9.9f);
-    view.pushGearDiskX3D (cam, 0, 0.1f, 0, 0, 1.0f, 4, 0.0f, juce::Colour (0xff808080), juce::Colour (0xff404040), 0);
+    inside.pushGearDiskX3D (0, 0.1f, 0, 0, 1.0f, 4, 0.0f, juce::Colour (0xff808080), juce::Colour (0xff404040), 0);
     int fan = 0;
     for (const auto& s : log.submissions)
         fan += s.kind == ZBufferSubmission3D::Kind::Poly && s.count == 3 ? 1 : 0;
@@ -250,7 +252,7 @@ TEST (TonewheelGeneratorPrimitives, GearDiskOutlineAndCaps)
     log.submissions.clear();
 
     // A cylinder seen end-on shows its near cap as n fan triangles and no far cap.
-    view.pushCylinderX3D (cam, -1, 1, 0, 0, 1.0f, 12, juce::Colour (0xff808080), juce::Colour (0x00000000), 0, true, 0, 0);
+    inside.pushCylinderX3D (-1, 1, 0, 0, 1.0f, 12, juce::Colour (0xff808080), juce::Colour (0x00000000), 0, true, 0, 0);
     int caps = 0;
     for (const auto& s : log.submissions)
         caps += s.count == 3 ? 1 : 0;

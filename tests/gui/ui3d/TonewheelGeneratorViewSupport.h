@@ -1,11 +1,14 @@
 #pragma once
 
 #include "gui/GuiTestSupport.h"
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
 
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+using TonewheelAccess = qrv::ui3d::TonewheelGenerator3DViewTestAccess;
 
 // Shared pieces of the generator-view tests: a view at a chosen size with a recorder on every slot.
 namespace qrvtest
@@ -42,8 +45,8 @@ struct GeneratorViewFixture
     // A record as the deck would build it at rest: defaults, wheel 46 selected.
     GeneratorView::State defaultState() const
     {
-        GeneratorView::State s = view.state;
-        s.selectedWheel = view.lastAdoptedDeckWheel;
+        GeneratorView::State s = inside.state();
+        s.selectedWheel = inside.lastAdoptedDeckWheel();
         return s;
     }
 
@@ -77,6 +80,7 @@ struct GeneratorViewFixture
     }
 
     GeneratorView view;
+    TonewheelAccess inside { view };
     std::vector<GeneratorSlotCall> calls;
     int dumps = 0;
 };

@@ -4,9 +4,12 @@
 // loops this processor runs, which must all give the same frame.
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/ConsoleInteriorTestAccess.h"
+#include "gui/ui3d/KeyClick3DViewTestAccess.h"
 #include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "gui/ui3d/ScannerTestAccess.h"
+#include "gui/ui3d/SpringReverb3DViewTestAccess.h"
+#include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
@@ -43,6 +46,7 @@ enum class Look
     alternate1, // the view's first other look (X-RAY roof, open shell, x-ray cabinet, busbar camera, underside)
     alternate2, // its second (CUTAWAY compartment, closed shell, closed cabinet, side camera, chassis half rolled)
     alternate3, // its third (FULL roof, BENCH layout, orbited round to the rear)
+    alternate4, // its fourth (the CUTAWAY compartment zoomed in, orbited low and round)
 };
 
 const char* lookName (Look look)
@@ -59,6 +63,7 @@ const char* lookName (Look look)
         case Look::alternate1: return "alternate1";
         case Look::alternate2: return "alternate2";
         case Look::alternate3: return "alternate3";
+        case Look::alternate4: return "alternate4";
     }
     return "?";
 }
@@ -125,6 +130,7 @@ struct Gestures
             case Look::alternate1:
             case Look::alternate2:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
         return false;
@@ -166,13 +172,14 @@ PreparedView prepareConsole (Look look, int width, int height, qrvtest::ManualFr
 PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<TonewheelGenerator3DView>();
+    const TonewheelGenerator3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
-        auto s = view->state;
-        s.selectedWheel = view->lastAdoptedDeckWheel;
+        auto s = inside.state();
+        s.selectedWheel = inside.lastAdoptedDeckWheel();
         switch (look)
         {
             case Look::live:
@@ -191,9 +198,18 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                     view->setState (s);
                 }
                 break;
-            case Look::alternate1: view->roofMode = 2; break;
-            case Look::alternate2: view->setViewMode (1); break;
-            case Look::alternate3: view->roofMode = 1; break;
+            case Look::alternate1: inside.roofMode() = 2; break;
+            case Look::alternate2: inside.setViewMode (1); break;
+            case Look::alternate3: inside.roofMode() = 1; break;
+            case Look::alternate4:
+            {
+                inside.setViewMode (1);
+                const Gestures inCutaway { *view, inside.cutawaySceneRect().getCentre() };
+                inCutaway.zoomInFully();
+                inCutaway.orbitVertically (-4000.0f);
+                inCutaway.orbitHorizontally (700.0f);
+                break;
+            }
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -203,7 +219,7 @@ PreparedView prepareTonewheel (Look look, int width, int height, qrvtest::Manual
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -234,11 +250,12 @@ PreparedView prepareScanner (Look look, int width, int height, qrvtest::ManualFr
 PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFrameClock& clock)
 {
     auto view = std::make_unique<SpringReverb3DView>();
+    const SpringReverb3DViewTestAccess inside (*view);
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
     // Left of the tank, where a press orbits instead of plucking a spring.
-    const Gestures gestures { *view, { view->viewportRect.getX() + 0.06f * view->viewportRect.getWidth(),
-                                       view->viewportRect.getY() + 0.2f * view->viewportRect.getHeight() } };
+    const auto& viewport = inside.viewportRect();
+    const Gestures gestures { *view, { viewport.getX() + 0.06f * viewport.getWidth(), viewport.getY() + 0.2f * viewport.getHeight() } };
     if (! gestures.apply (look))
     {
         switch (look)
@@ -247,7 +264,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
             {
                 SpringReverb3DView::State s;
                 s.outputMeter = 0.85f;
-                view->triggerBoingImpulse (1, 0.3f);
+                inside.triggerBoingImpulse (1, 0.3f);
                 for (int tick = 0; tick < 9; ++tick)
                 {
                     clock.advance (kTickMs);
@@ -256,9 +273,10 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
                 }
                 break;
             }
-            case Look::alternate1: view->shellMode = SpringReverb3DView::shellOpen; break;
-            case Look::alternate2: view->shellMode = SpringReverb3DView::shellClosed; break;
-            case Look::alternate3: qrvtest::MouseDriver (*view).click (view->layoutPillRect.getCentre()); break;
+            case Look::alternate1: inside.shellMode() = SpringReverb3DView::shellOpen; break;
+            case Look::alternate2: inside.shellMode() = SpringReverb3DView::shellClosed; break;
+            case Look::alternate3: qrvtest::MouseDriver (*view).click (inside.layoutPillRect().getCentre()); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -268,7 +286,7 @@ PreparedView prepareReverb (Look look, int width, int height, qrvtest::ManualFra
                 break;
         }
     }
-    auto* zbuffer = &view->zbuffer;
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -302,6 +320,7 @@ PreparedView prepareRotary (Look look, int width, int height, qrvtest::ManualFra
             case Look::alternate1: inside.shellMode() = RotaryCabinet3DViewTestAccess::xRay; break;
             case Look::alternate2: inside.shellMode() = RotaryCabinet3DViewTestAccess::closed; break;
             case Look::alternate3: gestures.orbitHorizontally (300.0f); break;
+            case Look::alternate4:
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -332,15 +351,16 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
     auto view = std::make_unique<KeyClick3DView>();
     view->setBounds (0, 0, width, height);
     view->setTagsEnabled (look == Look::tags);
+    KeyClick3DViewTestAccess inside (*view);
     // No frame is drawn yet, so no key is under the press and it moves the camera.
-    const Gestures gestures { *view, view->viewportRect.getCentre() };
+    const Gestures gestures { *view, inside.viewportRect().getCentre() };
     if (! gestures.apply (look))
     {
         switch (look)
         {
             case Look::live:
             {
-                auto s = view->state;
+                auto s = inside.state();
                 s.anyKeyActive = true;
                 s.activeKeyMask = (1ull << 24) | (1ull << 28) | (1ull << 31) | (1ull << 36);
                 s.lastKeyIndex = 36;
@@ -353,8 +373,8 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
                 }
                 break;
             }
-            case Look::alternate1: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[1].getCentre()); break;
-            case Look::alternate2: qrvtest::MouseDriver (*view).click (view->cameraPresetRects[2].getCentre()); break;
+            case Look::alternate1: qrvtest::MouseDriver (*view).click (inside.cameraPresetRects()[1].getCentre()); break;
+            case Look::alternate2: qrvtest::MouseDriver (*view).click (inside.cameraPresetRects()[2].getCentre()); break;
             case Look::standard:
             case Look::tags:
             case Look::nearZoom:
@@ -362,13 +382,14 @@ PreparedView prepareKeyClick (Look look, int width, int height, qrvtest::ManualF
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
     // The camera glides to the goals the gestures and presets set.
     if (look != Look::live)
-        runTimer (*view, clock, 240);
-    auto* zbuffer = &view->zbuffer;
+        runTimer (inside, clock, 240);
+    auto* zbuffer = &inside.zbuffer();
     return { std::move (view), zbuffer };
 }
 
@@ -414,6 +435,7 @@ PreparedView prepareTubePreamp (Look look, int width, int height, qrvtest::Manua
             case Look::pitchLow:
             case Look::panned:
             case Look::alternate3:
+            case Look::alternate4:
                 break;
         }
     }
@@ -472,6 +494,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1180, 381, 0x9b2122c14781c182ull },
     { "tonewheel", Look::alternate2, 1180, 381, 0x9b3047140e2925b9ull },
     { "tonewheel", Look::alternate3, 1180, 381, 0x6fac8098bae40d07ull },
+    { "tonewheel", Look::alternate4, 1180, 381, 0x0a8fbbe16fd0e02eull },
     { "tonewheel", Look::standard, 1590, 940, 0x64aaf520cfb8574eull },
     { "tonewheel", Look::tags, 1590, 940, 0xbd6cf0aa445ca643ull },
     { "tonewheel", Look::nearZoom, 1590, 940, 0xc54e1281417a7ccbull },
@@ -481,6 +504,7 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate1, 1590, 940, 0x451b8e589c4d7553ull },
     { "tonewheel", Look::alternate2, 1590, 940, 0x7cce679097590a58ull },
     { "tonewheel", Look::alternate3, 1590, 940, 0xbee930756bb9b053ull },
+    { "tonewheel", Look::alternate4, 1590, 940, 0x214f47913338ae49ull },
     { "scanner", Look::standard, 1180, 381, 0xa037692ff0fee40bull },
     { "scanner", Look::tags, 1180, 381, 0xaf7b7cc2b34e799cull },
     { "scanner", Look::nearZoom, 1180, 381, 0x0313808abec042e1ull },

@@ -1,7 +1,10 @@
 #include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
+#include "KeyClick3DViewTestAccess.h"
 #include "RotaryCabinet3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
+#include "SpringReverb3DViewTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
@@ -12,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -19,6 +23,7 @@
 // and no thread left behind when the views go.
 namespace
 {
+using qrv::ui3d::KeyClick3DViewTestAccess;
 using qrv::ui3d::QvConsoleInterior3DViewTestAccess;
 using qrv::ui3d::RotaryCabinet3DViewTestAccess;
 using qrv::ui3d::ScannerPreamp3DViewTestAccess;
@@ -49,11 +54,11 @@ SoftwareZBuffer3D& zbufferOf (qrv::ui3d::OpenLid3DDeckComponent& deck, ViewTab t
     switch (tab)
     {
         case ViewTab::Console: return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
-        case ViewTab::Tonewheels: return deck.tonewheelView.zbuffer;
-        case ViewTab::KeyClick: return deck.keyClickView.zbuffer;
+        case ViewTab::Tonewheels: return qrv::ui3d::TonewheelGenerator3DViewTestAccess (deck.tonewheelView).zbuffer();
+        case ViewTab::KeyClick: return KeyClick3DViewTestAccess (deck.keyClickView).zbuffer();
         case ViewTab::Scanner: return ScannerPreamp3DViewTestAccess (deck.scannerView).zbuffer();
         case ViewTab::Preamp: return qrv::ui3d::TubePreamp3DViewTestAccess (deck.preampView).zbuffer();
-        case ViewTab::Reverb: return deck.reverbView.zbuffer;
+        case ViewTab::Reverb: return qrv::ui3d::SpringReverb3DViewTestAccess (deck.reverbView).zbuffer();
         case ViewTab::Rotary: return RotaryCabinet3DViewTestAccess (deck.rotaryView).zbuffer();
     }
     return QvConsoleInterior3DViewTestAccess (deck.consoleView).getZBuffer();
@@ -257,6 +262,90 @@ TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
                                                                 << " bands";
         }
     }
+}
+
+// Where the bands may write into the paint's own pixels: only where the framework's copy of a finished
+// frame is a plain blend of each pixel of a rectangle list.
+TEST (ZBufferBands, FramesGoStraightIntoThePaintOnlyWhereItsCopyIsAPlainBlend)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        std::function<void (juce::Graphics&)> setUp;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "clipped to rectangles", juce::Image::ARGB, [] (juce::Graphics& g) { g.excludeClipRegion ({ 30, 30, 20, 20 }); }, true },
+        { "moved, into pixels without alpha", juce::Image::RGB, [] (juce::Graphics& g) { g.setOrigin ({ 7, -3 }); }, true },
+        { "clipped to a path", juce::Image::ARGB,
+          [] (juce::Graphics& g) {
+              juce::Path rounded;
+              rounded.addRoundedRectangle (0.0f, 0.0f, 100.0f, 80.0f, 9.0f);
+              g.reduceClipRegion (rounded);
+          },
+          false },
+        { "scaled", juce::Image::ARGB, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.5f)); }, false },
+        { "into a single channel", juce::Image::SingleChannel, [] (juce::Graphics&) {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Image image (c.format, 100, 80, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        c.setUp (g);
+        qrv::ui3d::FrameTarget target;
+        EXPECT_EQ (target.open (g, { 10, 10, 60, 40 }), c.opens) << c.name;
+        target.close();
+    }
+}
+
+// Frames written by their bands into the paint's pixels against the same frames copied in by the
+// framework (a clip of the same rectangles given as a path makes the z-buffer hand its frame over through
+// drawImage): the same bytes, for frames averaged and resampled, over opaque and translucent
+// backgrounds, into pixels with and without alpha, moved, and under a clip with a hole.
+TEST (ZBufferBands, FramesWrittenIntoThePaintAreTheFrameworksCopy)
+{
+    struct Case
+    {
+        juce::Rectangle<float> viewport;
+        juce::uint32 top, bottom;
+    };
+    const Case cases[] = {
+        { { 3.0f, 5.0f, 301.0f, 200.0f }, 0xff203040, 0xff102010 },      // averaged, opaque
+        { { 3.5f, 5.0f, 300.0f, 199.5f }, 0x80203040, 0x40102010 },      // averaged, translucent
+        { { 0.0f, 4.0f, 1500.0f, 900.0f }, 0xff203040, 0xff102010 },     // resampled, opaque
+        { { 6.0f, 0.0f, 1400.0f, 760.0f }, 0x80203040, 0xc0102010 },     // resampled, translucent
+    };
+    const juce::Point<int> origins[] = { { 0, 0 }, { 11, -7 } };
+    for (const auto& c : cases)
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto origin : origins)
+            {
+                juce::RectangleList<int> clip (c.viewport.toNearestInt().expanded (4));
+                clip.subtract (c.viewport.toNearestInt().reduced (60, 40).withWidth (90));
+                const auto present = [&] (bool asPath, int bands) {
+                    juce::Image target (format, (int) c.viewport.getRight() + 24, (int) c.viewport.getBottom() + 16, true,
+                                        juce::SoftwareImageType());
+                    juce::Graphics g (target);
+                    g.fillCheckerBoard (target.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0x8040c0a0));
+                    g.setOrigin (origin);
+                    if (asPath)
+                        g.reduceClipRegion (clip.toPath());
+                    else
+                        g.reduceClipRegion (clip);
+                    SoftwareZBuffer3D zbuffer;
+                    zbuffer.setBands (bands);
+                    zbuffer.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+                    submitBusyFrame (zbuffer, c.viewport, 1, juce::Colour (c.top), juce::Colour (c.bottom));
+                    zbuffer.fillCircleOverFrame (c.viewport.getX() + 30.0f, c.viewport.getY() + 20.0f, 12.5f, juce::Colour (0x9030e0ff));
+                    zbuffer.endAndPresent (g);
+                    return target;
+                };
+                const auto framework = present (true, 1);
+                for (const int bands : { 1, 3 })
+                    EXPECT_EQ (firstDifferingRow (present (false, bands), framework), -1)
+                        << c.viewport.toString() << ", format " << (int) format << ", origin " << origin.toString() << ", " << bands << " bands";
+            }
 }
 
 int threadsOfThisProcess()

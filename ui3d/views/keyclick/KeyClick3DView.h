@@ -8,6 +8,7 @@
 
 #include "engine/OrganConstants.h"
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OverlayTextLine.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -24,12 +25,8 @@ struct ReturnSpringShape;
 class KeyClick3DView : public juce::Component, public juce::Timer
 {
 public:
-    static constexpr int kNumWindowSlots = 22;
-    static constexpr int kNumContacts = kNumDrawbars;
+    static constexpr int kNumWindowSlots = 22;   // keys shown at once
     static constexpr int kNumManualKeys = 61;
-    static constexpr int kFirstNote = 36;
-    static constexpr int kMaxTags = 10;
-    static constexpr int kNumPartLabels = 10;
 
     // Until the deck's first tick the view shows this record.
     struct State
@@ -49,6 +46,40 @@ public:
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
         float keyClickPeakLevel = 0.0f;
     };
+
+    KeyClick3DView();
+    ~KeyClick3DView() override;
+
+    void setState (const State& newState);
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+    // Ends an audition the user is holding; the deck calls it when the tab is left.
+    void releaseAuditionKeyIfHeld();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (float)> onKeyClickLevelChanged;
+    std::function<void (float)> onClickColorChanged;
+    std::function<void (float)> onClickScrubChanged;
+    std::function<void (float)> onClickReleaseChanged;
+    std::function<void (float)> onVelToClickChanged;
+    std::function<void (int note, float velocity, bool down)> onAuditionKey;
+
+private:
+    friend struct KeyClick3DViewTestAccess;
+
+    static constexpr int kNumContacts = kNumDrawbars;
+    static constexpr int kFirstNote = 36;
+    static constexpr int kMaxTags = 10;
+    static constexpr int kNumPartLabels = 10;
 
     // One drawn face of a key on the screen: its outline (a triangle repeats its last corner) and the
     // inverse camera depth across it, 1 / depth = a x + b y + c, so overlapping faces can be told apart.
@@ -101,24 +132,6 @@ public:
                                                                              0xffe0bd3c, 0xff5ca85c, 0xff4a88cc,
                                                                              0xff9466c4, 0xff9aa0a8, 0xffe4dfd4 };
 
-    KeyClick3DView();
-    ~KeyClick3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-    // Ends an audition the user is holding; the deck calls it when the tab is left.
-    void releaseAuditionKeyIfHeld();
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
-    void visibilityChanged() override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
     void timerCallback() override;
 
     // Key model (KeyClickKeyModel.cpp).
@@ -198,13 +211,6 @@ public:
     float barValue (int bar) const;
     void restartTimer();
 
-    std::function<void (float)> onKeyClickLevelChanged;
-    std::function<void (float)> onClickColorChanged;
-    std::function<void (float)> onClickScrubChanged;
-    std::function<void (float)> onClickReleaseChanged;
-    std::function<void (float)> onVelToClickChanged;
-    std::function<void (int note, float velocity, bool down)> onAuditionKey;
-
     bool tagsEnabled = false;
     State state;
 
@@ -263,6 +269,14 @@ public:
     std::array<juce::String, kNumContacts> busbarOhmLabels;
     juce::String holdStatusText { "HOLDING KEY - 9 BUS" }, keyReadoutText, busbarHeaderText;
 
+    // The overlays' text lines, each keeping its glyph layout from paint to paint.
+    mutable std::array<OverlayTextLine, 3> cameraPresetText;
+    mutable std::array<OverlayTextLine, 4> characterPresetText;
+    mutable OverlayTextLine keyReadoutLine, testButtonLine, insetHeaderLine;
+    mutable std::array<OverlayTextLine, 5> barText;
+    mutable std::array<OverlayTextLine, 4> columnHeadingText;
+    mutable std::array<OverlayTextLine, kNumContacts> footageText, ohmText;
+
     // Values the readouts were last built from.
     std::array<int, 5> shownBarPercent { -1, -1, -1, -1, -1 };
     int shownOhmKey = -1, shownSkewTenths = -1, shownDisplayKey = -1, shownHeldKeyCount = -1;
@@ -275,7 +289,6 @@ public:
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyClick3DView)
 };
 } // namespace qrv::ui3d

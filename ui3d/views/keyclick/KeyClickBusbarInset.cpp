@@ -47,7 +47,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     const auto hh = std::clamp (17.5f * s, 15.0f, 21.0f);
     g.setFont (insetFont);
     g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
-    g.drawText (busbarHeaderText, rounded (X0, Y0, iw, hh), juce::Justification::centredLeft, true);
+    insetHeaderLine.draw (g, busbarHeaderText, rounded (X0, Y0, iw, hh), juce::Justification::centredLeft);
     g.setColour (juce::Colour (0x669c7034));
     line (g, X0, Y0 + hh + 1.0f, X0 + iw, Y0 + hh + 1.0f, 1.0f);
     auto cursorY = Y0 + hh + 4.0f;
@@ -56,10 +56,10 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     {
         const auto rh = std::clamp (11.5f * s, 10.5f, 13.5f);
         g.setColour (juce::Colour (0xff9c8468));
-        g.drawText (ftgLabel, rounded (X0, cursorY, 0.19f * iw, rh), juce::Justification::centredLeft, true);
-        g.drawText (pdBusLabel, rounded (X0 + 0.21f * iw, cursorY, 0.25f * iw, rh), juce::Justification::centred, true);
-        g.drawText (actuatorLabel, rounded (X0 + 0.46f * iw, cursorY, 0.24f * iw, rh), juce::Justification::centred, true);
-        g.drawText (waferLabel, rounded (X0 + 0.70f * iw, cursorY, 0.30f * iw, rh), juce::Justification::centredRight, true);
+        columnHeadingText[0].draw (g, ftgLabel, rounded (X0, cursorY, 0.19f * iw, rh), juce::Justification::centredLeft);
+        columnHeadingText[1].draw (g, pdBusLabel, rounded (X0 + 0.21f * iw, cursorY, 0.25f * iw, rh), juce::Justification::centred);
+        columnHeadingText[2].draw (g, actuatorLabel, rounded (X0 + 0.46f * iw, cursorY, 0.24f * iw, rh), juce::Justification::centred);
+        columnHeadingText[3].draw (g, waferLabel, rounded (X0 + 0.70f * iw, cursorY, 0.30f * iw, rh), juce::Justification::centredRight);
         cursorY += rh + 2.0f;
         g.setColour (juce::Colour (0x349c7034));
         line (g, X0, cursorY - 1.0f, X0 + iw, cursorY - 1.0f, 1.0f);
@@ -140,7 +140,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
 
         g.setFont (buttonFont);
         g.setColour (juce::Colour (! rowOn ? 0xff76624d : busHot ? 0xffffeaad : 0xffe6c27a));
-        g.drawText (footageLabels[sj], rounded (X0, rt + 1.0f, 0.19f * iw, r - 2.0f), juce::Justification::centredLeft, true);
+        footageText[sj].draw (g, footageLabels[sj], rounded (X0, rt + 1.0f, 0.19f * iw, r - 2.0f), juce::Justification::centredLeft);
 
         g.setColour (juce::Colour (0x888b9646));
         g.fillRect (railX + 3.5f, busY + 3.8f, busX - 7.5f - railX - 3.5f, 2.0f);
@@ -218,7 +218,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
         {
             g.setFont (insetFont);
             g.setColour (rowOn ? wire.brighter (0.35f) : juce::Colour (0xff7c6e5e));
-            g.drawText (busbarOhmLabels[sj], rounded (R - 25.5f, rt + 1.0f, 26.0f, r - 2.0f), juce::Justification::centredRight, true);
+            ohmText[sj].draw (g, busbarOhmLabels[sj], rounded (R - 25.5f, rt + 1.0f, 26.0f, r - 2.0f), juce::Justification::centredRight);
         }
 
         if (sparkMax > 0.025f)

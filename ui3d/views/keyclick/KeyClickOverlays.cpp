@@ -24,7 +24,7 @@ struct ButtonLook
 
 template <size_t N>
 void drawPresetButtons (juce::Graphics& g, const std::array<juce::Rectangle<float>, N>& rects, const std::array<juce::String, N>& labels,
-                        int active, const ButtonLook& look)
+                        std::array<OverlayTextLine, N>& texts, int active, const ButtonLook& look)
 {
     for (size_t k = 0; k < N; ++k)
     {
@@ -37,7 +37,7 @@ void drawPresetButtons (juce::Graphics& g, const std::array<juce::Rectangle<floa
         g.setColour (juce::Colour (on ? look.activeOutline : 0xff4e3d2d));
         g.drawRoundedRectangle (r, 3.2f, on ? 1.1f : 0.75f);
         g.setColour (juce::Colour (on ? look.activeText : look.idleText));
-        g.drawText (labels[k], rounded (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, r.getHeight()), juce::Justification::centred, true);
+        texts[k].draw (g, labels[k], rounded (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, r.getHeight()), juce::Justification::centred);
     }
 }
 } // namespace
@@ -83,8 +83,8 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
     g.fillRect (topBarRect.getX(), (float) (int) topBarRect.getBottom() - 1.0f, topBarRect.getWidth(), 1.0f);
 
     g.setFont (buttonFont);
-    drawPresetButtons (g, cameraPresetRects, cameraPresetLabels, activeCameraPreset, { 0xff2b5478, 0xff8cd6ff, 0xfff4fbff, 0xffbfa98c });
-    drawPresetButtons (g, characterPresetRects, characterPresetLabels, activeCharacterPreset,
+    drawPresetButtons (g, cameraPresetRects, cameraPresetLabels, cameraPresetText, activeCameraPreset, { 0xff2b5478, 0xff8cd6ff, 0xfff4fbff, 0xffbfa98c });
+    drawPresetButtons (g, characterPresetRects, characterPresetLabels, characterPresetText, activeCharacterPreset,
                        { 0xff7a4b1e, 0xffffcb74, 0xfffffaee, 0xffc8b294 });
 
     const auto running = isRunning();
@@ -98,8 +98,8 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
         const auto tw = std::max (r.getWidth() - 12.0f, 0.0f);
         const auto innerHeight = std::max (r.getHeight() - 4.0f, 0.0f);
         g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
-        g.drawText (keyReadoutText, rounded (r.getX() + 6.0f, r.getY() + 2.0f, std::max (tw - 78.0f, 40.0f), innerHeight),
-                    juce::Justification::centredLeft, true);
+        keyReadoutLine.draw (g, keyReadoutText, rounded (r.getX() + 6.0f, r.getY() + 2.0f, std::max (tw - 78.0f, 40.0f), innerHeight),
+                             juce::Justification::centredLeft);
 
         const auto anyDrawbar = std::any_of (state.upperDrawbarSteps.begin(), state.upperDrawbarSteps.end(), [] (auto s) { return s > 0; });
         const auto dotY = r.getY() + 2.0f + innerHeight / 2.0f;
@@ -135,8 +135,8 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
         g.setColour (juce::Colour (outline));
         g.drawRoundedRectangle (r, 3.2f, thickness);
         g.setColour (juce::Colour (textColour));
-        g.drawText (*text, rounded (r.getX() + 4.0f, r.getY(), std::max (r.getWidth() - 8.0f, 0.0f), r.getHeight()),
-                    juce::Justification::centred, true);
+        testButtonLine.draw (g, *text, rounded (r.getX() + 4.0f, r.getY(), std::max (r.getWidth() - 8.0f, 0.0f), r.getHeight()),
+                             juce::Justification::centred);
     }
 }
 
@@ -164,8 +164,8 @@ void KeyClick3DView::drawBottomBar (juce::Graphics& g) const
         g.setColour (juce::Colour (kBarRim[k]).withAlpha (0.68f));
         g.drawRoundedRectangle (r, 3.5f, 0.85f);
         g.setColour (juce::Colour (0xfffff5e4));
-        g.drawText (barLabels[(size_t) k], rounded (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight()),
-                    juce::Justification::centredLeft, true);
+        const auto labelBox = rounded (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight());
+        barText[(size_t) k].draw (g, barLabels[(size_t) k], labelBox, juce::Justification::centredLeft);
     }
 }
 } // namespace qrv::ui3d

@@ -1,5 +1,6 @@
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 
+#include <array>
 #include <cmath>
 
 // The key frame of the cut-open upper manual and its cable loom, in the scene's emission order:
@@ -22,6 +23,33 @@ const juce::Colour kTrayEdge { 0x66403a34 };
 const juce::Colour kNoEdge { 0x00000000 };
 
 constexpr juce::uint32 kLoomPalette[] = { 0xffe4402e, 0xffef8826, 0xfff4d63c, 0xffe69e2c, 0xff58b45a, 0xffdc5230, 0xffeed23e, 0xff9e6cd0 };
+
+constexpr int kLoomWires = 22;
+constexpr int kLoomSegments = 12;
+using LoomWire = std::array<Vec3, kLoomSegments + 1>;
+
+// The loom's wires lie still in the model, so their wavy runs are worked out once, not in every frame.
+const std::array<LoomWire, kLoomWires>& cableLoomPoints()
+{
+    static const auto points = [] {
+        std::array<LoomWire, kLoomWires> wires {};
+        for (int j = 0; j < kLoomWires; ++j)
+        {
+            const auto x0 = j < 13 ? 0.172f + 0.0125f * (float) j : 0.415f + 0.0085f * (float) (j - 13);
+            const auto y0 = -0.948f + 0.0072f * (float) (j % 7);
+            auto& wire = wires[(size_t) j];
+            wire[0] = { x0, y0, 0.68f };
+            for (int k = 1; k <= kLoomSegments; ++k)
+            {
+                const auto u = (float) k / (float) kLoomSegments;
+                wire[(size_t) k] = { x0 + 0.007f * std::sin (9.5f * u + 1.15f * (float) j), y0 + 0.004f * std::cos (7.5f * u + (float) j),
+                                     0.68f - 3.47f * u };
+            }
+        }
+        return wires;
+    }();
+    return points;
+}
 
 struct TagAnchor
 {
@@ -128,20 +156,13 @@ void KeyClick3DView::buildFrame3D() const
 
 void KeyClick3DView::buildCableLoom3D() const
 {
-    for (int j = 0; j < 22; ++j)
+    const auto& loom = cableLoomPoints();
+    for (int j = 0; j < kLoomWires; ++j)
     {
         const juce::Colour colour (kLoomPalette[j % 8]);
-        const auto x0 = j < 13 ? 0.172f + 0.0125f * (float) j : 0.415f + 0.0085f * (float) (j - 13);
-        const auto y0 = -0.948f + 0.0072f * (float) (j % 7);
-        Vec3 previous { x0, y0, 0.68f };
-        for (int k = 1; k <= 12; ++k)
-        {
-            const auto u = (float) k / 12.0f;
-            const Vec3 point { x0 + 0.007f * std::sin (9.5f * u + 1.15f * (float) j), y0 + 0.004f * std::cos (7.5f * u + (float) j),
-                               0.68f - 3.47f * u };
-            pushLine3D (previous, point, colour, 0.0064f, -0.0015f);
-            previous = point;
-        }
+        const auto& wire = loom[(size_t) j];
+        for (int k = 1; k <= kLoomSegments; ++k)
+            pushLine3D (wire[(size_t) k - 1], wire[(size_t) k], colour, 0.0064f, -0.0015f);
     }
 }
 } // namespace qrv::ui3d

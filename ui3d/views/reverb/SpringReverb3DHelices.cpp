@@ -46,11 +46,7 @@ void SpringReverb3DView::buildThreeHelicalTransmissionSprings3D() const
     {
         const float x0 = kSpringX[(size_t) i] + lateral;
 
-        const auto start = transformToCamera ({ x0, top, kSpineZ });
-        const auto end = transformToCamera ({ x0, bottom, kSpineZ });
-        spineScreenValid[(size_t) i] = start.depth > kAnchorDepthLimit && end.depth > kAnchorDepthLimit;
-        spineScreenStart[(size_t) i] = projectCameraPoint (start);
-        spineScreenEnd[(size_t) i] = projectCameraPoint (end);
+        projectSpringSpine (i, { x0, top, kSpineZ }, { x0, bottom, kSpineZ });
 
         const float ring = springRing[(size_t) i];
         const float pluckPoint = juce::jlimit (0.08f, 0.92f, lastPluckPosition[(size_t) i]);

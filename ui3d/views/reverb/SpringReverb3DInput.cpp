@@ -11,6 +11,7 @@ namespace
 {
 constexpr float kPickLimitSquared = 324.0f;  // 18 px from a spine
 constexpr OrbitLimits3D kOrbitLimits { -0.72f, 0.82f, 0.7f, 1.65f };
+constexpr OrbitSpeeds3D kOrbitSpeeds { 0.008f, 0.0068f, 0.24f };
 
 bool hitWithMargin (const juce::Rectangle<float>& r, juce::Point<float> p, float marginY)
 {
@@ -35,11 +36,7 @@ void SpringReverb3DView::refreshSpringSpineScreenPts() const
     for (int i = 0; i < kSpringCount; ++i)
     {
         const float x = lateral + kSpringX[(size_t) i];
-        const auto a = transformToCamera ({ x, panSwayAxial + 1.19f, 0.015f });
-        const auto b = transformToCamera ({ x, panSwayAxial - 1.19f, 0.015f });
-        spineScreenValid[(size_t) i] = a.depth > kAnchorDepthLimit && b.depth > kAnchorDepthLimit;
-        spineScreenStart[(size_t) i] = projectCameraPoint (a);
-        spineScreenEnd[(size_t) i] = projectCameraPoint (b);
+        projectSpringSpine (i, { x, panSwayAxial + 1.19f, 0.015f }, { x, panSwayAxial - 1.19f, 0.015f });
     }
 }
 
@@ -154,16 +151,10 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-        {
-            const float twoPi = juce::MathConstants<float>::twoPi;
-            float wrapped = std::fmod (yawAtDragStart + 0.008f * (e.position.x - dragStart.x) + juce::MathConstants<float>::pi, twoPi);
-            if (wrapped < 0.0f)
-                wrapped += twoPi;
-            yaw = wrapped - juce::MathConstants<float>::pi;
-            pitch = OrbitInput3D::pitched (kOrbitLimits, pitchAtDragStart + 0.0068f * (e.position.y - dragStart.y));
+            yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, yawAtDragStart, e.position.x - dragStart.x);
+            pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, e.position.y - dragStart.y);
             repaint();
             break;
-        }
         case dragMix: applyMixFromPoint (e.position.x); break;
         case dragDecay: applyDecayFromPoint (e.position.x); break;
         default: break;
@@ -188,7 +179,7 @@ void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::
 {
     if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = OrbitInput3D::zoomed (kOrbitLimits, zoom + 0.24f * wheel.deltaY);
+    zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
     repaint();
 }
 

@@ -84,11 +84,12 @@ void SpringReverb3DView::drawMiniParamBar (juce::Graphics& g, juce::Rectangle<fl
 void SpringReverb3DView::drawCalloutBadge (juce::Graphics& g, const Vec3& anchor, float offsetX, float offsetY,
                                            const juce::String& caption, juce::Colour accent) const
 {
-    const auto c = transformToCamera (anchor);
+    const auto& camera = emitter.camera;
+    const auto c = camera.toCamera (anchor);
     ProjectedAnchor projected;
-    projected.depth = c.depth;
-    if (c.depth > overlayWidgets.style.badgeDepthLimit)
-        projected.screen = projectCameraPoint (c);
+    projected.depth = c.z;
+    if (c.z > overlayWidgets.style.badgeDepthLimit)
+        projected.screen = camera.projectCamera (c);
     overlayWidgets.drawCalloutBadge (g, badgeFont, viewportRect, projected, offsetX, offsetY, caption, accent);
 }
 

@@ -23,7 +23,7 @@ void SpringReverb3DView::buildWalnutBracketAndGrommets3D() const
     addBox3D (-0.74f, 0.74f, -2.02f, 2.02f, -0.44f, -0.34f, withCutAlpha (0xff662b16, cutAlpha), withCutAlpha (0x661a0904, cutAlpha),
               true, true, 0.0f, 0.3f);
 
-    if (! open && eye.z > -0.34f)
+    if (! open && emitter.camera.eye.z > -0.34f)
         for (float x : { -0.58f, -0.39f, -0.2f, -0.01f, 0.18f, 0.37f, 0.56f })
             pushLine3D ({ x, -1.96f, -0.338f }, { x + 0.02f, 1.96f, -0.338f }, juce::Colour (0x33b8683a), 0.009f, -0.002f);
 
@@ -60,7 +60,7 @@ void SpringReverb3DView::buildOuterHammertoneChannel3D() const
     {
         addBox3D (-0.52f, 0.52f, -1.92f, 1.92f, 0.23f, 0.265f, a, edge, true, true, 0.0f, 0.44f);
         addBox3D (-0.34f, 0.34f, -1.55f, 1.55f, 0.265f, 0.282f, b, edge, true, true, 0.0f, 0.48f);
-        if (eye.z > 0.282f)
+        if (emitter.camera.eye.z > 0.282f)
             pushQuad3D ({ -0.24f, -0.22f, 0.283f }, { 0.24f, -0.22f, 0.283f }, { 0.24f, 0.22f, 0.283f }, { -0.24f, 0.22f, 0.283f },
                         { 0.0f, 0.0f, 1.0f }, -0.002f, 0.5f, juce::Colour (0xff1a1e24), juce::Colour (0xffb8c4d0));
     }

@@ -147,23 +147,6 @@ void SpringReverb3DView::updateLayoutRects()
     }
 }
 
-void SpringReverb3DView::computeFrameCamera() const
-{
-    cosYaw = std::cos (yaw);
-    sinYaw = std::sin (yaw);
-    cosPitch = std::cos (pitch);
-    sinPitch = std::sin (pitch);
-    centre = viewportRect.getCentre();
-
-    const float vw = viewportRect.getWidth(), vh = viewportRect.getHeight();
-    focal = benchLayout ? zoom * std::min (1.18f * vw, 2.45f * vh) : zoom * std::min (1.62f * vw, 1.56f * vh);
-
-    if (benchLayout)
-        eye = { kEyeDistance * sinPitch, kEyeDistance * cosPitch * sinYaw, kEyeDistance * cosPitch * cosYaw };
-    else
-        eye = { -kEyeDistance * cosPitch * sinYaw, kEyeDistance * sinPitch, kEyeDistance * cosPitch * cosYaw };
-}
-
 void SpringReverb3DView::paintScene3D (juce::Graphics& g) const
 {
     computeFrameCamera();

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterTable.h"
 #include "ui3d/core/EmitterStyle3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/Vec3.h"
@@ -20,7 +21,7 @@ namespace qrv::ui3d
 // through onSpringPluck, in the audio tank. The deck fills its State on every tick while the tab
 // is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest.
 // Message thread only: the deck's tick, the timer and the mouse handlers.
-class SpringReverb3DView : public juce::Component, public juce::Timer
+class SpringReverb3DView : public juce::Component, private juce::Timer
 {
 public:
     struct State
@@ -47,9 +48,6 @@ public:
     static constexpr int kCalloutCount = 8;
     static constexpr std::array<float, kSpringCount> kSpringX { -0.23f, 0.0f, 0.23f };
     static constexpr std::array<float, kSpringCount> kSpringTurns { 30.0f, 25.0f, 21.0f };
-    static constexpr float kEyeDistance = emitterStyleOf (StyledView::springReverb).eyeDistance;  // from the tank centre
-    // Glows, callout anchors and spring spines at or nearer than this camera depth are not drawn or picked.
-    static constexpr float kAnchorDepthLimit = 0.18f;
 
     enum CalloutAnchor { driveAnchor, pickupAnchor, springsAnchor, nodeAnchor, damperAnchor, cornerSpringsAnchor,
                          redRcaAnchor, blueRcaAnchor };
@@ -73,12 +71,6 @@ public:
     void setTagsEnabled (bool on);
     void resetCameraToDefaults();
 
-    // Wave simulation.
-    bool stepSpringWavePhysics (float dt);
-    void injectWaveImpulse (float strength, int spring, float position);
-    void triggerBoingImpulse (int spring, float position);
-    void timerCallback() override;
-
     // Component.
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -88,6 +80,22 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseMagnify (const juce::MouseEvent& e, float scale) override;
+
+    // Slots, bound by the deck.
+    std::function<void (bool on)> onReverbToggled;
+    std::function<void (float mix)> onReverbMixChanged;
+    std::function<void (float decay)> onReverbDecayChanged;
+    std::function<void (bool on)> onStationaryAuxToggled;
+    std::function<void (int spring, float position, float strength)> onSpringPluck;  // spring -1 = whole tank
+
+private:
+    friend struct SpringReverb3DViewTestAccess;
+
+    // Wave simulation.
+    bool stepSpringWavePhysics (float dt);
+    void injectWaveImpulse (float strength, int spring, float position);
+    void triggerBoingImpulse (int spring, float position);
+    void timerCallback() override;
 
     void updateLayoutRects();
     void applyMixFromPoint (float x);
@@ -109,12 +117,8 @@ public:
                            juce::Colour accent) const;
 
     // Emit kit: world geometry into the z-buffer through the frame's camera.
-    struct CameraPoint
-    {
-        float x = 0.0f, y = 0.0f, depth = 0.0f;  // camera space
-    };
-    CameraPoint transformToCamera (const Vec3& p) const;
-    juce::Point<float> projectCameraPoint (const CameraPoint& c) const;
+    // The frame's camera and its transducer glows, before the first push.
+    void computeFrameCamera() const;
     void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
     void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
     void pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, float depthBias, float specular,
@@ -135,13 +139,6 @@ public:
     void buildDriveAndPickupTransducers3D (float endY, float direction) const;
     void buildThreeHelicalTransmissionSprings3D() const;
     void buildBraidedRcaJacksAndLeads3D (float endY) const;
-
-    // Slots, bound by the deck.
-    std::function<void (bool on)> onReverbToggled;
-    std::function<void (float mix)> onReverbMixChanged;
-    std::function<void (float decay)> onReverbDecayChanged;
-    std::function<void (bool on)> onStationaryAuxToggled;
-    std::function<void (int spring, float position, float strength)> onSpringPluck;  // spring -1 = whole tank
 
     // Copies of the deck's state; mix, decay and enable are also edited by the footer.
     bool reverbEnabled = true;
@@ -186,21 +183,18 @@ public:
     juce::String mixText, decayText;
     int cachedMixPercent = -1, cachedDecayCentis = -1;
 
-    // The frame's camera and the screen anchors that paint and the spring pick share.
-    mutable float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
-    mutable juce::Point<float> centre;
-    mutable float focal = 400.0f;
-    mutable Vec3 eye { 0.0f, 0.0f, 6.85f };
+    // The screen anchors that paint and the spring pick share.
     mutable std::array<Vec3, kCalloutCount> calloutAnchors;
     mutable std::array<juce::Point<float>, kSpringCount> spineScreenStart {}, spineScreenEnd {};
     mutable std::array<bool, kSpringCount> spineScreenValid {};
     mutable SoftwareZBuffer3D zbuffer;
+    mutable SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::springReverb) };
 
     // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
     float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }
 
-private:
-    void computeFrameCamera() const;
+    // The screen ends of one spring's spine, for the pick; valid only when both lie beyond the anchor depth.
+    void projectSpringSpine (int spring, const Vec3& driveEnd, const Vec3& pickupEnd) const;
     void moveSwayingAnchors() const;
     void resetCameraToLayoutPreset();
     bool pickSpring (juce::Point<float> p);

@@ -449,8 +449,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     const auto p = e.position;
     if (dragMode == dragOrbit)
     {
-        yaw = OrbitInput3D::yawDragged (kOrbitSpeeds, yawAtDragStart, p.x - dragStart.x);
-        pitch = OrbitInput3D::pitchDragged (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, p.y - dragStart.y);
+        yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, yawAtDragStart, p.x - dragStart.x);
+        pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, p.y - dragStart.y);
         viewFromRear = std::abs (yaw) > 1.65f;
         repaint();
         return;
@@ -535,7 +535,7 @@ void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! hitsWithMargin (viewportRect, e.position, 0, 0) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = OrbitInput3D::wheelStepped (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
+    zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
     repaint();
 }
 

@@ -15,19 +15,19 @@ bool opaque (juce::Colour c) { return c.getAlpha() == 255; }
 void RotaryCabinet3DView::setupFrame()
 {
     emitter.camera.setup (emitter.getStyle(), {}, yaw, pitch, zoom, viewportRect);
-    emitter.pointLightCount = 0;
+    emitter.surfaceGlowCount = 0;
     if (! state.rotaryEnabled)
         return;
     // The amplifier's tubes spill violet and warm light on what stands near them.
     const auto level = clamp01 (0.25f + 0.65f * state.rotaryDrive + 1.1f * state.outputMeter);
-    emitter.pointLights[0] = { { 0.74f, -1.3f, 0.18f }, 1.25f, 0.19f, { 0.72f, 0.18f, 1.0f } };
-    emitter.pointLights[1] = { { 0.86f, -1.26f, -0.08f }, 1.45f, 0.21f * level, { 1.0f, 0.46f, 0.1f } };
-    emitter.pointLightCount = 2;
+    emitter.surfaceGlows[0] = { { 0.74f, -1.3f, 0.18f }, 1.25f, 0.19f, { 0.72f, 0.18f, 1.0f } };
+    emitter.surfaceGlows[1] = { { 0.86f, -1.26f, -0.08f }, 1.45f, 0.21f * level, { 1.0f, 0.46f, 0.1f } };
+    emitter.surfaceGlowCount = 2;
 }
 
 juce::Colour RotaryCabinet3DView::shadeSurface (juce::Colour base, Vec3 position, Vec3 normal, float specular) const
 {
-    return emitter.shadeSurface (base, position, normal, specular);
+    return emitter.shadeSurface (base, normal, specular, position);
 }
 
 void RotaryCabinet3DView::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float width, float depthBias) const

@@ -51,18 +51,19 @@ int TonewheelGenerator3DView::selectedCutawaySlot() const
     return 0;
 }
 
-TonewheelGenerator3DView::Camera3D TonewheelGenerator3DView::makeCutawayCamera() const
+// The cutaway is the style's alternative layout: its own eye distance and focal scale.
+void TonewheelGenerator3DView::setupCutawayCamera()
 {
     const int slot = selectedCutawaySlot();
-    return makeCamera (cutawaySceneRect, cutawayYaw, cutawayPitch, { 0.28f * kSlotWheelX[(std::size_t) slot], -0.05f, -0.32f },
-                       10.6f / cutawayZoom, 1.38f);
+    emitter.camera.setup (emitter.getStyle(), { 0.28f * kSlotWheelX[(std::size_t) slot], -0.05f, -0.32f }, cutawayYaw, cutawayPitch,
+                          cutawayZoom, cutawaySceneRect, true);
 }
 
 void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)
 {
     beginSceneFrame (cutawaySceneRect);
-    const auto cam = makeCutawayCamera();
-    emitCutawayScene (cam);
+    setupCutawayCamera();
+    emitCutawayScene();
     zbuffer.endAndPresent (g);
     g.setOpacity (1.0f);
 
@@ -73,34 +74,34 @@ void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)
     const float y = slotShaftY (inCompartment ? slot : 0);
     const float rimZ = slotShaftZ (inCompartment ? slot : 0) - kWheelRadius;
     const float tipZ = inCompartment ? poleTipZ (rimZ, state.wheelUserTrimDb[(std::size_t) selectedWheel]) : rimZ - 0.25f;
-    paintCutawayPickupHud (g, cam, selectedWheel, x, y, tipZ, rimZ);
+    paintCutawayPickupHud (g, selectedWheel, x, y, tipZ, rimZ);
     paintPickupEmfScopeInset (g, scopeInsetRect);
     paintCompartmentSlotSelector (g);
 }
 
-void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
+void TonewheelGenerator3DView::emitCutawayScene()
 {
     const Colour housingEdge { 0xff738091 };
-    pushBox3D (cam, -2.47f, -2.34f, -3.63f, 2.47f, -2.18f, 2.58f, Colour (0xff2b313a), Colour (0xff1c2026), Colour (0xff15181d), Colour (0xff495260), 0.7f, 0);
-    pushBox3D (cam, -2.42f, -2.18f, -1.65f, -2.32f, 2.02f, 2.58f, Colour (0xff586270), Colour (0xff363d48), Colour (0xff2c323b), housingEdge, 0.6f, 0);
-    pushBox3D (cam, 2.32f, -2.18f, -1.65f, 2.42f, 2.02f, 2.58f, Colour (0xff586270), Colour (0xff363d48), Colour (0xff2c323b), housingEdge, 0.6f, 0);
-    pushBox3D (cam, -2.42f, -2.18f, -3.62f, 2.42f, 0.72f, -3.48f, Colour (0xff525c6a), Colour (0xff343b45), Colour (0xff282e36), Colour (0xff6e7b8c), 0.65f, 0);
-    pushBox3D (cam, -2.32f, 1.76f, -0.75f, 2.32f, 1.94f, 0.75f, Colour (0xffb2bcc8), Colour (0xff757f8c), Colour (0xff5c6470), Colour (0xffd0dae6), 0.5f, 0);
+    pushBox3D (-2.47f, -2.34f, -3.63f, 2.47f, -2.18f, 2.58f, Colour (0xff2b313a), Colour (0xff1c2026), Colour (0xff15181d), Colour (0xff495260), 0.7f, 0);
+    pushBox3D (-2.42f, -2.18f, -1.65f, -2.32f, 2.02f, 2.58f, Colour (0xff586270), Colour (0xff363d48), Colour (0xff2c323b), housingEdge, 0.6f, 0);
+    pushBox3D (2.32f, -2.18f, -1.65f, 2.42f, 2.02f, 2.58f, Colour (0xff586270), Colour (0xff363d48), Colour (0xff2c323b), housingEdge, 0.6f, 0);
+    pushBox3D (-2.42f, -2.18f, -3.62f, 2.42f, 0.72f, -3.48f, Colour (0xff525c6a), Colour (0xff343b45), Colour (0xff282e36), Colour (0xff6e7b8c), 0.65f, 0);
+    pushBox3D (-2.32f, 1.76f, -0.75f, 2.32f, 1.94f, 0.75f, Colour (0xffb2bcc8), Colour (0xff757f8c), Colour (0xff5c6470), Colour (0xffd0dae6), 0.5f, 0);
     for (float px : { -2.25f, 2.15f })
-        pushBox3D (cam, px, -0.16f, 0.53f, px + 0.1f, 1.76f, 0.63f, Colour (0xffe8d5a7), Colour (0xffcbb279), Colour (0xffab9259), kNone, 0, 0);
+        pushBox3D (px, -0.16f, 0.53f, px + 0.1f, 1.76f, 0.63f, Colour (0xffe8d5a7), Colour (0xffcbb279), Colour (0xffab9259), kNone, 0, 0);
     for (float px : { -2.25f, 2.15f })
-        pushBox3D (cam, px, 0.32f, -0.61f, px + 0.1f, 1.76f, -0.51f, Colour (0xffe8d5a7), Colour (0xffcbb279), Colour (0xffab9259), kNone, 0, 0);
-    pushBox3D (cam, -2.28f, 1.94f, 1.5f, 2.28f, 1.98f, 2.45f, Colour (0xffb2bac4), Colour (0xff767f8a), Colour (0xff545c66), kNone, 0, 0);
-    pushBox3D (cam, -0.06f, 1.95f, 2.41f, 0.06f, 1.99f, 2.47f, Colour (0xffd6dde6), Colour (0xff9aa5b4), Colour (0xff6f7a87), kNone, 0, 0);
-    pushBox3D (cam, -2.26f, 1.98f, 1.54f, 2.26f, 2.08f, 2.42f, Colour (0xff5c2612), Colour (0xff3b1609), Colour (0xff280e05), Colour (0xff743318), 0.55f, 0);
-    pushBox3D (cam, -2.24f, 2.085f, 1.58f, 2.24f, 2.18f, 2.38f, Colour (0xff763419), Colour (0xff4c1f0d), Colour (0xff341408), Colour (0xff904120), 0.6f, 0);
-    pushCylinderX3D (cam, -2.57f, 2.57f, 2.22f, 1.74f, 0.095f, 8, Colour (0xff1e1d1c), Colour (0xff121110), 0.25f, true, 0, 0);
-    pushCylinderX3D (cam, -2.57f, 2.57f, 2.16f, 2.32f, 0.095f, 8, Colour (0xff1c1b1a), Colour (0xff100f0e), 0.25f, true, 0, 0);
+        pushBox3D (px, 0.32f, -0.61f, px + 0.1f, 1.76f, -0.51f, Colour (0xffe8d5a7), Colour (0xffcbb279), Colour (0xffab9259), kNone, 0, 0);
+    pushBox3D (-2.28f, 1.94f, 1.5f, 2.28f, 1.98f, 2.45f, Colour (0xffb2bac4), Colour (0xff767f8a), Colour (0xff545c66), kNone, 0, 0);
+    pushBox3D (-0.06f, 1.95f, 2.41f, 0.06f, 1.99f, 2.47f, Colour (0xffd6dde6), Colour (0xff9aa5b4), Colour (0xff6f7a87), kNone, 0, 0);
+    pushBox3D (-2.26f, 1.98f, 1.54f, 2.26f, 2.08f, 2.42f, Colour (0xff5c2612), Colour (0xff3b1609), Colour (0xff280e05), Colour (0xff743318), 0.55f, 0);
+    pushBox3D (-2.24f, 2.085f, 1.58f, 2.24f, 2.18f, 2.38f, Colour (0xff763419), Colour (0xff4c1f0d), Colour (0xff341408), Colour (0xff904120), 0.6f, 0);
+    pushCylinderX3D (-2.57f, 2.57f, 2.22f, 1.74f, 0.095f, 8, Colour (0xff1e1d1c), Colour (0xff121110), 0.25f, true, 0, 0);
+    pushCylinderX3D (-2.57f, 2.57f, 2.16f, 2.32f, 0.095f, 8, Colour (0xff1c1b1a), Colour (0xff100f0e), 0.25f, true, 0, 0);
     for (float cy : { 2.22f, 2.16f })
     {
         const float cz = cy > 2.2f ? 1.74f : 2.32f;
         for (float a : { 1.815f, 0.715f, -0.785f, -1.885f })
-            pushCylinderX3D (cam, a, a + 0.07f, cy, cz, 0.112f, 8, Colour (0xffd8b884), Colour (0xff9c7c4c), 0.2f, true, 0, 0);
+            pushCylinderX3D (a, a + 0.07f, cy, cz, 0.112f, 8, Colour (0xffd8b884), Colour (0xff9c7c4c), 0.2f, true, 0, 0);
     }
 
     // Terminal strip with cans and capacitors.
@@ -118,22 +119,22 @@ void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
         const bool selected = valid && w == selectedWheel;
         const int number = w + 1;
         const bool odd = i % 2 == 1;
-        pushBox3D (cam, t - 0.1f, 2.185f, 1.98f, t + 0.1f, 2.22f, 2.06f, Colour (selected ? 0xffffdf94 : (lit ? 0xff68fced : 0xffd8dfe8)),
+        pushBox3D (t - 0.1f, 2.185f, 1.98f, t + 0.1f, 2.22f, 2.06f, Colour (selected ? 0xffffdf94 : (lit ? 0xff68fced : 0xffd8dfe8)),
                    Colour (0xff9aa6b6), Colour (0xff6c7886), kNone, 0, 0);
         const float tabY0 = odd ? 2.215f : 2.225f, tabY1 = tabY0 + 0.024f;
-        pushBox3D (cam, t - 0.09f, tabY0, odd ? 2.02f : 1.86f, t + 0.09f, tabY1, odd ? 2.18f : 2.02f,
+        pushBox3D (t - 0.09f, tabY0, odd ? 2.02f : 1.86f, t + 0.09f, tabY1, odd ? 2.18f : 2.02f,
                    Colour (selected ? 0xffffcf66 : (lit ? 0xff48f0df : 0xffe2e8f0)), Colour (0xffa6b2c0), Colour (0xff768290), kNone, 0, 0);
         const float blobZ = odd ? 2.12f : 1.92f;
-        pushBox3D (cam, t - 0.06f, tabY1, blobZ - 0.06f, t + 0.06f, tabY1 + 0.025f, blobZ + 0.06f,
+        pushBox3D (t - 0.06f, tabY1, blobZ - 0.06f, t + 0.06f, tabY1 + 0.025f, blobZ + 0.06f,
                    Colour (lit ? 0xff7efff2 : (valid && number <= 12 ? 0xffe69854 : 0xffccd4e0)), Colour (0xffb29654), Colour (0xff7a6230), kNone, 0, 0);
         if (odd)
-            pushBox3D (cam, t - 0.035f, 2.18f, 2.18f, t + 0.035f, 2.21f, 2.3f, Colour (0xff201f1e), Colour (0xff141312), Colour (0xff0c0b0a), kNone, 0, 0);
+            pushBox3D (t - 0.035f, 2.18f, 2.18f, t + 0.035f, 2.21f, 2.3f, Colour (0xff201f1e), Colour (0xff141312), Colour (0xff0c0b0a), kNone, 0, 0);
         else
-            pushBox3D (cam, t - 0.035f, 2.22f, 1.74f, t + 0.035f, 2.25f, 1.86f, Colour (0xff201f1e), Colour (0xff141312), Colour (0xff0c0b0a), kNone, 0, 0);
+            pushBox3D (t - 0.035f, 2.22f, 1.74f, t + 0.035f, 2.25f, 1.86f, Colour (0xff201f1e), Colour (0xff141312), Colour (0xff0c0b0a), kNone, 0, 0);
         if (valid && number >= 44)
-            pushLcTransformerCan3D (cam, t, 2.02f, 1.15f, 0.28f, number <= 48 ? 0.52f : 0.66f, 0.28f, 1.0f, selected);
+            pushLcTransformerCan3D (t, 2.02f, 1.15f, 0.28f, number <= 48 ? 0.52f : 0.66f, 0.28f, 1.0f, selected);
         if (valid && number >= 49)
-            pushAxialEraCapacitor3D (cam, t - 0.44f, t + 0.44f, 2.34f, 0.48f, number <= 54 ? 0.2f : 0.16f, look, 1.0f, selected, { t, 2.38f, 1.15f },
+            pushAxialEraCapacitor3D (t - 0.44f, t + 0.44f, 2.34f, 0.48f, number <= 54 ? 0.2f : 0.16f, look, 1.0f, selected, { t, 2.38f, 1.15f },
                                      { t, 2.24f, 1.98f }, true);
     }
 
@@ -141,23 +142,23 @@ void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
     const float psi = (float) state.shaftPhase;
     const float ratio = kGearRatios[kPhysicalGearPitchClass[(std::size_t) (c / 2)]];
     const float theta = -ratio * psi;
-    pushCylinderX3D (cam, -2.67f, 2.67f, -0.34f, 1.92f, 0.16f, 12, Colour (0xffdce4ee), kNone, 0, true, psi, 0);
-    pushGearDiskX3D (cam, 0.0f, 0.15f, -0.34f, 1.92f, 0.88f, 20, psi, Colour (0xfff0c35e), Colour (0xffb58529), 0);
+    pushCylinderX3D (-2.67f, 2.67f, -0.34f, 1.92f, 0.16f, 12, Colour (0xffdce4ee), kNone, 0, true, psi, 0);
+    pushGearDiskX3D (0.0f, 0.15f, -0.34f, 1.92f, 0.88f, 20, psi, Colour (0xfff0c35e), Colour (0xffb58529), 0);
     if (c == generator::kEmptyCompartment)
-        pushHelicalSpringX3D (cam, 0.55f, 2.57f, -0.34f, 1.92f, 0.28f, 0.055f, 5.5f, psi, Colour (0xffd0dce9));
+        pushHelicalSpringX3D (0.55f, 2.57f, -0.34f, 1.92f, 0.28f, 0.055f, 5.5f, psi, Colour (0xffd0dce9));
     for (int s = 0; s < 2; ++s)
     {
         const float sy = s == 0 ? kShaftAY : kShaftBY, sz = s == 0 ? kShaftAZ : kShaftBZ;
-        pushCylinderX3D (cam, -2.5f, 2.5f, sy, sz, 0.11f, 10, Colour (0xffd2dae6), kNone, 0, true, theta, 0);
-        pushCylinderX3D (cam, -2.34f, -2.1f, sy, sz, 0.19f, 10, Colour (0xffd6a449), Colour (0xff8c631c), 0.45f, true, 0, 0);
-        pushCylinderX3D (cam, 2.1f, 2.34f, sy, sz, 0.19f, 10, Colour (0xffd6a449), Colour (0xff8c631c), 0.45f, true, 0, 0);
-        pushGearDiskX3D (cam, 0.0f, 0.11f, sy, sz, 0.86f, 20, s == 0 ? theta : theta + 0.25f, Colour (0xff8e4620), Colour (0xff5c2a10), 0);
+        pushCylinderX3D (-2.5f, 2.5f, sy, sz, 0.11f, 10, Colour (0xffd2dae6), kNone, 0, true, theta, 0);
+        pushCylinderX3D (-2.34f, -2.1f, sy, sz, 0.19f, 10, Colour (0xffd6a449), Colour (0xff8c631c), 0.45f, true, 0, 0);
+        pushCylinderX3D (2.1f, 2.34f, sy, sz, 0.19f, 10, Colour (0xffd6a449), Colour (0xff8c631c), 0.45f, true, 0, 0);
+        pushGearDiskX3D (0.0f, 0.11f, sy, sz, 0.86f, 20, s == 0 ? theta : theta + 0.25f, Colour (0xff8e4620), Colour (0xff5c2a10), 0);
     }
     const Colour springColour { 0xffd6e2f0 };
-    pushHelicalSpringX3D (cam, -1.36f, -0.14f, kShaftAY, kShaftAZ, 0.2f, 0.042f, 6.5f, theta, springColour);
-    pushHelicalSpringX3D (cam, -0.7f, -0.14f, kShaftBY, kShaftBZ, 0.2f, 0.042f, 3.5f, theta + 0.6f, springColour);
-    pushHelicalSpringX3D (cam, 0.14f, 0.7f, kShaftAY, kShaftAZ, 0.2f, 0.042f, 3.5f, theta + 1.2f, springColour);
-    pushHelicalSpringX3D (cam, 0.14f, 1.36f, kShaftBY, kShaftBZ, 0.2f, 0.042f, 6.5f, theta + 1.8f, springColour);
+    pushHelicalSpringX3D (-1.36f, -0.14f, kShaftAY, kShaftAZ, 0.2f, 0.042f, 6.5f, theta, springColour);
+    pushHelicalSpringX3D (-0.7f, -0.14f, kShaftBY, kShaftBZ, 0.2f, 0.042f, 3.5f, theta + 0.6f, springColour);
+    pushHelicalSpringX3D (0.14f, 0.7f, kShaftAY, kShaftAZ, 0.2f, 0.042f, 3.5f, theta + 1.2f, springColour);
+    pushHelicalSpringX3D (0.14f, 1.36f, kShaftBY, kShaftBZ, 0.2f, 0.042f, 6.5f, theta + 1.8f, springColour);
 
     // Slots: wheels, pickups, field lines and leakage traces.
     pickupHoverRect = {};
@@ -172,35 +173,35 @@ void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
         const int w = slotWheels[(std::size_t) i];
         if (w < 0)
         {
-            pushCylinderX3D (cam, x - 0.052f, x + 0.052f, y, z, kWheelRadius, 22, Colour (0xff9aa6b6), kNone, 0, true, 0, 0);
+            pushCylinderX3D (x - 0.052f, x + 0.052f, y, z, kWheelRadius, 22, Colour (0xff9aa6b6), kNone, 0, true, 0, 0);
             continue;
         }
         const auto wi = (std::size_t) w;
         const bool selected = w == selectedWheel;
-        pushVolumetricTonewheelX3D (cam, w, x, y, z, kWheelRadius, selected ? 0.068f : 0.052f, selected);
+        pushVolumetricTonewheelX3D (w, x, y, z, kWheelRadius, selected ? 0.068f : 0.052f, selected);
 
         const float a = state.wheelActivity[wi];
         const float g = std::clamp ((generator::kTrimMaxDb - state.wheelUserTrimDb[wi]) / 18.0f, 0.0f, 1.0f);
         const float rimZ = z - kWheelRadius;
         const float tipZ = poleTipZ (rimZ, state.wheelUserTrimDb[wi]);
-        pushBox3D (cam, x - 0.22f, y - 0.22f, -3.72f, x + 0.22f, y + 0.22f, -3.3f, Colour (0xffeac062), Colour (0xffad822b), Colour (0xff87621b),
+        pushBox3D (x - 0.22f, y - 0.22f, -3.72f, x + 0.22f, y + 0.22f, -3.3f, Colour (0xffeac062), Colour (0xffad822b), Colour (0xff87621b),
                    selected ? Colour (0xffffe6a3) : kNone, selected ? 0.75f : 0.0f, 0);
         if (selected && (pickupHovered || dragMode == 2))
-            pushCylinderZ3D (cam, x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xfff0f6ff), Colour (0xffe8f0fb), Colour (0xffffcf6e), 0.7f, 0);
+            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xfff0f6ff), Colour (0xffe8f0fb), Colour (0xffffcf6e), 0.7f, 0);
         else if (selected)
-            pushCylinderZ3D (cam, x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xffcad6e6), Colour (0xffe8f0fb), kNone, 0, 0);
+            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xffcad6e6), Colour (0xffe8f0fb), kNone, 0, 0);
         else
-            pushCylinderZ3D (cam, x, y, tipZ - 1.95f, tipZ, 0.085f, 8, Colour (0xff939fb0), Colour (0xffe8f0fb), kNone, 0, 0);
+            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.085f, 8, Colour (0xff939fb0), Colour (0xffe8f0fb), kNone, 0, 0);
         const float coilRadius = selected ? 0.28f : 0.22f;
         const auto coil = Colour (selected ? 0xffd8783b : 0xffa65728).interpolatedWith (Colour (0xffffc66b), 0.65f * a);
-        pushCylinderZ3D (cam, x, y, tipZ - 0.72f, tipZ - 0.16f, coilRadius, selected ? 14 : 10, coil, Colour (0xff6b3314),
+        pushCylinderZ3D (x, y, tipZ - 0.72f, tipZ - 0.16f, coilRadius, selected ? 14 : 10, coil, Colour (0xff6b3314),
                          selected ? Colour (0xffffb878) : kNone, selected ? 0.55f : 0.0f, 0);
         const float t = terminalX (i);
         const auto leadColour = selected ? Colour (0xffe08a48) : Colour (0xff8c5630);
         const float leadWidth = selected ? 0.024f : 0.016f;
         const Vec3 bend { 0.5f * (x + t), 1.55f, 0.35f };
-        pushWireRibbon3D (cam, { x, y + coilRadius, tipZ - 0.44f }, bend, leadWidth, leadColour, 0);
-        pushWireRibbon3D (cam, bend, { t, 2.18f, 1.92f }, leadWidth, leadColour, 0);
+        pushWireRibbon3D ({ x, y + coilRadius, tipZ - 0.44f }, bend, leadWidth, leadColour, 0);
+        pushWireRibbon3D (bend, { t, 2.18f, 1.92f }, leadWidth, leadColour, 0);
 
         if (selected)
         {
@@ -213,11 +214,11 @@ void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
                                      { y + 0.0605f, y + 0.11f + 0.045f * k * (float) std::sin (f + 1.0), y + 0.0935f, 0.018f } };
             for (const auto& arc : arcs)
             {
-                pushWireRibbon3D (cam, { x, arc[0], tipZ }, { x, arc[1], zMid }, arc[3], flux, -0.04f);
-                pushWireRibbon3D (cam, { x, arc[1], zMid }, { x, arc[2], rimZ }, arc[3], flux, -0.04f);
+                pushWireRibbon3D ({ x, arc[0], tipZ }, { x, arc[1], zMid }, arc[3], flux, -0.04f);
+                pushWireRibbon3D ({ x, arc[1], zMid }, { x, arc[2], rimZ }, arc[3], flux, -0.04f);
             }
 
-            const auto P = project (cam, { x, y, tipZ }), Q = project (cam, { x, y, tipZ - 1.95f }), S = project (cam, { x, y, rimZ });
+            const auto P = project ({ x, y, tipZ }), Q = project ({ x, y, tipZ - 1.95f }), S = project ({ x, y, rimZ });
             if (P.visible && S.visible)
             {
                 const juce::Point<float> d { S.x - P.x, S.y - P.y };
@@ -240,14 +241,15 @@ void TonewheelGenerator3DView::emitCutawayScene (const Camera3D& cam)
             const Vec3 end { selX, selY, selTip - 0.16f };
             const auto colour = Colour (0xff42e8d8).interpolatedWith (Colour (0xffffb84d), 0.32f)
                                     .withAlpha (std::clamp ((0.38f + 0.35f * a) * leak, 0.06f, 0.58f));
-            pushWireRibbon3D (cam, rim, mid, 0.014f * (1.0f + leak), colour, -0.03f);
-            pushWireRibbon3D (cam, mid, end, 0.014f * (1.0f + leak), colour, -0.03f);
+            pushWireRibbon3D (rim, mid, 0.014f * (1.0f + leak), colour, -0.03f);
+            pushWireRibbon3D (mid, end, 0.014f * (1.0f + leak), colour, -0.03f);
         }
     }
 }
 
-void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (const Camera3D& cam, int wheel, float x, float y, float z, float R, float h, bool selected)
+void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (int wheel, float x, float y, float z, float R, float h, bool selected)
 {
+    const Vec3& eye = emitter.camera.eye;
     const auto w = (std::size_t) std::clamp (wheel, 0, kNumWheels - 1);
     const int n = std::clamp ((int) state.wheelTeeth[w], 2, 256);
     const float phi = state.wheelRotationPhase[w] + (float) (w % 12) * 0.48f;
@@ -290,8 +292,8 @@ void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (const Camera3D& cam, 
             p = std::cos (u);
         const float r = R - d + d * (0.5f + 0.5f * p);
         angles[j] = aj;
-        left[j] = project (cam, { x - h, y + r * std::cos (aj), z + r * std::sin (aj) });
-        right[j] = project (cam, { x + h, y + r * std::cos (aj), z + r * std::sin (aj) });
+        left[j] = project ({ x - h, y + r * std::cos (aj), z + r * std::sin (aj) });
+        right[j] = project ({ x + h, y + r * std::cos (aj), z + r * std::sin (aj) });
     }
 
     const auto glintOutline = glint.withAlpha (0.45f);
@@ -299,7 +301,7 @@ void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (const Camera3D& cam, 
     {
         const float mu = angles[j] + kPi / (float) samples;
         const float cm = std::cos (mu), sm = std::sin (mu);
-        if ((cam.eye.y - (y + R * cm)) * cm + (cam.eye.z - (z + R * sm)) * sm < -0.1f * R)
+        if ((eye.y - (y + R * cm)) * cm + (eye.z - (z + R * sm)) * sm < -0.1f * R)
             continue;
         auto fill = dark.interpolatedWith (light, std::clamp (0.52f + 0.34f * cm - 0.24f * sm + 0.22f * std::sin ((mu - phi) * (float) n), 0.0f, 1.0f));
         if (j % 2 == 0 && blur > 0.1f)
@@ -309,13 +311,13 @@ void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (const Camera3D& cam, 
         pushPolyPts (quad, 4, fill, outlined ? glintOutline : kNone, outlined ? 0.45f : 0.0f, 0.0f);
     }
 
-    const bool faceOutside = cam.eye.x < x - h || cam.eye.x > x + h;
-    const float faceX = cam.eye.x > x + h ? x + h : x - h;
-    const ProjPt* ring = cam.eye.x > x + h ? right : left;
+    const bool faceOutside = eye.x < x - h || eye.x > x + h;
+    const float faceX = eye.x > x + h ? x + h : x - h;
+    const ProjPt* ring = eye.x > x + h ? right : left;
     const bool copper = wheel >= 12 && wheel <= 42;
     if (faceOutside)
     {
-        auto atRadius = [&] (float radius, float angle) { return project (cam, { faceX, y + radius * std::cos (angle), z + radius * std::sin (angle) }); };
+        auto atRadius = [&] (float radius, float angle) { return project ({ faceX, y + radius * std::cos (angle), z + radius * std::sin (angle) }); };
         const auto sectorOutline = glint.withAlpha (0.35f);
         const float windows[3] { phi, phi + kTwoPi / 3.0f, phi + 2.0f * kTwoPi / 3.0f };
         for (int k = 0; k < m; ++k)
@@ -340,39 +342,39 @@ void TonewheelGenerator3DView::pushVolumetricTonewheelX3D (const Camera3D& cam, 
 
             if (copper)
             {
-                const float bandX = cam.eye.x > x + h ? faceX + 0.018f : faceX - 0.018f;
-                auto band = [&] (float radius, float angle) { return project (cam, { bandX, y + radius * std::cos (angle), z + radius * std::sin (angle) }); };
+                const float bandX = eye.x > x + h ? faceX + 0.018f : faceX - 0.018f;
+                auto band = [&] (float radius, float angle) { return project ({ bandX, y + radius * std::cos (angle), z + radius * std::sin (angle) }); };
                 const ProjPt quad[4] { band (0.66f * R, a0), band (0.77f * R, a0), band (0.77f * R, a1), band (0.66f * R, a1) };
                 pushPolyPts (quad, 4, Colour (0xffc96b33).interpolatedWith (Colour (0xffffba82), 0.65f * s), Colour (0xff7a3614), 0.35f, 0);
             }
         }
         if (copper)
         {
-            const float outward = cam.eye.x > x + h ? 1.0f : -1.0f;
+            const float outward = eye.x > x + h ? 1.0f : -1.0f;
             for (int r = 0; r < 4; ++r)
             {
                 const float angle = phi + (float) r * 0.5f * kPi;
                 const float ry = y + 0.715f * R * std::cos (angle), rz = z + 0.715f * R * std::sin (angle);
                 const float xa = faceX, xb = faceX + outward * 0.032f;
-                pushCylinderX3D (cam, std::min (xa, xb), std::max (xa, xb), ry, rz, 0.032f * R, 6, Colour (0xffffdf8e), Colour (0xff8a611c), 0.35f, true, 0, 0);
+                pushCylinderX3D (std::min (xa, xb), std::max (xa, xb), ry, rz, 0.032f * R, 6, Colour (0xffffdf8e), Colour (0xff8a611c), 0.35f, true, 0, 0);
             }
         }
     }
 
-    pushCylinderX3D (cam, x - h - 0.065f, x + h + 0.065f, y, z, 0.23f * R, 14, Colour (0xffd4a246), Colour (0xffffe298), selected ? 0.55f : 0.0f,
+    pushCylinderX3D (x - h - 0.065f, x + h + 0.065f, y, z, 0.23f * R, 14, Colour (0xffd4a246), Colour (0xffffe298), selected ? 0.55f : 0.0f,
                      true, phi, 0);
 
-    const auto centre = project (cam, { x, y, z });
-    const auto top = project (cam, { x, y + R, z }), bottom = project (cam, { x, y - R, z });
+    const auto centre = project ({ x, y, z });
+    const auto top = project ({ x, y + R, z }), bottom = project ({ x, y - R, z });
     if (centre.visible && top.visible && bottom.visible && wheelPickCount <= 90 && wheelPickCount < wheelPicks.size())
         wheelPicks[wheelPickCount++] = { centre.x, centre.y,
                                          std::max (10.0f, 0.5f * juce::Point<float> (top.x, top.y).getDistanceFrom ({ bottom.x, bottom.y })),
                                          centre.depth, (std::int32_t) w };
 }
 
-void TonewheelGenerator3DView::paintCutawayPickupHud (juce::Graphics& g, const Camera3D& cam, int wheel, float x, float y, float tipZ, float rimZ)
+void TonewheelGenerator3DView::paintCutawayPickupHud (juce::Graphics& g, int wheel, float x, float y, float tipZ, float rimZ)
 {
-    const auto A = project (cam, { x, y + 0.26f, rimZ }), B = project (cam, { x, y + 0.26f, tipZ });
+    const auto A = project ({ x, y + 0.26f, rimZ }), B = project ({ x, y + 0.26f, tipZ });
     if (A.visible && B.visible && ! compactLayout)
     {
         g.setColour (Colour (0xffffd175));

@@ -14,7 +14,7 @@ constexpr float kTwoPi = 6.2831853f;
 const Colour kNone { 0x00000000 };
 } // namespace
 
-void TonewheelGenerator3DView::pushHelicalSpringX3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float coilRadius,
+void TonewheelGenerator3DView::pushHelicalSpringX3D (float x0, float x1, float centreY, float centreZ, float coilRadius,
                                                      float wireRadius, float turns, float phase, Colour colour)
 {
     const auto dark = colour.darker (0.45f), bright = colour.brighter (0.45f), edge = colour.darker (0.55f);
@@ -25,8 +25,8 @@ void TonewheelGenerator3DView::pushHelicalSpringX3D (const Camera3D& cam, float 
         const float x = x0 + v * (x1 - x0);
         const float theta = turns * v * kTwoPi + phase;
         const float c = std::cos (theta), s = std::sin (theta);
-        const auto outer = project (cam, { x - 0.35f * wireRadius, centreY + (coilRadius + wireRadius) * c, centreZ + (coilRadius + wireRadius) * s });
-        const auto inner = project (cam, { x + 0.35f * wireRadius, centreY + (coilRadius - wireRadius) * c, centreZ + (coilRadius - wireRadius) * s });
+        const auto outer = project ({ x - 0.35f * wireRadius, centreY + (coilRadius + wireRadius) * c, centreZ + (coilRadius + wireRadius) * s });
+        const auto inner = project ({ x + 0.35f * wireRadius, centreY + (coilRadius - wireRadius) * c, centreZ + (coilRadius - wireRadius) * s });
         if (i > 0)
         {
             const float k = std::clamp (0.5f + 0.42f * c - 0.2f * s, 0.0f, 1.0f);
@@ -38,9 +38,10 @@ void TonewheelGenerator3DView::pushHelicalSpringX3D (const Camera3D& cam, float 
     }
 }
 
-void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int wheel, float x, float y, float z, float radius,
+void TonewheelGenerator3DView::pushChassisWheelDiskX3D (int wheel, float x, float y, float z, float radius,
                                                         float halfThickness, float angle, bool selected, bool hovered)
 {
+    const Vec3& eye = emitter.camera.eye;
     const auto w = (std::size_t) std::clamp (wheel, 0, kNumWheels - 1);
     const float a = state.wheelActivity[w];
     const int teeth = state.wheelTeeth[w] < 3 ? 2 : state.wheelTeeth[w];
@@ -74,8 +75,8 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int
         const float f = teeth == 4 ? 0.94f + 0.06f * std::cos (4.0f * phi) : (teeth == 2 ? 0.9f + 0.1f * std::cos (2.0f * phi) : 1.0f);
         const float theta = phi + angle;
         const float r = radius * f;
-        left[i] = project (cam, { x - halfThickness, y + r * std::cos (theta), z + r * std::sin (theta) });
-        right[i] = project (cam, { x + halfThickness, y + r * std::cos (theta), z + r * std::sin (theta) });
+        left[i] = project ({ x - halfThickness, y + r * std::cos (theta), z + r * std::sin (theta) });
+        right[i] = project ({ x + halfThickness, y + r * std::cos (theta), z + r * std::sin (theta) });
     }
 
     const auto rimDark = base.darker (0.28f), rimBright = base.brighter (0.42f);
@@ -84,7 +85,7 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int
     {
         const float m = ((float) j + 0.5f) / 14.0f * kTwoPi + angle;
         const float cm = std::cos (m), sm = std::sin (m);
-        if ((cam.eye.y - y) * cm + (cam.eye.z - z) * sm < -0.12f * radius)
+        if ((eye.y - y) * cm + (eye.z - z) * sm < -0.12f * radius)
             continue;
         auto fill = rimDark.interpolatedWith (rimBright, std::clamp (0.52f + 0.38f * cm - 0.22f * sm, 0.0f, 1.0f));
         if (flicker && ((runFrameCount / 2 + (std::uint32_t) j) % 2) == 0)
@@ -93,9 +94,9 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int
         pushPolyPts (quad, 4, fill, edge, edgeWidth, 0.0f);
     }
 
-    const bool rightFace = x <= cam.eye.x;
+    const bool rightFace = x <= eye.x;
     const float faceX = rightFace ? x + halfThickness : x - halfThickness;
-    const auto centre = project (cam, { faceX, y, z });
+    const auto centre = project ({ faceX, y, z });
     if (! centre.visible)
         return;
     const ProjPt* ring = rightFace ? right : left;
@@ -114,8 +115,8 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int
 
     if (wheelPickCount < wheelPicks.size())
     {
-        const auto top = project (cam, { x, y + radius, z });
-        const auto bottom = project (cam, { x, y - radius, z });
+        const auto top = project ({ x, y + radius, z });
+        const auto bottom = project ({ x, y - radius, z });
         if (top.visible && bottom.visible)
             wheelPicks[wheelPickCount++] = { centre.x, centre.y,
                                              std::max (5.5f, 0.5f * juce::Point<float> (top.x, top.y).getDistanceFrom ({ bottom.x, bottom.y })),
@@ -123,32 +124,25 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (const Camera3D& cam, int
     }
 }
 
-void TonewheelGenerator3DView::pushWireRibbon3D (const Camera3D& cam, Vec3 a, Vec3 b, float width, Colour colour, float depthBias)
+void TonewheelGenerator3DView::pushWireRibbon3D (Vec3 a, Vec3 b, float width, Colour colour, float depthBias)
 {
-    const ProjPt corners[4] { project (cam, { a.x, a.y - width, a.z }), project (cam, { a.x, a.y + width, a.z }),
-                              project (cam, { b.x, b.y + width, b.z }), project (cam, { b.x, b.y - width, b.z }) };
-    SoftwareZBuffer3D::ScreenVert verts[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        if (! corners[i].visible)
-            return;
-        verts[i] = { corners[i].x, corners[i].y, corners[i].depth };
-    }
-    zbuffer.drawConvexPoly (verts, 4, colour, depthBias);
+    const ProjPt corners[4] { project ({ a.x, a.y - width, a.z }), project ({ a.x, a.y + width, a.z }),
+                              project ({ b.x, b.y + width, b.z }), project ({ b.x, b.y - width, b.z }) };
+    pushPolyPts (corners, 4, colour, kNone, 0.0f, depthBias);
 }
 
-void TonewheelGenerator3DView::pushLcTransformerCan3D (const Camera3D& cam, float x, float baseY, float z, float halfWidth, float height,
+void TonewheelGenerator3DView::pushLcTransformerCan3D (float x, float baseY, float z, float halfWidth, float height,
                                                        float halfDepth, float alpha, bool highlighted)
 {
     auto A = [alpha] (std::uint32_t argb) { return Colour (argb).withAlpha (alpha); };
-    pushBox3D (cam, x - halfWidth, baseY, z - halfDepth, x + halfWidth, baseY + height, z + halfDepth, A (highlighted ? 0xffb5c2d1 : 0xff788391),
+    pushBox3D (x - halfWidth, baseY, z - halfDepth, x + halfWidth, baseY + height, z + halfDepth, A (highlighted ? 0xffb5c2d1 : 0xff788391),
                A (highlighted ? 0xff7d8999 : 0xff4e5662), A (highlighted ? 0xff636e7d : 0xff3b424c),
                Colour (highlighted ? 0xffffd073 : 0xff9aa6b5).withAlpha (0.85f * alpha), highlighted ? 0.9f : 0.4f, 0.0f);
-    pushBox3D (cam, x - 0.42f * halfWidth, baseY + height, z - 0.42f * halfDepth, x + 0.42f * halfWidth, baseY + 1.12f * height,
+    pushBox3D (x - 0.42f * halfWidth, baseY + height, z - 0.42f * halfDepth, x + 0.42f * halfWidth, baseY + 1.12f * height,
                z + 0.42f * halfDepth, A (0xffcfa052), A (0xff8c6628), A (0xff6e4e1b), kNone, 0.0f, 0.0f);
 }
 
-void TonewheelGenerator3DView::pushAxialEraCapacitor3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float radius,
+void TonewheelGenerator3DView::pushAxialEraCapacitor3D (float x0, float x1, float centreY, float centreZ, float radius,
                                                         int look, float alpha, bool highlighted, Vec3 leadEndA, Vec3 leadEndB, bool leads)
 {
     const float L = x1 - x0, M = 0.5f * (x0 + x1), R = radius;
@@ -156,39 +150,39 @@ void TonewheelGenerator3DView::pushAxialEraCapacitor3D (const Camera3D& cam, flo
     if (leads)
     {
         const auto lead = Colour (0xffcfd8e3).withAlpha (0.9f * alpha);
-        pushWireRibbon3D (cam, { x0, centreY, centreZ }, leadEndA, 0.16f * R, lead, 0.0f);
-        pushWireRibbon3D (cam, { x1, centreY, centreZ }, leadEndB, 0.16f * R, lead, 0.0f);
+        pushWireRibbon3D ({ x0, centreY, centreZ }, leadEndA, 0.16f * R, lead, 0.0f);
+        pushWireRibbon3D ({ x1, centreY, centreZ }, leadEndB, 0.16f * R, lead, 0.0f);
     }
     const auto edge = highlighted ? A (0xffffdf88) : kNone;
     const float edgeWidth = highlighted ? 0.85f : 0.0f;
     auto part = [&] (float a, float b, float y, float r, int segments, std::uint32_t argb, bool caps)
-    { pushCylinderX3D (cam, a, b, y, centreZ, r, segments, A (argb), kNone, 0.0f, caps, 0.0f, 0.0f); };
+    { pushCylinderX3D (a, b, y, centreZ, r, segments, A (argb), kNone, 0.0f, caps, 0.0f, 0.0f); };
 
     switch (look)
     {
         case 0:
-            pushCylinderX3D (cam, x0 + 0.04f * L, x1 - 0.04f * L, centreY, centreZ, 0.94f * R, 10, A (0xffad262b), edge, edgeWidth, true, 0.35f, 0.0f);
+            pushCylinderX3D (x0 + 0.04f * L, x1 - 0.04f * L, centreY, centreZ, 0.94f * R, 10, A (0xffad262b), edge, edgeWidth, true, 0.35f, 0.0f);
             part (M - 0.3f * L, M + 0.3f * L, centreY + 0.14f * 0.94f * R, 0.86f * 0.94f * R, 8, 0xffd94146, false);
             break;
         case 1:
-            pushCylinderX3D (cam, x0, x1, centreY, centreZ, 1.18f * R, 10, A (0xffcc984c), edge, edgeWidth, true, 0.2f, 0.0f);
+            pushCylinderX3D (x0, x1, centreY, centreZ, 1.18f * R, 10, A (0xffcc984c), edge, edgeWidth, true, 0.2f, 0.0f);
             part (x0 - 0.04f * L, x0 + 0.12f * L, centreY, 0.94f * 1.18f * R, 8, 0xff5c3a18, true);
             part (x1 - 0.12f * L, x1 + 0.04f * L, centreY, 0.94f * 1.18f * R, 8, 0xff5c3a18, true);
             part (x0 + 0.22f * L, x0 + 0.33f * L, centreY, 1.03f * 1.18f * R, 10, 0xff1c1712, false);
             break;
         case 2:
-            pushCylinderX3D (cam, x0, x1, centreY, centreZ, 1.14f * R, 10, A (0xff8c5d2b), edge, edgeWidth, true, 0.1f, 0.0f);
+            pushCylinderX3D (x0, x1, centreY, centreZ, 1.14f * R, 10, A (0xff8c5d2b), edge, edgeWidth, true, 0.1f, 0.0f);
             part (M - 0.22f * L, M + 0.22f * L, centreY, 1.02f * 1.14f * R, 8, 0xff593617, false);
             part (x0 - 0.03f * L, x0 + 0.13f * L, centreY, 0.93f * 1.14f * R, 8, 0xff2e1d0f, true);
             part (x1 - 0.13f * L, x1 + 0.03f * L, centreY, 0.93f * 1.14f * R, 8, 0xff2e1d0f, true);
             break;
         case 4:
-            pushCylinderX3D (cam, x0 + 0.03f * L, x1 - 0.03f * L, centreY, centreZ, 0.96f * R, 12, A (0xffb81a24), edge, edgeWidth, true, 0.4f, 0.0f);
+            pushCylinderX3D (x0 + 0.03f * L, x1 - 0.03f * L, centreY, centreZ, 0.96f * R, 12, A (0xffb81a24), edge, edgeWidth, true, 0.4f, 0.0f);
             part (M - 0.28f * L, M + 0.28f * L, centreY + 0.16f * 0.96f * R, 0.84f * 0.96f * R, 8, 0xffea333d, false);
             part (x0 + 0.16f * L, x0 + 0.24f * L, centreY, 1.02f * 0.96f * R, 10, 0xff1a1412, false);
             break;
         default:
-            pushCylinderX3D (cam, x0 + 0.03f * L, x1 - 0.03f * L, centreY, centreZ, 1.02f * R, 12, A (0xffb8c4d2), edge, edgeWidth, true, 0.0f, 0.0f);
+            pushCylinderX3D (x0 + 0.03f * L, x1 - 0.03f * L, centreY, centreZ, 1.02f * R, 12, A (0xffb8c4d2), edge, edgeWidth, true, 0.0f, 0.0f);
             part (M - 0.08f * L, M + 0.08f * L, centreY, 1.03f * 1.02f * R, 10, 0xff48cfc2, false);
             break;
     }
@@ -196,13 +190,13 @@ void TonewheelGenerator3DView::pushAxialEraCapacitor3D (const Camera3D& cam, flo
 
 // Dots and glows go out with the frame, laid over it by the z-buffer in one pass; the frame is then
 // drawn and the labels over it.
-void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, const Camera3D& cam, float x0, float pitch, float roofY, float frontZ)
+void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, float x0, float pitch, float roofY, float frontZ)
 {
     // Terminal dots on the roof strips.
     for (int i = 0; i < generator::kTerminals; ++i)
     {
         const int s = i / kTerminalsPerStrip, t = i % kTerminalsPerStrip;
-        const auto p = project (cam, { x0 + 6.0f * (float) s * pitch + 0.06f + ((float) t + 0.5f) * (6.0f * pitch - 0.12f) / 24.0f, roofY + 0.15f, 2.02f });
+        const auto p = project ({ x0 + 6.0f * (float) s * pitch + 0.06f + ((float) t + 0.5f) * (6.0f * pitch - 0.12f) / 24.0f, roofY + 0.15f, 2.02f });
         if (! p.visible)
             continue;
         const int n = kTessiverTerminals[(std::size_t) i];
@@ -236,7 +230,7 @@ void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, const Ca
 
     auto label = [&] (const juce::String& text, Vec3 at, int halfW, int halfH, const juce::Font& font, Colour colour)
     {
-        const auto p = project (cam, at);
+        const auto p = project (at);
         if (! p.visible)
             return;
         const int sx = (int) p.x, sy = (int) p.y;

@@ -16,18 +16,6 @@ float clampFinite (float value, float lo, float hi, float fallback) noexcept
     return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;
 }
 
-// The record as the view keeps it, and the selection it may have adopted from it.
-std::uint64_t recordKey (const TonewheelGenerator3DView& v)
-{
-    const auto& s = v.state;
-    PictureKey3D key;
-    key.add (s.motorRunning).add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
-    key.add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelFrequencyHz).add (s.wheelTeeth).add (s.wheelActivity);
-    key.add (s.wheelUserTrimDb).add (s.wheelUserH2Scale).add (s.wheelUserH3Scale).add (s.luthierVoicingPreset).add (s.keyClickLevel);
-    key.add (s.clickScrub).add (s.leakageLevel).add (s.masterTuneHz).add (s.activeKeyCount).add (s.selectedWheel).add (s.statusMessage);
-    key.add (v.selectedWheel).add (v.selectedCompartment).add (v.lastVoicingPreset).add (v.runFrameCount);
-    return key.value();
-}
 } // namespace
 
 TonewheelGenerator3DView::TonewheelGenerator3DView()
@@ -56,6 +44,18 @@ TonewheelGenerator3DView::TonewheelGenerator3DView()
 }
 
 TonewheelGenerator3DView::~TonewheelGenerator3DView() = default;
+
+std::uint64_t TonewheelGenerator3DView::recordKey() const
+{
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.motorRunning).add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
+    key.add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelFrequencyHz).add (s.wheelTeeth).add (s.wheelActivity);
+    key.add (s.wheelUserTrimDb).add (s.wheelUserH2Scale).add (s.wheelUserH3Scale).add (s.luthierVoicingPreset).add (s.keyClickLevel);
+    key.add (s.clickScrub).add (s.leakageLevel).add (s.masterTuneHz).add (s.activeKeyCount).add (s.selectedWheel).add (s.statusMessage);
+    key.add (selectedWheel).add (selectedCompartment).add (lastVoicingPreset).add (runFrameCount);
+    return key.value();
+}
 
 void TonewheelGenerator3DView::initDefaultGeneratorTables()
 {
@@ -149,7 +149,7 @@ void TonewheelGenerator3DView::setState (const State& s)
 
     refreshDynamicReadouts (false);
     // A running generator turns on every record; a stopped one draws the same frame for the same record.
-    if (recordGate.moved (recordKey (*this)) || state.motorRunning)
+    if (recordGate.moved (recordKey()) || state.motorRunning)
         repaint();
 }
 

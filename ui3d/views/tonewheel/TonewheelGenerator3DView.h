@@ -8,6 +8,7 @@
 
 #include "engine/OrganConstants.h"
 #include "ui3d/core/PictureKey3D.h"
+#include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 #include "ui3d/core/TouchPinchGesture.h"
 #include "ui3d/core/Vec3.h"
@@ -49,17 +50,42 @@ public:
         juce::String statusMessage;
     };
 
-    using Vec3 = qrv::ui3d::Vec3;
+    TonewheelGenerator3DView();
+    ~TonewheelGenerator3DView() override;
 
-    // The orbit camera of one paint, handed to every push.
-    struct Camera3D
-    {
-        Vec3 target, eye;
-        float cosYaw = 1.0f, sinYaw = 0.0f, cosPitch = 1.0f, sinPitch = 0.0f;
-        float distance = 1.0f;
-        float focal = 1.0f;
-        juce::Point<float> centre;
-    };
+    void setState (const State& newState);
+    // The wheel selected now, read back by the deck after every setState.
+    int getSelectedWheel() const noexcept { return selectedWheel; }
+    void setTagsEnabled (bool on);
+    void resetCameraToDefaults();
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (int wheel)> onWheelSelected;
+    std::function<void (int wheel, float dB)> onWheelTrimChanged;
+    std::function<void (int wheel, float scale)> onWheelH2Changed;
+    std::function<void (int wheel, float scale)> onWheelH3Changed;
+    std::function<void (int index)> onVoicingConditionSelected;
+    std::function<void()> onLoadCalibrationRequested;
+    std::function<void()> onSaveCalibrationRequested;
+    std::function<void (float)> onKeyClickLevelChanged;
+    std::function<void (float)> onClickScrubChanged;
+    std::function<void (float)> onLeakageLevelChanged;
+    std::function<void (float hz)> onMasterTuneChanged;
+
+private:
+    friend struct TonewheelGenerator3DViewTestAccess;
+
+    using Vec3 = qrv::ui3d::Vec3;
 
     struct ProjPt
     {
@@ -98,36 +124,6 @@ public:
         }
     };
 
-    TonewheelGenerator3DView();
-    ~TonewheelGenerator3DView() override;
-
-    void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
-
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    std::function<void (int wheel)> onWheelSelected;
-    std::function<void (int wheel, float dB)> onWheelTrimChanged;
-    std::function<void (int wheel, float scale)> onWheelH2Changed;
-    std::function<void (int wheel, float scale)> onWheelH3Changed;
-    std::function<void (int index)> onVoicingConditionSelected;
-    std::function<void()> onLoadCalibrationRequested;
-    std::function<void()> onSaveCalibrationRequested;
-    std::function<void (float)> onKeyClickLevelChanged;
-    std::function<void (float)> onClickScrubChanged;
-    std::function<void (float)> onLeakageLevelChanged;
-    std::function<void (float hz)> onMasterTuneChanged;
-
     // Operations shared by the view's files.
     void initDefaultGeneratorTables();
     void buildStaticLabels();
@@ -154,43 +150,42 @@ public:
     void recenterActiveCamera();
     void setViewMode (int mode);
 
-    // Generator-view primitives.
-    Camera3D makeCamera (juce::Rectangle<float> viewport, float yaw, float pitch, Vec3 target, float distance, float focalFactor) const;
-    static ProjPt project (const Camera3D& cam, Vec3 p);
-    void pushBox3D (const Camera3D& cam, float minX, float minY, float minZ, float maxX, float maxY, float maxZ, juce::Colour top,
+    // Generator-view primitives, drawn through the emitter's camera of the frame.
+    ProjPt project (Vec3 p) const;
+    void pushBox3D (float minX, float minY, float minZ, float maxX, float maxY, float maxZ, juce::Colour top,
                     juce::Colour front, juce::Colour side, juce::Colour edge, float edgeWidth, float depthBias);
-    void pushCylinderX3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float radius, int segments, juce::Colour body,
+    void pushCylinderX3D (float x0, float x1, float centreY, float centreZ, float radius, int segments, juce::Colour body,
                           juce::Colour edge, float edgeWidth, bool caps, float angleOffset, float depthBias);
-    void pushGearDiskX3D (const Camera3D& cam, float centreX, float halfWidth, float centreY, float centreZ, float radius, int outlineCount,
+    void pushGearDiskX3D (float centreX, float halfWidth, float centreY, float centreZ, float radius, int outlineCount,
                           float phase, juce::Colour body, juce::Colour rim, float depthBias);
-    void pushCylinderZ3D (const Camera3D& cam, float centreX, float centreY, float z0, float z1, float radius, int segments, juce::Colour side,
+    void pushCylinderZ3D (float centreX, float centreY, float z0, float z1, float radius, int segments, juce::Colour side,
                           juce::Colour cap, juce::Colour edge, float edgeWidth, float depthBias);
-    void pushClippedPoly3D (const Camera3D& cam, const Vec3* points, std::uint8_t count, juce::Colour fill, juce::Colour edge, float edgeWidth,
+    void pushClippedPoly3D (const Vec3* points, std::uint8_t count, juce::Colour fill, juce::Colour edge, float edgeWidth,
                             float depthBias);
     void pushPolyPts (const ProjPt* points, std::uint8_t count, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias);
 
     // Chassis shapes and overlays.
-    void pushHelicalSpringX3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float coilRadius, float wireRadius,
+    void pushHelicalSpringX3D (float x0, float x1, float centreY, float centreZ, float coilRadius, float wireRadius,
                                float turns, float phase, juce::Colour colour);
-    void pushChassisWheelDiskX3D (const Camera3D& cam, int wheel, float x, float y, float z, float radius, float halfThickness, float angle,
+    void pushChassisWheelDiskX3D (int wheel, float x, float y, float z, float radius, float halfThickness, float angle,
                                   bool selected, bool hovered);
-    void pushWireRibbon3D (const Camera3D& cam, Vec3 a, Vec3 b, float width, juce::Colour colour, float depthBias);
-    void pushLcTransformerCan3D (const Camera3D& cam, float x, float baseY, float z, float halfWidth, float height, float halfDepth, float alpha,
+    void pushWireRibbon3D (Vec3 a, Vec3 b, float width, juce::Colour colour, float depthBias);
+    void pushLcTransformerCan3D (float x, float baseY, float z, float halfWidth, float height, float halfDepth, float alpha,
                                  bool highlighted);
-    void pushAxialEraCapacitor3D (const Camera3D& cam, float x0, float x1, float centreY, float centreZ, float radius, int look, float alpha,
+    void pushAxialEraCapacitor3D (float x0, float x1, float centreY, float centreZ, float radius, int look, float alpha,
                                   bool highlighted, Vec3 leadEndA, Vec3 leadEndB, bool leads);
-    void paintChassisOverlays (juce::Graphics& g, const Camera3D& cam, float x0, float pitch, float roofY, float frontZ);
+    void paintChassisOverlays (juce::Graphics& g, float x0, float pitch, float roofY, float frontZ);
 
     // Scenes and panels.
-    Camera3D makeChassisCamera() const;
-    Camera3D makeCutawayCamera() const;
+    void setupChassisCamera();
+    void setupCutawayCamera();
     void beginSceneFrame (juce::Rectangle<float> viewport);
     void paintChassis24Mode (juce::Graphics& g);
-    void emitChassisScene (const Camera3D& cam);
+    void emitChassisScene();
     void paintCompartmentCutawayMode (juce::Graphics& g);
-    void emitCutawayScene (const Camera3D& cam);
-    void pushVolumetricTonewheelX3D (const Camera3D& cam, int wheel, float x, float y, float z, float radius, float halfWidth, bool selected);
-    void paintCutawayPickupHud (juce::Graphics& g, const Camera3D& cam, int wheel, float x, float y, float tipZ, float rimZ);
+    void emitCutawayScene();
+    void pushVolumetricTonewheelX3D (int wheel, float x, float y, float z, float radius, float halfWidth, bool selected);
+    void paintCutawayPickupHud (juce::Graphics& g, int wheel, float x, float y, float tipZ, float rimZ);
     void paintPickupEmfScopeInset (juce::Graphics& g, juce::Rectangle<float> bounds);
     void paintCompartmentSlotSelector (juce::Graphics& g);
     int selectedCutawaySlot() const;
@@ -202,6 +197,8 @@ public:
     void paintLuthierCalibrationDock (juce::Graphics& g);
     void paintFooterBar (juce::Graphics& g);
     int capacitorLook (bool allowLookFour) const;
+    // The record as the view keeps it, and the selection it may have adopted from it.
+    std::uint64_t recordKey() const;
 
     // The generator's tables, shared with the engine where the engine has them.
     static constexpr const auto& kGearRatios = generator::kGearRatios;
@@ -212,7 +209,7 @@ public:
     State state;
     std::int32_t viewMode = 0;        // 0 CHASSIS, 1 CUTAWAY
     std::int32_t roofMode = 0;        // 0 CUTAWAY, 1 FULL, 2 X-RAY
-    std::int32_t selectedWheel = 45;  // read back by the deck after every setState
+    std::int32_t selectedWheel = 45;
     std::int32_t selectedCompartment = 17;
     std::int32_t lastAdoptedDeckWheel = 45;
     std::int32_t hoveredWheel = -1;
@@ -252,6 +249,7 @@ public:
     juce::Font headerButtonFont, headerArrowFont, headerSmallFont, footerFont, footerSmallFont, tagFont, stripFont, selectedTagFont, hudFont,
         hudSmallFont, scopeTitleFont, scopeSmallFont, scopeReadoutFont, slotFont, dockButtonFont, dockSmallFont, dockFont;
     SoftwareZBuffer3D zbuffer;
+    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::tonewheel) };
     std::array<WheelPick, kNumWheels> wheelPicks {};
     std::size_t wheelPickCount = 0;
     std::array<CompartmentPick, generator::kCompartments> compartmentPicks {};
@@ -275,7 +273,6 @@ public:
     juce::String compartmentCounterText, rpmText, footerStatusText, footerStatusCompactText, trimCardTitleText, pickupLegendText,
         scopeTitleText, scopeWheelText, scopeZoneText, scopeOutputText, scopeGapText, dockStatusText;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonewheelGenerator3DView)
 };
 } // namespace qrv::ui3d
