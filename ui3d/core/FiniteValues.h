@@ -17,6 +17,12 @@ inline float finiteOrZero (float value) noexcept
     return finiteOr (value, 0.0f);
 }
 
+// A value within lo..hi; one that is not finite reads as the fallback (brought within lo..hi too).
+inline float clampFinite (float value, float lo, float hi, float fallback) noexcept
+{
+    return std::clamp (finiteOr (value, fallback), lo, hi);
+}
+
 inline float clamp01 (float value) noexcept
 {
     return std::clamp (value, 0.0f, 1.0f);

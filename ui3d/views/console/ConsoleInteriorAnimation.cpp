@@ -1,5 +1,6 @@
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
 
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/console/ConsoleCamera.h"
 
@@ -13,13 +14,6 @@ constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr float kTwoPiF = juce::MathConstants<float>::twoPi;
 constexpr float kMaxHornSpeedHz = 40.0f;  // far above any real rotor; an infinite speed would spin NaN
 constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.08, kFirstFrameStep = 1.0 / 60.0;
-
-// A value that is not finite reads as the field's lower bound, so one bad reading cannot poison the
-// animation that integrates it.
-float clampFinite (float v, float lo, float hi) noexcept
-{
-    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : lo;
-}
 
 double wrapRadians (double v) noexcept
 {
@@ -56,7 +50,7 @@ void QvConsoleInterior3DView::setState (const State& newState)
 {
     state = newState;
     for (auto& a : state.wheelActivity)
-        a = clampFinite (a, 0.0f, 1.0f);
+        a = clampFinite (a, 0.0f, 1.0f, 0.0f);
     for (auto& phase : state.wheelRotationPhase)
         phase = wrapPeriod (phase, kTwoPiF);
     state.shaftPhase = wrapRadians (state.shaftPhase);
@@ -69,9 +63,9 @@ void QvConsoleInterior3DView::setState (const State& newState)
         state.scannerPhase = 0.0f;
     for (auto* unit : { &state.preampDrive, &state.swellPosition, &state.outputMeter, &state.percussionBusLevel,
                         &state.keyClickFlashLevel, &state.reverbMix, &state.motorStartContact })
-        *unit = clampFinite (*unit, 0.0f, 1.0f);
-    state.hornSpeedHz = clampFinite (state.hornSpeedHz, 0.0f, kMaxHornSpeedHz);
-    state.motorSpeed = clampFinite (state.motorSpeed, 0.0f, 1.35f);
+        *unit = clampFinite (*unit, 0.0f, 1.0f, 0.0f);
+    state.hornSpeedHz = clampFinite (state.hornSpeedHz, 0.0f, kMaxHornSpeedHz, 0.0f);
+    state.motorSpeed = clampFinite (state.motorSpeed, 0.0f, 1.35f, 0.0f);
 
     const double now = FrameClock3D::nowMs();
     const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, kMaxFrameStep, (now - lastTickMs) / 1000.0) : kFirstFrameStep;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
@@ -24,12 +25,6 @@ struct SideDefaults
 const SideDefaults kTopSide { { 0.08f, -0.06f, 0.1f }, 0.26f, 0.48f, 1.0f, 0.0f };
 const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi };
 
-
-// A non-finite incoming value keeps the stored one, so one bad record cannot stall the timer.
-float clampFinite (float incoming, float stored, float lo, float hi)
-{
-    return juce::jlimit (lo, hi, std::isfinite (incoming) ? incoming : stored);
-}
 
 std::uint64_t recordKey (const TubePreamp3DView::State& s)
 {
@@ -73,18 +68,18 @@ void TubePreamp3DView::initStaticStrings()
 void TubePreamp3DView::setState (const State& s)
 {
     State clamped = s;
-    clamped.preampDrive = clampFinite (s.preampDrive, state.preampDrive, 0.0f, 1.0f);
-    clamped.preampWarmth = clampFinite (s.preampWarmth, state.preampWarmth, 0.0f, 1.0f);
-    clamped.preampTone = clampFinite (s.preampTone, state.preampTone, 0.0f, 1.0f);
-    clamped.swellPosition = clampFinite (s.swellPosition, state.swellPosition, 0.0f, 1.0f);
-    clamped.masterGain = clampFinite (s.masterGain, state.masterGain, 0.0f, 1.0f);
-    clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, state.percussionBusLevel, 0.0f, 1.0f);
-    clamped.outputMeter = clampFinite (s.outputMeter, state.outputMeter, 0.0f, 1.0f);
+    clamped.preampDrive = clampFinite (s.preampDrive, 0.0f, 1.0f, state.preampDrive);
+    clamped.preampWarmth = clampFinite (s.preampWarmth, 0.0f, 1.0f, state.preampWarmth);
+    clamped.preampTone = clampFinite (s.preampTone, 0.0f, 1.0f, state.preampTone);
+    clamped.swellPosition = clampFinite (s.swellPosition, 0.0f, 1.0f, state.swellPosition);
+    clamped.masterGain = clampFinite (s.masterGain, 0.0f, 1.0f, state.masterGain);
+    clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, 0.0f, 1.0f, state.percussionBusLevel);
+    clamped.outputMeter = clampFinite (s.outputMeter, 0.0f, 1.0f, state.outputMeter);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
     clamped.capacitorEra = juce::jlimit (0, 3, (int) s.capacitorEra);
-    clamped.swellMin = clampFinite (s.swellMin, state.swellMin, 0.0f, 0.3f);
-    clamped.percVolume = clampFinite (s.percVolume, state.percVolume, 0.2f, 1.6f);
-    clamped.percCutoff = clampFinite (s.percCutoff, state.percCutoff, 0.35f, 2.0f);
+    clamped.swellMin = clampFinite (s.swellMin, 0.0f, 0.3f, state.swellMin);
+    clamped.percVolume = clampFinite (s.percVolume, 0.2f, 1.6f, state.percVolume);
+    clamped.percCutoff = clampFinite (s.percCutoff, 0.35f, 2.0f, state.percCutoff);
 
     // The percussion keyer flashes on a rise of the bus level or of the output meter.
     const auto bus = clamped.percussionBusLevel;

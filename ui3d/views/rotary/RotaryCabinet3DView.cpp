@@ -12,12 +12,6 @@ namespace
 {
 constexpr float kMaxRotorSpeedHz = 100.0f;
 
-// Non-finite floats read as 0 before the clamp; a speed is never negative nor absurdly fast.
-float finiteClamp (float v, float lo, float hi)
-{
-    return juce::jlimit (lo, hi, finiteOrZero (v));
-}
-
 int nearest (double v)
 {
     return (int) std::lround (v);
@@ -54,14 +48,14 @@ void RotaryCabinet3DView::setState (const State& s)
     c.rotaryRoomType = juce::jlimit (0, 3, (int) s.rotaryRoomType);
     c.rotaryPlacement = juce::jlimit (0, 2, (int) s.rotaryPlacement);
     c.micModel = juce::jlimit (0, 2, (int) s.micModel);
-    c.rotaryRoomAmount = finiteClamp (s.rotaryRoomAmount, 0.0f, 1.0f);
-    c.hornSpeedHz = finiteClamp (s.hornSpeedHz, 0.0f, kMaxRotorSpeedHz);
-    c.drumSpeedHz = finiteClamp (s.drumSpeedHz, 0.0f, kMaxRotorSpeedHz);
-    c.rotaryDrive = finiteClamp (s.rotaryDrive, 0.0f, 1.0f);
-    c.rotarySpread = finiteClamp (s.rotarySpread, 0.0f, 1.0f);
-    c.micDistance = finiteClamp (s.micDistance, 0.0f, 1.0f);
-    c.kestroDirectDiBlend = finiteClamp (s.kestroDirectDiBlend, 0.0f, 1.0f);
-    c.outputMeter = finiteClamp (s.outputMeter, 0.0f, 2.0f);
+    c.rotaryRoomAmount = clampFinite (s.rotaryRoomAmount, 0.0f, 1.0f, 0.0f);
+    c.hornSpeedHz = clampFinite (s.hornSpeedHz, 0.0f, kMaxRotorSpeedHz, 0.0f);
+    c.drumSpeedHz = clampFinite (s.drumSpeedHz, 0.0f, kMaxRotorSpeedHz, 0.0f);
+    c.rotaryDrive = clampFinite (s.rotaryDrive, 0.0f, 1.0f, 0.0f);
+    c.rotarySpread = clampFinite (s.rotarySpread, 0.0f, 1.0f, 0.0f);
+    c.micDistance = clampFinite (s.micDistance, 0.0f, 1.0f, 0.0f);
+    c.kestroDirectDiBlend = clampFinite (s.kestroDirectDiBlend, 0.0f, 1.0f, 0.0f);
+    c.outputMeter = clampFinite (s.outputMeter, 0.0f, 2.0f, 0.0f);
     // An angle that is not finite keeps the last finite one, so the rotors never vanish.
     c.hornAngle = std::isfinite (s.hornAngle) ? s.hornAngle : state.hornAngle;
     c.drumAngle = std::isfinite (s.drumAngle) ? s.drumAngle : state.drumAngle;

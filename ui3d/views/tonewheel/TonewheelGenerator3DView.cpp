@@ -9,15 +9,6 @@
 
 namespace qrv::ui3d
 {
-namespace
-{
-float clampFinite (float value, float lo, float hi, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, lo, hi) : fallback;
-}
-
-} // namespace
-
 TonewheelGenerator3DView::TonewheelGenerator3DView()
 {
     scopePath.preallocateSpace (8192);
