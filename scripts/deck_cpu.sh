@@ -28,7 +28,7 @@ done
 
 # A screen of its own, as large as the largest window measured.
 if [ "${QRV_OWN_SCREEN:-}" != 1 ]; then
-    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1920x1080x24" env QRV_OWN_SCREEN=1 bash "$0" "$@"
+    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1920x1080x24 -noreset" env QRV_OWN_SCREEN=1 bash "$0" "$@"
 fi
 
 work="$(mktemp -d)"

@@ -34,8 +34,10 @@ configure() {
         || { cat "$build.configure.log"; exit 1; }
 }
 
+# -noreset: by default the server resets when its last client leaves, and a test that connects during the
+# reset loses its connection (it dies of SIGPIPE or cannot open the display); ctest starts one client per test.
 with_display() {
-    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; fi
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "$@"; fi
 }
 
 case "${1:-}" in

@@ -15,7 +15,7 @@ done
 
 # A screen of its own, apart from any other window of a parallel test.
 if [ "${QRV_OWN_SCREEN:-}" != 1 ]; then
-    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24" env QRV_OWN_SCREEN=1 bash "$0" "$@"
+    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" env QRV_OWN_SCREEN=1 bash "$0" "$@"
 fi
 
 work="$(mktemp -d)"

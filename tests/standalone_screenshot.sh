@@ -16,7 +16,7 @@ done
 # A screen of known size and depth, apart from any other window of a parallel test. The random first
 # display number keeps simultaneous runs on one machine from taking the same one.
 if [ "${QRV_OWN_SCREEN:-}" != 1 ]; then
-    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24" env QRV_OWN_SCREEN=1 bash "$0" "$@"
+    exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" env QRV_OWN_SCREEN=1 bash "$0" "$@"
 fi
 
 shot="$(mktemp --suffix=.png)"
