@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "ui3d/views/preamp/PreampTables.h"
+
 // The controls and connections on the chassis top: the R67 and R40 pots whose pointers follow
 // their values, the lettered and G terminal strips with their leads, and the C30 swell doghouse
 // whose rotor vanes and crank turn with the swell.
@@ -79,7 +81,8 @@ void TubePreamp3DView::buildPot (const PotLook& look, float t, bool withCanUnder
 
 void TubePreamp3DView::buildPercCutoffPot()
 {
-    buildPot (kR67, (state.percCutoff - 0.35f) / 1.65f, false, r67Anchor);
+    const auto& cutoff = PreampTables::kPercCutoff;
+    buildPot (kR67, (state.percCutoff - cutoff.minValue) / (cutoff.maxValue - cutoff.minValue), false, r67Anchor);
 }
 
 void TubePreamp3DView::buildToneControlPotR40()
@@ -149,7 +152,7 @@ void TubePreamp3DView::buildSwellDoghouse()
 
     pushVCyl ({ 0.305f, 0.512f, -0.058f }, 0.036f, 0.006f, 10, C (0xFFB8C2CC), C (0xFF191C20), C (0x50000000), 0.55f, true, 0.0f);
     pushVCyl ({ 0.305f, 0.514f, -0.058f }, 0.017f, 0.007f, 8, C (0xFFE6DFCF), C (0xFFD8B254), kNone, 0.62f, true, 0.0f);
-    const auto b = -1.6f + 3.2f * juce::jlimit (0.0f, 1.0f, state.swellMin / 0.3f);
+    const auto b = -1.6f + 3.2f * juce::jlimit (0.0f, 1.0f, state.swellMin / PreampTables::kSwellMin.maxValue);
     pushLine ({ 0.305f - 0.012f * std::sin (b), 0.522f, -0.058f - 0.012f * std::cos (b) },
               { 0.305f + 0.012f * std::sin (b), 0.522f, -0.058f + 0.012f * std::cos (b) }, C (0xFF2B1C08), 1.4f, false, -0.002f);
     pushVCyl ({ 0.229f, 0.512f, -0.058f }, 0.032f, 0.01f, 10, C (0xFFC8D2DC), C (0xFFE4ECF4), C (0xFF4E5660), 0.68f, true, 0.0f);

@@ -164,11 +164,16 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
             commonEnding();
             break;
         case dragR67:
-            state.percCutoff = juce::jlimit (0.35f, 2.0f, dragStartCutoff + 1.65f * (0.65f * dx - dy) / (125.0f * s));
+        {
+            // A drag of 125 scaled pixels sweeps the whole range.
+            const auto& cutoff = PreampTables::kPercCutoff;
+            const float span = cutoff.maxValue - cutoff.minValue;
+            state.percCutoff = juce::jlimit (cutoff.minValue, cutoff.maxValue, dragStartCutoff + span * (0.65f * dx - dy) / (125.0f * s));
             if (onPercCutoffChanged)
                 onPercCutoffChanged (state.percCutoff);
             commonEnding();
             break;
+        }
         case dragR40:
             state.preampTone = juce::jlimit (0.0f, 1.0f, dragStartTone + (0.65f * dx - dy) / (125.0f * s));
             if (onPreampToneChanged)

@@ -3,9 +3,20 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/ParameterTable.h"
+
 // The TP-91 view's constant tables: bars, toggles, labels and the eight tubes.
 namespace qrv::ui3d::PreampTables
 {
+// The parameters the view sets, with their ranges and defaults.
+inline constexpr const ParameterSet::Entry& kDrive = ParameterSet::kEntry<ParameterSet::indexOf ("drive")>;
+inline constexpr const ParameterSet::Entry& kWarmth = ParameterSet::kEntry<ParameterSet::indexOf ("warmth")>;
+inline constexpr const ParameterSet::Entry& kTone = ParameterSet::kEntry<ParameterSet::indexOf ("preampTone")>;
+inline constexpr const ParameterSet::Entry& kSwell = ParameterSet::kEntry<ParameterSet::indexOf ("masterGain")>;
+inline constexpr const ParameterSet::Entry& kSwellMin = ParameterSet::kEntry<ParameterSet::indexOf ("swellMin")>;
+inline constexpr const ParameterSet::Entry& kPercVolume = ParameterSet::kEntry<ParameterSet::indexOf ("percNormVol")>;
+inline constexpr const ParameterSet::Entry& kPercCutoff = ParameterSet::kEntry<ParameterSet::indexOf ("percCutoff")>;
+
 // The six HUD bars: readout format kind, range, default value, colours, wheel step.
 struct BarSpec
 {
@@ -15,13 +26,18 @@ struct BarSpec
     std::uint32_t fill, rim;
     float wheelStep;
 };
+constexpr BarSpec bar (const char* prefix, bool percent, const ParameterSet::Entry& parameter, std::uint32_t fill,
+                       std::uint32_t rim, float wheelStep)
+{
+    return { prefix, percent, parameter.minValue, parameter.maxValue, parameter.defaultValue, fill, rim, wheelStep };
+}
 inline constexpr std::array<BarSpec, 6> kBars {{
-    { "DRIVE ", true, 0.0f, 1.0f, 0.15f, 0xFFD86B1E, 0xFFFFBE5C, 0.01f },
-    { "WARMTH ", true, 0.0f, 1.0f, 0.7f, 0xFFC88A3A, 0xFFFFD890, 0.01f },
-    { "TONE R40 ", true, 0.0f, 1.0f, 0.85f, 0xFFB8922E, 0xFFFFE28A, 0.01f },
-    { "SWELL ", true, 0.0f, 1.0f, 0.82f, 0xFF2A7AA8, 0xFF7AD0FF, 0.01f },
-    { "PERC VOL x", false, 0.2f, 1.6f, 1.0f, 0xFF4A6AD8, 0xFF9AB4FF, 0.014f },
-    { "CUTOFF x", false, 0.35f, 2.0f, 1.0f, 0xFF7A5AD0, 0xFFC0A8FF, 0.0165f },
+    bar ("DRIVE ", true, kDrive, 0xFFD86B1E, 0xFFFFBE5C, 0.01f),
+    bar ("WARMTH ", true, kWarmth, 0xFFC88A3A, 0xFFFFD890, 0.01f),
+    bar ("TONE R40 ", true, kTone, 0xFFB8922E, 0xFFFFE28A, 0.01f),
+    bar ("SWELL ", true, kSwell, 0xFF2A7AA8, 0xFF7AD0FF, 0.01f),
+    bar ("PERC VOL x", false, kPercVolume, 0xFF4A6AD8, 0xFF9AB4FF, 0.014f),
+    bar ("CUTOFF x", false, kPercCutoff, 0xFF7A5AD0, 0xFFC0A8FF, 0.0165f),
 }};
 
 struct ToggleSpec
@@ -75,7 +91,7 @@ inline constexpr std::array<TubeSpec, 8> kTubes {{
 // The keyer flash's strength, shared by the percussion tubes and transformers.
 inline float percussionFlashIntensity (float percFlash, float percVolume, bool soft)
 {
-    const auto v = percFlash * (0.45f + 0.55f * percVolume / 1.6f) * (soft ? 0.62f : 1.0f) * 1.25f;
+    const auto v = percFlash * (0.45f + 0.55f * percVolume / kPercVolume.maxValue) * (soft ? 0.62f : 1.0f) * 1.25f;
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 

@@ -77,9 +77,10 @@ void TubePreamp3DView::setState (const State& s)
     clamped.outputMeter = clampFinite (s.outputMeter, 0.0f, 1.0f, state.outputMeter);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
     clamped.capacitorEra = juce::jlimit (0, 3, (int) s.capacitorEra);
-    clamped.swellMin = clampFinite (s.swellMin, 0.0f, 0.3f, state.swellMin);
-    clamped.percVolume = clampFinite (s.percVolume, 0.2f, 1.6f, state.percVolume);
-    clamped.percCutoff = clampFinite (s.percCutoff, 0.35f, 2.0f, state.percCutoff);
+    using PreampTables::kSwellMin, PreampTables::kPercVolume, PreampTables::kPercCutoff;
+    clamped.swellMin = clampFinite (s.swellMin, kSwellMin.minValue, kSwellMin.maxValue, state.swellMin);
+    clamped.percVolume = clampFinite (s.percVolume, kPercVolume.minValue, kPercVolume.maxValue, state.percVolume);
+    clamped.percCutoff = clampFinite (s.percCutoff, kPercCutoff.minValue, kPercCutoff.maxValue, state.percCutoff);
 
     // The percussion keyer flashes on a rise of the bus level or of the output meter.
     const auto bus = clamped.percussionBusLevel;

@@ -220,7 +220,9 @@ private:
     TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
     float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartTargetX = 0.0f, dragStartTargetY = 0.0f;
-    float dragStartSwell = 0.82f, dragStartCutoff = 1.0f, dragStartTone = 0.85f;
+    float dragStartSwell = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;
+    float dragStartCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;
+    float dragStartTone = ParameterSet::kDefault<ParameterSet::indexOf ("preampTone")>;
 
     juce::Font hudFont, tagFont;
     std::array<juce::String, 2> viewButtonLabels;

@@ -141,11 +141,11 @@ private:
     void buildBraidedRcaJacksAndLeads3D (float endY) const;
 
     // Copies of the deck's state; mix, decay and enable are also edited by the footer.
-    bool reverbEnabled = true;
-    float reverbMix = 0.49f;
-    float reverbDecay = 0.30f;
+    bool reverbEnabled = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbEnabled")>;
+    float reverbMix = ParameterSet::kDefault<ParameterSet::indexOf ("reverbMix")>;
+    float reverbDecay = ParameterSet::kDefault<ParameterSet::indexOf ("reverbDecay")>;
     float outputMeter = 0.0f;
-    bool reverbStationaryAux = false;
+    bool reverbStationaryAux = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbStationaryAux")>;
 
     // Wave simulation.
     double lastFrameMs = 0.0;

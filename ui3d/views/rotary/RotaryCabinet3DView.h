@@ -165,7 +165,8 @@ private:
 
     TouchPinchGesture pinchGesture;
     juce::Point<float> dragStart;
-    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f, spreadAtDragStart = 0.8f, distanceAtDragStart = 0.25f;
+    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f, distanceAtDragStart = 0.25f;
+    float spreadAtDragStart = ParameterSet::kDefault<ParameterSet::indexOf ("rotarySpread")>;
 
     juce::Font pillFont, barFont, badgeFont;
     CabinetOverlayWidgets widgets { kRotaryWidgetStyle };

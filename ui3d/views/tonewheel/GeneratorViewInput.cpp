@@ -493,16 +493,18 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
     {
         case 1:
         {
-            const float k = 1.0f / std::max (0.42f * viewportRect.getWidth(), 140.0f);
+            const float width = viewportRect.getWidth();
             if (viewMode == 1)
             {
-                cutawayYaw = (float) std::remainder ((double) yawAtPress + 1.65 * k * d.x, GeneratorAnimation::kTwoPi);
-                cutawayPitch = OrbitInput3D::pitched (generator::kCutawayOrbitLimits, pitchAtPress + 1.15f * k * d.y);
+                const auto speeds = OrbitInput3D::speedsAtWidth (generator::kCutawayDragSpeeds, width);
+                cutawayYaw = OrbitInput3D::draggedYawInDouble (generator::kCutawayDragSpeeds, width, yawAtPress, d.x);
+                cutawayPitch = OrbitInput3D::draggedPitch (generator::kCutawayOrbitLimits, speeds, pitchAtPress, d.y);
             }
             else
             {
-                chassisYaw = std::clamp (yawAtPress + 1.45f * k * d.x, -2.85f, 2.85f);
-                chassisPitch = OrbitInput3D::pitched (generator::kChassisOrbitLimits, pitchAtPress + 1.15f * k * d.y);
+                const auto speeds = OrbitInput3D::speedsAtWidth (generator::kChassisDragSpeeds, width);
+                chassisYaw = OrbitInput3D::draggedYawClamped (generator::kChassisOrbitLimits, speeds, yawAtPress, d.x);
+                chassisPitch = OrbitInput3D::draggedPitch (generator::kChassisOrbitLimits, speeds, pitchAtPress, d.y);
             }
             repaint();
             break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/OrganConstants.h"
+#include "engine/ParameterTable.h"
 #include "engine/WheelTables.h"
 #include "ui3d/core/OrbitInput3D.h"
 
@@ -51,14 +52,21 @@ constexpr int wheelAtTerminal (int terminal) noexcept
 
 constexpr float kChassisDefaultYaw = -0.28f, kChassisDefaultPitch = 0.52f;
 constexpr float kCutawayDefaultYaw = 0.88f, kCutawayDefaultPitch = 0.26f;
-constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f };
+constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f, 2.85f };
 constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
+// The chassis turns in float within its yaw limit; the cutaway turns right round, its yaw wrapped in double.
+constexpr OrbitWidthSpeeds3D kChassisDragSpeeds { 0.42f, 140.0f, 1.45f, 1.15f };
+constexpr OrbitWidthSpeeds3D kCutawayDragSpeeds { 0.42f, 140.0f, 1.65, 1.15f };
 
 constexpr float kTrimMinDb = -12.0f, kTrimMaxDb = 6.0f;
 constexpr float kBarScaleTop = 2.5f;  // a harmonic scale at the top of the bar graph
-constexpr float kTuneMinHz = 430.0f, kTuneMaxHz = 450.0f, kTuneReferenceHz = 440.0f;
+inline constexpr const ParameterSet::Entry& kMasterTune = ParameterSet::kEntry<ParameterSet::indexOf ("masterTune")>;
+constexpr float kTuneMinHz = kMasterTune.minValue, kTuneMaxHz = kMasterTune.maxValue;
+constexpr float kTuneReferenceHz = 440.0f;  // the pitch the default wheel frequencies are tuned to
 // Dock sliders CLICK, SCRUB, LEAK at their factory settings.
-inline constexpr std::array<float, 3> kDefaultLevels { 0.26f, 0.5f, 0.45f };
+inline constexpr std::array<float, 3> kDefaultLevels { ParameterSet::kDefault<ParameterSet::indexOf ("keyClick")>,
+                                                       ParameterSet::kDefault<ParameterSet::indexOf ("clickScrub")>,
+                                                       ParameterSet::kDefault<ParameterSet::indexOf ("leakage")> };
 
 inline constexpr std::array<const char*, kNumNoteClasses> kNoteNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 inline constexpr std::array<const char*, 4> kPresetNames { "'58 MYLAR", "'55 WAX", "ROAD-WORN", "LAB FLAT" };

@@ -44,7 +44,7 @@ public:
         float keyClickLevel = 0.0f;
         float clickScrub = 0.0f;
         float leakageLevel = 0.0f;
-        float masterTuneHz = 440.0f;
+        float masterTuneHz = generator::kMasterTune.defaultValue;
         std::int32_t activeKeyCount = 0;
         std::int32_t selectedWheel = 45;
         juce::String statusMessage;

@@ -1,0 +1,65 @@
+#include "ui3d/core/OrbitInput3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace qrv::ui3d;
+
+constexpr OrbitLimits3D kLimits { -0.4f, 1.2f, 0.7f, 1.8f, 2.85f };
+// A drag across 0.42 of the width, never fewer than 140 pixels, turns yaw by 1.45 (or 1.65) and pitch by 1.15.
+constexpr OrbitWidthSpeeds3D kHeld { 0.42f, 140.0f, 1.45f, 1.15f };
+constexpr OrbitWidthSpeeds3D kWrapped { 0.42f, 140.0f, 1.65, 1.15f };
+
+struct WidthDragCase
+{
+    const char* what;
+    float width, yawAtStart, dx, dy;
+    float heldYaw, pitch;  // pitch starts at 0.2
+};
+
+// Widths of 1000 and 100 pixels: the first turns per 420 pixels, the second at the 140-pixel floor.
+TEST (OrbitInput3D, WidthRelativeDragTurnsByTheShareOfTheWidthAndHoldsItsYaw)
+{
+    const WidthDragCase cases[] = {
+        { "wide view", 1000.0f, 0.0f, 42.0f, 21.0f, 0.145f, 0.2f + 0.0575f },
+        { "narrow view turns at the floor", 100.0f, 0.0f, 14.0f, 7.0f, 0.145f, 0.2f + 0.0575f },
+        { "zero width turns at the floor", 0.0f, 0.5f, -14.0f, -7.0f, 0.5f - 0.145f, 0.2f - 0.0575f },
+        { "long drag right stops at the yaw limit", 1000.0f, 0.0f, 1.0e4f, 0.0f, 2.85f, 0.2f },
+        { "long drag left stops at the other", 1000.0f, 2.0f, -1.0e4f, 0.0f, -2.85f, 0.2f },
+        { "pitch stops at its limits", 1000.0f, 0.0f, 0.0f, -1.0e4f, 0.0f, -0.4f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto speeds = OrbitInput3D::speedsAtWidth (kHeld, c.width);
+        EXPECT_NEAR (OrbitInput3D::draggedYawClamped (kLimits, speeds, c.yawAtStart, c.dx), c.heldYaw, 1.0e-5f);
+        EXPECT_NEAR (OrbitInput3D::draggedPitch (kLimits, speeds, 0.2f, c.dy), c.pitch, 1.0e-5f);
+    }
+}
+
+// The double-wrapped yaw turns right round: a drag of whole turns comes back to where it started, and
+// any drag, however long, ends inside -pi..pi.
+TEST (OrbitInput3D, YawWrappedInDoubleTurnsRightRound)
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    const float turnPixels = (float) (420.0 * twoPi / 1.65);
+    struct Case { float yawAtStart, dx; double expected; };
+    const Case cases[] = {
+        { 0.3f, 0.0f, 0.3 },
+        { 0.3f, 42.0f, 0.3 + 0.165 },
+        { 0.3f, turnPixels, 0.3 },
+        { 0.3f, -3.0f * turnPixels, 0.3 },
+        { 3.0f, 42.0f, 3.165 - twoPi },
+        { -3.0f, -42.0f, -3.165 + twoPi },
+    };
+    for (const auto& c : cases)
+    {
+        const float yaw = OrbitInput3D::draggedYawInDouble (kWrapped, 1000.0f, c.yawAtStart, c.dx);
+        EXPECT_NEAR (yaw, c.expected, 2.0e-4) << c.yawAtStart << " dragged by " << c.dx;
+        EXPECT_LE (std::abs (yaw), juce::MathConstants<float>::pi);
+    }
+}
+} // namespace
