@@ -154,17 +154,25 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
     if (getWidth() < 13 || getHeight() < 13)
         return;
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (juce::Colour (0xff100b08));
-    g.fillRoundedRectangle (bounds, 7.0f);
-    g.setColour (juce::Colour (0xff1b140f).withAlpha (0.72f));
-    g.fillRoundedRectangle (bounds.withHeight (0.42f * bounds.getHeight()), 7.0f);
-    g.setColour (juce::Colour (0xff0a0705).withAlpha (0.55f));
-    g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - 0.42f * bounds.getHeight()), 7.0f);
+    const auto drawsScene = viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f;
+    {
+        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
+        // are laid only around it: the same pixels at a fraction of the fill.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (drawsScene)
+            g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, getLocalBounds()));
+        g.setColour (juce::Colour (0xff100b08));
+        g.fillRoundedRectangle (bounds, 7.0f);
+        g.setColour (juce::Colour (0xff1b140f).withAlpha (0.72f));
+        g.fillRoundedRectangle (bounds.withHeight (0.42f * bounds.getHeight()), 7.0f);
+        g.setColour (juce::Colour (0xff0a0705).withAlpha (0.55f));
+        g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - 0.42f * bounds.getHeight()), 7.0f);
+    }
     g.setColour (juce::Colour (0xffc8963e).withAlpha (0.88f));
     g.drawRoundedRectangle (bounds.getX() + 0.75f, bounds.getY() + 0.75f, std::max (bounds.getWidth() - 1.5f, 0.0f),
                             std::max (bounds.getHeight() - 1.5f, 0.0f), 7.0f, 1.35f);
 
-    if (viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f)
+    if (drawsScene)
     {
         setupFrame();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
