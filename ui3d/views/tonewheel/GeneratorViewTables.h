@@ -54,6 +54,9 @@ constexpr float kCutawayDefaultYaw = 0.88f, kCutawayDefaultPitch = 0.26f;
 constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f };
 constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
 
+// Corner radii of the opaque panels the view paints its backgrounds around.
+constexpr float kDockCorner = 4.0f, kBarGraphCorner = 3.0f, kFooterCorner = 3.5f;
+
 constexpr float kTrimMinDb = -12.0f, kTrimMaxDb = 6.0f;
 constexpr float kBarScaleTop = 2.5f;  // a harmonic scale at the top of the bar graph
 constexpr float kTuneMinHz = 430.0f, kTuneMaxHz = 450.0f, kTuneReferenceHz = 440.0f;
