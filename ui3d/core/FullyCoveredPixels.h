@@ -23,4 +23,13 @@ inline juce::Rectangle<int> fullyCoveredPixels (juce::Rectangle<float> area, flo
         return {};
     return { (int) left, (int) top, (int) (right - left), (int) (bottom - top) };
 }
+
+// The colour that a fill of the given colour leaves on a pixel of an opaque colour that it covers to the
+// full: the framework's own blend of the premultiplied fill over it, in pixels with or without alpha.
+inline juce::Colour colourAfterFill (juce::Colour below, juce::Colour fill) noexcept
+{
+    auto pixel = below.getPixelARGB();
+    pixel.blend (fill.getPixelARGB());
+    return juce::Colour (pixel);
+}
 } // namespace qrv::ui3d

@@ -6,6 +6,7 @@
 
 namespace
 {
+using qrv::ui3d::colourAfterFill;
 using qrv::ui3d::fullyCoveredPixels;
 
 struct FillCase
@@ -15,10 +16,10 @@ struct FillCase
     float cornerSize;
 };
 
-// The area's fill over the given background, with the framework's own rounded rectangle.
-juce::Image filledOver (juce::Colour background, const FillCase& c, juce::Colour fill)
+// The area's fill over an opaque background, with the framework's own rounded rectangle.
+juce::Image filledOver (juce::Image::PixelFormat format, juce::Colour background, const FillCase& c, juce::Colour fill)
 {
-    juce::Image image (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
+    juce::Image image (format, 64, 48, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (background);
     g.setColour (fill);
@@ -30,9 +31,10 @@ juce::Image filledOver (juce::Colour background, const FillCase& c, juce::Colour
 }
 } // namespace
 
-// Every pixel said to be fully covered takes the fill's colour over two different backgrounds, so a layer
-// below may leave it out.
-TEST (FullyCoveredPixels, EveryPixelGivenTakesTheOpaqueFillOverAnyBackground)
+// Every pixel said to be fully covered ends as colourAfterFill says, over any background, in pixels with
+// and without alpha: an opaque fill's own colour, so a layer below may leave it out, and a translucent
+// fill's one blend, so it may be laid at once.
+TEST (FullyCoveredPixels, EveryPixelGivenEndsAsTheFillLeavesItOverAnyBackground)
 {
     const FillCase cases[] = {
         { "whole-pixel square", { 4.0f, 5.0f, 30.0f, 20.0f }, 0.0f },
@@ -41,21 +43,25 @@ TEST (FullyCoveredPixels, EveryPixelGivenTakesTheOpaqueFillOverAnyBackground)
         { "large corner", { 5.5f, 6.25f, 50.0f, 36.0f }, 12.5f },
         { "thin strip", { 1.2f, 40.1f, 60.0f, 4.2f }, 1.0f },
     };
-    const juce::Colour fill (0xff3a2b1c);
+    const juce::Colour fills[] = { juce::Colour (0xff3a2b1c), juce::Colour (0xff1b140f).withAlpha (0.72f), juce::Colour (0x30ffb84d) };
+    const juce::Colour backgrounds[] = { juce::Colour (0xff000000), juce::Colour (0xffffffff), juce::Colour (0xff100b08) };
+    EXPECT_EQ (colourAfterFill (backgrounds[2], fills[0]), fills[0]);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const auto covered = fullyCoveredPixels (c.area, c.cornerSize);
         ASSERT_FALSE (covered.isEmpty());
         ASSERT_TRUE (c.area.getSmallestIntegerContainer().contains (covered));
-        const auto overDark = filledOver (juce::Colour (0xff000000), c, fill);
-        const auto overLight = filledOver (juce::Colour (0xffffffff), c, fill);
-        for (int y = covered.getY(); y < covered.getBottom(); ++y)
-            for (int x = covered.getX(); x < covered.getRight(); ++x)
-            {
-                ASSERT_EQ (overDark.getPixelAt (x, y), fill) << x << ", " << y;
-                ASSERT_EQ (overLight.getPixelAt (x, y), fill) << x << ", " << y;
-            }
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto fill : fills)
+                for (const auto background : backgrounds)
+                {
+                    const auto image = filledOver (format, background, c, fill);
+                    const auto expected = colourAfterFill (background, fill);
+                    for (int y = covered.getY(); y < covered.getBottom(); ++y)
+                        for (int x = covered.getX(); x < covered.getRight(); ++x)
+                            ASSERT_EQ (image.getPixelAt (x, y), expected) << x << ", " << y << " fill " << fill.toString();
+                }
     }
 }
 
