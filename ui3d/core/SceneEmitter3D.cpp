@@ -129,6 +129,27 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
 
 namespace
 {
+// A line's projected ends drawn at its pixel width: as given, or a world width at the ends' depths.
+void drawScreenLine (SoftwareZBuffer3D& zbuffer, const EmitterStyle3D& s, float focal, const SoftwareZBuffer3D::ScreenVert& s0,
+                     const SoftwareZBuffer3D::ScreenVert& s1, float width, bool perspectiveWidth, juce::Colour colour, float depthBias)
+{
+    float w = width;
+    if (perspectiveWidth)
+    {
+        if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+        {
+            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (focal / s0.depth + focal / s1.depth) * 0.5f)
+                             : s.lineWidthMin;
+        }
+        else
+        {
+            const float meanDepth = 0.5f * (s0.depth + s1.depth);
+            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
+        }
+    }
+    zbuffer.drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
+}
+
 juce::Colour heldToColour (const std::array<float, 3>& rgb, float alpha)
 {
     return juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, rgb[0]), juce::jlimit (0.0f, 1.0f, rgb[1]), juce::jlimit (0.0f, 1.0f, rgb[2]),
@@ -198,22 +219,7 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
         growHitBox (moduleIndex, { s0.x, s0.y });
         growHitBox (moduleIndex, { s1.x, s1.y });
     }
-    float w = width;
-    if (perspectiveWidth)
-    {
-        const float focal = camera.focal;
-        if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
-        {
-            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (focal / s0.depth + focal / s1.depth) * 0.5f)
-                             : s.lineWidthMin;
-        }
-        else
-        {
-            const float meanDepth = 0.5f * (s0.depth + s1.depth);
-            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
-        }
-    }
-    zbuffer->drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
+    drawScreenLine (*zbuffer, s, camera.focal, s0, s1, width, perspectiveWidth, colour, depthBias);
 }
 
 void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juce::Colour fill, juce::Colour edge, float edgeWidth,
@@ -299,11 +305,39 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
     {
         shaded = shadeSurface (fill, normal, specular);
     }
-    pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
+    const auto& s = *style;
+    // A quad wholly in front of the near plane (most are) takes its corners to the screen once for its
+    // face and its four outlines, the same points each of those pushes would project for itself.
+    SoftwareZBuffer3D::ScreenVert corners[4];
+    bool inFront = observer == nullptr && s.maxPolygonPoints >= 4;
+    for (int i = 0; i < 4 && inFront; ++i)
+    {
+        const Vec3 c = camera.toCamera (rolled (quad[i]));
+        const auto p = camera.projectCamera (c);
+        corners[i] = { p.x, p.y, c.z };
+        inFront = c.z >= s.nearPlane;
+    }
+    if (! inFront)
+    {
+        pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
+        if (edge.getAlpha() == 0)
+            return;
+        for (int i = 0; i < 4; ++i)
+            pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + s.outlineBias);
+        return;
+    }
+    const int drawnCorners = std::min (4, std::min (s.maxProjectedPoints, NearPlaneClipper3D::kMaxProjectedPoints));
+    if (! (s.skipsTransparentFill && shaded.getAlpha() == 0) && drawnCorners >= 3)
+        zbuffer->drawConvexPoly (corners, drawnCorners, shaded, depthBias);
     if (edge.getAlpha() == 0)
         return;
     for (int i = 0; i < 4; ++i)
-        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + style->outlineBias);
+    {
+        const auto& s0 = corners[i];
+        const auto& s1 = corners[(i + 1) % 4];
+        if (std::min (s0.depth, s1.depth) > s.lineDropDepth)
+            drawScreenLine (*zbuffer, s, camera.focal, s0, s1, edgeWidth, true, edge, depthBias + s.outlineBias);
+    }
 }
 
 void SceneEmitter3D::pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,

@@ -121,8 +121,16 @@ void QvConsoleInterior3DView::paint (juce::Graphics& g)
     const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
-    g.fillAll (kBackground);
-    if (viewportRect.getWidth() > 16.0f && viewportRect.getHeight() > 16.0f)
+    const auto drawsScene = viewportRect.getWidth() > 16.0f && viewportRect.getHeight() > 16.0f;
+    {
+        // The presented 3D frame replaces every pixel it covers with an opaque one: the background
+        // is laid only around it.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (drawsScene)
+            g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, getLocalBounds()));
+        g.fillAll (kBackground);
+    }
+    if (drawsScene)
     {
         paintScene3D (g);
         renderActiveTags (g);

@@ -1,16 +1,19 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 
 #include <cmath>
+#include <utility>
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FramePacer3D.h"
+#include "ui3d/core/FullyCoveredPixels.h"
 
 namespace qrv::ui3d
 {
 namespace
 {
 constexpr float kMaxRotorSpeedHz = 100.0f;
+constexpr float kPanelCorner = 7.0f;  // the cabinet panel's rounded corners
 
 int nearest (double v)
 {
@@ -154,17 +157,42 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
     if (getWidth() < 13 || getHeight() < 13)
         return;
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (juce::Colour (0xff100b08));
-    g.fillRoundedRectangle (bounds, 7.0f);
-    g.setColour (juce::Colour (0xff1b140f).withAlpha (0.72f));
-    g.fillRoundedRectangle (bounds.withHeight (0.42f * bounds.getHeight()), 7.0f);
-    g.setColour (juce::Colour (0xff0a0705).withAlpha (0.55f));
-    g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - 0.42f * bounds.getHeight()), 7.0f);
+    const auto drawsScene = viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f;
+    {
+        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
+        // are laid only around it: the same pixels at a fraction of the fill.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (drawsScene)
+            g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, getLocalBounds()));
+        const juce::Colour base (0xff100b08);
+        const auto topShade = juce::Colour (0xff1b140f).withAlpha (0.72f);
+        const auto bottomShade = juce::Colour (0xff0a0705).withAlpha (0.55f);
+        const auto topArea = bounds.withHeight (0.42f * bounds.getHeight());
+        const auto bottomArea = bounds.withTop (bounds.getBottom() - 0.42f * bounds.getHeight());
+        // Where a shade covers the base fully, the two fills leave one colour: it is laid there at once.
+        // Only in an unscaled paint, where those whole pixels stay whole.
+        if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        {
+            for (const auto& [area, shade] : { std::pair (topArea, topShade), std::pair (bottomArea, bottomShade) })
+            {
+                const auto flat = fullyCoveredPixels (area, kPanelCorner);
+                g.setColour (colourAfterFill (base, shade));
+                g.fillRect (flat);
+                g.excludeClipRegion (flat);
+            }
+        }
+        g.setColour (base);
+        g.fillRoundedRectangle (bounds, kPanelCorner);
+        g.setColour (topShade);
+        g.fillRoundedRectangle (topArea, kPanelCorner);
+        g.setColour (bottomShade);
+        g.fillRoundedRectangle (bottomArea, kPanelCorner);
+    }
     g.setColour (juce::Colour (0xffc8963e).withAlpha (0.88f));
     g.drawRoundedRectangle (bounds.getX() + 0.75f, bounds.getY() + 0.75f, std::max (bounds.getWidth() - 1.5f, 0.0f),
-                            std::max (bounds.getHeight() - 1.5f, 0.0f), 7.0f, 1.35f);
+                            std::max (bounds.getHeight() - 1.5f, 0.0f), kPanelCorner, 1.35f);
 
-    if (viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f)
+    if (drawsScene)
     {
         setupFrame();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));

@@ -1,5 +1,7 @@
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
 
+#include "ui3d/core/FullyCoveredPixels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,10 +103,17 @@ void TonewheelGenerator3DView::paintHeaderBar (juce::Graphics& g)
 
 void TonewheelGenerator3DView::paintLuthierCalibrationDock (juce::Graphics& g)
 {
-    g.setColour (Colour (0xff110d09));
-    g.fillRoundedRectangle (dockRect, 4.0f);
+    const bool drawsBarGraph = barGraphRect.getWidth() > 24.0f && barGraphRect.getHeight() > 14.0f;
+    {
+        // The bar graph's opaque panel replaces what lies inside it.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (drawsBarGraph)
+            g.excludeClipRegion (fullyCoveredPixels (barGraphRect, generator::kBarGraphCorner));
+        g.setColour (Colour (0xff110d09));
+        g.fillRoundedRectangle (dockRect, generator::kDockCorner);
+    }
     g.setColour (Colour (0xff6e4f2b));
-    g.drawRoundedRectangle (dockRect, 4.0f, 1.0f);
+    g.drawRoundedRectangle (dockRect, generator::kDockCorner, 1.0f);
 
     const bool shortLabels = presetButtonRects[0].getWidth() < 86.0f || compactLayout;
     const Colour noAccent { 0x00000000 };
@@ -117,12 +126,12 @@ void TonewheelGenerator3DView::paintLuthierCalibrationDock (juce::Graphics& g)
     paintDockButton (g, loadButtonRect, "LOAD", dockButtonFont, false, noAccent);
     paintDockButton (g, saveButtonRect, "SAVE", dockButtonFont, false, noAccent);
 
-    if (barGraphRect.getWidth() > 24.0f && barGraphRect.getHeight() > 14.0f)
+    if (drawsBarGraph)
     {
         const float X = barGraphRect.getX(), T = barGraphRect.getY(), W = barGraphRect.getWidth(), H = barGraphRect.getHeight();
         const float c = W / (float) kNumWheels;
         g.setColour (Colour (0xff0a0c0f));
-        g.fillRoundedRectangle (barGraphRect, 3.0f);
+        g.fillRoundedRectangle (barGraphRect, generator::kBarGraphCorner);
 
         g.setFont (dockSmallFont);
         auto paintBands = [&] (const auto& bands, const auto& titles, std::uint32_t separator, std::uint32_t titleColour, float inset, float minWidth)
@@ -211,7 +220,7 @@ void TonewheelGenerator3DView::paintLuthierCalibrationDock (juce::Graphics& g)
             marker (state.wheelUserH3Scale[wi], x + gap + 0.48f * b, 0xff5ceeff);
         }
         g.setColour (Colour (0xff594126));
-        g.drawRoundedRectangle (barGraphRect, 3.0f, 0.9f);
+        g.drawRoundedRectangle (barGraphRect, generator::kBarGraphCorner, 0.9f);
     }
 
     if (hasArea (dockStatusRect))
@@ -272,9 +281,9 @@ void TonewheelGenerator3DView::paintFooterBar (juce::Graphics& g)
     if (! hasArea (footerRect))
         return;
     g.setColour (Colour (0xff120d09));
-    g.fillRoundedRectangle (footerRect, 3.5f);
+    g.fillRoundedRectangle (footerRect, generator::kFooterCorner);
     g.setColour (Colour (0xff4d3720));
-    g.drawRoundedRectangle (footerRect, 3.5f, 0.8f);
+    g.drawRoundedRectangle (footerRect, generator::kFooterCorner, 0.8f);
     Rect text { footerRect.getX() + 6.0f, footerRect.getY() + 1.0f, std::max (footerRect.getWidth() - 12.0f, 0.0f),
                 std::max (footerRect.getHeight() - 2.0f, 0.0f) };
 

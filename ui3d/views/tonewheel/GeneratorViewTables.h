@@ -58,6 +58,9 @@ constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
 constexpr OrbitWidthSpeeds3D kChassisDragSpeeds { 0.42f, 140.0f, 1.45f, 1.15f };
 constexpr OrbitWidthSpeeds3D kCutawayDragSpeeds { 0.42f, 140.0f, 1.65, 1.15f };
 
+// Corner radii of the opaque panels the view paints its backgrounds around.
+constexpr float kDockCorner = 4.0f, kBarGraphCorner = 3.0f, kFooterCorner = 3.5f;
+
 constexpr float kTrimMinDb = -12.0f, kTrimMaxDb = 6.0f;
 constexpr float kBarScaleTop = 2.5f;  // a harmonic scale at the top of the bar graph
 inline constexpr const ParameterSet::Entry& kMasterTune = ParameterSet::kEntry<ParameterSet::indexOf ("masterTune")>;

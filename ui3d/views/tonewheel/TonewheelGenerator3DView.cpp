@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui3d/core/FramePacer3D.h"
+#include "ui3d/core/FullyCoveredPixels.h"
 
 namespace qrv::ui3d
 {
@@ -188,6 +189,10 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
         // are laid only around it: the same pixels at a fraction of the fill.
         juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (opaqueFrameArea());
+        // The dock's and the footer's opaque panels replace what lies inside them too.
+        if (drawsDock())
+            g.excludeClipRegion (fullyCoveredPixels (dockRect, generator::kDockCorner));
+        g.excludeClipRegion (fullyCoveredPixels (footerRect, generator::kFooterCorner));
         g.fillAll (juce::Colour (0xff0e0a07));
         const float topBand = 0.42f * h;
         g.setColour (juce::Colour (0xff19130e));
@@ -226,9 +231,14 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
                                 std::max (viewportRect.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
     }
 
-    if (dockVisible && dockRect.getWidth() > 0.0f && dockRect.getHeight() > 0.0f)
+    if (drawsDock())
         paintLuthierCalibrationDock (g);
     paintFooterBar (g);
+}
+
+bool TonewheelGenerator3DView::drawsDock() const noexcept
+{
+    return dockVisible && dockRect.getWidth() > 0.0f && dockRect.getHeight() > 0.0f;
 }
 
 bool TonewheelGenerator3DView::drawsScene() const noexcept

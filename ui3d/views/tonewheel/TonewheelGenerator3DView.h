@@ -192,6 +192,7 @@ private:
     // Whether the paint draws the 3D scene, and the view pixels its frame surely covers with opaque
     // ones (the backgrounds are laid only outside them).
     bool drawsScene() const noexcept;
+    bool drawsDock() const noexcept;
     juce::Rectangle<int> opaqueFrameArea() const;
     void paintHeaderBar (juce::Graphics& g);
     void paintLuthierCalibrationDock (juce::Graphics& g);
