@@ -2,7 +2,7 @@
 
 #include "ui3d/core/AngleWrap3D.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +15,17 @@ struct OrbitLimits3D
 {
     float minPitch = -1.0f, maxPitch = 1.0f;  // never straight down or up: the camera basis would lose its right vector
     float minZoom = 1.0f, maxZoom = 1.0f;
-    float maxYaw = juce::MathConstants<float>::pi;  // either way from 0; read only by draggedYawClamped
+    // Read only by the draggedYawClamped forms.
+    float minYaw = -juce::MathConstants<float>::pi, maxYaw = juce::MathConstants<float>::pi;
 };
 
 // How far one pixel of an orbit drag turns one view's camera, and one wheel step zooms it.
 struct OrbitSpeeds3D
 {
-    float yawPerPixel = 0.0f, pitchPerPixel = 0.0f;  // radians per pixel dragged
-    float zoomPerWheelStep = 0.0f;                   // added to the zoom for each wheel step
+    float yawPerPixel = 0.0f, pitchPerPixel = 0.0f;  // radians per pixel dragged; a negative yaw turns against the drag
+    // Added to the zoom for each wheel step (wheeled), or its share of the zoom (wheeledInProportion).
+    float zoomPerWheelStep = 0.0f;
+    float minZoomStep = 0.0f;  // a smaller wheel step is a stray event and leaves the zoom (wheelZooms)
 };
 
 // Drag speeds that follow the view's width rather than its pixels: one pixel turns by the speed over
@@ -37,7 +40,30 @@ struct OrbitWidthSpeeds3D
     float pitchPerWidth = 0.0f;
 };
 
-// The orbit, wheel and pinch steps every view's input shares, at each view's limits and speeds.
+// Drag speeds over the viewport's own size: a drag of dx pixels moves by the speed times dx over the width,
+// dy over the height, neither counted below minSpan; and the zoom factor of one wheel notch either way.
+struct OrbitSpanSpeeds3D
+{
+    float minSpan = 1.0f;                             // pixels
+    float yawPerWidth = 0.0f, pitchPerHeight = 0.0f;  // radians; a negative yaw turns against the drag
+    float panXPerWidth = 0.0f, panYPerHeight = 0.0f;  // model units; a negative one moves against the drag
+    float wheelZoomIn = 1.0f, wheelZoomOut = 1.0f;    // the zoom's factor for a notch up or down
+};
+
+// How far the hand may pan one view's camera target, in model units across and up.
+struct PanLimits3D
+{
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+};
+
+// A pan that slows as the camera zooms in, so the target keeps under the mouse: perPixel model units per
+// pixel over the zoom, never counted below minZoom.
+struct PanSpeedsAtZoom3D
+{
+    float perPixel = 0.0f, minZoom = 1.0f;
+};
+
+// The orbit, pan, wheel and pinch steps every view's input shares, at each view's limits and speeds.
 namespace OrbitInput3D
 {
 inline float pitched (const OrbitLimits3D& limits, float pitch) noexcept
@@ -68,11 +94,16 @@ inline float draggedYawTurnByTurn (const OrbitSpeeds3D& speeds, float yawAtStart
     return wrapToPi (yawAtStart + speeds.yawPerPixel * dx);
 }
 
-// The yaw a drag of dx pixels gives from yawAtStart, held within +-maxYaw: a model that is never to be
+inline float yawed (const OrbitLimits3D& limits, float yaw) noexcept
+{
+    return std::clamp (yaw, limits.minYaw, limits.maxYaw);
+}
+
+// The yaw a drag of dx pixels gives from yawAtStart, held within the yaw limits: a model that is never to be
 // seen from behind.
 inline float draggedYawClamped (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float yawAtStart, float dx) noexcept
 {
-    return std::clamp (yawAtStart + speeds.yawPerPixel * dx, -limits.maxYaw, limits.maxYaw);
+    return yawed (limits, yawAtStart + speeds.yawPerPixel * dx);
 }
 
 // One pixel's share of a width-relative speed at this view width.
@@ -97,15 +128,92 @@ inline float draggedYawInDouble (const OrbitWidthSpeeds3D& speeds, float width, 
                                    juce::MathConstants<double>::twoPi);
 }
 
+// The held yaw and the pitch of a drag at width-relative speeds, the speed scaling the pixels before their
+// share of the width: this can differ from the per-pixel forms in the last bit, so a view keeps the one its
+// pictures were made with.
+inline float draggedYawClampedAtWidth (const OrbitLimits3D& limits, const OrbitWidthSpeeds3D& speeds, float width,
+                                       float yawAtStart, float dx) noexcept
+{
+    return yawed (limits, yawAtStart + (float) speeds.yawPerWidth * dx * perPixelAtWidth (speeds, width));
+}
+
+inline float draggedPitchAtWidth (const OrbitLimits3D& limits, const OrbitWidthSpeeds3D& speeds, float width,
+                                  float pitchAtStart, float dy) noexcept
+{
+    return pitched (limits, pitchAtStart + speeds.pitchPerWidth * dy * perPixelAtWidth (speeds, width));
+}
+
 inline float draggedPitch (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float pitchAtStart, float dy) noexcept
 {
     return pitched (limits, pitchAtStart + speeds.pitchPerPixel * dy);
+}
+
+// The yaw and the pitch of a drag at speeds over the viewport's size, the yaw brought into -pi..pi.
+inline float draggedYawOverSpan (const OrbitSpanSpeeds3D& speeds, float width, float yawAtStart, float dx) noexcept
+{
+    return wrapToPi (yawAtStart + speeds.yawPerWidth * dx / std::max (width, speeds.minSpan));
+}
+
+inline float draggedPitchOverSpan (const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds, float height,
+                                   float pitchAtStart, float dy) noexcept
+{
+    return pitched (limits, pitchAtStart + speeds.pitchPerHeight * dy / std::max (height, speeds.minSpan));
+}
+
+// The target a pan gives from targetAtStart, moved by step and held within the limits.
+inline juce::Point<float> panned (const PanLimits3D& limits, juce::Point<float> targetAtStart, juce::Point<float> step) noexcept
+{
+    return { juce::jlimit (limits.minX, limits.maxX, targetAtStart.x + step.x),
+             juce::jlimit (limits.minY, limits.maxY, targetAtStart.y + step.y) };
+}
+
+// The pan step of a drag of d pixels at speeds over the viewport's size.
+inline juce::Point<float> panStepOverSpan (const OrbitSpanSpeeds3D& speeds, juce::Point<float> size, juce::Point<float> d) noexcept
+{
+    return { speeds.panXPerWidth * d.x / std::max (size.x, speeds.minSpan),
+             speeds.panYPerHeight * d.y / std::max (size.y, speeds.minSpan) };
+}
+
+// The pan step of a drag of d pixels that slows as the camera zooms in.
+inline juce::Point<float> panStepAtZoom (const PanSpeedsAtZoom3D& speeds, float zoom, juce::Point<float> d) noexcept
+{
+    const float perPixel = speeds.perPixel / std::max (zoom, speeds.minZoom);
+    return { perPixel * d.x, perPixel * d.y };
+}
+
+// The pan step of a drag of d pixels over the share of the width the zoomed model spans, the target moving
+// against the drag across and with it up.
+inline juce::Point<float> panStepAtZoomedWidth (const OrbitWidthSpeeds3D& speeds, float width, float zoom, juce::Point<float> d) noexcept
+{
+    const float perPixel = 1.0f / std::max (speeds.widthShare * width * zoom, speeds.minWidth);
+    return { -d.x * perPixel, d.y * perPixel };
+}
+
+// Whether a wheel turn of deltaY steps moves the zoom at all.
+inline bool wheelZooms (const OrbitSpeeds3D& speeds, float deltaY) noexcept
+{
+    const float step = speeds.zoomPerWheelStep * deltaY;
+    return std::isfinite (step) && std::abs (step) >= speeds.minZoomStep;
 }
 
 // The zoom after a wheel turn of deltaY steps, added to it.
 inline float wheeled (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
 {
     return zoomed (limits, zoom + speeds.zoomPerWheelStep * deltaY);
+}
+
+// The zoom after a wheel turn of deltaY steps, each a share of it.
+inline float wheeledInProportion (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
+{
+    return zoomed (limits, zoom * (1.0f + speeds.zoomPerWheelStep * deltaY));
+}
+
+// The zoom after a wheel turn, by one notch's factor whatever its size; a turn of no direction (zero, or
+// not a number) scales it by 1.
+inline float wheeledByNotch (const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds, float zoom, float deltaY) noexcept
+{
+    const float factor = deltaY > 0.0f ? speeds.wheelZoomIn : deltaY < 0.0f ? speeds.wheelZoomOut : 1.0f;
+    return zoomed (limits, zoom * factor);
 }
 
 // The zoom after a pinch or trackpad magnification; a scale that is not a finite positive number would

@@ -8,7 +8,7 @@ namespace
 {
 using namespace qrv::ui3d;
 
-constexpr OrbitLimits3D kLimits { -0.4f, 1.2f, 0.7f, 1.8f, 2.85f };
+constexpr OrbitLimits3D kLimits { -0.4f, 1.2f, 0.7f, 1.8f, -2.85f, 2.85f };
 // A drag across 0.42 of the width, never fewer than 140 pixels, turns yaw by 1.45 (or 1.65) and pitch by 1.15.
 constexpr OrbitWidthSpeeds3D kHeld { 0.42f, 140.0f, 1.45f, 1.15f };
 constexpr OrbitWidthSpeeds3D kWrapped { 0.42f, 140.0f, 1.65, 1.15f };

@@ -17,7 +17,12 @@ constexpr float kMinYaw = -1.18f, kMaxYaw = 1.18f;
 constexpr float kMinPitch = -0.18f, kMaxPitch = 1.08f;
 constexpr float kMinZoom = 0.62f, kMaxZoom = 2.65f;
 constexpr float kMaxPanX = 1.85f, kMaxPanY = 0.95f;
-constexpr OrbitLimits3D kLimits { kMinPitch, kMaxPitch, kMinZoom, kMaxZoom };
+constexpr OrbitLimits3D kLimits { kMinPitch, kMaxPitch, kMinZoom, kMaxZoom, kMinYaw, kMaxYaw };
+constexpr PanLimits3D kPanLimits { -kMaxPanX, kMaxPanX, -kMaxPanY, kMaxPanY };
+// An orbit across 0.42 of the width (never fewer than 160 pixels) turns by 1.32 and pitches by 1.12; a pan
+// across 0.28 of the zoomed width (never fewer than 140) moves the target by one unit.
+constexpr OrbitWidthSpeeds3D kOrbitSpeeds { 0.42f, 160.0f, 1.32f, 1.12f };
+constexpr OrbitWidthSpeeds3D kPanSpeeds { 0.28f, 140.0f };
 
 constexpr float kEasingRate = 12.0f;       // per second
 constexpr float kMinEasingStep = 0.05f;    // of the remaining way, per tick

@@ -77,16 +77,15 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
     using namespace ConsoleCamera;
     if (dragPans)
     {
-        const float s = 1.0f / std::max (0.28f * viewportRect.getWidth() * cameraZoom, 140.0f);
-        cameraTargetGoal = { juce::jlimit (-kMaxPanX, kMaxPanX, dragStartTarget.x - delta.x * s),
-                             juce::jlimit (-kMaxPanY, kMaxPanY, dragStartTarget.y + delta.y * s) };
+        cameraTargetGoal = OrbitInput3D::panned (kPanLimits, dragStartTarget,
+                                                 OrbitInput3D::panStepAtZoomedWidth (kPanSpeeds, viewportRect.getWidth(), cameraZoom, delta));
         cameraTarget = cameraTargetGoal;
     }
     else
     {
-        const float s = 1.0f / std::max (0.42f * viewportRect.getWidth(), 160.0f);
-        cameraYawGoal = juce::jlimit (kMinYaw, kMaxYaw, dragStartYaw + 1.32f * delta.x * s);
-        cameraPitchGoal = OrbitInput3D::pitched (kLimits, dragStartPitch + 1.12f * delta.y * s);
+        const float width = viewportRect.getWidth();
+        cameraYawGoal = OrbitInput3D::draggedYawClampedAtWidth (kLimits, kOrbitSpeeds, width, dragStartYaw, delta.x);
+        cameraPitchGoal = OrbitInput3D::draggedPitchAtWidth (kLimits, kOrbitSpeeds, width, dragStartPitch, delta.y);
         cameraYaw = cameraYawGoal;
         cameraPitch = cameraPitchGoal;
     }

@@ -41,7 +41,13 @@ constexpr float kPresets[4][5] = {
 };
 
 constexpr float kTestVelocity = 0.84f;
-constexpr OrbitLimits3D kOrbitLimits { -0.38f, 0.68f, 0.68f, 2.25f };
+constexpr OrbitLimits3D kOrbitLimits { -0.38f, 0.68f, 0.68f, 2.25f, -1.35f, 0.85f };
+// A larger yaw moves the eye to its right and turns the scene left: a drag to the right lowers it, so the
+// scene turns with the mouse. Each wheel step zooms by its share of the zoom.
+constexpr OrbitSpeeds3D kOrbitSpeeds { -0.0065f, 0.0055f, 0.28f };
+// Low x (the key fronts) lies to the screen's right from every orbit yaw: the scene follows the mouse.
+constexpr PanLimits3D kPanLimits { -1.4f, 0.65f, -0.75f, 0.65f };
+constexpr PanSpeedsAtZoom3D kPanSpeeds { 0.0026f, 0.5f };
 constexpr float kHitTolerance = 2.5f;
 
 bool inside (const juce::Rectangle<float>& r, juce::Point<float> p)
@@ -174,10 +180,8 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         {
             const auto d = p - dragStartPos;
             activeCameraPreset = -1;
-            // A larger yaw moves the eye to its right and turns the scene left: a drag to the right lowers it,
-            // so the scene turns with the mouse.
-            cameraYawGoal = std::clamp (dragStartYaw - 0.0065f * d.x, -1.35f, 0.85f);
-            cameraPitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 0.0055f * d.y);
+            cameraYawGoal = OrbitInput3D::draggedYawClamped (kOrbitLimits, kOrbitSpeeds, dragStartYaw, d.x);
+            cameraPitchGoal = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, dragStartPitch, d.y);
             restartTimer();
             repaint();
             break;
@@ -185,12 +189,11 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
 
         case pan:
         {
-            const auto d = p - dragStartPos;
             activeCameraPreset = -1;
-            const auto f = 0.0026f / std::max (cameraZoomGoal, 0.5f);
-            // Low x (the key fronts) lies to the screen's right from every orbit yaw: the scene follows the mouse.
-            cameraTargetGoal.x = std::clamp (dragStartTarget.x + f * d.x, -1.4f, 0.65f);
-            cameraTargetGoal.y = std::clamp (dragStartTarget.y + f * d.y, -0.75f, 0.65f);
+            const auto target = OrbitInput3D::panned (kPanLimits, dragStartTarget,
+                                                      OrbitInput3D::panStepAtZoom (kPanSpeeds, cameraZoomGoal, p - dragStartPos));
+            cameraTargetGoal.x = target.x;
+            cameraTargetGoal.y = target.y;
             restartTimer();
             repaint();
             break;
@@ -236,7 +239,7 @@ void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
     if (! inside (viewportRect, e.position) || ! std::isfinite (wheel.deltaY))
         return;
     activeCameraPreset = -1;
-    cameraZoomGoal = OrbitInput3D::zoomed (kOrbitLimits, cameraZoomGoal * (1.0f + 0.28f * wheel.deltaY));
+    cameraZoomGoal = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, cameraZoomGoal, wheel.deltaY);
     restartTimer();
     repaint();
 }

@@ -12,6 +12,8 @@ namespace qrv::ui3d
 namespace
 {
 constexpr OrbitLimits3D kOrbitLimits { -0.95f, 1.38f, 0.55f, 3.2f };
+constexpr OrbitSpanSpeeds3D kDragSpeeds { 120.0f, -3.4f, 1.9f, -3.0f, 1.8f, 1.09f, 0.917f };
+constexpr PanLimits3D kPanLimits { -2.0f, 3.0f, -1.0f, 1.0f };
 
 bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
 {
@@ -139,20 +141,23 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
         tubePressed = false;
 
     const auto dx = p.x - dragStartPos.x, dy = p.y - dragStartPos.y;
-    const auto vw = std::max (viewportRect.getWidth(), 120.0f), vh = std::max (viewportRect.getHeight(), 120.0f);
     const auto s = uiScale;
     switch (dragMode)
     {
         case dragOrbit:
-            yaw = yawGoal = wrapToPi (dragStartYaw - 3.4f * dx / vw);
-            pitch = pitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 1.9f * dy / vh);
+            yaw = yawGoal = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), dragStartYaw, dx);
+            pitch = pitchGoal = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), dragStartPitch, dy);
             repaint();
             break;
         case dragPan:
-            cameraTarget.x = cameraTargetGoal.x = juce::jlimit (-2.0f, 3.0f, dragStartTargetX - 3.0f * dx / vw);
-            cameraTarget.y = cameraTargetGoal.y = juce::jlimit (-1.0f, 1.0f, dragStartTargetY + 1.8f * dy / vh);
+        {
+            const auto target = OrbitInput3D::panned (kPanLimits, { dragStartTargetX, dragStartTargetY },
+                                                      OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, { dx, dy }));
+            cameraTarget.x = cameraTargetGoal.x = target.x;
+            cameraTarget.y = cameraTargetGoal.y = target.y;
             repaint();
             break;
+        }
         case dragBar:
             if (activeBar >= 0 && barRects[(size_t) activeBar].getWidth() > 4.0f)
                 setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
@@ -231,8 +236,7 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
     }
     if (! hits (viewportRect, e.position))
         return;
-    const auto f = sign > 0.0f ? 1.09f : sign < 0.0f ? 0.917f : 1.0f;
-    zoom = zoomGoal = OrbitInput3D::zoomed (kOrbitLimits, zoom * f);
+    zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
     repaint();
 }
 

@@ -11,6 +11,8 @@ namespace qrv::ui3d
 namespace
 {
 constexpr OrbitLimits3D kOrbitLimits { -0.28f, 1.18f, 0.62f, 2.65f };
+constexpr OrbitSpanSpeeds3D kDragSpeeds { 120.0f, -2.85f, 1.85f, -2.4f, 1.6f, 1.09f, 0.917f };
+constexpr PanLimits3D kPanLimits { -1.8f, 1.8f, -0.9f, 0.9f };
 
 // Half-open hit test: left and top inside, right and bottom outside.
 bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
@@ -107,23 +109,23 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     if (pinch.touchDrag (e, *this))
         return;
 
-    const auto dx = e.position.x - dragStartPos.x;
-    const auto dy = e.position.y - dragStartPos.y;
-    const auto vw = std::max (viewportRect.getWidth(), 120.0f);
-    const auto vh = std::max (viewportRect.getHeight(), 120.0f);
-
+    const auto d = e.position - dragStartPos;
     switch (dragMode)
     {
         case DragMode::orbit:
-            yaw = yawGoal = wrapToPi (dragStartYaw - 2.85f * dx / vw);
-            pitch = pitchGoal = OrbitInput3D::pitched (kOrbitLimits, dragStartPitch + 1.85f * dy / vh);
+            yaw = yawGoal = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), dragStartYaw, d.x);
+            pitch = pitchGoal = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), dragStartPitch, d.y);
             repaint();
             break;
         case DragMode::pan:
-            target.x = targetGoal.x = juce::jlimit (-1.8f, 1.8f, dragStartPanX - 2.4f * dx / vw);
-            target.y = targetGoal.y = juce::jlimit (-0.9f, 0.9f, dragStartPanY + 1.6f * dy / vh);
+        {
+            const auto moved = OrbitInput3D::panned (kPanLimits, { dragStartPanX, dragStartPanY },
+                                                     OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, d));
+            target.x = targetGoal.x = moved.x;
+            target.y = targetGoal.y = moved.y;
             repaint();
             break;
+        }
         case DragMode::mixSlider:
             applyMixAt (e.position.x);
             break;
@@ -148,8 +150,7 @@ void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! hits (viewportRect, e.position))
         return;
-    const auto factor = wheel.deltaY > 0.0f ? 1.09f : wheel.deltaY < 0.0f ? 0.917f : 1.0f;
-    zoom = zoomGoal = OrbitInput3D::zoomed (kOrbitLimits, zoom * factor);
+    zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
     repaint();
 }
 

@@ -612,13 +612,12 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    const float step = 0.45f * wheel.deltaY;
-    if (! std::isfinite (step) || std::abs (step) < 0.0001f)
+    if (! OrbitInput3D::wheelZooms (generator::kWheelSpeeds, wheel.deltaY))
         return;
     if (viewMode == 1)
-        cutawayZoom = OrbitInput3D::zoomed (generator::kCutawayOrbitLimits, cutawayZoom + step);
+        cutawayZoom = OrbitInput3D::wheeled (generator::kCutawayOrbitLimits, generator::kWheelSpeeds, cutawayZoom, wheel.deltaY);
     else
-        chassisZoom = OrbitInput3D::zoomed (generator::kChassisOrbitLimits, chassisZoom + step);
+        chassisZoom = OrbitInput3D::wheeled (generator::kChassisOrbitLimits, generator::kWheelSpeeds, chassisZoom, wheel.deltaY);
     repaint();
 }
 

@@ -52,11 +52,13 @@ constexpr int wheelAtTerminal (int terminal) noexcept
 
 constexpr float kChassisDefaultYaw = -0.28f, kChassisDefaultPitch = 0.52f;
 constexpr float kCutawayDefaultYaw = 0.88f, kCutawayDefaultPitch = 0.26f;
-constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f, 2.85f };
+constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f, -2.85f, 2.85f };
 constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
 // The chassis turns in float within its yaw limit; the cutaway turns right round, its yaw wrapped in double.
 constexpr OrbitWidthSpeeds3D kChassisDragSpeeds { 0.42f, 140.0f, 1.45f, 1.15f };
 constexpr OrbitWidthSpeeds3D kCutawayDragSpeeds { 0.42f, 140.0f, 1.65, 1.15f };
+// Both cameras zoom alike; the drags follow the width above, so only the wheel reads these.
+constexpr OrbitSpeeds3D kWheelSpeeds { 0.0f, 0.0f, 0.45f, 0.0001f };
 
 // Corner radii of the opaque panels the view paints its backgrounds around.
 constexpr float kDockCorner = 4.0f, kBarGraphCorner = 3.0f, kFooterCorner = 3.5f;
