@@ -5,6 +5,7 @@
 
 #include "engine/VoicingPresets.h"
 #include "processor/PluginProcessor.h"
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 
@@ -36,14 +37,6 @@ constexpr float kTurningRotorHz = 0.01f;
 constexpr float kMeterGain = 2.65f;
 constexpr float kMeterRise = 0.48f;
 constexpr float kMeterFallKeep = 0.88f;
-
-double wrapRadians (double angle)
-{
-    double r = std::fmod (angle, kTwoPi);
-    if (r < 0.0)
-        r += kTwoPi;
-    return r < kTwoPi ? r : 0.0;
-}
 
 // A phase change in turns brought into +-0.5 turn: the shorter way round.
 double shorterTurn (double delta)
@@ -92,7 +85,7 @@ void OpenLid3DDeckComponent::tick (bool recordAlways)
     const double m = DeckTelemetry::finiteOrZero (processor.motor.motorSpeed.load (std::memory_order_relaxed));
     const double shaftStep = kTwoPi * ((double) cachedTuneHz / kReferenceTuneHz * kShaftTurnsPerSecondAt440) * m * kDrawnSpeedShare * dt;
     if (std::isfinite (shaftStep))
-        shaftPhase = wrapRadians (shaftPhase + shaftStep);
+        shaftPhase = wrapToTwoPi (shaftPhase + shaftStep);
 
     constexpr auto twoPiF = (float) kTwoPi;
     for (size_t i = 0; i < (size_t) kNumWheels; ++i)
@@ -102,7 +95,7 @@ void OpenLid3DDeckComponent::tick (bool recordAlways)
         if (! std::isfinite (step))
             continue;
         // Narrowing can round a phase just below 2 pi up to it.
-        const auto phase = (float) wrapRadians ((double) wheelRotationPhase[i] + step);
+        const auto phase = (float) wrapToTwoPi ((double) wheelRotationPhase[i] + step);
         wheelRotationPhase[i] = phase < twoPiF ? phase : 0.0f;
     }
 

@@ -1,5 +1,6 @@
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
 
+#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/views/console/ConsoleCamera.h"
@@ -10,20 +11,9 @@ namespace qrv::ui3d
 {
 namespace
 {
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr float kTwoPiF = juce::MathConstants<float>::twoPi;
 constexpr float kMaxHornSpeedHz = 40.0f;  // far above any real rotor; an infinite speed would spin NaN
 constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.08, kFirstFrameStep = 1.0 / 60.0;
-
-double wrapRadians (double v) noexcept
-{
-    if (! std::isfinite (v))
-        return 0.0;
-    auto r = std::fmod (v, kTwoPi);
-    if (r < 0.0)
-        r += kTwoPi;
-    return r < kTwoPi ? r : 0.0;
-}
 
 float wrapPeriod (float v, float period) noexcept
 {
@@ -53,7 +43,7 @@ void QvConsoleInterior3DView::setState (const State& newState)
         a = clampFinite (a, 0.0f, 1.0f, 0.0f);
     for (auto& phase : state.wheelRotationPhase)
         phase = wrapPeriod (phase, kTwoPiF);
-    state.shaftPhase = wrapRadians (state.shaftPhase);
+    state.shaftPhase = wrapToTwoPi (state.shaftPhase);
     state.activeKeyCount = std::max (0, state.activeKeyCount);
     state.capacitorEra = juce::jlimit (0, 3, state.capacitorEra);
     state.voicingPresetIndex = juce::jlimit (0, 4, state.voicingPresetIndex);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/controls/ConsoleFonts.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 
@@ -18,11 +19,6 @@ constexpr float kMaxStepSeconds = 0.05f;
 constexpr float kSettledCameraDistance = 0.0006f;
 constexpr float kSettledActivity = 0.003f;
 constexpr float kRetriggerPeakRise = 0.2f;
-
-float finiteOr (float value, float fallback)
-{
-    return std::isfinite (value) ? value : fallback;
-}
 
 // The deck's record with every field in its range; a non-finite value takes the default first,
 // so a NaN can neither pass the clamps nor keep the timer alive.

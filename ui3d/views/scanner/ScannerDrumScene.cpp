@@ -14,13 +14,8 @@ namespace
 using C = juce::Colour;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
-constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
+using namespace ScannerSceneMath;
 const C kHousing (0xFF89877F), kHousingCap (0xFF9C9A91), kHousingEdge (0xFF3E3D38);
-
-Vec3 drumPoint (float x, float r, float a)
-{
-    return { x, kAxisY + r * std::cos (a), kAxisZ + r * std::sin (a) };
-}
 } // namespace
 
 void ScannerPreamp3DView::buildVerticalScannerDrum()
@@ -48,11 +43,11 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
         const auto plate = C (0xFFC49C4E).interpolatedWith (C (0xFF6CF4FF), juce::jlimit (0.0f, 0.8f, 0.92f * g));
         const auto plateEdge = g > 0.06f ? C (0xFFB8FCFF).withAlpha (0.85f) : C (0xFF564220);
 
-        pushLine3D (drumPoint (-1.13f, 0.408f, theta), drumPoint (-0.89f, 0.408f, theta), plate.darker (0.18f), 0.014f, true, 0.0f);
-        pushLine3D (drumPoint (-1.177f, 0.414f, theta), drumPoint (-0.843f, 0.414f, theta), C (0xFF5C3018), 0.012f, true, 0.0f);
+        pushLine3D (axisPoint (-1.13f, 0.408f, theta), axisPoint (-0.89f, 0.408f, theta), plate.darker (0.18f), 0.014f, true, 0.0f);
+        pushLine3D (axisPoint (-1.177f, 0.414f, theta), axisPoint (-0.843f, 0.414f, theta), C (0xFF5C3018), 0.012f, true, 0.0f);
 
         // The terminal lug: four coaxial pieces on an axis at radius 0.35, capped at the high end.
-        const auto lug = drumPoint (0.0f, 0.35f, theta);
+        const auto lug = axisPoint (0.0f, 0.35f, theta);
         pushCylinderX3D (-0.81f, -0.798f, lug.y, lug.z, 0.035f, 8, C (0xFF683118), C (0xFF824022), C (0xFF2E1307), 0.3f, false, true, 0.0f, kTwoPi, 0.018f, 0.0f);
         pushCylinderX3D (-0.798f, -0.785f, lug.y, lug.z, 0.023f, 8, C (0xFF7C3B1E), C (0xFF964B29), C (0xFF321509), 0.34f, false, true, 0.0f, kTwoPi, 0.018f, 0.0f);
         pushCylinderX3D (-0.785f, -0.777f, lug.y, lug.z, 0.019f, 6, C (0xFFCBA04A), C (0xFFE8C672), C (0xFF4E3A15), 0.58f, false, true, 0.0f, kTwoPi, 0.018f, 0.0f);
@@ -63,14 +58,14 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
         {
             const auto x = -1.125f + 0.046f * (float) s;
             const Vec3 normal { emitter.camera.eye.x >= x ? 1.0f : -1.0f, 0.0f, 0.0f };
-            pushQuad3D (drumPoint (x, 0.222f, theta - 0.114f), drumPoint (x, 0.402f, theta - 0.114f), drumPoint (x, 0.402f, theta + 0.114f),
-                        drumPoint (x, 0.222f, theta + 0.114f), shadeSurface (plate, normal, 0.52f), plateEdge, 0.75f, 0.0f);
+            pushQuad3D (axisPoint (x, 0.222f, theta - 0.114f), axisPoint (x, 0.402f, theta - 0.114f), axisPoint (x, 0.402f, theta + 0.114f),
+                        axisPoint (x, 0.222f, theta + 0.114f), shadeSurface (plate, normal, 0.52f), plateEdge, 0.75f, 0.0f);
         }
 
         if (g > 0.05f)
         {
             const auto h = juce::jlimit (0.12f, 0.9f, (0.55f + 0.45f * levelFollower) * g);
-            pushGlow3D (drumPoint (-1.01f, 0.26f, theta), 0.06f * g + 0.075f, C (0xFF9EFAFF).withAlpha (0.52f * h), C (0xFF00B4FF).withAlpha (0.16f * h));
+            pushGlow3D (axisPoint (-1.01f, 0.26f, theta), 0.06f * g + 0.075f, C (0xFF9EFAFF).withAlpha (0.52f * h), C (0xFF00B4FF).withAlpha (0.16f * h));
         }
     }
 
@@ -81,12 +76,12 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
 
     for (auto alpha : { 0.52f, 0.52f + kPi })
     {
-        pushLine3D (drumPoint (-1.293f, 0.028f, alpha), drumPoint (-1.293f, 0.066f, alpha), C (0xFF34383E), 0.024f, true, 0.0f);
+        pushLine3D (axisPoint (-1.293f, 0.028f, alpha), axisPoint (-1.293f, 0.066f, alpha), C (0xFF34383E), 0.024f, true, 0.0f);
         const float coilRadius[] = { 0.066f, 0.075f, 0.084f, 0.093f, 0.102f };
         const float coilX[] = { -1.283f, -1.303f, -1.283f, -1.303f, -1.283f };
         for (int i = 0; i < 4; ++i)
-            pushLine3D (drumPoint (coilX[i], coilRadius[i], alpha), drumPoint (coilX[i + 1], coilRadius[i + 1], alpha), C (0xFFD89E48), 0.008f, true, 0.0f);
-        pushLine3D (drumPoint (-1.293f, 0.104f, alpha), drumPoint (-1.378f, 0.096f, alpha), C (0xFFE2BE6A), 0.012f, true, 0.0f);
+            pushLine3D (axisPoint (coilX[i], coilRadius[i], alpha), axisPoint (coilX[i + 1], coilRadius[i + 1], alpha), C (0xFFD89E48), 0.008f, true, 0.0f);
+        pushLine3D (axisPoint (-1.293f, 0.104f, alpha), axisPoint (-1.378f, 0.096f, alpha), C (0xFFE2BE6A), 0.012f, true, 0.0f);
     }
 
     const Vec3 lead[] = { { -1.378f, -0.138802f, 0.0642994f }, { -1.39f, -0.492f, 0.16f }, { -0.42f, -0.507f, 0.22f }, { 0.48f, -0.507f, 0.22f } };
@@ -105,7 +100,7 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
         {
             const auto a0 = phi - halfSpan + (float) j * span / 4.0f;
             const auto a1 = a0 + span / 4.0f;
-            pushQuad3D (drumPoint (x, 0.1f, a0), drumPoint (x, 0.358f, a0), drumPoint (x, 0.358f, a1), drumPoint (x, 0.1f, a1),
+            pushQuad3D (axisPoint (x, 0.1f, a0), axisPoint (x, 0.358f, a0), axisPoint (x, 0.358f, a1), axisPoint (x, 0.1f, a1),
                         fill, C (0xFFFFF3D0), 0.75f, 0.0f);
         }
     }
@@ -115,8 +110,8 @@ void ScannerPreamp3DView::buildVerticalScannerDrum()
     {
         const auto a0 = phi + kPi - 0.88f + 0.44f * (float) j;
         const auto a1 = a0 + 0.44f;
-        pushQuad3D (drumPoint (-1.146f, 0.098f, a0), drumPoint (-1.146f, 0.235f, a0), drumPoint (-1.146f, 0.235f, a1),
-                    drumPoint (-1.146f, 0.098f, a1), counterFill, C (0xFF5C461E), 0.7f, 0.0f);
+        pushQuad3D (axisPoint (-1.146f, 0.098f, a0), axisPoint (-1.146f, 0.235f, a0), axisPoint (-1.146f, 0.235f, a1),
+                    axisPoint (-1.146f, 0.098f, a1), counterFill, C (0xFF5C461E), 0.7f, 0.0f);
     }
     addTag3D (1, { -1.01f, 0.51f, -0.02f }, C (0xFFF4D58D));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/views/scanner/ScannerSceneMath.h"
+
 // The synchronous run motor on its pedestal, the main shaft with its disc coupling, worm and
 // collar, the Bakelite scanner gear with its coupling springs, and the starter hum glow. The gear
 // turns with the scanner rotor; everything keyed to the motor shaft turns with the shaft angle.
@@ -13,13 +15,8 @@ namespace
 using C = juce::Colour;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
-constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
+using namespace ScannerSceneMath;
 const C kNone (0x00000000);
-
-Vec3 axisPoint (float x, float r, float a, float yc = kAxisY, float zc = kAxisZ)
-{
-    return { x, yc + r * std::cos (a), zc + r * std::sin (a) };
-}
 } // namespace
 
 void ScannerPreamp3DView::buildSyncRunMotorAndShaft()

@@ -1,12 +1,22 @@
 #pragma once
 
-#include <array>
+#include "ui3d/core/Vec3.h"
 
-// The pure functions behind the scanner scene: which stator plates glow under the rotor and where
-// on the line box the scanner is reading.
+#include <array>
+#include <cmath>
+
+// The pure functions behind the scanner scene: which stator plates glow under the rotor, where on the
+// line box the scanner is reading, and the axis the drum, the shaft and the motor turn about.
 namespace qrv::ui3d::ScannerSceneMath
 {
 constexpr int kNumStatorPlates = 16;
+constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
+
+// The point at x, radius r and angle a about the axis (or about another centre (yc, zc) along x).
+inline Vec3 axisPoint (float x, float r, float a, float yc = kAxisY, float zc = kAxisZ)
+{
+    return { x, yc + r * std::cos (a), zc + r * std::sin (a) };
+}
 
 // Glow weight of each stator plate for a rotor position in turns: a blend of the cubic B-spline
 // (0.35) and Catmull-Rom (0.65) weights over the four plates around the rotor, negatives cut.
