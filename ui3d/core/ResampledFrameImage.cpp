@@ -308,6 +308,68 @@ private:
     std::uint32_t* line = nullptr;
 };
 
+// The cover the framework's edge tables give the transformed surface within a clip rectangle, worked
+// out without them when the outline's top and bottom fall on whole rows. Every row between is then
+// cut alike: the outline's sides, placed in 1/256 pixels as the framework places them, clamped into
+// the clip (the right one at most 1/256 short of the clip's edge), each pixel at full cover but those
+// the sides cross, handed out in the runs the framework's iteration gives.
+struct OutlineCover
+{
+    static constexpr int kSubpixels = 256;
+
+    bool onWholeRows = false;
+    int firstRow = 0, endRow = 0;  // within the clip
+    int left = 0, right = 0;       // 1/256 pixels, left < right
+
+    static OutlineCover of (juce::Rectangle<int> clip, const juce::AffineTransform& transform, int surfaceWidth, int surfaceHeight) noexcept
+    {
+        // The sides as the framework's path of the surface's rectangle runs them: up the left, down the right.
+        float leftX = 0.0f, bottomY = (float) surfaceHeight, rightX = (float) surfaceWidth, topY = 0.0f;
+        transform.transformPoint (leftX, bottomY);
+        transform.transformPoint (rightX, topY);
+        const int top = juce::roundToInt (topY * 256.0f), bottom = juce::roundToInt (bottomY * 256.0f);
+        const int leftEdge = juce::roundToInt ((double) (256.0f * leftX)), rightEdge = juce::roundToInt ((double) (256.0f * rightX));
+        OutlineCover cover;
+        if (top % kSubpixels != 0 || bottom % kSubpixels != 0 || top >= bottom || leftEdge >= rightEdge)
+            return cover;
+        cover.onWholeRows = true;
+        cover.firstRow = std::max (clip.getY(), top / kSubpixels);
+        cover.endRow = std::min (clip.getBottom(), bottom / kSubpixels);
+        const int leftLimit = clip.getX() * kSubpixels, rightLimit = clip.getRight() * kSubpixels;
+        const auto clamped = [=] (int x) { return x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x); };
+        cover.left = clamped (leftEdge);
+        cover.right = clamped (rightEdge);
+        if (cover.left >= cover.right)
+            cover.endRow = cover.firstRow;
+        return cover;
+    }
+
+    template <typename Fill>
+    void iterate (Fill& fill) const noexcept
+    {
+        const int firstPixel = left / kSubpixels, endPixel = right / kSubpixels;
+        const auto pixel = [&fill] (int x, int level) {
+            if (level >= 255)
+                fill.handleEdgeTablePixelFull (x);
+            else if (level > 0)
+                fill.handleEdgeTablePixel (x, level);
+        };
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            fill.setEdgeTableYPos (y);
+            if (firstPixel == endPixel)
+            {
+                pixel (firstPixel, (right - left) * 255 / kSubpixels);
+                continue;
+            }
+            pixel (firstPixel, (kSubpixels - left % kSubpixels) * 255 / kSubpixels);
+            if (endPixel - firstPixel > 1)
+                fill.handleEdgeTableLine (firstPixel + 1, endPixel - firstPixel - 1, 255);
+            pixel (endPixel, right % kSubpixels * 255 / kSubpixels);
+        }
+    }
+};
+
 bool isNearlyATranslation (const juce::AffineTransform& t) noexcept
 {
     constexpr float tolerance = 0.002f;  // the framework's own, below which it draws by copying
@@ -360,17 +422,22 @@ void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth
         return;
     }
 
-    // The cover the framework gives the pixels: its clip (the rows) cut to the outline of the
-    // transformed surface, in its own edge table.
-    juce::Path outline;
-    outline.addRectangle (juce::Rectangle<int> (0, 0, surfaceWidth, surfaceHeight));
-    juce::EdgeTable cover ((juce::RectangleList<int> (rows)));
-    cover.clipToEdgeTable (juce::EdgeTable (cover.getMaximumBounds(), outline, transform));
-
     std::array<std::uint16_t, 4 * (SoftwareZBuffer3D::kMaxSurfaceWidth + 2)> rowScratch {};
     std::array<ResamplingFill::ColumnStep, ResamplingFill::kKeptColumns> keptSteps;
     const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight);
     ResamplingFill fill (source, transform, pixels.data(), width, rowScratch.data(), keptSteps.data());
+    if (const auto cover = OutlineCover::of (rows, transform, surfaceWidth, surfaceHeight); cover.onWholeRows)
+    {
+        cover.iterate (fill);
+        return;
+    }
+
+    // An outline whose top or bottom falls inside a row covers that row in part: the framework's own
+    // edge tables, which take the heap.
+    juce::Path outline;
+    outline.addRectangle (juce::Rectangle<int> (0, 0, surfaceWidth, surfaceHeight));
+    juce::EdgeTable cover ((juce::RectangleList<int> (rows)));
+    cover.clipToEdgeTable (juce::EdgeTable (cover.getMaximumBounds(), outline, transform));
     cover.iterate (fill);
 }
 

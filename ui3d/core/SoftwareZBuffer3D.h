@@ -25,7 +25,8 @@ struct ZBufferPixelLoops;
 // has to resample into the view is resampled in bands of the view's rows once it is whole. Where the
 // paint draws into software pixels, each band writes its finished rows straight into them. Held by
 // value by each view; called from the message thread only. After the first frame at a size no call
-// here touches the heap until the surface has to grow, but the framework's resampler does.
+// here touches the heap until the surface has to grow, but the framework's own drawing does where it
+// is used: the circles over a resampled frame, and a frame it copies or scales itself.
 class SoftwareZBuffer3D
 {
 public:

@@ -9,6 +9,8 @@
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "support/RealtimeGuard.h"
+#include "ui3d/core/ResampledFrameImage.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,31 @@ TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
                                                                 << c.area.toString() << ", clip " << c.clip.toString() << ", " << bands
                                                                 << " bands";
         }
+    }
+}
+
+// A resampled frame's rows, as each band draws them on its worker: no heap call and no lock, with the
+// whole view or a clip inside it (whose right column the framework covers in part).
+TEST (ZBufferBands, ResampledRowsTakeNoHeapCall)
+{
+    if (! qrvtest::RealtimeGuard::countsHeapCalls())
+        GTEST_SKIP() << "the sanitizer keeps the heap to itself";
+    juce::Image surface (juce::Image::ARGB, 2400, 1400, true, juce::SoftwareImageType());
+    surface.clear (surface.getBounds(), juce::Colour (0xff336699));
+    const struct
+    {
+        juce::Rectangle<int> area, clip;
+    } cases[] = { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } }, { { 12, 20, 1300, 900 }, { 50, 60, 700, 500 } } };
+    for (const auto& c : cases)
+    {
+        qrv::ui3d::ResampledFrameImage resampled;
+        resampled.prepare (c.area, c.clip);
+        resampled.drawRows (surface, 2400, 1400, 0, c.area.getHeight());
+        const qrvtest::RealtimeGuard guard;
+        resampled.drawRows (surface, 2400, 1400, 0, c.area.getHeight() / 3);
+        resampled.drawRows (surface, 2400, 1400, c.area.getHeight() / 3, c.area.getHeight());
+        EXPECT_EQ (guard.heapCalls(), 0) << c.clip.toString();
+        EXPECT_EQ (guard.locks(), 0) << c.clip.toString();
     }
 }
 
