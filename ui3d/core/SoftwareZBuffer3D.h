@@ -2,6 +2,7 @@
 
 #include "ui3d/core/FrameTarget.h"
 #include "ui3d/core/ResampledFrameImage.h"
+#include "ui3d/core/ZBufferBandBalance.h"
 #include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 
@@ -209,6 +210,8 @@ private:
     ZBufferRecorder3D* recorder = nullptr;
     const ZBufferPixelLoops* pixelLoops;  // the pixel loops for this processor
     int bands = 0;
+    ZBufferBandBalance balance;  // where the next frame's bands start
+    std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
     ZBufferBandWorkers workers;
 };
 } // namespace qrv::ui3d

@@ -291,6 +291,45 @@ TEST (ZBufferBands, ResampledRowsTakeNoHeapCall)
     }
 }
 
+// A frame whose work lies in its top rows: after a few frames its bands are cut by their time, the
+// first band short and the others long, and the picture is still the one band's, byte for byte.
+TEST (ZBufferBands, BandsCutByTheirTimeDrawTheSamePicture)
+{
+    using Vert = SoftwareZBuffer3D::ScreenVert;
+    const juce::Rectangle<float> viewport { 0.0f, 0.0f, 600.0f, 400.0f };
+    const auto frame = [&] (SoftwareZBuffer3D& zbuffer) {
+        zbuffer.beginFrame (viewport, juce::Colour (0xff203040), juce::Colour (0xff102010));
+        for (int i = 0; i < 3000; ++i)
+        {
+            const float x = (float) ((i * 37) % 560), y = (float) ((i * 13) % 40), depth = 1.0f + (float) (i % 5);
+            const Vert quad[4] = { { x, y, depth }, { x + 40.0f, y, depth }, { x + 40.0f, y + 30.0f, depth }, { x, y + 30.0f, depth } };
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) (0x60000000u | (unsigned) i * 2654435u)), 0.0f);
+        }
+        const Vert floor[4] = { { 0.0f, 200.0f, 9.0f }, { 600.0f, 200.0f, 9.0f }, { 600.0f, 400.0f, 9.0f }, { 0.0f, 400.0f, 9.0f } };
+        zbuffer.drawConvexPoly (floor, 4, juce::Colour (0xff806040), 0.0f);
+    };
+    const auto present = [&] (SoftwareZBuffer3D& zbuffer) {
+        juce::Image target (juce::Image::ARGB, 600, 400, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        frame (zbuffer);
+        zbuffer.endAndPresent (g);
+        return target;
+    };
+
+    SoftwareZBuffer3D single, banded;
+    single.setBands (1);
+    banded.setBands (3);
+    single.prepare (600, 400, 2);
+    banded.prepare (600, 400, 2);
+    const auto expected = present (single);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (firstDifferingRow (present (banded), expected), -1) << "frame " << i;
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    const int surfaceRows = Access::firstRowOfBand (banded, 3);
+    EXPECT_LT (Access::firstRowOfBand (banded, 1), surfaceRows / 6) << "the busy rows make a band of their own";
+    EXPECT_EQ (firstDifferingRow (present (banded), expected), -1);
+}
+
 // Where the bands may write into the paint's own pixels: only where the framework's copy of a finished
 // frame is a plain blend of each pixel of a rectangle list.
 TEST (ZBufferBands, FramesGoStraightIntoThePaintOnlyWhereItsCopyIsAPlainBlend)
