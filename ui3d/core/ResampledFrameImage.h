@@ -22,7 +22,9 @@ public:
     void prepare (juce::Rectangle<int> frameArea, juce::Rectangle<int> clipBounds);
 
     // Rows firstRow to endRow of the area (0 its top), from the surface's top-left surfaceWidth x
-    // surfaceHeight. One thread per band, each its own rows; the surface is only read.
+    // surfaceHeight. One thread per band, each its own rows; the surface is only read. No heap call,
+    // but where the framework's own drawing or edge tables are used: a surface copied at one to one,
+    // or one whose outline's top or bottom falls inside a row.
     void drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow);
 
     // Row row of the area (0 its top) as drawRows left it: the area's width of premultiplied ARGB pixels.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -304,6 +305,17 @@ struct SoftwareZBuffer3D::BoxAverageTarget
     juce::Rectangle<int> area;  // the view pixels it is drawn into
 };
 
+namespace
+{
+// The calling thread's processor time so far.
+std::int64_t threadNanoseconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
 // A closing frame as its bands see it. Band boundaries fall on even surface rows, so each averaged row
 // reads the two surface rows its own band drew.
 struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
@@ -314,14 +326,16 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     {
     }
 
-    void drawBand (int band) noexcept override { zbuffer.drawBand (*this, band); }
+    void drawBand (int band) noexcept override
+    {
+        // The band's own processor time: a band whose thread waited for a core did no more work.
+        const auto start = threadNanoseconds();
+        zbuffer.drawBand (*this, band);
+        zbuffer.bandTimes[(size_t) band] = threadNanoseconds() - start;
+    }
 
     // The first surface row of a band; band `bands` gives the surface's height.
-    int firstRowOf (int band) const noexcept
-    {
-        const int rowPairs = (rows.height + 1) / 2;
-        return band >= bands ? rows.height : 2 * (band * rowPairs / bands);
-    }
+    int firstRowOf (int band) const noexcept { return zbuffer.balance.firstRowOf (band); }
 
     SoftwareZBuffer3D& zbuffer;
     ZBufferRows rows;
@@ -674,7 +688,9 @@ void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
     sortTransparentPrims();
 
     BandedFrame frame (*this, rows, getBands(), sameBackground, average);
+    balance.prepare (surfaceHeight, frame.bands);
     workers.run (frame, frame.bands);
+    balance.learn (bandTimes);
 }
 
 // A band draws the whole frame within its rows: its clear, every opaque primitive, then every

@@ -2,6 +2,7 @@
 
 #include "ui3d/core/FrameTarget.h"
 #include "ui3d/core/ResampledFrameImage.h"
+#include "ui3d/core/ZBufferBandBalance.h"
 #include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
 
@@ -25,7 +26,8 @@ struct ZBufferPixelLoops;
 // has to resample into the view is resampled in bands of the view's rows once it is whole. Where the
 // paint draws into software pixels, each band writes its finished rows straight into them. Held by
 // value by each view; called from the message thread only. After the first frame at a size no call
-// here touches the heap until the surface has to grow, but the framework's resampler does.
+// here touches the heap until the surface has to grow, but the framework's own drawing does where it
+// is used: the circles over a resampled frame, and a frame it copies or scales itself.
 class SoftwareZBuffer3D
 {
 public:
@@ -208,6 +210,8 @@ private:
     ZBufferRecorder3D* recorder = nullptr;
     const ZBufferPixelLoops* pixelLoops;  // the pixel loops for this processor
     int bands = 0;
+    ZBufferBandBalance balance;  // where the next frame's bands start
+    std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
     ZBufferBandWorkers workers;
 };
 } // namespace qrv::ui3d

@@ -9,6 +9,8 @@
 #include "ZBufferTestSupport.h"
 #include "gui/EditorFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "support/RealtimeGuard.h"
+#include "ui3d/core/ResampledFrameImage.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,70 @@ TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
                                                                 << " bands";
         }
     }
+}
+
+// A resampled frame's rows, as each band draws them on its worker: no heap call and no lock, with the
+// whole view or a clip inside it (whose right column the framework covers in part).
+TEST (ZBufferBands, ResampledRowsTakeNoHeapCall)
+{
+    if (! qrvtest::RealtimeGuard::countsHeapCalls())
+        GTEST_SKIP() << "the sanitizer keeps the heap to itself";
+    juce::Image surface (juce::Image::ARGB, 2400, 1400, true, juce::SoftwareImageType());
+    surface.clear (surface.getBounds(), juce::Colour (0xff336699));
+    const struct
+    {
+        juce::Rectangle<int> area, clip;
+    } cases[] = { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } }, { { 12, 20, 1300, 900 }, { 50, 60, 700, 500 } } };
+    for (const auto& c : cases)
+    {
+        qrv::ui3d::ResampledFrameImage resampled;
+        resampled.prepare (c.area, c.clip);
+        resampled.drawRows (surface, 2400, 1400, 0, c.area.getHeight());
+        const qrvtest::RealtimeGuard guard;
+        resampled.drawRows (surface, 2400, 1400, 0, c.area.getHeight() / 3);
+        resampled.drawRows (surface, 2400, 1400, c.area.getHeight() / 3, c.area.getHeight());
+        EXPECT_EQ (guard.heapCalls(), 0) << c.clip.toString();
+        EXPECT_EQ (guard.locks(), 0) << c.clip.toString();
+    }
+}
+
+// A frame whose work lies in its top rows: after a few frames its bands are cut by their time, the
+// first band short and the others long, and the picture is still the one band's, byte for byte.
+TEST (ZBufferBands, BandsCutByTheirTimeDrawTheSamePicture)
+{
+    using Vert = SoftwareZBuffer3D::ScreenVert;
+    const juce::Rectangle<float> viewport { 0.0f, 0.0f, 600.0f, 400.0f };
+    const auto frame = [&] (SoftwareZBuffer3D& zbuffer) {
+        zbuffer.beginFrame (viewport, juce::Colour (0xff203040), juce::Colour (0xff102010));
+        for (int i = 0; i < 3000; ++i)
+        {
+            const float x = (float) ((i * 37) % 560), y = (float) ((i * 13) % 40), depth = 1.0f + (float) (i % 5);
+            const Vert quad[4] = { { x, y, depth }, { x + 40.0f, y, depth }, { x + 40.0f, y + 30.0f, depth }, { x, y + 30.0f, depth } };
+            zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) (0x60000000u | (unsigned) i * 2654435u)), 0.0f);
+        }
+        const Vert floor[4] = { { 0.0f, 200.0f, 9.0f }, { 600.0f, 200.0f, 9.0f }, { 600.0f, 400.0f, 9.0f }, { 0.0f, 400.0f, 9.0f } };
+        zbuffer.drawConvexPoly (floor, 4, juce::Colour (0xff806040), 0.0f);
+    };
+    const auto present = [&] (SoftwareZBuffer3D& zbuffer) {
+        juce::Image target (juce::Image::ARGB, 600, 400, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        frame (zbuffer);
+        zbuffer.endAndPresent (g);
+        return target;
+    };
+
+    SoftwareZBuffer3D single, banded;
+    single.setBands (1);
+    banded.setBands (3);
+    single.prepare (600, 400, 2);
+    banded.prepare (600, 400, 2);
+    const auto expected = present (single);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (firstDifferingRow (present (banded), expected), -1) << "frame " << i;
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    const int surfaceRows = Access::firstRowOfBand (banded, 3);
+    EXPECT_LT (Access::firstRowOfBand (banded, 1), surfaceRows / 6) << "the busy rows make a band of their own";
+    EXPECT_EQ (firstDifferingRow (present (banded), expected), -1);
 }
 
 // Where the bands may write into the paint's own pixels: only where the framework's copy of a finished

@@ -36,6 +36,9 @@ struct SoftwareZBuffer3DTestAccess
     // The pixel loops the next frames are drawn with, instead of the fastest this processor runs.
     static void usePixelLoops (SoftwareZBuffer3D& zbuffer, const ZBufferPixelLoops& loops) { zbuffer.pixelLoops = &loops; }
 
+    // The first surface row of a band in the next frame; band `bands` gives the surface's height.
+    static int firstRowOfBand (const SoftwareZBuffer3D& zbuffer, int band) { return zbuffer.balance.firstRowOf (band); }
+
     static void renderWithoutPresenting (SoftwareZBuffer3D& zbuffer)
     {
         if (zbuffer.hasFrameToDraw())

@@ -1,0 +1,124 @@
+#include "ui3d/core/ZBufferBandBalance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+// Where a frame's bands start when the scene's work lies unevenly down the surface.
+namespace
+{
+using qrv::ui3d::ZBufferBandBalance;
+using Times = std::array<std::int64_t, qrv::ui3d::kMaxZBufferBands>;
+
+// A band's time as the sum of its rows' costs.
+Times timesOf (const ZBufferBandBalance& balance, int bands, const std::vector<double>& rowCost)
+{
+    Times times {};
+    for (int band = 0; band < bands; ++band)
+        times[(size_t) band] = (std::int64_t) std::accumulate (rowCost.begin() + balance.firstRowOf (band),
+                                                               rowCost.begin() + balance.firstRowOf (band + 1), 0.0);
+    return times;
+}
+
+// Band starts run from 0 to the height on even rows, each band with a row pair (the last may end on
+// an odd height's single row).
+void expectWellFormed (const ZBufferBandBalance& balance, int height, int bands, const char* name)
+{
+    EXPECT_EQ (balance.firstRowOf (0), 0) << name;
+    EXPECT_EQ (balance.firstRowOf (bands), height) << name;
+    for (int band = 1; band < bands; ++band)
+    {
+        EXPECT_EQ (balance.firstRowOf (band) % 2, 0) << name << ", band " << band;
+        EXPECT_GE (balance.firstRowOf (band) - balance.firstRowOf (band - 1), 2) << name << ", band " << band;
+    }
+    EXPECT_GE (balance.firstRowOf (bands) - balance.firstRowOf (bands - 1), 1) << name;
+}
+
+// Frames whose work lies in the rows as each profile lays it: within a few frames the slowest band
+// takes little more than an even share of the frame, where equal rows left it far more.
+TEST (ZBufferBandBalance, BandsFollowTheWorkDownTheSurface)
+{
+    struct Case
+    {
+        const char* name;
+        int height, bands;
+        std::function<double (int row, int height)> cost;
+        double evenCutWorst;  // the slowest band's share of an even share with equal rows, at least
+    };
+    const Case cases[] = {
+        { "work in the top tenth", 2700, 4, [] (int row, int h) { return row < h / 10 ? 50.0 : 1.0; }, 2.5 },
+        { "work growing down the surface", 2160, 4, [] (int row, int) { return 1.0 + row * 0.01; }, 1.3 },
+        { "a busy stripe in the middle, odd height", 763, 3, [] (int row, int) { return row > 300 && row < 360 ? 80.0 : 1.0; }, 2.0 },
+        { "eight bands, work at the bottom", 1400, 8, [] (int row, int h) { return row > h - 200 ? 30.0 : 1.0; }, 3.0 },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<double> rowCost ((size_t) c.height);
+        for (int row = 0; row < c.height; ++row)
+            rowCost[(size_t) row] = c.cost (row, c.height);
+        const double evenShare = std::accumulate (rowCost.begin(), rowCost.end(), 0.0) / c.bands;
+        const auto worstShare = [&] (const ZBufferBandBalance& balance) {
+            const auto times = timesOf (balance, c.bands, rowCost);
+            return (double) *std::max_element (times.begin(), times.begin() + c.bands) / evenShare;
+        };
+
+        ZBufferBandBalance balance;
+        balance.prepare (c.height, c.bands);
+        EXPECT_GE (worstShare (balance), c.evenCutWorst) << c.name;
+        for (int frame = 0; frame < 16; ++frame)
+        {
+            balance.learn (timesOf (balance, c.bands, rowCost));
+            expectWellFormed (balance, c.height, c.bands, c.name);
+        }
+        EXPECT_LT (worstShare (balance), 1.2) << c.name;
+    }
+}
+
+// Even work keeps the even cut; a frame with a band that took no time teaches nothing; a new size or
+// band count starts again from equal rows; more bands than row pairs keep the even cut.
+TEST (ZBufferBandBalance, EvenCutWhereNothingIsKnown)
+{
+    const auto evenCut = [] (int height, int bands) {
+        ZBufferBandBalance balance;
+        balance.prepare (height, bands);
+        std::vector<int> starts;
+        for (int band = 0; band <= bands; ++band)
+            starts.push_back (balance.firstRowOf (band));
+        return starts;
+    };
+    const auto startsOf = [] (const ZBufferBandBalance& balance, int bands) {
+        std::vector<int> starts;
+        for (int band = 0; band <= bands; ++band)
+            starts.push_back (balance.firstRowOf (band));
+        return starts;
+    };
+
+    ZBufferBandBalance balance;
+    balance.prepare (1080, 4);
+    EXPECT_EQ (startsOf (balance, 4), (std::vector<int> { 0, 270, 540, 810, 1080 }));
+    for (int frame = 0; frame < 5; ++frame)
+        balance.learn (Times { 1000, 1000, 1000, 1000 });
+    EXPECT_EQ (startsOf (balance, 4), evenCut (1080, 4));
+
+    balance.learn (Times { 9000, 0, 1000, 1000 });
+    balance.learn (Times { 9000, -5, 1000, 1000 });
+    EXPECT_EQ (startsOf (balance, 4), evenCut (1080, 4));
+
+    balance.learn (Times { 9000, 1000, 1000, 1000 });
+    EXPECT_LT (balance.firstRowOf (1), 270);
+    balance.prepare (1080, 3);
+    EXPECT_EQ (startsOf (balance, 3), evenCut (1080, 3));
+    balance.learn (Times { 9000, 1000, 1000 });
+    balance.prepare (760, 3);
+    EXPECT_EQ (startsOf (balance, 3), evenCut (760, 3));
+
+    balance.prepare (9, 8);
+    balance.learn (Times { 9, 1, 1, 1, 1, 1, 1, 1 });
+    EXPECT_EQ (startsOf (balance, 8), evenCut (9, 8));
+}
+} // namespace
