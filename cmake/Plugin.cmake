@@ -82,7 +82,7 @@ if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(REGEX MATCH "CONFIG:Release>:(-O[^;>]*)" qrvFrameworkRelease "${qrvFrameworkConfig}")
     set(QRV_LTO_OPTIMISATION ${CMAKE_MATCH_1} -fstrict-aliasing)
     target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
-    set_property(SOURCE ${QRV_FRAMEWORK_UNITS} APPEND PROPERTY COMPILE_OPTIONS -fno-lto)
+    set_property(SOURCE ${QRV_FRAMEWORK_UNITS} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-fno-lto>)
     target_link_options(Quorvane91 INTERFACE
         "$<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:QRV_LINKS_LTO>>>>:-fno-lto>")
     foreach(artefact ${QRV_LTO_ARTEFACTS})
