@@ -47,11 +47,13 @@ target_link_libraries(Quorvane91
         qrv_engine)
 target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 
+# The framework's own sources: its modules in the shared code and the format wrappers in the artefacts.
+file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
+
 # The framework's listener lists hold a local iterator's address only while it lives, which GCC 12 takes for a
 # dangling pointer: the framework's own sources compile without that one check.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
-    set_source_files_properties(${QRV_FRAMEWORK_UNITS} PROPERTIES COMPILE_OPTIONS -Wno-dangling-pointer)
+    set_property(SOURCE ${QRV_FRAMEWORK_UNITS} APPEND PROPERTY COMPILE_OPTIONS -Wno-dangling-pointer)
 endif()
 
 # The framework opens the X11 library itself and closes it when the application quits, before the leak
@@ -61,9 +63,11 @@ if(QRV_SANITIZE)
     target_link_options(Quorvane91_Standalone PRIVATE "LINKER:--push-state,--no-as-needed,-lX11,--pop-state")
 endif()
 
-# Link-time optimisation for what ships only. The shared code keeps ordinary object code beside its
-# intermediate form (fat objects), so the tests and benchmarks link it as it is instead of re-optimising
-# the whole framework once per executable; the partitions compile in parallel on the build's cores.
+# Link-time optimisation for what ships only, and of our own code only. The shared code keeps ordinary
+# object code beside its intermediate form (fat objects), so the tests and benchmarks link it as it is
+# instead of re-optimising it once per executable; the partitions compile in parallel on the build's cores.
+# The framework's sources compile to ordinary object code alone: re-optimising the whole framework at each
+# shipped link cost most of the build's time.
 # (GCC only: the clang of Debian 12 cannot keep fat objects.)
 # The linker's plug-in re-optimises any object that carries the intermediate form, asked or not: whatever
 # else links the shared code says -fno-lto to take the ordinary code. A target that means to link the
@@ -78,6 +82,7 @@ if(QRV_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(REGEX MATCH "CONFIG:Release>:(-O[^;>]*)" qrvFrameworkRelease "${qrvFrameworkConfig}")
     set(QRV_LTO_OPTIMISATION ${CMAKE_MATCH_1} -fstrict-aliasing)
     target_compile_options(Quorvane91 PRIVATE "$<$<CONFIG:Release>:-flto=auto;-ffat-lto-objects>")
+    set_property(SOURCE ${QRV_FRAMEWORK_UNITS} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-fno-lto>)
     target_link_options(Quorvane91 INTERFACE
         "$<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:QRV_LINKS_LTO>>>>:-fno-lto>")
     foreach(artefact ${QRV_LTO_ARTEFACTS})

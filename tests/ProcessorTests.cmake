@@ -5,7 +5,7 @@ if(QRV_PROCESSOR_TESTS)
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main qrv_warnings)
     # Documents saved by earlier versions, which the organ must go on reading.
     target_compile_definitions(processor_tests PRIVATE QRV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/processor/data")
-    gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
+    gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES ${QRV_GTEST_PROPERTIES})
 endif()
 
 # The standalone application starts without an audio device and quits cleanly (needs a display: run under xvfb-run).
@@ -63,7 +63,10 @@ if(QRV_GUI_TESTS)
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS})
     target_link_libraries(gui_tests PRIVATE qrv_pixel_tests qrv_warnings)
-    gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 ${QRV_GTEST_PROPERTIES})
+    # ctest starts the tests of the highest COST first, and a fresh build has no timings of its own yet.
+    # The GUI tests are the long ones (up to about 20 s each): they start before the engine and processor
+    # tests, which fill the end instead of one long test finishing alone on one core.
+    gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES COST 1 ${QRV_GTEST_PROPERTIES})
 
     # The same pixels from the shared code's intermediate form re-optimised at a link below its compile's
     # level, as a packager's flags may ask: what the link inlines or not must not move a pixel.
@@ -73,7 +76,8 @@ if(QRV_GUI_TESTS)
         set_target_properties(pixel_tests_weak_lto_link PROPERTIES QRV_LINKS_LTO ON)
         target_link_options(pixel_tests_weak_lto_link PRIVATE -O1 -flto=auto)
         add_test(NAME PixelTestsLinkedWithLtoAtO1 COMMAND pixel_tests_weak_lto_link --gtest_brief=1)
-        set_tests_properties(PixelTestsLinkedWithLtoAtO1 PROPERTIES TIMEOUT 300)
+        # About a minute: among the first to start.
+        set_tests_properties(PixelTestsLinkedWithLtoAtO1 PROPERTIES TIMEOUT 300 COST 60)
     endif()
 endif()
 
