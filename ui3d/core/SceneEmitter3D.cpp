@@ -10,7 +10,6 @@ namespace
 {
 bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 
-const juce::Colour kNoEdge { 0x00000000 };
 } // namespace
 
 void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const noexcept
@@ -281,7 +280,7 @@ void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* v
 
 void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const
 {
-    pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias);
+    pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias);
     if (edge.getAlpha() == 0 || edgeWidth <= 0.0f)
         return;
     for (int i = 0; i < 4; ++i)
@@ -319,7 +318,7 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
     }
     if (! inFront)
     {
-        pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
+        pushClippedConvexPoly3D (quad, 4, shaded, kNone, 0.0f, depthBias);
         if (edge.getAlpha() == 0)
             return;
         for (int i = 0; i < 4; ++i)
@@ -448,12 +447,12 @@ void SceneEmitter3D::pushCappedCylinderY3D (Vec3 base, float r, float height, in
         if (caps && (! culled || eye.y > top.y))
         {
             const Vec3 tri[] = { top, t0, t1 };
-            pushClippedConvexPoly3D (tri, 3, topFill, kNoEdge, 0.0f, depthBias);
+            pushClippedConvexPoly3D (tri, 3, topFill, kNone, 0.0f, depthBias);
         }
         if (culled && eye.y < base.y)
         {
             const Vec3 tri[] = { base, b1, b0 };
-            pushClippedConvexPoly3D (tri, 3, bottomFill, kNoEdge, 0.0f, depthBias);
+            pushClippedConvexPoly3D (tri, 3, bottomFill, kNone, 0.0f, depthBias);
         }
     }
 }
@@ -532,12 +531,12 @@ void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, floa
         if (capLow && (! facing || eye.x < xl))
         {
             const Vec3 tri[] = { { xl, y, z }, o3, o0 };
-            pushClippedConvexPoly3D (tri, 3, lowFill, kNoEdge, 0.0f, depthBias);
+            pushClippedConvexPoly3D (tri, 3, lowFill, kNone, 0.0f, depthBias);
         }
         if (capHigh && (! facing || eye.x > xh))
         {
             const Vec3 tri[] = { { xh, y, z }, s.cylinderCapsWoundOutward ? o1 : o2, s.cylinderCapsWoundOutward ? o2 : o1 };
-            pushClippedConvexPoly3D (tri, 3, highFill, kNoEdge, 0.0f, depthBias);
+            pushClippedConvexPoly3D (tri, 3, highFill, kNone, 0.0f, depthBias);
         }
     }
 }
@@ -573,7 +572,7 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
         {
             const float a = startAngle + (float) j * step;
             const Vec3 quad[] = { faceCentre, rim (x, a), rim (x, a + step), rim (x, a + 2.0f * step) };
-            pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias + 0.004f, moduleIndex);
+            pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias + 0.004f, moduleIndex);
         }
     };
     if (! hasFullAlpha (face) || x0 > eye.x)
@@ -621,7 +620,7 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
     {
         const float a = (float) j * step;
         const Vec3 quad[] = { faceCentre, rim (a, z1), rim (a + step, z1), rim (a + 2.0f * step, z1) };
-        pushClippedConvexPoly3D (quad, 4, faceFill, kNoEdge, 0.0f, depthBias - 0.003f, moduleIndex);
+        pushClippedConvexPoly3D (quad, 4, faceFill, kNone, 0.0f, depthBias - 0.003f, moduleIndex);
     }
     if (edge.getAlpha() == 0 || radius <= 0.02f)
         return;

@@ -8,6 +8,9 @@
 
 namespace qrv::ui3d
 {
+// The colour of an edge, fill or glow that is not drawn.
+inline const juce::Colour kNone { 0x00000000 };
+
 // Sees every line and polygon a SceneEmitter3D is asked for, as the caller gave it (before culling,
 // clipping or any drop). Tests attach one through a view; views never do.
 class ScenePushObserver3D

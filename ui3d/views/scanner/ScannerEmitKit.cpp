@@ -33,7 +33,7 @@ juce::Colour ScannerPreamp3DView::shadeSurface (juce::Colour base, const Vec3& n
 
 void ScannerPreamp3DView::pushPoly3D (const Vec3* points, int count, juce::Colour fill, float depthBias)
 {
-    emitter.pushClippedConvexPoly3D (points, count, fill, juce::Colour (0x00000000), 0.0f, depthBias);
+    emitter.pushClippedConvexPoly3D (points, count, fill, kNone, 0.0f, depthBias);
 }
 
 void ScannerPreamp3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, bool perspectiveWidth,
