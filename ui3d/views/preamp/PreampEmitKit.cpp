@@ -1,8 +1,5 @@
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace qrv::ui3d
 {
 void TubePreamp3DView::setupCameraBasis()
@@ -61,7 +58,7 @@ void TubePreamp3DView::pushVCyl (V3 base, float r, float height, int segments, j
 void TubePreamp3DView::pushHCylX (float x0, float x1, float y, float z, float r, int segments, juce::Colour side, juce::Colour cap,
                                   float specular, float depthBias)
 {
-    emitter.pushCylinderX3D (x0, x1, y, z, r, segments, side, cap, {}, specular, true, true, 0.0f, juce::MathConstants<float>::twoPi, 0.0f,
+    emitter.pushCylinderX3D (x0, x1, y, z, r, segments, side, cap, kNone, specular, true, true, 0.0f, juce::MathConstants<float>::twoPi, 0.0f,
                              depthBias);
 }
 

@@ -1,6 +1,5 @@
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qrv::ui3d
