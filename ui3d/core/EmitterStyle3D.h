@@ -136,6 +136,18 @@ struct EmitterStyle3D
     bool dropsLongClippedOutline = false;    // a clipped outline longer than maxProjectedPoints is dropped, not cut
     bool outlinesNeedWidth = false;          // an outline of width 0 or less is not drawn
     bool polygonsDropNearVertex = false;     // a clipped polygon with a vertex at or nearer than lineDropDepth is not drawn
+
+    // Capped cylinders (along y or x): facets at i x (sweep / n) from the start, or at the sweep's fraction i / n;
+    // an opaque one culls a side facet by its first corner or by its centre; the caps' triangles wound the same
+    // way round the axis, or each turned outward.
+    enum class CylinderAngles { stepped, fractionOfSweep };
+    enum class CylinderCull { firstCorner, sideCentre };
+    CylinderAngles cylinderAngles = CylinderAngles::fractionOfSweep;
+    CylinderCull cylinderCull = CylinderCull::firstCorner;
+    bool cylinderCapsWoundOutward = false;
+    int cylinderXMaxSegments = 28;
+    float cylinderEdgeWidth = 0.55f;         // pixels, round the side facets
+    float cylinderTopSpecular = 1.15f;       // the top cap's specular factor (the bottom's is 0.6)
 };
 
 // The rows of the style table, one per view that draws through SceneEmitter3D.
@@ -265,6 +277,12 @@ constexpr EmitterStyle3D tubePreamp()
     s.skipsTransparentFill = true;
     s.faceOutline = EmitterStyle3D::FaceOutline::worldEdgeLines;
     s.boxTopSpecular = 1.25f;
+    s.cylinderAngles = EmitterStyle3D::CylinderAngles::stepped;
+    s.cylinderCull = EmitterStyle3D::CylinderCull::sideCentre;
+    s.cylinderCapsWoundOutward = true;
+    s.cylinderXMaxSegments = 16;
+    s.cylinderEdgeWidth = 0.5f;
+    s.cylinderTopSpecular = 1.2f;
     return s;
 }
 

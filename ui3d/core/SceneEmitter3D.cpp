@@ -10,7 +10,6 @@ namespace
 {
 bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 
-const juce::Colour kNoEdge { 0x00000000 };
 } // namespace
 
 void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const noexcept
@@ -281,7 +280,7 @@ void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* v
 
 void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const
 {
-    pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias);
+    pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias);
     if (edge.getAlpha() == 0 || edgeWidth <= 0.0f)
         return;
     for (int i = 0; i < 4; ++i)
@@ -319,7 +318,7 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
     }
     if (! inFront)
     {
-        pushClippedConvexPoly3D (quad, 4, shaded, kNoEdge, 0.0f, depthBias);
+        pushClippedConvexPoly3D (quad, 4, shaded, kNone, 0.0f, depthBias);
         if (edge.getAlpha() == 0)
             return;
         for (int i = 0; i < 4; ++i)
@@ -419,6 +418,129 @@ void SceneEmitter3D::pushVerticalCylinder3D (Vec3 base, float radius, float heig
     }
 }
 
+void SceneEmitter3D::pushCappedCylinderY3D (Vec3 base, float r, float height, int segments, juce::Colour side, juce::Colour cap,
+                                            juce::Colour edge, float specular, bool caps, float depthBias) const
+{
+    const auto& s = *style;
+    const int n = juce::jlimit (4, 24, segments);
+    const auto step = juce::MathConstants<float>::twoPi / (float) n;
+    const bool culled = caps && hasFullAlpha (side) && hasFullAlpha (cap);
+    const Vec3 top { base.x, base.y + height, base.z };
+    const Vec3 eye = cullingEye();
+    const auto topFill = shadeSurface (cap, { 0, 1, 0 }, s.cylinderTopSpecular * specular);
+    const auto bottomFill = shadeSurface (cap.darker (0.28f), { 0, -1, 0 }, 0.6f * specular);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto a0 = (float) i * step, a1 = a0 + step, mid = a0 + 0.5f * step;
+        const Vec3 b0 { base.x + r * std::cos (a0), base.y, base.z + r * std::sin (a0) };
+        const Vec3 b1 { base.x + r * std::cos (a1), base.y, base.z + r * std::sin (a1) };
+        const Vec3 t0 { b0.x, top.y, b0.z }, t1 { b1.x, top.y, b1.z };
+        const Vec3 normal { std::cos (mid), 0.0f, std::sin (mid) };
+        const Vec3 cullAt = s.cylinderCull == EmitterStyle3D::CylinderCull::sideCentre
+                                ? Vec3 { 0.5f * (b0.x + b1.x), base.y + 0.5f * height, 0.5f * (b0.z + b1.z) }
+                                : b0;
+        if (! culled || dot (eye - cullAt, normal) > 0.0f)
+        {
+            const Vec3 quad[] = { b0, b1, t1, t0 };
+            pushOutlinedQuad3D (quad, shadeSurface (side, normal, specular), edge, s.cylinderEdgeWidth, depthBias);
+        }
+        if (caps && (! culled || eye.y > top.y))
+        {
+            const Vec3 tri[] = { top, t0, t1 };
+            pushClippedConvexPoly3D (tri, 3, topFill, kNone, 0.0f, depthBias);
+        }
+        if (culled && eye.y < base.y)
+        {
+            const Vec3 tri[] = { base, b1, b0 };
+            pushClippedConvexPoly3D (tri, 3, bottomFill, kNone, 0.0f, depthBias);
+        }
+    }
+}
+
+void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, float radius, int segments, juce::Colour side, juce::Colour cap,
+                                      juce::Colour edge, float specular, bool capLow, bool capHigh, float startAngle, float sweep,
+                                      float wallThickness, float depthBias) const
+{
+    const auto& s = *style;
+    const Vec3 eye = cullingEye();
+    const auto xl = std::min (x0, x1), xh = std::max (x0, x1);
+    const int n = juce::jlimit (4, s.cylinderXMaxSegments, segments);
+    const auto ring = [y, z] (float x, float r, float a) { return Vec3 { x, y + r * std::cos (a), z + r * std::sin (a) }; };
+    const bool partial = sweep < 6.2f;
+    const auto quad = [this] (Vec3 a, Vec3 b, Vec3 c, Vec3 d, juce::Colour fill, juce::Colour outline, float width, float bias) {
+        const Vec3 corners[] = { a, b, c, d };
+        pushOutlinedQuad3D (corners, fill, outline, width, bias);
+    };
+
+    if (hasFullAlpha (side) && (! (capLow || capHigh) || partial))
+    {
+        // A tube or arc with a wall: outer and inner faces, annulus ends, closed arc ends.
+        const auto ri = std::max (radius - wallThickness, 0.01f);
+        const auto innerSide = side.darker (0.24f);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a0 = startAngle + sweep * (float) i / (float) n;
+            const auto a1 = startAngle + sweep * (float) (i + 1) / (float) n;
+            const auto am = 0.5f * (a0 + a1);
+            const Vec3 normal { 0.0f, std::cos (am), std::sin (am) };
+
+            const auto o0 = ring (xl, radius, a0), o1 = ring (xh, radius, a0), o2 = ring (xh, radius, a1), o3 = ring (xl, radius, a1);
+            if (dot (eye - o0, normal) > 0.0f)
+                quad (o0, o1, o2, o3, shadeSurface (side, normal, specular), edge, 0.55f, depthBias);
+
+            const auto i0 = ring (xl, ri, a0), i1 = ring (xh, ri, a0), i2 = ring (xh, ri, a1), i3 = ring (xl, ri, a1);
+            if (dot (eye - i0, normal) < 0.0f)
+                quad (i0, i1, i2, i3, shadeSurface (innerSide, normal * -1.0f, 0.7f * specular), edge, 0.5f, depthBias);
+
+            if (eye.x < xl)
+                quad (o0, o3, i3, i0, shadeSurface (cap, { -1, 0, 0 }, specular), edge, 0.5f, depthBias);
+            if (eye.x > xh)
+                quad (o1, i1, i2, o2, shadeSurface (cap, { 1, 0, 0 }, specular), edge, 0.5f, depthBias);
+
+            if (partial && (i == 0 || i == n - 1))
+            {
+                const auto a = i == 0 ? a0 : a1;
+                // The arc's tangent, turned toward the eye.
+                Vec3 tangent { 0.0f, -std::sin (a), std::cos (a) };
+                const auto r0 = ring (xl, ri, a), r1 = ring (xh, ri, a), r2 = ring (xh, radius, a), r3 = ring (xl, radius, a);
+                if (dot (eye - r0, tangent) < 0.0f)
+                    tangent = tangent * -1.0f;
+                quad (r0, r1, r2, r3, shadeSurface (cap, tangent, specular), edge, 0.55f, depthBias);
+            }
+        }
+        return;
+    }
+
+    const bool facing = capLow && capHigh && ! partial && hasFullAlpha (side) && hasFullAlpha (cap);
+    const bool stepped = s.cylinderAngles == EmitterStyle3D::CylinderAngles::stepped;
+    const auto step = sweep / (float) n;
+    const auto lowFill = shadeSurface (cap, { -1, 0, 0 }, specular);
+    const auto highFill = shadeSurface (cap, { 1, 0, 0 }, specular);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto a0 = stepped ? startAngle + (float) i * step : startAngle + sweep * (float) i / (float) n;
+        const auto a1 = stepped ? a0 + step : startAngle + sweep * (float) (i + 1) / (float) n;
+        const auto am = stepped ? a0 + 0.5f * step : 0.5f * (a0 + a1);
+        const Vec3 normal { 0.0f, std::cos (am), std::sin (am) };
+        const auto o0 = ring (xl, radius, a0), o1 = ring (xh, radius, a0), o2 = ring (xh, radius, a1), o3 = ring (xl, radius, a1);
+        const Vec3 cullAt = s.cylinderCull == EmitterStyle3D::CylinderCull::sideCentre
+                                ? Vec3 { 0.5f * (xl + xh), 0.5f * (o0.y + o3.y), 0.5f * (o0.z + o3.z) }
+                                : o0;
+        if (! facing || dot (eye - cullAt, normal) > 0.0f)
+            quad (o0, o1, o2, o3, shadeSurface (side, normal, specular), edge, s.cylinderEdgeWidth, depthBias);
+        if (capLow && (! facing || eye.x < xl))
+        {
+            const Vec3 tri[] = { { xl, y, z }, o3, o0 };
+            pushClippedConvexPoly3D (tri, 3, lowFill, kNone, 0.0f, depthBias);
+        }
+        if (capHigh && (! facing || eye.x > xh))
+        {
+            const Vec3 tri[] = { { xh, y, z }, s.cylinderCapsWoundOutward ? o1 : o2, s.cylinderCapsWoundOutward ? o2 : o1 };
+            pushClippedConvexPoly3D (tri, 3, highFill, kNone, 0.0f, depthBias);
+        }
+    }
+}
+
 void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness, int segments, float startAngle, juce::Colour rimColour,
                                   juce::Colour face, juce::Colour edge, bool rotationMarks, float depthBias, int moduleIndex) const
 {
@@ -450,7 +572,7 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
         {
             const float a = startAngle + (float) j * step;
             const Vec3 quad[] = { faceCentre, rim (x, a), rim (x, a + step), rim (x, a + 2.0f * step) };
-            pushClippedConvexPoly3D (quad, 4, fill, kNoEdge, 0.0f, depthBias + 0.004f, moduleIndex);
+            pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias + 0.004f, moduleIndex);
         }
     };
     if (! hasFullAlpha (face) || x0 > eye.x)
@@ -498,7 +620,7 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
     {
         const float a = (float) j * step;
         const Vec3 quad[] = { faceCentre, rim (a, z1), rim (a + step, z1), rim (a + 2.0f * step, z1) };
-        pushClippedConvexPoly3D (quad, 4, faceFill, kNoEdge, 0.0f, depthBias - 0.003f, moduleIndex);
+        pushClippedConvexPoly3D (quad, 4, faceFill, kNone, 0.0f, depthBias - 0.003f, moduleIndex);
     }
     if (edge.getAlpha() == 0 || radius <= 0.02f)
         return;

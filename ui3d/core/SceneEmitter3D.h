@@ -8,6 +8,9 @@
 
 namespace qrv::ui3d
 {
+// The colour of an edge, fill or glow that is not drawn.
+inline const juce::Colour kNone { 0x00000000 };
+
 // Sees every line and polygon a SceneEmitter3D is asked for, as the caller gave it (before culling,
 // clipping or any drop). Tests attach one through a view; views never do.
 class ScenePushObserver3D
@@ -95,6 +98,15 @@ public:
     // A cylinder standing on baseCentre along +y, with a top cap and no bottom.
     void pushVerticalCylinder3D (Vec3 baseCentre, float radius, float height, int segments, juce::Colour side, juce::Colour top,
                                  juce::Colour edge, float specular, float depthBias, int moduleIndex = 0) const;
+    // A cylinder standing on base along +y in the style's cylinder look; with caps, a top and (seen from below,
+    // when opaque) a bottom. An opaque capped one shows only the facets turned to the eye.
+    void pushCappedCylinderY3D (Vec3 base, float radius, float height, int segments, juce::Colour side, juce::Colour cap, juce::Colour edge,
+                                float specular, bool caps, float depthBias) const;
+    // A cylinder from x0 to x1 about (y, z), or the part of it from startAngle over sweep, in the style's cylinder
+    // look. An opaque open tube or a partial one has a wall: inner faces, ring ends and closed arc ends.
+    void pushCylinderX3D (float x0, float x1, float y, float z, float radius, int segments, juce::Colour side, juce::Colour cap,
+                          juce::Colour edge, float specular, bool capLow, bool capHigh, float startAngle, float sweep, float wallThickness,
+                          float depthBias) const;
     // A short cylinder whose axis runs along x; rotation marks brighten every other rim segment and cross the +x face.
     void pushDiskX3D (Vec3 centre, float radius, float halfThickness, int segments, float startAngle, juce::Colour rim, juce::Colour face,
                       juce::Colour edge, bool rotationMarks, float depthBias, int moduleIndex = 0) const;

@@ -15,7 +15,6 @@ constexpr float kPivotX = 0.46f, kPivotY = 0.66f;
 constexpr float kMaxKeyAngle = 0.058f;
 constexpr float kTipX = -0.688f;
 constexpr float kActuatorRestHeight = 0.575f;
-const juce::Colour kNoEdge { 0x00000000 };
 const juce::Colour kWaferEdge { 0x55363a14 };
 const juce::Colour kContactWire { 0xfff6faff };
 const juce::Colour kClampFill { 0xff362414 };
@@ -109,8 +108,8 @@ void KeyClick3DView::buildRecedingWafers3D() const
 
                 pushLine3D ({ -0.285f, yR, kz }, tip, made ? juce::Colour (0xffdc9a50).brighter (0.1f) : juce::Colour (0xffb87836), 0.0046f,
                             0.0f);
-                addBox (0.02f, 0.096f, yR - 0.012f, yR + 0.012f, kz - 0.02f, kz + 0.02f, kClampFill, kNoEdge, 0.15f, 0.0f);
-                addBox (0.088f, 0.122f, yR - 0.008f, yR + 0.012f, kz - 0.012f, kz + 0.012f, made ? tab.brighter (0.14f) : tab, kNoEdge,
+                addBox (0.02f, 0.096f, yR - 0.012f, yR + 0.012f, kz - 0.02f, kz + 0.02f, kClampFill, kNone, 0.15f, 0.0f);
+                addBox (0.088f, 0.122f, yR - 0.008f, yR + 0.012f, kz - 0.012f, kz + 0.012f, made ? tab.brighter (0.14f) : tab, kNone,
                         0.56f, 0.0f);
                 if (contactSpark[si][sj] > 0.015f)
                 {
@@ -182,8 +181,8 @@ void KeyClick3DView::buildCutawayContacts3D() const
             const auto tipY = yC + 0.045f * gap + vibration;
             const auto made = contactMade[si][sj];
 
-            addBox (-0.289f, -0.211f, yR - 0.013f, yR + 0.013f, kz - c, kz + c, kClampFill, kNoEdge, 0.18f, 0.0f);
-            addBox (0.016f, 0.094f, yR - 0.014f, yR + 0.014f, kz - c, kz + c, kClampFill, kNoEdge, 0.18f, 0.0f);
+            addBox (-0.289f, -0.211f, yR - 0.013f, yR + 0.013f, kz - c, kz + c, kClampFill, kNone, 0.18f, 0.0f);
+            addBox (0.016f, 0.094f, yR - 0.014f, yR + 0.014f, kz - c, kz + c, kClampFill, kNone, 0.18f, 0.0f);
             addBox (-0.285f, 0.095f, yR - 0.0045f, yR + 0.0045f, kz - 0.014f, kz + 0.014f, stripBody, juce::Colour (0x44281608), 0.48f, 0.0f);
 
             // The strip's front bends down onto the busbar along a smooth step, narrowing towards its tip.
@@ -213,7 +212,7 @@ void KeyClick3DView::buildCutawayContacts3D() const
 
             addBox (0.088f, 0.124f, yR - 0.006f, yR + 0.007f, kz - 0.014f, kz + 0.014f, juce::Colour (0xffe09448), lugEdge, 0.62f, 0.0f);
             addBox (0.115f, 0.128f, yR - 0.022f, yR + 0.006f, kz - 0.013f, kz + 0.013f, juce::Colour (0xffcc803a), lugEdge, 0.58f, 0.0f);
-            addBox (0.118f, 0.131f, yR - 0.016f, yR - 0.004f, kz - 0.009f, kz + 0.009f, juce::Colour (0xffdce2e8), kNoEdge, 0.65f, 0.0f);
+            addBox (0.118f, 0.131f, yR - 0.016f, yR - 0.004f, kz - 0.009f, kz + 0.009f, juce::Colour (0xffdce2e8), kNone, 0.65f, 0.0f);
 
             // The hair-wire curves from the lug down to the loom, the nine of a key fanning out in z.
             const auto hair = juce::Colour (0xffcc6e3c).interpolatedWith (juce::Colour (kOrlemWireHex[sj]), state.clickColor * 0.34f + 0.48f);

@@ -20,7 +20,6 @@ const juce::Colour kFrameEdge { 0x55121518 };
 const juce::Colour kFeltEdge { 0x550c0e0c };
 const juce::Colour kTray { 0xff181615 };
 const juce::Colour kTrayEdge { 0x66403a34 };
-const juce::Colour kNoEdge { 0x00000000 };
 
 constexpr juce::uint32 kLoomPalette[] = { 0xffe4402e, 0xffef8826, 0xfff4d63c, 0xffe69e2c, 0xff58b45a, 0xffdc5230, 0xffeed23e, 0xff9e6cd0 };
 
@@ -105,7 +104,7 @@ void KeyClick3DView::buildFrame3D() const
     addBox (-0.965f, -0.88f, -0.952f, -0.895f, -2.84f, 0.72f, juce::Colour (0xff3a322c), juce::Colour (0x66161210), 0.06f, 0.0f);
     addBox (-0.95f, -0.58f, 0.3f, 0.345f, -2.84f, 0.72f, kPlate, kFrameEdge, 0.38f, 0.0f);            // front cover
     addBox (-0.44f, 0.48f, 0.3f, 0.345f, -2.84f, 0.72f, kPlate, kFrameEdge, 0.38f, 0.0f);             // rear cover
-    addBox (-0.61f, -0.41f, 0.285f, 0.32f, -2.84f, 0.72f, juce::Colour (0xff1d1c1a), kNoEdge, 0.06f, 0.0f);   // actuator slot
+    addBox (-0.61f, -0.41f, 0.285f, 0.32f, -2.84f, 0.72f, juce::Colour (0xff1d1c1a), kNone, 0.06f, 0.0f);   // actuator slot
     addBox (-0.3f, -0.18f, 0.345f, 0.455f, 0.46f, 0.64f, juce::Colour (0xff23201d), juce::Colour (0x660a0908), 0.08f, 0.0f);
 
     // The low end plate and the two partitions, each with its foot and two screws.
@@ -133,7 +132,7 @@ void KeyClick3DView::buildFrame3D() const
     for (int i = 0; i <= 12; ++i)
     {
         const auto c = 0.6975f - 0.275f * (float) i;   // key dividers between the white keys
-        addBox (0.436f, 0.525f, 0.632f, 0.665f, c - 0.014f, c + 0.014f, juce::Colour (0xff121417), kNoEdge, 0.1f, 0.0f);
+        addBox (0.436f, 0.525f, 0.632f, 0.665f, c - 0.014f, c + 0.014f, juce::Colour (0xff121417), kNone, 0.1f, 0.0f);
     }
     addBox (0.12f, 0.59f, -1.08f, -1.03f, -2.84f, 0.72f, kSteel, kFrameEdge, 0.32f, 0.0f);   // bottom rail
     addBox (0.14f, 0.58f, -1.03f, -0.965f, -2.84f, 0.7f, kTray, kTrayEdge, 0.3f, 0.0f);      // loom tray

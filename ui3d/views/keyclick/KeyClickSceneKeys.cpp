@@ -13,7 +13,6 @@ constexpr float kPivotX = 0.46f, kPivotY = 0.66f;
 constexpr float kMaxKeyAngle = 0.058f;
 constexpr float kPressedTravel = 0.08f;
 const juce::Colour kChannelSteel { 0xff8a929a };
-const juce::Colour kNoEdge { 0x00000000 };
 
 struct KeyAngle
 {
@@ -114,7 +113,7 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     addRigidBoxZ (-1.34f, 0.44f, 0.57f, 0.665f, kz - 0.048f, kz + 0.048f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x4814181c), 0.42f, -1);
     for (const auto x0 : { -0.09f, 0.17f })
         addRigidBoxZ (x0, x0 + 0.05f, 0.665f, 0.682f, kz - 0.018f, kz + 0.018f, kPivotX, kPivotY, c, s, kChannelSteel.brighter (0.1f),
-                      kNoEdge, 0.52f, -1);
+                      kNone, 0.52f, -1);
     addRigidBoxZ (-1.36f, -0.36f, 0.665f, 0.94f, kz - 0.072f, kz + 0.072f, kPivotX, kPivotY, c, s, key, edge, 0.6f, slot);
 
     // The slanted front: A at its foot, B at its top, C under B.

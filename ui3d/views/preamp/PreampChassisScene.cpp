@@ -7,7 +7,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-const C kNone (0x00000000);
 } // namespace
 
 void TubePreamp3DView::buildFloorAndBench()

@@ -31,7 +31,6 @@ namespace
 {
 using C = juce::Colour;
 constexpr float kPi = juce::MathConstants<float>::pi;
-const C kNone (0x00000000);
 
 constexpr std::array<std::uint32_t, 8> kLeadCols { 0xFFC8322A, 0xFF2C68C8, 0xFFE0B83A, 0xFF2D8C4E, 0xFF9A48B8, 0xFFD87028, 0xFFDED8C8, 0xFF242428 };
 

@@ -1,15 +1,7 @@
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace qrv::ui3d
 {
-namespace
-{
-bool fullyOpaque (juce::Colour c) { return c.getAlpha() == 255; }
-} // namespace
-
 void TubePreamp3DView::setupCameraBasis()
 {
     emitter.camera.setup (emitter.getStyle(), cameraTarget, yaw, pitch, zoom, viewportRect, showUnderside);
@@ -60,54 +52,14 @@ void TubePreamp3DView::pushBox (V3 c, V3 h, juce::Colour fill, juce::Colour edge
 void TubePreamp3DView::pushVCyl (V3 base, float r, float height, int segments, juce::Colour side, juce::Colour cap, juce::Colour edge,
                                  float specular, bool caps, float depthBias)
 {
-    const int n = juce::jlimit (4, 24, segments);
-    const auto step = juce::MathConstants<float>::twoPi / (float) n;
-    const V3 top { base.x, base.y + height, base.z };
-    const bool culled = caps && fullyOpaque (side) && fullyOpaque (cap);
-    const auto e = emitter.cullingEye();
-    const auto topColour = shade (cap, { 0, 1, 0 }, 1.2f * specular);
-    const auto bottomColour = shade (cap.darker (0.28f), { 0, -1, 0 }, 0.6f * specular);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto a0 = (float) i * step, a1 = a0 + step, mid = a0 + 0.5f * step;
-        const V3 b0 { base.x + r * std::cos (a0), base.y, base.z + r * std::sin (a0) };
-        const V3 b1 { base.x + r * std::cos (a1), base.y, base.z + r * std::sin (a1) };
-        const V3 t0 { b0.x, top.y, b0.z }, t1 { b1.x, top.y, b1.z };
-        const V3 normal { std::cos (mid), 0.0f, std::sin (mid) };
-        const V3 quadCentre { 0.5f * (b0.x + b1.x), base.y + 0.5f * height, 0.5f * (b0.z + b1.z) };
-        if (! culled || dot (normal, e - quadCentre) > 0.0f)
-            pushQuad (b0, b1, t1, t0, shade (side, normal, specular), edge, 0.5f, depthBias);
-        if (caps && (! culled || e.y > top.y))
-            pushTri (top, t0, t1, topColour, depthBias);
-        if (culled && e.y < base.y)
-            pushTri (base, b1, b0, bottomColour, depthBias);
-    }
+    emitter.pushCappedCylinderY3D (base, r, height, segments, side, cap, edge, specular, caps, depthBias);
 }
 
 void TubePreamp3DView::pushHCylX (float x0, float x1, float y, float z, float r, int segments, juce::Colour side, juce::Colour cap,
                                   float specular, float depthBias)
 {
-    const auto xa = std::min (x0, x1), xb = std::max (x0, x1);
-    const int n = juce::jlimit (4, 16, segments);
-    const auto step = juce::MathConstants<float>::twoPi / (float) n;
-    const bool culled = fullyOpaque (side) && fullyOpaque (cap);
-    const auto e = emitter.cullingEye();
-    const auto left = shade (cap, { -1, 0, 0 }, specular), rightCap = shade (cap, { 1, 0, 0 }, specular);
-    const juce::Colour none (0x00000000);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto a0 = (float) i * step, a1 = a0 + step, mid = a0 + 0.5f * step;
-        const V3 pa0 { xa, y + r * std::cos (a0), z + r * std::sin (a0) }, pa1 { xa, y + r * std::cos (a1), z + r * std::sin (a1) };
-        const V3 pb0 { xb, pa0.y, pa0.z }, pb1 { xb, pa1.y, pa1.z };
-        const V3 normal { 0.0f, std::cos (mid), std::sin (mid) };
-        const V3 quadCentre { 0.5f * (xa + xb), 0.5f * (pa0.y + pa1.y), 0.5f * (pa0.z + pa1.z) };
-        if (! culled || dot (normal, e - quadCentre) > 0.0f)
-            pushQuad (pa0, pb0, pb1, pa1, shade (side, normal, specular), none, 0.0f, depthBias);
-        if (! culled || e.x < xa)
-            pushTri ({ xa, y, z }, pa1, pa0, left, depthBias);
-        if (! culled || e.x > xb)
-            pushTri ({ xb, y, z }, pb0, pb1, rightCap, depthBias);
-    }
+    emitter.pushCylinderX3D (x0, x1, y, z, r, segments, side, cap, kNone, specular, true, true, 0.0f, juce::MathConstants<float>::twoPi, 0.0f,
+                             depthBias);
 }
 
 void TubePreamp3DView::pushGlow (V3 position, float radius, juce::Colour core, juce::Colour halo, float squashY, float depthBias)

@@ -13,7 +13,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-const C kNone (0x00000000);
 constexpr std::array<float, 3> kPercTxX { 0.88f, 1.24f, 1.6f };
 constexpr std::array<std::int16_t, 3> kPercTxTag { 27, 28, 29 };
 constexpr std::array<std::array<float, 3>, 5> kDiscCaps {{ { -0.42f, -0.125f, 0.11f }, { -0.28f, -0.125f, 0.13f }, { 0.04f, -0.115f, -0.14f },

@@ -7,11 +7,6 @@
 
 namespace qrv::ui3d
 {
-namespace
-{
-const juce::Colour kNoEdge { 0x00000000 };
-} // namespace
-
 void SpringReverb3DView::computeFrameCamera() const
 {
     emitter.camera.setup (emitter.getStyle(), {}, yaw, pitch, zoom, viewportRect, benchLayout);
@@ -39,7 +34,7 @@ void SpringReverb3DView::projectSpringSpine (int spring, const Vec3& driveEnd, c
 
 void SpringReverb3DView::pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const
 {
-    emitter.pushClippedConvexPoly3D (points, count, colour, kNoEdge, 0.0f, depthBias);
+    emitter.pushClippedConvexPoly3D (points, count, colour, kNone, 0.0f, depthBias);
 }
 
 void SpringReverb3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const
@@ -120,7 +115,7 @@ void SpringReverb3DView::addCylinderY3D (float cx, float cz, float y0, float y1,
         }
         if (sideVisible)
             pushQuad3D ({ rx0, yl, rz0 }, { rx1, yl, rz1 }, { rx1, yh, rz1 }, { rx0, yh, rz0 }, { cm, 0.0f, sm }, 0.0f, specular, side,
-                        kNoEdge);
+                        kNone);
 
         if (! cull || eye.y > yh)
         {

@@ -13,7 +13,6 @@ namespace
 using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
-const C kNone (0x00000000);
 constexpr float kWooferX = -0.34f, kWooferZ = 0.04f;  // the drum's axis
 
 // The horn lead leaves the can, runs forward and up inside the front wall and ends below the

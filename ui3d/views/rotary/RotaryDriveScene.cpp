@@ -17,7 +17,6 @@ using Vec3 = RotaryCabinet3DView::Vec3;
 using rotarymath::fractionOf;
 using rotarymath::reducedAngle;
 constexpr float kPi = juce::MathConstants<float>::pi;
-const C kNone (0x00000000);
 } // namespace
 
 void RotaryCabinet3DView::buildUpperMotorStack1400193D()

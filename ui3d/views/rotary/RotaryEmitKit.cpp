@@ -81,7 +81,6 @@ void RotaryCabinet3DView::addVerticalCylinder3D (float cx, float cz, float y0, f
     const bool drawTop = topCap && rTop > 0.002f, drawBottom = bottomCap && rBottom > 0.002f;
     const bool facing = opaque (side);
     const auto& e = emitter.camera.eye;
-    const juce::Colour none (0x00000000);
     for (int i = 0; i < n; ++i)
     {
         const auto a0 = startAngle + (float) i * step, a1 = a0 + step, am = 0.5f * (a0 + a1);
@@ -95,12 +94,12 @@ void RotaryCabinet3DView::addVerticalCylinder3D (float cx, float cz, float y0, f
         if (drawTop && (! facing || e.y > y1))
         {
             const Vec3 tri[3] = { { cx, y1, cz }, rim (a0, rTop, y1), rim (a1, rTop, y1) };
-            pushClippedPoly3D (tri, 3, shadeSurface (cap, { cx, y1, cz }, { 0, 1, 0 }, 0.8f * specular), none, depthBias);
+            pushClippedPoly3D (tri, 3, shadeSurface (cap, { cx, y1, cz }, { 0, 1, 0 }, 0.8f * specular), kNone, depthBias);
         }
         if (drawBottom && (! facing || e.y < y0))
         {
             const Vec3 tri[3] = { { cx, y0, cz }, rim (a1, rBottom, y0), rim (a0, rBottom, y0) };
-            pushClippedPoly3D (tri, 3, shadeSurface (cap.darker (0.3f), { cx, y0, cz }, { 0, -1, 0 }, 0.4f * specular), none, depthBias);
+            pushClippedPoly3D (tri, 3, shadeSurface (cap.darker (0.3f), { cx, y0, cz }, { 0, -1, 0 }, 0.4f * specular), kNone, depthBias);
         }
     }
 }
@@ -146,6 +145,6 @@ void RotaryCabinet3DView::addBeltLoop3D (float x1, float z1, float r1, float x2,
 
 void RotaryCabinet3DView::pushGlow3D (Vec3 centre, float worldRadius, juce::Colour core, float depthBias) const
 {
-    emitter.pushGlow3D (centre, worldRadius, 1.0f, core, juce::Colour (0x00000000), depthBias);
+    emitter.pushGlow3D (centre, worldRadius, 1.0f, core, kNone, depthBias);
 }
 } // namespace qrv::ui3d

@@ -16,7 +16,6 @@ using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
 constexpr float kAxisX = -0.34f, kAxisZ = 0.02f;
-const C kNone (0x00000000);
 
 struct FlareStation
 {

@@ -11,7 +11,6 @@ namespace
 {
 using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
-const C kNone (0x00000000);
 } // namespace
 
 void RotaryCabinet3DView::buildCabinetShellAndShelves3D()

@@ -16,7 +16,6 @@ namespace
 using C = juce::Colour;
 using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
-const C kNone (0x00000000);
 constexpr float kFloorY = -1.96f, kHornMicY = 1.54f, kDrumMicY = -1.24f;
 constexpr float kHornAxisX = -0.34f, kHornAxisZ = 0.02f, kDrumAxisX = -0.34f, kDrumAxisZ = 0.04f;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;

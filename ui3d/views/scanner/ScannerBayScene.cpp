@@ -7,7 +7,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-const C kNone (0x00000000);
 const C kWalnutEdge (0xFF583823);
 } // namespace
 

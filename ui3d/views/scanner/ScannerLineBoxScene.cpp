@@ -15,7 +15,6 @@ namespace
 {
 using C = juce::Colour;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-const C kNone (0x00000000);
 
 C lerp (C a, C b, float t) { return a.interpolatedWith (b, t); }
 } // namespace

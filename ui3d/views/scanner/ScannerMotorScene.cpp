@@ -16,7 +16,6 @@ using C = juce::Colour;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
 using namespace ScannerSceneMath;
-const C kNone (0x00000000);
 } // namespace
 
 void ScannerPreamp3DView::buildSyncRunMotorAndShaft()

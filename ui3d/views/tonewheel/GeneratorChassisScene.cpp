@@ -29,7 +29,6 @@ Colour C (std::uint32_t argb)
     return Colour (argb);
 }
 
-const Colour kNone { 0x00000000 };
 } // namespace
 
 void TonewheelGenerator3DView::setupChassisCamera()

@@ -13,7 +13,6 @@ namespace
 using juce::Colour;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.14159265f;
-const Colour kNone { 0x00000000 };
 
 constexpr std::array<float, 4> kSlotWheelX { -1.48f, -0.82f, 0.82f, 1.48f };
 constexpr float kWheelRadius = 1.42f;

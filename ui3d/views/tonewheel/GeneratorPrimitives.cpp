@@ -13,7 +13,6 @@ namespace qrv::ui3d
 namespace
 {
 constexpr float kTwoPi = 6.2831853f;
-const juce::Colour kNoEdge { 0x00000000 };
 } // namespace
 
 TonewheelGenerator3DView::ProjPt TonewheelGenerator3DView::project (Vec3 p) const
@@ -114,7 +113,7 @@ void TonewheelGenerator3DView::pushCylinderX3D (float x0, float x1, float centre
     for (int j = 0; j < n; ++j)
     {
         const ProjPt tri[3] { centre, ring[j], ring[j + 1] };
-        pushPolyPts (tri, 3, fill, kNoEdge, 0.0f, depthBias);
+        pushPolyPts (tri, 3, fill, kNone, 0.0f, depthBias);
     }
 }
 
@@ -180,7 +179,7 @@ void TonewheelGenerator3DView::pushGearDiskX3D (float centreX, float halfWidth, 
         if ((eye.y - centreY) * std::cos (m) + (eye.z - centreZ) * std::sin (m) < -0.1f * radius)
             continue;
         const ProjPt quad[4] { ring0[j], ring1[j], ring1[j + 1], ring0[j + 1] };
-        pushPolyPts (quad, 4, j % 2 == 0 ? rimBright : rimDark, kNoEdge, 0.0f, depthBias);
+        pushPolyPts (quad, 4, j % 2 == 0 ? rimBright : rimDark, kNone, 0.0f, depthBias);
     }
     if (eye.x >= x0 && eye.x <= x1)
         return;

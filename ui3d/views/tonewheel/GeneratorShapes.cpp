@@ -11,7 +11,6 @@ namespace
 {
 using juce::Colour;
 constexpr float kTwoPi = 6.2831853f;
-const Colour kNone { 0x00000000 };
 } // namespace
 
 void TonewheelGenerator3DView::pushHelicalSpringX3D (float x0, float x1, float centreY, float centreZ, float coilRadius,
