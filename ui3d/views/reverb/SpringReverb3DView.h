@@ -98,14 +98,6 @@ private:
     const juce::String& calloutLabel (CalloutAnchor anchor) const;
     void drawFooterBar (juce::Graphics& g) const;
 
-    // Overlay widgets in this view's style.
-    void drawPillButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, bool active,
-                         juce::Colour accent, bool tinted) const;
-    void drawMiniParamBar (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, float value,
-                           juce::Colour lowColour, juce::Colour highColour) const;
-    void drawCalloutBadge (juce::Graphics& g, const Vec3& anchor, float offsetX, float offsetY, const juce::String& caption,
-                           juce::Colour accent) const;
-
     // Emit kit: world geometry into the z-buffer through the frame's camera.
     // The frame's camera and its transducer glows, before the first push.
     void computeFrameCamera() const;

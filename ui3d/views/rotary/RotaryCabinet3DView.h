@@ -145,6 +145,8 @@ private:
     void drawHeaderBar (juce::Graphics& g) const;
     void drawFooterBar (juce::Graphics& g) const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
+    // RC-1, RC-2 or RC-3 (0..2) from its pill; the RC-3 has no slow speed.
+    void selectModel (int model);
     void applyMicModelSelection (int model);
     void applyBarFromPoint (int mode, float x);
 

@@ -135,6 +135,8 @@ private:
     void applyTrimFromSliderX (float x);
     void adjustLuthierBarAtPoint (juce::Point<float> p, juce::ModifierKeys mods);
     void editBarAt (int wheel, juce::Point<float> p, juce::ModifierKeys mods);
+    // Sets dock slider 0..2 (click, scrub, leakage) and reports it.
+    void setLevelSlider (int slider, float level);
     void applyLuthierMiniSlider (int slider, float x);
     void resetMiniSlider (int slider);
     void recenterActiveCamera();
