@@ -48,29 +48,27 @@ void OpenLid3DDeckComponent::bindInteractiveCallbacks()
     };
 
     tonewheelView.onWheelSelected = [this] (int wheel) { selectedWheel = clampWheel (wheel); };
-    tonewheelView.onWheelTrimChanged = [this] (int wheel, float dB)
+    // An edit of one wheel's voicing selects that wheel and leaves the factory voicings.
+    const auto editWheel = [this] (int wheel, auto edit)
     {
         const int w = clampWheel (wheel);
         selectedWheel = w;
-        auto& engine = processor.engine;
-        engine.setWheelUserTrimDb (w, std::clamp (dB, kWheelTrimMinDb, kWheelTrimMaxDb));
-        engine.luthierVoicingPreset = kCustomVoicingPreset;
+        edit (processor.engine, w);
+        processor.engine.luthierVoicingPreset = kCustomVoicingPreset;
     };
-    tonewheelView.onWheelH2Changed = [this] (int wheel, float scale)
+    tonewheelView.onWheelTrimChanged = [editWheel] (int wheel, float dB)
     {
-        const int w = clampWheel (wheel);
-        selectedWheel = w;
-        auto& engine = processor.engine;
-        engine.setWheelUserHarmonicScales (w, std::clamp (scale, 0.0f, kWheelHarmonicScaleMax), engine.getWheelUserH3Scale (w));
-        engine.luthierVoicingPreset = kCustomVoicingPreset;
+        editWheel (wheel, [dB] (auto& engine, int w) { engine.setWheelUserTrimDb (w, std::clamp (dB, kWheelTrimMinDb, kWheelTrimMaxDb)); });
     };
-    tonewheelView.onWheelH3Changed = [this] (int wheel, float scale)
+    tonewheelView.onWheelH2Changed = [editWheel] (int wheel, float scale)
     {
-        const int w = clampWheel (wheel);
-        selectedWheel = w;
-        auto& engine = processor.engine;
-        engine.setWheelUserHarmonicScales (w, engine.getWheelUserH2Scale (w), std::clamp (scale, 0.0f, kWheelHarmonicScaleMax));
-        engine.luthierVoicingPreset = kCustomVoicingPreset;
+        editWheel (wheel, [scale] (auto& engine, int w)
+                   { engine.setWheelUserHarmonicScales (w, std::clamp (scale, 0.0f, kWheelHarmonicScaleMax), engine.getWheelUserH3Scale (w)); });
+    };
+    tonewheelView.onWheelH3Changed = [editWheel] (int wheel, float scale)
+    {
+        editWheel (wheel, [scale] (auto& engine, int w)
+                   { engine.setWheelUserHarmonicScales (w, engine.getWheelUserH2Scale (w), std::clamp (scale, 0.0f, kWheelHarmonicScaleMax)); });
     };
     tonewheelView.onVoicingConditionSelected = [this] (int index) { applyVoicingConditionProfile (index); };
     tonewheelView.onLoadCalibrationRequested = [this] { launchLoadCalibrationDialog(); };

@@ -20,14 +20,6 @@ OpenLid3DDeckComponent::OpenLid3DDeckComponent (NewProjectAudioProcessor& p) : p
         view->setWantsKeyboardFocus (false);
         addChildComponent (*view);
     }
-    // The tags start off everywhere, without the strip repaint of the TAGS button.
-    consoleView.setTagsEnabled (false);
-    tonewheelView.setTagsEnabled (false);
-    keyClickView.setTagsEnabled (false);
-    scannerView.setTagsEnabled (false);
-    preampView.setTagsEnabled (false);
-    reverbView.setTagsEnabled (false);
-    rotaryView.setTagsEnabled (false);
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) activeTab);
 
@@ -54,7 +46,7 @@ void OpenLid3DDeckComponent::initStaticStrings()
     resetLabel = "RESET";
 }
 
-std::array<juce::Component*, kNumViewTabs> OpenLid3DDeckComponent::allViews()
+std::array<WorkbenchView3D*, kNumViewTabs> OpenLid3DDeckComponent::allViews()
 {
     return { &consoleView, &tonewheelView, &keyClickView, &scannerView, &preampView, &reverbView, &rotaryView };
 }
@@ -111,28 +103,14 @@ void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
 void OpenLid3DDeckComponent::setGlobalTagsEnabled (bool on)
 {
     tagsEnabled = on;
-    consoleView.setTagsEnabled (on);
-    tonewheelView.setTagsEnabled (on);
-    keyClickView.setTagsEnabled (on);
-    scannerView.setTagsEnabled (on);
-    preampView.setTagsEnabled (on);
-    reverbView.setTagsEnabled (on);
-    rotaryView.setTagsEnabled (on);
+    for (auto* view : allViews())
+        view->setTagsEnabled (on);
     repaintStrip();
 }
 
 void OpenLid3DDeckComponent::resetActiveCameras()
 {
-    switch (activeTab)
-    {
-        case ViewTab::Console: consoleView.resetCameraToDefaults(); break;
-        case ViewTab::Tonewheels: tonewheelView.resetCameraToDefaults(); break;
-        case ViewTab::KeyClick: keyClickView.resetCameraToDefaults(); break;
-        case ViewTab::Scanner: scannerView.resetCameraToDefaults(); break;
-        case ViewTab::Preamp: preampView.resetCameraToDefaults(); break;
-        case ViewTab::Reverb: reverbView.resetCameraToDefaults(); break;
-        case ViewTab::Rotary: rotaryView.resetCameraToDefaults(); break;
-    }
+    allViews()[(size_t) activeTab]->resetCameraToDefaults();
 }
 
 void OpenLid3DDeckComponent::repaintStrip()

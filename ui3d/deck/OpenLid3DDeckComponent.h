@@ -127,7 +127,7 @@ public:
     bool lastModelRc3 = false;  // the cabinet's RC-3 flag as the last tick saw it
 
 private:
-    std::array<juce::Component*, kNumViewTabs> allViews();  // in ViewTab order
+    std::array<WorkbenchView3D*, kNumViewTabs> allViews();  // in ViewTab order
     void initStaticStrings();
     void bindInteractiveCallbacks();
     void reloadWheelCaches (float tuneHz);

@@ -154,4 +154,17 @@ void CabinetOverlayWidgets::drawCalloutBadge (juce::Graphics& g, const juce::Fon
                                         std::max (0.0f, layout.badge.getWidth() - 2.0f * kBadgeCaptionInset), kBadgeHeight),
                 juce::Justification::centred, true);
 }
+
+void CabinetOverlayWidgets::drawCalloutBadge (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> viewport,
+                                              const OrbitCamera3D& camera, Vec3 anchor, float offsetX, float offsetY,
+                                              const juce::String& caption, juce::Colour accent) const
+{
+    // Anchors at or nearer than the depth limit get no badge, so only the others are projected.
+    const auto c = camera.toCamera (anchor);
+    ProjectedAnchor projected;
+    projected.depth = c.z;
+    if (c.z > style.badgeDepthLimit)
+        projected.screen = camera.projectCamera (c);
+    drawCalloutBadge (g, font, viewport, projected, offsetX, offsetY, caption, accent);
+}
 } // namespace qrv::ui3d

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui3d/core/OrbitCamera3D.h"
+
 // The 2D widgets that the reverb and rotary-cabinet views paint over their 3D image: the pill button
 // of their bars, the mini parameter bar and the callout badge with its leader. One implementation;
 // the two views differ only in the style record they pass and in their own fonts. The widgets only
@@ -53,7 +55,6 @@ class CabinetOverlayWidgets
 public:
     explicit CabinetOverlayWidgets (const CabinetWidgetStyle& styleToUse) : style (styleToUse) {}
 
-
     void drawPillButton (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> bounds, const juce::String& caption,
                          bool active, juce::Colour accent, bool tinted) const;
 
@@ -65,6 +66,9 @@ public:
 
     void drawCalloutBadge (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> viewport, ProjectedAnchor anchor,
                            float offsetX, float offsetY, const juce::String& caption, juce::Colour accent) const;
+    // The badge of a world anchor seen through the host view's camera.
+    void drawCalloutBadge (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> viewport, const OrbitCamera3D& camera,
+                           Vec3 anchor, float offsetX, float offsetY, const juce::String& caption, juce::Colour accent) const;
 
     CabinetWidgetStyle style;
 };

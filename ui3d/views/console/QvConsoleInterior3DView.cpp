@@ -50,9 +50,8 @@ QvConsoleInterior3DView::State initialState()
 }
 } // namespace
 
-QvConsoleInterior3DView::QvConsoleInterior3DView() : state (initialState())
+QvConsoleInterior3DView::QvConsoleInterior3DView() : WorkbenchView3D (StyledView::console), state (initialState())
 {
-    setOpaque (true);
     setWantsKeyboardFocus (false);
     emitter.moduleHitBoxes = &moduleHitBoxes;
     for (size_t i = 0; i < std::size (kPartLabelTexts); ++i)
@@ -64,16 +63,6 @@ QvConsoleInterior3DView::QvConsoleInterior3DView() : state (initialState())
     cameraTarget = cameraTargetGoal;
     tagFont = ConsoleFonts::bold (8.0f * uiScale);
     updateLayoutRects();
-}
-
-QvConsoleInterior3DView::~QvConsoleInterior3DView() = default;
-
-void QvConsoleInterior3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
-    repaint();
 }
 
 void QvConsoleInterior3DView::resetCameraGoals()

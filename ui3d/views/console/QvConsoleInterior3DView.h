@@ -1,17 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 
 #include "engine/OrganConstants.h"
-#include "ui3d/core/PictureKey3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/console/ConsolePushRecorder.h"
 
 namespace qrv::ui3d
@@ -20,7 +15,7 @@ namespace qrv::ui3d
 // by the organ's live state. The deck feeds it a State on each tick while the tab is shown (the view
 // has no timer); a double-click on an assembly asks the deck to open that assembly's tab.
 // Message thread only.
-class QvConsoleInterior3DView : public juce::Component
+class QvConsoleInterior3DView : public WorkbenchView3D
 {
 public:
     struct State
@@ -66,11 +61,9 @@ public:
     static constexpr int kNumModules = 6;
 
     QvConsoleInterior3DView();
-    ~QvConsoleInterior3DView() override;
 
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -90,7 +83,6 @@ private:
     static constexpr int kMaxTags = 24;
     static constexpr int kNumPartLabels = 24;
 
-    using Vec3 = qrv::ui3d::Vec3;
     using ModuleHitBox = qrv::ui3d::ModuleHitBox;
 
     struct ConsoleTag
@@ -108,8 +100,6 @@ private:
     // The 3D part of a paint: the scene emitted into a new z-buffer frame, then rasterised and presented.
     void paintScene3D (juce::Graphics& g);
     void emitScene3D();
-
-    bool tagsEnabled = false;
 
     // The clamped copy of the last record and what the view animates from it.
     const State& currentState() const noexcept { return state; }
@@ -210,7 +200,6 @@ private:
     void recordPush (ConsoleScenePush::Kind kind, const Vec3* points, int count, juce::Colour colour, juce::Colour second,
                      juce::Colour third, float size, float extent, float angle, bool flag, float depthBias, int moduleIndex) const;
 
-
     // Hands the emit kit's lines and polygons to the push recorder.
     struct PushForwarder : ScenePushObserver3D
     {
@@ -221,8 +210,6 @@ private:
         const QvConsoleInterior3DView& view;
     };
 
-    mutable SoftwareZBuffer3D zbuffer;
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::console) };
     PushForwarder pushForwarder { *this };
     TouchPinchGesture pinch;
     ConsolePushRecorder* pushRecorder = nullptr;

@@ -55,13 +55,13 @@ std::uint64_t recordKey (const KeyClick3DView::State& s)
 } // namespace
 
 KeyClick3DView::KeyClick3DView()
-    : barFont (ConsoleFonts::bold (8.6f)),
+    : WorkbenchView3D (StyledView::keyContacts),
+      barFont (ConsoleFonts::bold (8.6f)),
       buttonFont (ConsoleFonts::bold (7.6f)),
       insetFont (ConsoleFonts::bold (6.8f)),
       tagFont (ConsoleFonts::bold (8.0f))
 {
     initStaticStrings();
-    setOpaque (true);
     lastTickMs = FrameClock3D::nowMs();
     stepSimulation (0.016f);
     updateDynamicStrings (true);
@@ -98,14 +98,6 @@ void KeyClick3DView::stepFromClock()
         return;
     lastTickMs = now;
     stepSimulation (std::min ((float) dt, kMaxStepSeconds));
-}
-
-void KeyClick3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
-    repaint();
 }
 
 void KeyClick3DView::resetCameraToDefaults()

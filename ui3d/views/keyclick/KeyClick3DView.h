@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -9,10 +7,7 @@
 #include "engine/OrganConstants.h"
 #include "engine/ParameterTable.h"
 #include "ui3d/core/OverlayTextLine.h"
-#include "ui3d/core/PictureKey3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/WorkbenchView3D.h"
 
 namespace qrv::ui3d
 {
@@ -22,7 +17,7 @@ struct ReturnSpringShape;
 // closing its nine contacts onto the busbars, with the click's five value bars, character presets and
 // a solo click audition. The deck fills State on its tick and binds the slots; the view's own 60 Hz
 // timer moves the keys and the camera and stops when they are still. Message thread only.
-class KeyClick3DView : public juce::Component, public juce::Timer
+class KeyClick3DView : public WorkbenchView3D, public juce::Timer
 {
 public:
     static constexpr int kNumWindowSlots = 22;   // keys shown at once
@@ -51,8 +46,7 @@ public:
     ~KeyClick3DView() override;
 
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
     // Ends an audition the user is holding; the deck calls it when the tab is left.
     void releaseAuditionKeyIfHeld();
 
@@ -211,7 +205,6 @@ private:
     float barValue (int bar) const;
     void restartTimer();
 
-    bool tagsEnabled = false;
     State state;
 
     Vec3 cameraTarget { -0.2f, -0.03f, -0.22f }, cameraTargetGoal { -0.2f, -0.03f, -0.22f };
@@ -284,8 +277,6 @@ private:
 
     // Filled while the scene is built; read by the hit test until the next paint.
     mutable std::array<KeyHitShape, kNumWindowSlots> keyHits {};
-    mutable SoftwareZBuffer3D zbuffer;
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::keyContacts) };
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 

@@ -49,17 +49,6 @@ constexpr OrbitSpeeds3D kOrbitSpeeds { -0.0065f, 0.0055f, 0.28f };
 constexpr PanLimits3D kPanLimits { -1.4f, 0.65f, -0.75f, 0.65f };
 constexpr PanSpeedsAtZoom3D kPanSpeeds { 0.0026f, 0.5f };
 constexpr float kHitTolerance = 2.5f;
-
-bool inside (const juce::Rectangle<float>& r, juce::Point<float> p)
-{
-    return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
-}
-
-bool insideNonEmpty (const juce::Rectangle<float>& r, juce::Point<float> p)
-{
-    return ! r.isEmpty() && inside (r, p);
-}
-
 } // namespace
 
 void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
@@ -77,7 +66,7 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     dragMode = none;
     const auto p = e.position;
     for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
-        if (insideNonEmpty (cameraPresetRects[(size_t) k], p))
+        if (cameraPresetRects[(size_t) k].contains (p))
         {
             const auto& preset = kCameraPresets[(size_t) k];
             cameraTargetGoal = preset.target;
@@ -91,13 +80,13 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
         }
 
     for (int k = 0; k < (int) characterPresetRects.size(); ++k)
-        if (insideNonEmpty (characterPresetRects[(size_t) k], p))
+        if (characterPresetRects[(size_t) k].contains (p))
         {
             applyCharacterPreset (k);
             return;
         }
 
-    if (insideNonEmpty (testButtonRect, p))
+    if (testButtonRect.contains (p))
     {
         startAuditionKey (keyWindowOrigin + kFirstNote, kTestVelocity);
         dragMode = auditionKey;
@@ -105,7 +94,7 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     }
 
     for (int k = 0; k < (int) barRects.size(); ++k)
-        if (inside (barRects[(size_t) k], p))
+        if (barRects[(size_t) k].contains (p))
         {
             dragMode = barDrag;
             dragBar = k;
@@ -113,14 +102,14 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
             return;
         }
 
-    if (insideNonEmpty (insetRect, p))
+    if (insetRect.contains (p))
     {
         startAuditionKey (keyWindowOrigin + kFirstNote, kTestVelocity);
         dragMode = auditionKey;
         return;
     }
 
-    if (! insideNonEmpty (viewportRect, p))
+    if (! viewportRect.contains (p))
         return;
 
     const auto cameraOnly = e.mods.isAltDown() || e.mods.isRightButtonDown();
@@ -164,7 +153,7 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
 
         case auditionKey:
         {
-            if (! inside (viewportRect, p))
+            if (! viewportRect.contains (p))
                 break;
             const auto slot = hitTestVisibleKey (p);
             if (slot < 0)
@@ -230,13 +219,13 @@ void KeyClick3DView::cancelDragForPinch()
 
 void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (inside (viewportRect, e.position) && hitTestVisibleKey (e.position) < 0)
+    if (viewportRect.contains (e.position) && hitTestVisibleKey (e.position) < 0)
         resetCameraToDefaults();
 }
 
 void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! inside (viewportRect, e.position) || ! std::isfinite (wheel.deltaY))
+    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
     activeCameraPreset = -1;
     cameraZoomGoal = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, cameraZoomGoal, wheel.deltaY);
@@ -246,7 +235,7 @@ void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
 
 void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! inside (viewportRect, e.position))
+    if (! viewportRect.contains (e.position))
         return;
     activeCameraPreset = -1;
     cameraZoomGoal = OrbitInput3D::magnified (kOrbitLimits, cameraZoomGoal, scale);
@@ -312,7 +301,7 @@ int KeyClick3DView::hitTestVisibleKey (juce::Point<float> p) const
         for (int i = 0; i < kNumWindowSlots; ++i)
         {
             const auto& hit = keyHits[(size_t) i];
-            if (hit.boundsPointCount <= 0 || ! inside (hit.bounds.expanded (kHitTolerance), p))
+            if (hit.boundsPointCount <= 0 || ! hit.bounds.expanded (kHitTolerance).contains (p))
                 continue;
             for (int f = 0; f < hit.faceCount; ++f)
             {

@@ -15,24 +15,18 @@ constexpr OrbitLimits3D kOrbitLimits { -0.95f, 1.38f, 0.55f, 3.2f };
 constexpr OrbitSpanSpeeds3D kDragSpeeds { 120.0f, -3.4f, 1.9f, -3.0f, 1.8f, 1.09f, 0.917f };
 constexpr PanLimits3D kPanLimits { -2.0f, 3.0f, -1.0f, 1.0f };
 
-bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
-{
-    return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
-}
-
 // An anchor left by a painted frame, grabbed within the larger of its radius and a finger's reach;
 // anchors of radius 1 or less (not painted, or behind the camera) are never grabbed.
 bool nearAnchor (const TubePreamp3DView::ScreenAnchor& a, juce::Point<float> p, float reach)
 {
     return a.radius > 1.0f && p.getDistanceFrom ({ a.x, a.y }) <= std::max (a.radius, reach);
 }
-
 } // namespace
 
 int TubePreamp3DView::barAt (juce::Point<float> p) const
 {
     for (int i = 0; i < kNumBars; ++i)
-        if (hits (barRects[(size_t) i], p))
+        if (barRects[(size_t) i].contains (p))
             return i;
     return -1;
 }
@@ -64,14 +58,14 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
         applyPendingTubeTap();
     const auto p = e.position;
 
-    if (hits (viewButtonRect, p))
+    if (viewButtonRect.contains (p))
     {
         flipChassis();
         repaint();
         return;
     }
     for (int k = 0; k < kNumAgeModes; ++k)
-        if (hits (agePillRects[(size_t) k], p))
+        if (agePillRects[(size_t) k].contains (p))
         {
             state.preampTubeAgeMode = k;
             if (onTubeAgeModeSelected)
@@ -80,7 +74,7 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
             return;
         }
     for (int j = 0; j < kNumToggles; ++j)
-        if (hits (toggleRects[(size_t) j], p))
+        if (toggleRects[(size_t) j].contains (p))
         {
             applyToggleFromUser (j);
             return;
@@ -93,7 +87,7 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
             setBarValueFromUser (bar, barValueAt (bar, p.x));
         return;
     }
-    if (! hits (viewportRect, p))
+    if (! viewportRect.contains (p))
         return;
 
     dragStartPos = p;
@@ -110,7 +104,7 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
         dragStartTone = state.preampTone;
         return;
     }
-    if (! showUnderside && pedalHitRect.getWidth() > 4.0f && hits (pedalHitRect, p))
+    if (! showUnderside && pedalHitRect.getWidth() > 4.0f && pedalHitRect.contains (p))
     {
         dragMode = dragSwellPedal;
         // The set gain, not the lagging linkage, so the pedal does not jump when grabbed.
@@ -219,7 +213,7 @@ void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
         setBarValueFromUser (bar, PreampTables::kBars[(size_t) bar].defaultValue);
         return;
     }
-    if (hits (viewportRect, e.position))
+    if (viewportRect.contains (e.position))
     {
         recentre();
         repaint();
@@ -234,7 +228,7 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
         setBarValueFromUser (bar, barValue (bar) + sign * PreampTables::kBars[(size_t) bar].wheelStep);
         return;
     }
-    if (! hits (viewportRect, e.position))
+    if (! viewportRect.contains (e.position))
         return;
     zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
     repaint();
@@ -242,7 +236,7 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
 void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! hits (viewportRect, e.position))
+    if (! viewportRect.contains (e.position))
         return;
     zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();

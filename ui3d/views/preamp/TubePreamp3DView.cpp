@@ -36,22 +36,16 @@ std::uint64_t recordKey (const TubePreamp3DView::State& s)
 }
 } // namespace
 
-TubePreamp3DView::TubePreamp3DView()
+TubePreamp3DView::TubePreamp3DView() : WorkbenchView3D (StyledView::tubePreamp)
 {
     cameraTarget = cameraTargetGoal = kTopSide.target;
     yaw = yawGoal = kTopSide.yaw;
     pitch = pitchGoal = kTopSide.pitch;
     zoom = zoomGoal = kTopSide.zoom;
     readoutKeys.fill (-1);
-    setOpaque (true);
     initStaticStrings();
     updateDynamicStrings (true);
     lastFrameMs = FrameClock3D::nowMs();
-}
-
-TubePreamp3DView::~TubePreamp3DView()
-{
-    stopTimer();
 }
 
 void TubePreamp3DView::initStaticStrings()
@@ -212,14 +206,6 @@ void TubePreamp3DView::resetCameraToDefaults()
     showUnderside = false;
     setSideGoals (false);
     startAnimationTimer();
-    repaint();
-}
-
-void TubePreamp3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
     repaint();
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
 #include "engine/ParameterTable.h"
-#include "ui3d/core/PictureKey3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/WorkbenchView3D.h"
 
 namespace qrv::ui3d
 {
@@ -22,7 +17,7 @@ struct PotLook;
 // rolls over to show its underside. The deck feeds a State on each tick while the tab is shown;
 // the view's own 60 Hz timer runs the camera, the flip and the glows until all have settled.
 // Message thread only.
-class TubePreamp3DView : public juce::Component, private juce::Timer
+class TubePreamp3DView : public WorkbenchView3D, private juce::Timer
 {
 public:
     struct State
@@ -79,11 +74,9 @@ public:
     static constexpr int kMaxTags = 36;
 
     TubePreamp3DView();
-    ~TubePreamp3DView() override;
 
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -114,8 +107,6 @@ private:
     friend struct TubePreamp3DViewTestAccess;
 
     void timerCallback() override;
-
-    bool tagsEnabled = false;
 
     bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -157,9 +148,6 @@ private:
     juce::Rectangle<float> pedalHitRect;
     ScreenAnchor r67Anchor { -9999.0f, -9999.0f, 0.0f }, r40Anchor { -9999.0f, -9999.0f, 0.0f };
 
-    SoftwareZBuffer3D zbuffer;
-    // The frame's camera and the chassis roll: while the emitter's model is rolled, pushes turn with the chassis.
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::tubePreamp) };
     int tagCount = 0;
     std::array<Tag2D, kMaxTags> tags;
 

@@ -69,30 +69,6 @@ void SpringReverb3DView::updateCachedTelemetryStrings (bool force)
     }
 }
 
-void SpringReverb3DView::drawPillButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, bool active,
-                                         juce::Colour accent, bool tinted) const
-{
-    overlayWidgets.drawPillButton (g, pillFont, bounds, caption, active, accent, tinted);
-}
-
-void SpringReverb3DView::drawMiniParamBar (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, float value,
-                                           juce::Colour lowColour, juce::Colour highColour) const
-{
-    overlayWidgets.drawMiniParamBar (g, barFont, bounds, caption, value, lowColour, highColour);
-}
-
-void SpringReverb3DView::drawCalloutBadge (juce::Graphics& g, const Vec3& anchor, float offsetX, float offsetY,
-                                           const juce::String& caption, juce::Colour accent) const
-{
-    const auto& camera = emitter.camera;
-    const auto c = camera.toCamera (anchor);
-    ProjectedAnchor projected;
-    projected.depth = c.z;
-    if (c.z > overlayWidgets.style.badgeDepthLimit)
-        projected.screen = camera.projectCamera (c);
-    overlayWidgets.drawCalloutBadge (g, badgeFont, viewportRect, projected, offsetX, offsetY, caption, accent);
-}
-
 const juce::String& SpringReverb3DView::calloutLabel (CalloutAnchor anchor) const
 {
     switch (anchor)
@@ -113,8 +89,8 @@ void SpringReverb3DView::drawTechnicalCallouts (juce::Graphics& g, bool compact)
 {
     auto drawRows = [&] (const CalloutRow* rows, int count) {
         for (int i = 0; i < count; ++i)
-            drawCalloutBadge (g, calloutAnchors[(size_t) rows[i].anchor], rows[i].dx, rows[i].dy, calloutLabel (rows[i].anchor),
-                              juce::Colour (rows[i].accent));
+            overlayWidgets.drawCalloutBadge (g, badgeFont, viewportRect, emitter.camera, calloutAnchors[(size_t) rows[i].anchor],
+                                             rows[i].dx, rows[i].dy, calloutLabel (rows[i].anchor), juce::Colour (rows[i].accent));
     };
 
     if (shellMode == shellClosed)
@@ -135,32 +111,25 @@ void SpringReverb3DView::drawFooterBar (juce::Graphics& g) const
     g.setColour (juce::Colour (0xff493521));
     g.fillRect (0, (int) std::floor (footerRect.getY()), getWidth(), 1);
 
-    if (! powerPillRect.isEmpty())
-        drawPillButton (g, powerPillRect, reverbEnabled ? staticStrings.on : staticStrings.bypass, reverbEnabled,
-                        juce::Colour (reverbEnabled ? 0xff42f0c8 : 0xff9e7b56), true);
-    if (! auxPillRect.isEmpty())
-    {
-        const auto& caption = reverbStationaryAux ? (compactLayout ? staticStrings.statAuxShort : staticStrings.statAux)
-                                                  : (compactLayout ? staticStrings.preRotaryShort : staticStrings.preRotary);
-        drawPillButton (g, auxPillRect, caption, reverbStationaryAux, juce::Colour (reverbStationaryAux ? 0xff60c8ff : 0xffe8a64c),
-                        true);
-    }
-    if (! mixBarRect.isEmpty())
-        drawMiniParamBar (g, mixBarRect, mixText, reverbMix, juce::Colour (0xffff7b29), juce::Colour (0xff3cc8ff));
-    if (! decayBarRect.isEmpty())
-        drawMiniParamBar (g, decayBarRect, decayText, reverbDecay, juce::Colour (0xffe0a64b), juce::Colour (0xff42f0c8));
-    if (! pluckPillRect.isEmpty())
-        drawPillButton (g, pluckPillRect, compactLayout ? staticStrings.pluckShort : staticStrings.pluckTank, pluckFlash > 0.08f,
-                        juce::Colour (0xffff8b2b), true);
-    if (! layoutPillRect.isEmpty())
-        drawPillButton (g, layoutPillRect, benchLayout ? staticStrings.bench : staticStrings.vert, benchLayout,
-                        juce::Colour (0xff5ce1ff), false);
-    if (! shellPillRect.isEmpty())
-    {
-        const auto& caption = shellMode == shellOpen ? staticStrings.open
-                              : shellMode == shellClosed ? staticStrings.closed
-                                                         : staticStrings.cutaway;
-        drawPillButton (g, shellPillRect, caption, true, kShellAccents[juce::jlimit (0, 2, shellMode)], false);
-    }
+    const auto pill = [&] (const juce::Rectangle<float>& r, const juce::String& caption, bool active, juce::Colour accent, bool tinted) {
+        if (! r.isEmpty())
+            overlayWidgets.drawPillButton (g, pillFont, r, caption, active, accent, tinted);
+    };
+    const auto bar = [&] (const juce::Rectangle<float>& r, const juce::String& caption, float value, juce::uint32 low, juce::uint32 high) {
+        if (! r.isEmpty())
+            overlayWidgets.drawMiniParamBar (g, barFont, r, caption, value, juce::Colour (low), juce::Colour (high));
+    };
+    pill (powerPillRect, reverbEnabled ? staticStrings.on : staticStrings.bypass, reverbEnabled,
+          juce::Colour (reverbEnabled ? 0xff42f0c8 : 0xff9e7b56), true);
+    const auto& auxCaption = reverbStationaryAux ? (compactLayout ? staticStrings.statAuxShort : staticStrings.statAux)
+                                                 : (compactLayout ? staticStrings.preRotaryShort : staticStrings.preRotary);
+    pill (auxPillRect, auxCaption, reverbStationaryAux, juce::Colour (reverbStationaryAux ? 0xff60c8ff : 0xffe8a64c), true);
+    bar (mixBarRect, mixText, reverbMix, 0xffff7b29, 0xff3cc8ff);
+    bar (decayBarRect, decayText, reverbDecay, 0xffe0a64b, 0xff42f0c8);
+    pill (pluckPillRect, compactLayout ? staticStrings.pluckShort : staticStrings.pluckTank, pluckFlash > 0.08f, juce::Colour (0xffff8b2b),
+          true);
+    pill (layoutPillRect, benchLayout ? staticStrings.bench : staticStrings.vert, benchLayout, juce::Colour (0xff5ce1ff), false);
+    const auto& shellCaption = shellMode == shellOpen ? staticStrings.open : shellMode == shellClosed ? staticStrings.closed : staticStrings.cutaway;
+    pill (shellPillRect, shellCaption, true, kShellAccents[juce::jlimit (0, 2, shellMode)], false);
 }
 } // namespace qrv::ui3d

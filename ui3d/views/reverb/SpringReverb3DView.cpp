@@ -39,7 +39,8 @@ SpringReverb3DView::StaticStrings::StaticStrings()
 }
 
 SpringReverb3DView::SpringReverb3DView()
-    : titleFont (ConsoleFonts::bold (kInitialFontHeights[0])),
+    : WorkbenchView3D (StyledView::springReverb),
+      titleFont (ConsoleFonts::bold (kInitialFontHeights[0])),
       pillFont (ConsoleFonts::bold (kInitialFontHeights[1])),
       barFont (ConsoleFonts::bold (kInitialFontHeights[2])),
       badgeFont (ConsoleFonts::bold (kInitialFontHeights[3]))
@@ -53,23 +54,9 @@ SpringReverb3DView::SpringReverb3DView()
     calloutAnchors[redRcaAnchor] = { -0.74f, 1.48f, 0.03f };
     calloutAnchors[blueRcaAnchor] = { -0.74f, -1.48f, 0.03f };
 
-    setOpaque (true);
     lastFrameMs = FrameClock3D::nowMs();
     updateCachedTelemetryStrings (true);
     updateLayoutRects();
-}
-
-SpringReverb3DView::~SpringReverb3DView()
-{
-    stopTimer();
-}
-
-void SpringReverb3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
-    repaint();
 }
 
 void SpringReverb3DView::resetCameraToLayoutPreset()

@@ -1,14 +1,8 @@
 #pragma once
 
 #include "engine/ParameterTable.h"
-#include "ui3d/core/EmitterStyle3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
-#include "ui3d/core/Vec3.h"
+#include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
@@ -21,7 +15,7 @@ namespace qrv::ui3d
 // through onSpringPluck, in the audio tank. The deck fills its State on every tick while the tab
 // is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest.
 // Message thread only: the deck's tick, the timer and the mouse handlers.
-class SpringReverb3DView : public juce::Component, private juce::Timer
+class SpringReverb3DView : public WorkbenchView3D, private juce::Timer
 {
 public:
     struct State
@@ -32,8 +26,6 @@ public:
         float outputMeter = 0.0f;
         bool reverbStationaryAux = ParameterSet::kDefaultOn<ParameterSet::indexOf ("reverbStationaryAux")>;
     };
-
-    using Vec3 = qrv::ui3d::Vec3;
 
     struct WavePacket
     {
@@ -64,12 +56,10 @@ public:
     };
 
     SpringReverb3DView();
-    ~SpringReverb3DView() override;
 
     // Deck-facing.
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     // Component.
     void resized() override;
@@ -107,14 +97,6 @@ private:
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
     const juce::String& calloutLabel (CalloutAnchor anchor) const;
     void drawFooterBar (juce::Graphics& g) const;
-
-    // Overlay widgets in this view's style.
-    void drawPillButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, bool active,
-                         juce::Colour accent, bool tinted) const;
-    void drawMiniParamBar (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, float value,
-                           juce::Colour lowColour, juce::Colour highColour) const;
-    void drawCalloutBadge (juce::Graphics& g, const Vec3& anchor, float offsetX, float offsetY, const juce::String& caption,
-                           juce::Colour accent) const;
 
     // Emit kit: world geometry into the z-buffer through the frame's camera.
     // The frame's camera and its transducer glows, before the first push.
@@ -167,7 +149,6 @@ private:
     // Controls and camera.
     bool benchLayout = false;
     int shellMode = shellCutaway;
-    bool tagsEnabled = false;
     bool compactLayout = false;
     bool minimalLayout = false;
     float yaw = -0.34f, pitch = 0.10f, zoom = 1.0f;
@@ -187,8 +168,6 @@ private:
     mutable std::array<Vec3, kCalloutCount> calloutAnchors;
     mutable std::array<juce::Point<float>, kSpringCount> spineScreenStart {}, spineScreenEnd {};
     mutable std::array<bool, kSpringCount> spineScreenValid {};
-    mutable SoftwareZBuffer3D zbuffer;
-    mutable SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::springReverb) };
 
     // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
     float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }

@@ -28,9 +28,9 @@ juce::String oneDecimal (float v)
 }
 } // namespace
 
-RotaryCabinet3DView::RotaryCabinet3DView()
+RotaryCabinet3DView::RotaryCabinet3DView() : WorkbenchView3D (StyledView::rotaryCabinet)
 {
-    setOpaque (false);
+    setOpaque (false);  // the rounded panel leaves its corners to the deck
     pillFont = ConsoleFonts::bold (9.2f);
     barFont = ConsoleFonts::bold (7.8f);
     badgeFont = ConsoleFonts::bold (7.4f);
@@ -40,8 +40,6 @@ RotaryCabinet3DView::RotaryCabinet3DView()
     updateCachedTelemetryStrings (true);
     updateLayoutRects();
 }
-
-RotaryCabinet3DView::~RotaryCabinet3DView() = default;
 
 void RotaryCabinet3DView::setState (const State& s)
 {
@@ -112,12 +110,6 @@ void RotaryCabinet3DView::updateCachedTelemetryStrings (bool force)
     rebuild (nearest (12.0 + 83.0 * state.micDistance), distanceKey, distanceText, "DIST ", "cm");
     rebuild (nearest (100.0 * state.rotaryRoomAmount), roomKey, roomText, "ROOM ", "%");
     rebuild (nearest (100.0 * state.kestroDirectDiBlend), diKey, diText, "DI ", "%");
-}
-
-void RotaryCabinet3DView::setTagsEnabled (bool on)
-{
-    tagsEnabled = on;
-    repaint();
 }
 
 void RotaryCabinet3DView::resetCameraToDefaults()

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
 #include "engine/ParameterTable.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
-#include "ui3d/core/Vec3.h"
+#include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
 namespace qrv::ui3d
@@ -20,7 +15,7 @@ namespace qrv::ui3d
 // framed by a header of pills (model, speed, shell, diffuser, pulley, room, placement, microphones)
 // and a footer of parameter bars. No timer: it moves only
 // with the deck's states and repaints only when a value changed. Message thread only.
-class RotaryCabinet3DView : public juce::Component
+class RotaryCabinet3DView : public WorkbenchView3D
 {
 public:
     struct State
@@ -46,14 +41,10 @@ public:
         float outputMeter = 0.0f;            // 0..2
     };
 
-    using Vec3 = qrv::ui3d::Vec3;
-
     RotaryCabinet3DView();
-    ~RotaryCabinet3DView() override;
 
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -86,8 +77,6 @@ private:
     enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
     enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
 
-    bool tagsEnabled = false;
-
     State state;
     int shellMode = cutaway;
     bool viewFromRear = false;
@@ -110,10 +99,6 @@ private:
         micAnchor3 { -0.52f, -1.24f, -1.44f };
     std::array<juce::Point<float>, 3> micHandlePoints { juce::Point<float> (-100.0f, -100.0f), juce::Point<float> (-100.0f, -100.0f),
                                                         juce::Point<float> (-100.0f, -100.0f) };
-
-    SoftwareZBuffer3D zbuffer;
-    // The frame's camera and the amplifier's light spill, set at the start of each paint.
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::rotaryCabinet) };
 
     void updateCachedTelemetryStrings (bool force);
     void updateLayoutRects();
@@ -160,6 +145,8 @@ private:
     void drawHeaderBar (juce::Graphics& g) const;
     void drawFooterBar (juce::Graphics& g) const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
+    // RC-1, RC-2 or RC-3 (0..2) from its pill; the RC-3 has no slow speed.
+    void selectModel (int model);
     void applyMicModelSelection (int model);
     void applyBarFromPoint (int mode, float x);
 

@@ -219,9 +219,7 @@ void RotaryCabinet3DView::drawTechnicalCallouts (juce::Graphics& g, bool compact
     static const char* const micCaptions[3][3] = { { "SM57 L", "SM57 R", "MD 421" }, { "U67 L", "U67 R", "RE20" }, { "R-121 L", "R-121 R", "COLES 4038" } };
     const auto* mics = micCaptions[state.micModel];
     const auto badge = [&] (Vec3 anchor, const juce::String& caption, std::uint32_t accent, float ox, float oy) {
-        const auto c = emitter.camera.toCamera (anchor);
-        const auto p = c.z > 0.0f ? emitter.camera.projectCamera (c) : juce::Point<float>();
-        widgets.drawCalloutBadge (g, badgeFont, viewportRect, { p, c.z }, ox, oy, caption, C (accent));
+        widgets.drawCalloutBadge (g, badgeFont, viewportRect, emitter.camera, anchor, ox, oy, caption, C (accent));
     };
     const Vec3 crossover { 0.74f, -0.38f, 0.32f };
     const juce::String woofer = juce::String::fromUTF8 ("15\" WOOFER & DRUM");
@@ -256,6 +254,28 @@ void RotaryCabinet3DView::drawTechnicalCallouts (juce::Graphics& g, bool compact
             badge (micAnchor2, mics[1], 0xffffb84d, 14, -18);
         badge (micAnchor3, mics[2], 0xffff8c42, -110, 14);
     }
+}
+
+void RotaryCabinet3DView::selectModel (int model)
+{
+    auto& s = state;
+    const bool rc2 = model == 1, rc3 = model == 2;
+    if (rc3 ? s.modelRc3 : (s.rotaryModelRc2 == rc2 && ! s.modelRc3))
+        return;
+    const bool wasRc3 = s.modelRc3;
+    s.rotaryModelRc2 = rc2;
+    s.modelRc3 = rc3;
+    if (rc3 && s.rotarySpeedIndex == 1)
+        s.rotarySpeedIndex = 0;
+    updateLayoutRects();
+    updateCachedTelemetryStrings (false);
+    if (rc3 && onRotaryRc3ModeToggled)
+        onRotaryRc3ModeToggled (true);
+    if (onModelRc2Toggled)
+        onModelRc2Toggled (rc2);
+    if (wasRc3 && ! rc3 && onRotaryRc3ModeToggled)
+        onRotaryRc3ModeToggled (false);
+    repaint();
 }
 
 void RotaryCabinet3DView::applyMicModelSelection (int model)
@@ -310,54 +330,13 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
     const auto p = e.position;
     auto& s = state;
 
-    if (hitsWithMargin (modelRc1PillRect, p, 1, 2))
-    {
-        if (! s.rotaryModelRc2 && ! s.modelRc3)
+    const juce::Rectangle<float>* modelPills[] = { &modelRc1PillRect, &modelRc2PillRect, &modelRc3PillRect };
+    for (int m = 0; m < 3; ++m)
+        if (hitsWithMargin (*modelPills[m], p, 1, 2))
+        {
+            selectModel (m);
             return;
-        const bool wasRc3 = s.modelRc3;
-        s.rotaryModelRc2 = s.modelRc3 = false;
-        updateLayoutRects();
-        updateCachedTelemetryStrings (false);
-        if (onModelRc2Toggled)
-            onModelRc2Toggled (false);
-        if (wasRc3 && onRotaryRc3ModeToggled)
-            onRotaryRc3ModeToggled (false);
-        repaint();
-        return;
-    }
-    if (hitsWithMargin (modelRc2PillRect, p, 1, 2))
-    {
-        if (s.rotaryModelRc2 && ! s.modelRc3)
-            return;
-        const bool wasRc3 = s.modelRc3;
-        s.rotaryModelRc2 = true;
-        s.modelRc3 = false;
-        updateLayoutRects();
-        updateCachedTelemetryStrings (false);
-        if (onModelRc2Toggled)
-            onModelRc2Toggled (true);
-        if (wasRc3 && onRotaryRc3ModeToggled)
-            onRotaryRc3ModeToggled (false);
-        repaint();
-        return;
-    }
-    if (hitsWithMargin (modelRc3PillRect, p, 1, 2))
-    {
-        if (s.modelRc3)
-            return;
-        s.modelRc3 = true;
-        s.rotaryModelRc2 = false;
-        if (s.rotarySpeedIndex == 1)
-            s.rotarySpeedIndex = 0;
-        updateLayoutRects();
-        updateCachedTelemetryStrings (false);
-        if (onRotaryRc3ModeToggled)
-            onRotaryRc3ModeToggled (true);
-        if (onModelRc2Toggled)
-            onModelRc2Toggled (false);
-        repaint();
-        return;
-    }
+        }
     for (int i = 0; i < 3; ++i)
         if (hitsWithMargin (speedPillRects[(size_t) i], p, 1, 2))
         {
@@ -382,30 +361,24 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if (hitsWithMargin (pulleyPillRect, p, 2, 2))
-    {
-        s.rotaryPulley = (s.rotaryPulley + 1) % 3;
-        if (onPulleySelected)
-            onPulleySelected (s.rotaryPulley);
-        repaint();
-        return;
-    }
-    if (hitsWithMargin (roomPillRect, p, 2, 2))
-    {
-        s.rotaryRoomType = (s.rotaryRoomType + 1) % 4;
-        if (onRoomTypeSelected)
-            onRoomTypeSelected (s.rotaryRoomType);
-        repaint();
-        return;
-    }
-    if (hitsWithMargin (placementPillRect, p, 2, 2))
-    {
-        s.rotaryPlacement = (s.rotaryPlacement + 1) % 3;
-        if (onPlacementSelected)
-            onPlacementSelected (s.rotaryPlacement);
-        repaint();
-        return;
-    }
+    // Pills that step through their choices.
+    struct CyclePill { juce::Rectangle<float> RotaryCabinet3DView::*rect; std::int32_t State::*field; int count;
+                       std::function<void (int)> RotaryCabinet3DView::*slot; };
+    static const CyclePill cyclePills[] = {
+        { &RotaryCabinet3DView::pulleyPillRect, &State::rotaryPulley, 3, &RotaryCabinet3DView::onPulleySelected },
+        { &RotaryCabinet3DView::roomPillRect, &State::rotaryRoomType, 4, &RotaryCabinet3DView::onRoomTypeSelected },
+        { &RotaryCabinet3DView::placementPillRect, &State::rotaryPlacement, 3, &RotaryCabinet3DView::onPlacementSelected },
+    };
+    for (const auto& pill : cyclePills)
+        if (hitsWithMargin (this->*(pill.rect), p, 2, 2))
+        {
+            auto& choice = s.*(pill.field);
+            choice = (choice + 1) % pill.count;
+            if (const auto& slot = this->*(pill.slot))
+                slot (choice);
+            repaint();
+            return;
+        }
     for (int m = 0; m < 3; ++m)
         if (hitsWithMargin (micPillRects[(size_t) m], p, 1, 2))
         {
@@ -425,7 +398,7 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
             applyBarFromPoint (dragMode, p.x);
             return;
         }
-    if (! hitsWithMargin (viewportRect, p, 0, 0))
+    if (! viewportRect.contains (p))
         return;
     dragStart = p;
     for (const auto& handle : micHandlePoints)
@@ -527,13 +500,13 @@ void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
 
 void RotaryCabinet3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (hitsWithMargin (viewportRect, e.position, 0, 0))
+    if (viewportRect.contains (e.position))
         resetCameraToDefaults();
 }
 
 void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! hitsWithMargin (viewportRect, e.position, 0, 0) || ! std::isfinite (wheel.deltaY))
+    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
     zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
     repaint();
@@ -541,7 +514,7 @@ void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 
 void RotaryCabinet3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! hitsWithMargin (viewportRect, e.position, 0, 0))
+    if (! viewportRect.contains (e.position))
         return;
     zoom = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();

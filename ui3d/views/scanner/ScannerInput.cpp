@@ -13,13 +13,6 @@ namespace
 constexpr OrbitLimits3D kOrbitLimits { -0.28f, 1.18f, 0.62f, 2.65f };
 constexpr OrbitSpanSpeeds3D kDragSpeeds { 120.0f, -2.85f, 1.85f, -2.4f, 1.6f, 1.09f, 0.917f };
 constexpr PanLimits3D kPanLimits { -1.8f, 1.8f, -0.9f, 0.9f };
-
-// Half-open hit test: left and top inside, right and bottom outside.
-bool hits (const juce::Rectangle<float>& r, juce::Point<float> p)
-{
-    return ! r.isEmpty() && p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
-}
-
 } // namespace
 
 void ScannerPreamp3DView::applyMixAt (float x)
@@ -51,7 +44,7 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
         repaint();
     };
 
-    if (hits (upperRect, p))
+    if (upperRect.contains (p))
     {
         state.vibratoEnabled = ! state.vibratoEnabled;
         controlChanged();
@@ -59,7 +52,7 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
             onUpperVibratoToggled (state.vibratoEnabled);
         return;
     }
-    if (hits (lowerRect, p))
+    if (lowerRect.contains (p))
     {
         state.vibratoLowerEnabled = ! state.vibratoLowerEnabled;
         controlChanged();
@@ -69,7 +62,7 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
     }
     for (size_t pill = 0; pill < modePillRects.size(); ++pill)
     {
-        if (! hits (modePillRects[pill], p))
+        if (! modePillRects[pill].contains (p))
             continue;
         state.vibratoModeIndex = juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]);
         controlChanged();
@@ -79,7 +72,7 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
     }
     for (size_t pill = 0; pill < eraPillRects.size(); ++pill)
     {
-        if (! hits (eraPillRects[pill], p))
+        if (! eraPillRects[pill].contains (p))
             continue;
         state.capacitorEra = compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill;
         controlChanged();
@@ -87,13 +80,13 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
             onCapacitorEraSelected (state.capacitorEra);
         return;
     }
-    if (hits (mixSliderRect, p))
+    if (mixSliderRect.contains (p))
     {
         dragMode = DragMode::mixSlider;
         applyMixAt (p.x);
         return;
     }
-    if (hits (viewportRect, p))
+    if (viewportRect.contains (p))
     {
         dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? DragMode::pan : DragMode::orbit;
         dragStartPos = p;
@@ -142,13 +135,13 @@ void ScannerPreamp3DView::mouseUp (const juce::MouseEvent& e)
 
 void ScannerPreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (hits (viewportRect, e.position))
+    if (viewportRect.contains (e.position))
         resetCameraToDefaults();
 }
 
 void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! hits (viewportRect, e.position))
+    if (! viewportRect.contains (e.position))
         return;
     zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
     repaint();
@@ -156,7 +149,7 @@ void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 
 void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
-    if (! hits (viewportRect, e.position))
+    if (! viewportRect.contains (e.position))
         return;
     zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
     repaint();

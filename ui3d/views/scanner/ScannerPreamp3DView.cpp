@@ -29,17 +29,11 @@ float fractionOfTurn (float x)
 }
 } // namespace
 
-ScannerPreamp3DView::ScannerPreamp3DView()
+ScannerPreamp3DView::ScannerPreamp3DView() : WorkbenchView3D (StyledView::scanner)
 {
-    setOpaque (true);
     initStaticStrings();
     updateDynamicStringsIfNeeded (true);
     lastFrameMs = FrameClock3D::nowMs();
-}
-
-ScannerPreamp3DView::~ScannerPreamp3DView()
-{
-    stopTimer();
 }
 
 void ScannerPreamp3DView::setState (const State& s)
@@ -159,14 +153,6 @@ void ScannerPreamp3DView::resetCameraToDefaults()
     zoomGoal = kDefaultZoom;
     if (! isTimerRunning())
         startTimerHz (kCameraTimerHz);
-    repaint();
-}
-
-void ScannerPreamp3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
     repaint();
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
 #include "engine/ParameterTable.h"
-#include "ui3d/core/PictureKey3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
+#include "ui3d/core/WorkbenchView3D.h"
 
 namespace qrv::ui3d
 {
@@ -19,7 +14,7 @@ namespace qrv::ui3d
 // with the scanner and motor telemetry, and a bottom bar that switches each manual's vibrato, the
 // mode, the capacitor era and the chorus mix. The deck feeds it a State on each tick while the tab
 // is shown; its own 60 Hz timer only glides the camera back after a reset. Message thread only.
-class ScannerPreamp3DView : public juce::Component, private juce::Timer
+class ScannerPreamp3DView : public WorkbenchView3D, private juce::Timer
 {
 public:
     struct State
@@ -39,11 +34,9 @@ public:
     };
 
     ScannerPreamp3DView();
-    ~ScannerPreamp3DView() override;
 
     void setState (const State& newState);
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -65,8 +58,6 @@ private:
 
     void timerCallback() override;
 
-    using Vec3 = qrv::ui3d::Vec3;
-
     struct Tag2D
     {
         std::int16_t labelId = -1;
@@ -80,8 +71,6 @@ private:
     static constexpr int kMaxTags = 7;
     static constexpr int kNumModes = 6;
     static constexpr int kNumEras = 4;
-
-    bool tagsEnabled = false;
 
     // Read by the bar; written by setState, the controls and the animation.
     const State& getState() const noexcept { return state; }
@@ -119,9 +108,6 @@ private:
     std::array<Tag2D, kMaxTags> tags;
     int tagCount = 0;
 
-    SoftwareZBuffer3D zbuffer;
-    // The emit kit and, in its camera, the basis of the current frame.
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::scanner) };
     DragMode dragMode = DragMode::none;
 
     // One animation step of dt seconds; called by setState.

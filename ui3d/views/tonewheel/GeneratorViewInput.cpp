@@ -11,11 +11,6 @@ namespace
 {
 using Rect = juce::Rectangle<float>;
 
-bool inside (const Rect& r, juce::Point<float> p)
-{
-    return r.getWidth() > 0.0f && r.getHeight() > 0.0f && p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
-}
-
 // Alt is taken by many window managers for moving windows: Ctrl selects the third harmonic too.
 bool wantsH2 (juce::ModifierKeys mods)
 {
@@ -26,7 +21,6 @@ bool wantsH3 (juce::ModifierKeys mods)
 {
     return ! mods.isShiftDown() && (mods.isAltDown() || mods.isCtrlDown());
 }
-
 } // namespace
 
 int TonewheelGenerator3DView::wheelPickAt (juce::Point<float> p) const
@@ -56,7 +50,7 @@ int TonewheelGenerator3DView::hitTestCompartment (juce::Point<float> p) const
     for (std::size_t i = 0; i < std::min (compartmentPickCount, compartmentPicks.size()); ++i)
     {
         const auto& pick = compartmentPicks[i];
-        if (! inside (pick.bounds, p))
+        if (! pick.bounds.contains (p))
             continue;
         const float d2 = pick.bounds.getCentre().getDistanceSquaredFrom (p);
         if (best < 0 || d2 < bestDistance)
@@ -176,39 +170,38 @@ void TonewheelGenerator3DView::adjustLuthierBarAtPoint (juce::Point<float> p, ju
     editBarAt (w, p, mods);
 }
 
+void TonewheelGenerator3DView::setLevelSlider (int slider, float level)
+{
+    struct Binding { float State::*field; std::function<void (float)> TonewheelGenerator3DView::*slot; };
+    static const Binding bindings[3] = {
+        { &State::keyClickLevel, &TonewheelGenerator3DView::onKeyClickLevelChanged },
+        { &State::clickScrub, &TonewheelGenerator3DView::onClickScrubChanged },
+        { &State::leakageLevel, &TonewheelGenerator3DView::onLeakageLevelChanged },
+    };
+    const auto& b = bindings[slider];
+    state.*(b.field) = level;
+    if (const auto& slot = this->*(b.slot))
+        slot (level);
+}
+
 void TonewheelGenerator3DView::applyLuthierMiniSlider (int slider, float x)
 {
     if (slider < 0 || slider > 3 || miniSliderRects[(std::size_t) slider].getWidth() <= 6.0f)
         return;
     const auto& r = miniSliderRects[(std::size_t) slider];
     const float t = std::clamp ((x - (r.getX() + 0.42f * r.getWidth())) / std::max (0.58f * r.getWidth() - 5.0f, 16.0f), 0.0f, 1.0f);
-    switch (slider)
+    if (slider < 3)
     {
-        case 0:
-            state.keyClickLevel = t;
-            if (onKeyClickLevelChanged)
-                onKeyClickLevelChanged (t);
-            break;
-        case 1:
-            state.clickScrub = t;
-            if (onClickScrubChanged)
-                onClickScrubChanged (t);
-            break;
-        case 2:
-            state.leakageLevel = t;
-            if (onLeakageLevelChanged)
-                onLeakageLevelChanged (t);
-            break;
-        default:
-        {
-            const float tune = generator::kTuneMinHz + (generator::kTuneMaxHz - generator::kTuneMinHz) * t;
-            state.masterTuneHz = tune;
-            for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
-                state.wheelFrequencyHz[i] = defaultWheelHz[i] * tune / generator::kTuneReferenceHz;
-            if (onMasterTuneChanged)
-                onMasterTuneChanged (tune);
-            break;
-        }
+        setLevelSlider (slider, t);
+    }
+    else
+    {
+        const float tune = generator::kTuneMinHz + (generator::kTuneMaxHz - generator::kTuneMinHz) * t;
+        state.masterTuneHz = tune;
+        for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
+            state.wheelFrequencyHz[i] = defaultWheelHz[i] * tune / generator::kTuneReferenceHz;
+        if (onMasterTuneChanged)
+            onMasterTuneChanged (tune);
     }
     refreshDynamicReadouts (true);
     repaint();
@@ -216,30 +209,17 @@ void TonewheelGenerator3DView::applyLuthierMiniSlider (int slider, float x)
 
 void TonewheelGenerator3DView::resetMiniSlider (int slider)
 {
-    switch (slider)
+    if (slider >= 0 && slider < 3)
     {
-        case 0:
-            state.keyClickLevel = generator::kDefaultLevels[0];
-            if (onKeyClickLevelChanged)
-                onKeyClickLevelChanged (state.keyClickLevel);
-            break;
-        case 1:
-            state.clickScrub = generator::kDefaultLevels[1];
-            if (onClickScrubChanged)
-                onClickScrubChanged (state.clickScrub);
-            break;
-        case 2:
-            state.leakageLevel = generator::kDefaultLevels[2];
-            if (onLeakageLevelChanged)
-                onLeakageLevelChanged (state.leakageLevel);
-            break;
-        default:
-            state.masterTuneHz = generator::kTuneReferenceHz;
-            for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
-                state.wheelFrequencyHz[i] = defaultWheelHz[i];
-            if (onMasterTuneChanged)
-                onMasterTuneChanged (state.masterTuneHz);
-            break;
+        setLevelSlider (slider, generator::kDefaultLevels[(std::size_t) slider]);
+    }
+    else
+    {
+        state.masterTuneHz = generator::kTuneReferenceHz;
+        for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
+            state.wheelFrequencyHz[i] = defaultWheelHz[i];
+        if (onMasterTuneChanged)
+            onMasterTuneChanged (state.masterTuneHz);
     }
     refreshDynamicReadouts (true);
     repaint();
@@ -265,32 +245,32 @@ void TonewheelGenerator3DView::recenterActiveCamera()
 void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    const bool overLuthier = inside (luthierButtonRect, p);
+    const bool overLuthier = luthierButtonRect.contains (p);
     int newWheel = -1, newCompartment = -1;
     bool newPickupHover = false;
     auto newCursor = juce::MouseCursor::NormalCursor;
 
-    if (dockVisible && inside (dockRect, p))
+    if (dockVisible && dockRect.contains (p))
     {
-        if (inside (barGraphRect, p))
+        if (barGraphRect.contains (p))
         {
             newWheel = barWheelAtX (p.x);
             newCompartment = wheelCompartment[(std::size_t) newWheel];
             newCursor = juce::MouseCursor::UpDownResizeCursor;
         }
-        else if (std::any_of (miniSliderRects.begin(), miniSliderRects.end(), [p] (const Rect& r) { return inside (r, p); }))
+        else if (std::any_of (miniSliderRects.begin(), miniSliderRects.end(), [p] (const Rect& r) { return r.contains (p); }))
         {
             newCursor = juce::MouseCursor::LeftRightResizeCursor;
         }
-        else if (overLuthier || inside (barOrderButtonRect, p) || inside (loadButtonRect, p) || inside (saveButtonRect, p)
-                 || std::any_of (presetButtonRects.begin(), presetButtonRects.end(), [p] (const Rect& r) { return inside (r, p); }))
+        else if (overLuthier || barOrderButtonRect.contains (p) || loadButtonRect.contains (p) || saveButtonRect.contains (p)
+                 || std::any_of (presetButtonRects.begin(), presetButtonRects.end(), [p] (const Rect& r) { return r.contains (p); }))
         {
             newCursor = juce::MouseCursor::PointingHandCursor;
         }
     }
     else if (viewMode == 1)
     {
-        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+        if (pickupHoverRect.contains (p) || trimSliderHitRect.contains (p))
         {
             newPickupHover = true;
             newCursor = juce::MouseCursor::LeftRightResizeCursor;
@@ -298,7 +278,7 @@ void TonewheelGenerator3DView::mouseMove (const juce::MouseEvent& e)
         else
         {
             for (int k = 0; k < generator::kSlotsPerCompartment; ++k)
-                if (inside (slotButtonRects[(std::size_t) k], p))
+                if (slotButtonRects[(std::size_t) k].contains (p))
                     newWheel = generator::wheelAtTerminal (generator::kSlotsPerCompartment * selectedCompartment + k);
             if (newWheel < 0)
                 newWheel = wheelPickAt (p);
@@ -350,17 +330,17 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
     mouseDownPos = p;
     dragMoved = false;
 
-    if (inside (chassisButtonRect, p))
+    if (chassisButtonRect.contains (p))
     {
         setViewMode (0);
         return;
     }
-    if (inside (cutawayButtonRect, p))
+    if (cutawayButtonRect.contains (p))
     {
         setViewMode (1);
         return;
     }
-    if (inside (luthierButtonRect.expanded (1.0f, 0.0f), p) && ! luthierButtonRect.isEmpty())
+    if (luthierButtonRect.expanded (1.0f, 0.0f).contains (p) && ! luthierButtonRect.isEmpty())
     {
         dragMode = 0;
         dockUserOverride = true;
@@ -370,30 +350,30 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if (inside (roofButtonRect.expanded (1.0f, 0.0f), p) && ! roofButtonRect.isEmpty())
+    if (roofButtonRect.expanded (1.0f, 0.0f).contains (p) && ! roofButtonRect.isEmpty())
     {
         dragMode = 0;
         roofMode = (roofMode + 1) % 3;
         repaint();
         return;
     }
-    if (inside (prevCompartmentButtonRect.expanded (1.5f, 0.0f), p))
+    if (prevCompartmentButtonRect.expanded (1.5f, 0.0f).contains (p))
     {
         dragMode = 0;
         selectCompartmentInternal (selectedCompartment == 0 ? generator::kCompartments - 1 : selectedCompartment - 1, true);
         return;
     }
-    if (inside (nextCompartmentButtonRect.expanded (1.5f, 0.0f), p))
+    if (nextCompartmentButtonRect.expanded (1.5f, 0.0f).contains (p))
     {
         dragMode = 0;
         selectCompartmentInternal (selectedCompartment >= generator::kCompartments - 1 ? 0 : selectedCompartment + 1, true);
         return;
     }
 
-    if (dockVisible && inside (dockRect, p))
+    if (dockVisible && dockRect.contains (p))
     {
         dragMode = 0;
-        if (inside (barOrderButtonRect.expanded (1.0f, 0.0f), p))
+        if (barOrderButtonRect.expanded (1.0f, 0.0f).contains (p))
         {
             barsInCompartmentOrder = ! barsInCompartmentOrder;
             rebuildOrlemFactoryCurve();
@@ -401,13 +381,13 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
             repaint();
             return;
         }
-        if (inside (loadButtonRect.expanded (1.0f, 0.0f), p))
+        if (loadButtonRect.expanded (1.0f, 0.0f).contains (p))
         {
             if (onLoadCalibrationRequested)
                 onLoadCalibrationRequested();
             return;
         }
-        if (inside (saveButtonRect.expanded (1.0f, 0.0f), p))
+        if (saveButtonRect.expanded (1.0f, 0.0f).contains (p))
         {
             if (onSaveCalibrationRequested)
                 onSaveCalibrationRequested();
@@ -415,7 +395,7 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
         }
         for (int k = 0; k < 4; ++k)
         {
-            if (! inside (presetButtonRects[(std::size_t) k].expanded (1.0f, 0.0f), p))
+            if (! presetButtonRects[(std::size_t) k].expanded (1.0f, 0.0f).contains (p))
                 continue;
             state.luthierVoicingPreset = k;
             lastVoicingPreset = k;
@@ -428,14 +408,14 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
         }
         for (int k = 0; k < 4; ++k)
         {
-            if (! inside (miniSliderRects[(std::size_t) k].expanded (1.0f, 2.0f), p))
+            if (! miniSliderRects[(std::size_t) k].expanded (1.0f, 2.0f).contains (p))
                 continue;
             dragMode = 4;
             activeMiniSlider = k;
             applyLuthierMiniSlider (k, p.x);
             return;
         }
-        if (inside (barGraphRect.expanded (0.0f, 3.0f), p))
+        if (barGraphRect.expanded (0.0f, 3.0f).contains (p))
         {
             dragMode = 3;
             if (barGraphRect.getHeight() <= 4.0f)
@@ -453,7 +433,7 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
     {
         for (int k = 0; k < generator::kSlotsPerCompartment; ++k)
         {
-            if (! inside (slotButtonRects[(std::size_t) k], p))
+            if (! slotButtonRects[(std::size_t) k].contains (p))
                 continue;
             dragMode = 0;
             const int w = generator::wheelAtTerminal (generator::kSlotsPerCompartment * selectedCompartment + k);
@@ -461,11 +441,11 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
                 selectWheel (w);
             return;
         }
-        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+        if (pickupHoverRect.contains (p) || trimSliderHitRect.contains (p))
         {
             dragMode = 2;
             trimAtPress = state.wheelUserTrimDb[(std::size_t) std::clamp ((int) selectedWheel, 0, kNumWheels - 1)];
-            if (inside (trimSliderHitRect, p))
+            if (trimSliderHitRect.contains (p))
                 applyTrimFromSliderX (p.x);
             return;
         }
@@ -511,7 +491,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
         }
         case 2:
         {
-            const bool absolute = trimSliderRect.getWidth() > 12.0f && inside (trimSliderHitRect.expanded (0.0f, 12.0f), mouseDownPos);
+            const bool absolute = trimSliderRect.getWidth() > 12.0f && trimSliderHitRect.expanded (0.0f, 12.0f).contains (mouseDownPos);
             if (absolute)
             {
                 applyTrimFromSliderX (e.position.x);
@@ -540,7 +520,7 @@ void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
     const bool pinchWasActive = touchPinch.pinchActive;
     touchPinch.touchUp (e);
 
-    if (! pinchWasActive && dragMode == 1 && ! dragMoved && inside (viewportRect, e.position))
+    if (! pinchWasActive && dragMode == 1 && ! dragMoved && viewportRect.contains (e.position))
     {
         const int w = wheelPickAt (e.position);
         if (w >= 0)
@@ -561,12 +541,12 @@ void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
 void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    if (inside (headerRect, p) || inside (footerRect, p))
+    if (headerRect.contains (p) || footerRect.contains (p))
         return;
 
-    if (dockVisible && inside (dockRect, p))
+    if (dockVisible && dockRect.contains (p))
     {
-        if (inside (barGraphRect.expanded (0.0f, 3.0f), p))
+        if (barGraphRect.expanded (0.0f, 3.0f).contains (p))
         {
             const int w = barWheelAtX (p.x);
             selectWheel (w);
@@ -576,7 +556,7 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
             return;
         }
         for (int k = 0; k < 4; ++k)
-            if (inside (miniSliderRects[(std::size_t) k], p))
+            if (miniSliderRects[(std::size_t) k].contains (p))
             {
                 resetMiniSlider (k);
                 return;
@@ -586,7 +566,7 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (viewMode == 1)
     {
-        if (inside (pickupHoverRect, p) || inside (trimSliderHitRect, p))
+        if (pickupHoverRect.contains (p) || trimSliderHitRect.contains (p))
             applyNewWheelTrim (selectedWheel, 0.0f);
         else
             recenterActiveCamera();

@@ -10,11 +10,10 @@
 
 namespace qrv::ui3d
 {
-TonewheelGenerator3DView::TonewheelGenerator3DView()
+TonewheelGenerator3DView::TonewheelGenerator3DView() : WorkbenchView3D (StyledView::tonewheel)
 {
     scopePath.preallocateSpace (8192);
     factoryCurvePath.preallocateSpace (512);
-    setOpaque (true);
 
     state.motorRunning = true;
     state.motorRunEnabled = true;
@@ -34,8 +33,6 @@ TonewheelGenerator3DView::TonewheelGenerator3DView()
     refreshDynamicReadouts (true);
     repaint();
 }
-
-TonewheelGenerator3DView::~TonewheelGenerator3DView() = default;
 
 std::uint64_t TonewheelGenerator3DView::recordKey() const
 {
@@ -143,14 +140,6 @@ void TonewheelGenerator3DView::setState (const State& s)
     // A running generator turns on every record; a stopped one draws the same frame for the same record.
     if (recordGate.moved (recordKey()) || state.motorRunning)
         repaint();
-}
-
-void TonewheelGenerator3DView::setTagsEnabled (bool on)
-{
-    if (tagsEnabled == on)
-        return;
-    tagsEnabled = on;
-    repaint();
 }
 
 void TonewheelGenerator3DView::resetCameraToDefaults()

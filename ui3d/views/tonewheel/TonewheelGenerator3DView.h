@@ -1,17 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
 #include "engine/OrganConstants.h"
-#include "ui3d/core/PictureKey3D.h"
-#include "ui3d/core/SceneEmitter3D.h"
-#include "ui3d/core/SoftwareZBuffer3D.h"
-#include "ui3d/core/TouchPinchGesture.h"
-#include "ui3d/core/Vec3.h"
+#include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/tonewheel/GeneratorAnimation.h"
 #include "ui3d/views/tonewheel/GeneratorViewTables.h"
 
@@ -21,7 +15,7 @@ namespace qrv::ui3d
 // (CUTAWAY), with the luthier dock that calibrates every wheel's level and harmonics. The deck feeds it a
 // State on each tick while the tab is shown and reads `selectedWheel` back after each setState; edits
 // leave through the slots. It has no timer and repaints on setState and on input. Message thread only.
-class TonewheelGenerator3DView : public juce::Component
+class TonewheelGenerator3DView : public WorkbenchView3D
 {
 public:
     struct State
@@ -51,13 +45,11 @@ public:
     };
 
     TonewheelGenerator3DView();
-    ~TonewheelGenerator3DView() override;
 
     void setState (const State& newState);
     // The wheel selected now, read back by the deck after every setState.
     int getSelectedWheel() const noexcept { return selectedWheel; }
-    void setTagsEnabled (bool on);
-    void resetCameraToDefaults();
+    void resetCameraToDefaults() override;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -84,8 +76,6 @@ public:
 
 private:
     friend struct TonewheelGenerator3DViewTestAccess;
-
-    using Vec3 = qrv::ui3d::Vec3;
 
     struct ProjPt
     {
@@ -145,6 +135,8 @@ private:
     void applyTrimFromSliderX (float x);
     void adjustLuthierBarAtPoint (juce::Point<float> p, juce::ModifierKeys mods);
     void editBarAt (int wheel, juce::Point<float> p, juce::ModifierKeys mods);
+    // Sets dock slider 0..2 (click, scrub, leakage) and reports it.
+    void setLevelSlider (int slider, float level);
     void applyLuthierMiniSlider (int slider, float x);
     void resetMiniSlider (int slider);
     void recenterActiveCamera();
@@ -249,8 +241,6 @@ private:
     juce::Path factoryCurvePath;
     juce::Font headerButtonFont, headerArrowFont, headerSmallFont, footerFont, footerSmallFont, tagFont, stripFont, selectedTagFont, hudFont,
         hudSmallFont, scopeTitleFont, scopeSmallFont, scopeReadoutFont, slotFont, dockButtonFont, dockSmallFont, dockFont;
-    SoftwareZBuffer3D zbuffer;
-    SceneEmitter3D emitter { zbuffer, emitterStyleOf (StyledView::tonewheel) };
     std::array<WheelPick, kNumWheels> wheelPicks {};
     std::size_t wheelPickCount = 0;
     std::array<CompartmentPick, generator::kCompartments> compartmentPicks {};
@@ -268,7 +258,6 @@ private:
     std::array<juce::String, 4> slotLabels;
     std::array<juce::String, 4> miniSliderTexts;
 
-    bool tagsEnabled = false;
     ReadoutSignature readoutSignature;
     juce::String lastStatusMessage;
     juce::String compartmentCounterText, rpmText, footerStatusText, footerStatusCompactText, trimCardTitleText, pickupLegendText,
