@@ -66,6 +66,8 @@ if(QRV_GUI_TESTS)
     add_executable(gui_tests ${QRV_GUI_TESTS})
     target_link_libraries(gui_tests PRIVATE qrv_pixel_tests qrv_warnings)
     qrv_precompile_framework_headers(gui_tests)
+    # Opens the framework's X11 classes with a macro set before its includes: reads the headers itself.
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/X11Queue.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # ctest starts the tests of the highest COST first, and a fresh build has no timings of its own yet.
     # The GUI tests are the long ones (up to about 20 s each): they start before the engine and processor
     # tests, which fill the end instead of one long test finishing alone on one core.
