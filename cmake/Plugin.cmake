@@ -50,6 +50,12 @@ target_include_directories(Quorvane91 INTERFACE $<TARGET_PROPERTY:juce::juce_cor
 # The framework's own sources: its modules in the shared code and the format wrappers in the artefacts.
 file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
 
+# The framework's own sources, and ours that open its X11 classes, set macros before their includes: they
+# read the headers themselves.
+qrv_precompile_framework_headers(Quorvane91)
+set_source_files_properties(${QRV_FRAMEWORK_UNITS} ${PROJECT_SOURCE_DIR}/ui3d/core/WindowSystemQueue.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
 # The framework's listener lists hold a local iterator's address only while it lives, which GCC 12 takes for a
 # dangling pointer: the framework's own sources compile without that one check.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -59,10 +59,15 @@ if(QRV_GUI_TESTS)
     find_package(X11 REQUIRED)
     add_library(qrv_pixel_tests OBJECT ${QRV_PIXEL_TESTS} ${QRV_GUI_TEST_SUPPORT})
     target_link_libraries(qrv_pixel_tests PUBLIC Quorvane91 qrv_test_support GTest::gtest_main X11::X11 PRIVATE qrv_warnings)
+    # Compiled position-independent, for any link: a precompiled header of its own.
+    qrv_precompile_framework_headers(qrv_pixel_tests)
 
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS})
     target_link_libraries(gui_tests PRIVATE qrv_pixel_tests qrv_warnings)
+    qrv_precompile_framework_headers(gui_tests)
+    # Opens the framework's X11 classes with a macro set before its includes: reads the headers itself.
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/X11Queue.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # ctest starts the tests of the highest COST first, and a fresh build has no timings of its own yet.
     # The GUI tests are the long ones (up to about 20 s each): they start before the engine and processor
     # tests, which fill the end instead of one long test finishing alone on one core.
@@ -85,3 +90,14 @@ endif()
 add_executable(view_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/ViewPictures.cpp)
 target_include_directories(view_pictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(view_pictures PRIVATE Quorvane91 qrv_warnings)
+
+# The processor tests compile as the GUI tests do, and a definition of their own that the framework's headers
+# never read: the GUI tests' precompiled header serves them. (The picture tool's one unit lacks the test
+# framework's definitions, which a precompiled header must match, and parses the headers itself.)
+if(TARGET processor_tests)
+    if(TARGET gui_tests)
+        qrv_precompile_framework_headers(processor_tests REUSE_FROM gui_tests)
+    else()
+        qrv_precompile_framework_headers(processor_tests)
+    endif()
+endif()
