@@ -93,7 +93,6 @@ bool FrameTarget::open (juce::Graphics& g, juce::Rectangle<int> area)
         return false;
     }
     clip = &rectangles->clip;
-    clipRegion = state.clip.get();
     return true;
 }
 
@@ -101,7 +100,6 @@ void FrameTarget::close() noexcept
 {
     target.reset();
     clip = nullptr;
-    clipRegion = nullptr;
 }
 
 void FrameTarget::writeRow (int row, const std::uint32_t* pixels, Rows rows) const noexcept

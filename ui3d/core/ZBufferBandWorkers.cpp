@@ -79,12 +79,15 @@ public:
         sem_destroy (&done);
     }
 
-    // Sets the workers on the job's bands; false, and nothing started, when one band is all there is or
-    // another thread's frame has the workers.
-    bool start (ZBufferBandJob& job, int bands) noexcept
+    void run (ZBufferBandJob& job, int bands) noexcept
     {
+        // One frame at a time: another thread's frame, meanwhile, draws its bands itself.
         if (bands <= 1 || busy.exchange (true, std::memory_order_acquire))
-            return false;
+        {
+            for (int band = 0; band < bands; ++band)
+                job.drawBand (band);
+            return;
+        }
         startWorkers();
 
         currentJob = &job;
@@ -94,12 +97,7 @@ public:
         const int helpers = std::min ((int) threads.size(), bands - 1);
         for (int i = 0; i < helpers; ++i)
             sem_post (&wake);
-        return true;
-    }
 
-    // After a start that returned true: the bands left, then the wait for the workers' last one.
-    void finish() noexcept
-    {
         if (! drawClaimedBands())
             waitOn (done);
         busy.store (false, std::memory_order_release);
@@ -194,7 +192,6 @@ ZBufferBandWorkers::ZBufferBandWorkers()
 
 ZBufferBandWorkers::~ZBufferBandWorkers()
 {
-    finish();
     const std::lock_guard<std::mutex> hold (poolUsersLock());
     if (--poolUsers == 0)
     {
@@ -205,28 +202,6 @@ ZBufferBandWorkers::~ZBufferBandWorkers()
 
 void ZBufferBandWorkers::run (ZBufferBandJob& job, int bands) noexcept
 {
-    start (job, bands);
-    finish();
-}
-
-void ZBufferBandWorkers::start (ZBufferBandJob& job, int bands) noexcept
-{
-    finish();
-    startedJob = &job;
-    startedBands = bands;
-    hasWorkers = pool->start (job, bands);
-}
-
-void ZBufferBandWorkers::finish() noexcept
-{
-    if (startedJob == nullptr)
-        return;
-    if (hasWorkers)
-        pool->finish();
-    else
-        for (int band = 0; band < startedBands; ++band)
-            startedJob->drawBand (band);
-    startedJob = nullptr;
-    hasWorkers = false;
+    pool->run (job, bands);
 }
 } // namespace qrv::ui3d
