@@ -395,7 +395,7 @@ void SceneEmitter3D::pushFacedBox3D (Vec3 lo, Vec3 hi, const std::array<juce::Co
         }
         const float sign = f.high ? 1.0f : -1.0f;
         const Vec3 normal { a == 0 ? sign : 0.0f, a == 1 ? sign : 0.0f, a == 2 ? sign : 0.0f };
-        const auto colour = colours[(size_t) f.colour].darker (f.darken);
+        const auto colour = f.darken > 0.0f ? colours[(size_t) f.colour].darker (f.darken) : colours[(size_t) f.colour];
         const float width = f.edgeWidth * edgeWidth;
         switch (s.boxShading)
         {
