@@ -98,8 +98,6 @@ struct EmitterStyle3D
 
     FaceOutline faceOutline = FaceOutline::clippedPolygonEdges;
     OpenTopBox openTopBox = OpenTopBox::topLeftOut;
-    float boxBottomEdgeWidth = 0.7f, boxSideEdgeWidth = 0.7f, boxTopEdgeWidth = 0.7f;  // pixels
-    float boxTopSpecular = 1.2f;             // the top face's specular factor (the bottom's is 0.4)
 
     float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
 
@@ -148,6 +146,27 @@ struct EmitterStyle3D
     int cylinderXMaxSegments = 28;
     float cylinderEdgeWidth = 0.55f;         // pixels, round the side facets
     float cylinderTopSpecular = 1.15f;       // the top cap's specular factor (the bottom's is 0.6)
+
+    // A box's faces in the order drawn: the axis (0 x, 1 y, 2 z) and end each stands at, its corners as four hex
+    // digits from the first (bit 0 x high, bit 1 y high, bit 2 z high), how much darker than its colour it is, its
+    // share of the specular, which of the box's three colours it takes, and its share of the outline's width.
+    struct BoxFace
+    {
+        int axis = 0;
+        bool high = false;
+        unsigned corners = 0;
+        float darken = 0.0f, specular = 1.0f;
+        int colour = 0;
+        float edgeWidth = 1.0f;
+    };
+    // A box face is lit and drawn as the style draws faces, lit at its centre and clipped with its outline,
+    // shaded from its normal as a quad with world edge lines, or clipped in its colour as given.
+    enum class BoxShading { styledFace, litAtCentre, shadedQuad, unlit };
+    std::array<BoxFace, 6> boxFaces { { { 1, false, 0x0154, 0.0f, 0.4f, 0, 0.7f }, { 2, false, 0x1023, 0.0f, 1.0f, 0, 0.7f },
+                                        { 2, true, 0x4576, 0.0f, 1.0f, 0, 0.7f }, { 0, false, 0x0462, 0.0f, 1.0f, 0, 0.7f },
+                                        { 0, true, 0x5137, 0.0f, 1.0f, 0, 0.7f }, { 1, true, 0x6732, 0.0f, 1.2f, 0, 0.7f } } };
+    BoxShading boxShading = BoxShading::styledFace;
+    bool boxSeenFromItsPlane = false;        // a culled face still shows to an eye standing in its plane
 };
 
 // The rows of the style table, one per view that draws through SceneEmitter3D.
@@ -180,9 +199,9 @@ constexpr EmitterStyle3D scanner()
     s.skipsTransparentFill = true;
     s.faceOutline = EmitterStyle3D::FaceOutline::worldEdgeLines;
     s.openTopBox = EmitterStyle3D::OpenTopBox::tray;
-    s.boxSideEdgeWidth = 0.75f;
-    s.boxTopEdgeWidth = 0.8f;
-    s.boxTopSpecular = 1.25f;
+    s.boxFaces[1].edgeWidth = s.boxFaces[2].edgeWidth = s.boxFaces[3].edgeWidth = s.boxFaces[4].edgeWidth = 0.75f;
+    s.boxFaces[5].edgeWidth = 0.8f;
+    s.boxFaces[5].specular = 1.25f;
     return s;
 }
 
@@ -211,6 +230,10 @@ constexpr EmitterStyle3D tonewheel()
     s.maxProjectedPoints = 8;
     s.dropsLongClippedOutline = true;
     s.outlinesNeedWidth = true;
+    s.boxFaces = { { { 1, true, 0x2376 }, { 1, false, 0x0154, 0.35f, 1.0f, 2 }, { 2, false, 0x0132, 0.0f, 1.0f, 1 },
+                     { 2, true, 0x4576, 0.26f, 1.0f, 1 }, { 0, false, 0x0462, 0.12f, 1.0f, 2 }, { 0, true, 0x1573, 0.0f, 1.0f, 2 } } };
+    s.boxShading = EmitterStyle3D::BoxShading::unlit;
+    s.boxSeenFromItsPlane = true;
     return s;
 }
 
@@ -249,6 +272,9 @@ constexpr EmitterStyle3D keyContacts()
     s.maxPolygonPoints = 6;
     s.maxProjectedPoints = 8;
     s.skipsTransparentFill = true;
+    s.boxFaces = { { { 1, true, 0x6732 }, { 1, false, 0x0154, 0.22f, 0.6f }, { 0, false, 0x0462, 0.06f }, { 0, true, 0x5137, 0.08f },
+                     { 2, true, 0x4576 }, { 2, false, 0x1023, 0.14f } } };
+    s.boxShading = EmitterStyle3D::BoxShading::shadedQuad;
     return s;
 }
 
@@ -276,7 +302,7 @@ constexpr EmitterStyle3D tubePreamp()
     s.linesCutOnPlane = false;
     s.skipsTransparentFill = true;
     s.faceOutline = EmitterStyle3D::FaceOutline::worldEdgeLines;
-    s.boxTopSpecular = 1.25f;
+    s.boxFaces[5].specular = 1.25f;
     s.cylinderAngles = EmitterStyle3D::CylinderAngles::stepped;
     s.cylinderCull = EmitterStyle3D::CylinderCull::sideCentre;
     s.cylinderCapsWoundOutward = true;
@@ -325,6 +351,9 @@ constexpr EmitterStyle3D springReverb()
     s.maxPolygonPoints = 4;
     s.longPolygon = EmitterStyle3D::LongPolygon::cut;
     s.skipsTransparentFill = true;
+    s.boxFaces = { { { 1, true, 0x2376 }, { 1, false, 0x4510, 0.24f, 0.6f }, { 0, false, 0x0264, 0.08f }, { 0, true, 0x5731, 0.08f },
+                     { 2, false, 0x1320, 0.14f }, { 2, true, 0x4675 } } };
+    s.boxShading = EmitterStyle3D::BoxShading::shadedQuad;
     return s;
 }
 
@@ -358,6 +387,9 @@ constexpr EmitterStyle3D rotaryCabinet()
     s.maxProjectedPoints = 8;
     s.longPolygon = EmitterStyle3D::LongPolygon::cut;
     s.polygonsDropNearVertex = true;
+    s.boxFaces = { { { 1, true, 0x2376 }, { 1, false, 0x4510, 0.25f, 0.5f }, { 0, false, 0x0462, 0.08f }, { 0, true, 0x5137, 0.08f },
+                     { 2, false, 0x1023, 0.15f }, { 2, true, 0x4576 } } };
+    s.boxShading = EmitterStyle3D::BoxShading::litAtCentre;
     return s;
 }
 } // namespace EmitterStyles

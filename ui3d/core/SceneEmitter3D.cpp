@@ -368,26 +368,55 @@ void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour 
                    moduleIndex);
         return;
     }
-    const Vec3 lo = c - h, hi = c + h;
+    pushFacedBox3D (c - h, c + h, { fill, fill, fill }, edge, 1.0f, specular, hasFullAlpha (fill) && ! openTop && ! openFront, ! openTop, true,
+                    ! openFront, depthBias, moduleIndex);
+}
+
+void SceneEmitter3D::pushFacedBox3D (Vec3 lo, Vec3 hi, const std::array<juce::Colour, 3>& colours, juce::Colour edge, float edgeWidth,
+                                     float specular, bool cull, bool top, bool lowZ, bool highZ, float depthBias, int moduleIndex) const
+{
+    const auto& s = *style;
     const Vec3 eye = cullingEye();
-    const bool cull = hasFullAlpha (fill) && ! openTop && ! openFront;
-    auto face = [&] (Vec3 n, float specularFactor, float edgeWidth, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-        const Vec3 quad[] = { p0, p1, p2, p3 };
-        pushFace3D (quad, shadeSurface (fill, n, specular * specularFactor), edge, edgeWidth, depthBias, moduleIndex);
-    };
-    if (! cull || eye.y < lo.y)
-        face ({ 0, -1, 0 }, 0.4f, s.boxBottomEdgeWidth, { lo.x, lo.y, lo.z }, { hi.x, lo.y, lo.z }, { hi.x, lo.y, hi.z }, { lo.x, lo.y, hi.z });
-    if (! cull || eye.z < lo.z)
-        face ({ 0, 0, -1 }, 1.0f, s.boxSideEdgeWidth, { hi.x, lo.y, lo.z }, { lo.x, lo.y, lo.z }, { lo.x, hi.y, lo.z }, { hi.x, hi.y, lo.z });
-    if (! openFront && (! cull || eye.z > hi.z))
-        face ({ 0, 0, 1 }, 1.0f, s.boxSideEdgeWidth, { lo.x, lo.y, hi.z }, { hi.x, lo.y, hi.z }, { hi.x, hi.y, hi.z }, { lo.x, hi.y, hi.z });
-    if (! cull || eye.x < lo.x)
-        face ({ -1, 0, 0 }, 1.0f, s.boxSideEdgeWidth, { lo.x, lo.y, lo.z }, { lo.x, lo.y, hi.z }, { lo.x, hi.y, hi.z }, { lo.x, hi.y, lo.z });
-    if (! cull || eye.x > hi.x)
-        face ({ 1, 0, 0 }, 1.0f, s.boxSideEdgeWidth, { hi.x, lo.y, hi.z }, { hi.x, lo.y, lo.z }, { hi.x, hi.y, lo.z }, { hi.x, hi.y, hi.z });
-    if (! openTop && (! cull || eye.y > hi.y))
-        face ({ 0, 1, 0 }, s.boxTopSpecular, s.boxTopEdgeWidth, { lo.x, hi.y, hi.z }, { hi.x, hi.y, hi.z }, { hi.x, hi.y, lo.z },
-              { lo.x, hi.y, lo.z });
+    const float eyeAt[3] { eye.x, eye.y, eye.z }, low[3] { lo.x, lo.y, lo.z }, high[3] { hi.x, hi.y, hi.z };
+    for (const auto& f : s.boxFaces)
+    {
+        const int a = f.axis;
+        if ((a == 2 && ! (f.high ? highZ : lowZ)) || (a == 1 && f.high && ! top))
+            continue;
+        const float plane = f.high ? high[a] : low[a], e = eyeAt[a];
+        const bool seen = s.boxSeenFromItsPlane ? (f.high ? e >= plane : e <= plane) : (f.high ? e > plane : e < plane);
+        if (cull && ! seen)
+            continue;
+        Vec3 quad[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const unsigned c = (f.corners >> (12 - 4 * k)) & 0xfu;
+            quad[k] = { (c & 1u) != 0 ? hi.x : lo.x, (c & 2u) != 0 ? hi.y : lo.y, (c & 4u) != 0 ? hi.z : lo.z };
+        }
+        const float sign = f.high ? 1.0f : -1.0f;
+        const Vec3 normal { a == 0 ? sign : 0.0f, a == 1 ? sign : 0.0f, a == 2 ? sign : 0.0f };
+        const auto colour = f.darken > 0.0f ? colours[(size_t) f.colour].darker (f.darken) : colours[(size_t) f.colour];
+        const float width = f.edgeWidth * edgeWidth;
+        switch (s.boxShading)
+        {
+            case EmitterStyle3D::BoxShading::styledFace:
+                pushFace3D (quad, shadeSurface (colour, normal, specular * f.specular), edge, width, depthBias, moduleIndex);
+                break;
+            case EmitterStyle3D::BoxShading::shadedQuad:
+                pushShadedQuad3D (quad, normal, colour, edge, width, f.specular * specular, depthBias);
+                break;
+            case EmitterStyle3D::BoxShading::unlit:
+                pushClippedConvexPoly3D (quad, 4, colour, edge, width, depthBias, moduleIndex);
+                break;
+            case EmitterStyle3D::BoxShading::litAtCentre:
+            {
+                const Vec3 mid { 0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), 0.5f * (lo.z + hi.z) };
+                const Vec3 centre { a == 0 ? plane : mid.x, a == 1 ? plane : mid.y, a == 2 ? plane : mid.z };
+                pushClippedConvexPoly3D (quad, 4, shadeSurface (colour, normal, f.specular * specular, centre), edge, width, depthBias, moduleIndex);
+                break;
+            }
+        }
+    }
 }
 
 void SceneEmitter3D::pushVerticalCylinder3D (Vec3 base, float radius, float height, int segments, juce::Colour side, juce::Colour top,

@@ -95,6 +95,11 @@ public:
     // An axis-aligned box; opaque closed boxes show only the faces turned to the eye.
     void pushBox3D (Vec3 centre, Vec3 halfSize, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,
                     float depthBias, int moduleIndex = 0) const;
+    // An axis-aligned box from lo to hi, face by face as the style's box faces give them; a face takes the first,
+    // second or third colour. The top and the low and high z faces are drawn only where asked; culled, only the
+    // faces the eye stands in front of.
+    void pushFacedBox3D (Vec3 lo, Vec3 hi, const std::array<juce::Colour, 3>& colours, juce::Colour edge, float edgeWidth, float specular,
+                         bool cull, bool top, bool lowZ, bool highZ, float depthBias, int moduleIndex = 0) const;
     // A cylinder standing on baseCentre along +y, with a top cap and no bottom.
     void pushVerticalCylinder3D (Vec3 baseCentre, float radius, float height, int segments, juce::Colour side, juce::Colour top,
                                  juce::Colour edge, float specular, float depthBias, int moduleIndex = 0) const;

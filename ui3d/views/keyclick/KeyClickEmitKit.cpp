@@ -50,27 +50,8 @@ void KeyClick3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, co
 void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
                              float specular, float depthBias) const
 {
-    const auto xa = std::min (x0, x1), xb = std::max (x0, x1);
-    const auto ya = std::min (y0, y1), yb = std::max (y0, y1);
-    const auto za = std::min (z0, z1), zb = std::max (z0, z1);
-    const Vec3& eye = emitter.camera.eye;
-
-    if (eye.y > yb)
-        pushQuad3D ({ xa, yb, zb }, { xb, yb, zb }, { xb, yb, za }, { xa, yb, za }, { 0, 1, 0 }, fill, edge, depthBias, specular);
-    if (eye.y < ya)
-        pushQuad3D ({ xa, ya, za }, { xb, ya, za }, { xb, ya, zb }, { xa, ya, zb }, { 0, -1, 0 }, fill.darker (0.22f), edge, depthBias,
-                    0.6f * specular);
-    if (eye.x < xa)
-        pushQuad3D ({ xa, ya, za }, { xa, ya, zb }, { xa, yb, zb }, { xa, yb, za }, { -1, 0, 0 }, fill.darker (0.06f), edge, depthBias,
-                    specular);
-    if (eye.x > xb)
-        pushQuad3D ({ xb, ya, zb }, { xb, ya, za }, { xb, yb, za }, { xb, yb, zb }, { 1, 0, 0 }, fill.darker (0.08f), edge, depthBias,
-                    specular);
-    if (eye.z > zb)
-        pushQuad3D ({ xa, ya, zb }, { xb, ya, zb }, { xb, yb, zb }, { xa, yb, zb }, { 0, 0, 1 }, fill, edge, depthBias, specular);
-    if (eye.z < za)
-        pushQuad3D ({ xb, ya, za }, { xa, ya, za }, { xa, yb, za }, { xb, yb, za }, { 0, 0, -1 }, fill.darker (0.14f), edge, depthBias,
-                    specular);
+    emitter.pushFacedBox3D ({ std::min (x0, x1), std::min (y0, y1), std::min (z0, z1) }, { std::max (x0, x1), std::max (y0, y1), std::max (z0, z1) },
+                            { fill, fill, fill }, edge, 0.0f, specular, true, true, true, true, depthBias);
 }
 
 void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY,

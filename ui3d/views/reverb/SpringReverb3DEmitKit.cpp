@@ -62,28 +62,8 @@ void SpringReverb3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c
 void SpringReverb3DView::addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
                                    bool drawFront, bool drawBack, float depthBias, float specular) const
 {
-    const float xl = std::min (x0, x1), xh = std::max (x0, x1);
-    const float yl = std::min (y0, y1), yh = std::max (y0, y1);
-    const float zl = std::min (z0, z1), zh = std::max (z0, z1);
-    const bool cull = drawFront && drawBack;
-    const Vec3& eye = emitter.camera.eye;
-
-    if (! cull || eye.y > yh)
-        pushQuad3D ({ xl, yh, zl }, { xh, yh, zl }, { xh, yh, zh }, { xl, yh, zh }, { 0, 1, 0 }, depthBias, specular, fill, edge);
-    if (! cull || eye.y < yl)
-        pushQuad3D ({ xl, yl, zh }, { xh, yl, zh }, { xh, yl, zl }, { xl, yl, zl }, { 0, -1, 0 }, depthBias, 0.6f * specular,
-                    fill.darker (0.24f), edge);
-    if (! cull || eye.x < xl)
-        pushQuad3D ({ xl, yl, zl }, { xl, yh, zl }, { xl, yh, zh }, { xl, yl, zh }, { -1, 0, 0 }, depthBias, specular,
-                    fill.darker (0.08f), edge);
-    if (! cull || eye.x > xh)
-        pushQuad3D ({ xh, yl, zh }, { xh, yh, zh }, { xh, yh, zl }, { xh, yl, zl }, { 1, 0, 0 }, depthBias, specular,
-                    fill.darker (0.08f), edge);
-    if (drawBack && (! cull || eye.z < zl))
-        pushQuad3D ({ xh, yl, zl }, { xh, yh, zl }, { xl, yh, zl }, { xl, yl, zl }, { 0, 0, -1 }, depthBias, specular,
-                    fill.darker (0.14f), edge);
-    if (drawFront && (! cull || eye.z > zh))
-        pushQuad3D ({ xl, yl, zh }, { xl, yh, zh }, { xh, yh, zh }, { xh, yl, zh }, { 0, 0, 1 }, depthBias, specular, fill, edge);
+    emitter.pushFacedBox3D ({ std::min (x0, x1), std::min (y0, y1), std::min (z0, z1) }, { std::max (x0, x1), std::max (y0, y1), std::max (z0, z1) },
+                            { fill, fill, fill }, edge, 0.0f, specular, drawFront && drawBack, true, drawBack, drawFront, depthBias);
 }
 
 void SpringReverb3DView::addCylinderY3D (float cx, float cz, float y0, float y1, float radius, int segments, juce::Colour side,

@@ -54,21 +54,8 @@ void RotaryCabinet3DView::pushShadedPoly3D (const Vec3* points, size_t count, ju
 void RotaryCabinet3DView::addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
                                     bool frontFace, bool backFace, float depthBias, float specular) const
 {
-    const bool cull = frontFace && backFace && opaque (fill);
-    const auto& e = emitter.camera.eye;
-    const auto cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1), cz = 0.5f * (z0 + z1);
-    const auto face = [&] (bool drawn, juce::Colour colour, float spec, Vec3 centre, Vec3 normal, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-        if (! drawn)
-            return;
-        const Vec3 quad[4] = { a, b, c, d };
-        pushClippedPoly3D (quad, 4, shadeSurface (colour, centre, normal, spec), edge, depthBias);
-    };
-    face (! cull || e.y > y1, fill, specular, { cx, y1, cz }, { 0, 1, 0 }, { x0, y1, z0 }, { x1, y1, z0 }, { x1, y1, z1 }, { x0, y1, z1 });
-    face (! cull || e.y < y0, fill.darker (0.25f), 0.5f * specular, { cx, y0, cz }, { 0, -1, 0 }, { x0, y0, z1 }, { x1, y0, z1 }, { x1, y0, z0 }, { x0, y0, z0 });
-    face (! cull || e.x < x0, fill.darker (0.08f), specular, { x0, cy, cz }, { -1, 0, 0 }, { x0, y0, z0 }, { x0, y0, z1 }, { x0, y1, z1 }, { x0, y1, z0 });
-    face (! cull || e.x > x1, fill.darker (0.08f), specular, { x1, cy, cz }, { 1, 0, 0 }, { x1, y0, z1 }, { x1, y0, z0 }, { x1, y1, z0 }, { x1, y1, z1 });
-    face (backFace && (! cull || e.z < z0), fill.darker (0.15f), specular, { cx, cy, z0 }, { 0, 0, -1 }, { x1, y0, z0 }, { x0, y0, z0 }, { x0, y1, z0 }, { x1, y1, z0 });
-    face (frontFace && (! cull || e.z > z1), fill, specular, { cx, cy, z1 }, { 0, 0, 1 }, { x0, y0, z1 }, { x1, y0, z1 }, { x1, y1, z1 }, { x0, y1, z1 });
+    emitter.pushFacedBox3D ({ x0, y0, z0 }, { x1, y1, z1 }, { fill, fill, fill }, edge, kOutlineWidth, specular,
+                            frontFace && backFace && opaque (fill), true, backFace, frontFace, depthBias);
 }
 
 void RotaryCabinet3DView::addVerticalCylinder3D (float cx, float cz, float y0, float y1, float rBottom, float rTop, int segments,

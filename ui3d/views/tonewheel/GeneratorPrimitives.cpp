@@ -57,24 +57,8 @@ void TonewheelGenerator3DView::pushBox3D (float minX, float minY, float minZ, fl
                                           juce::Colour top, juce::Colour front, juce::Colour side, juce::Colour edge, float edgeWidth,
                                           float depthBias)
 {
-    const auto& e = emitter.camera.eye;
-    auto face = [&] (Vec3 a, Vec3 b, Vec3 c, Vec3 d, juce::Colour fill)
-    {
-        const Vec3 quad[4] { a, b, c, d };
-        pushClippedPoly3D (quad, 4, fill, edge, edgeWidth, depthBias);
-    };
-    if (e.y >= maxY)
-        face ({ minX, maxY, minZ }, { maxX, maxY, minZ }, { maxX, maxY, maxZ }, { minX, maxY, maxZ }, top);
-    if (e.y <= minY)
-        face ({ minX, minY, minZ }, { maxX, minY, minZ }, { maxX, minY, maxZ }, { minX, minY, maxZ }, side.darker (0.35f));
-    if (e.z <= minZ)
-        face ({ minX, minY, minZ }, { maxX, minY, minZ }, { maxX, maxY, minZ }, { minX, maxY, minZ }, front);
-    if (e.z >= maxZ)
-        face ({ minX, minY, maxZ }, { maxX, minY, maxZ }, { maxX, maxY, maxZ }, { minX, maxY, maxZ }, front.darker (0.26f));
-    if (e.x <= minX)
-        face ({ minX, minY, minZ }, { minX, minY, maxZ }, { minX, maxY, maxZ }, { minX, maxY, minZ }, side.darker (0.12f));
-    if (e.x >= maxX)
-        face ({ maxX, minY, minZ }, { maxX, minY, maxZ }, { maxX, maxY, maxZ }, { maxX, maxY, minZ }, side);
+    emitter.pushFacedBox3D ({ minX, minY, minZ }, { maxX, maxY, maxZ }, { top, front, side }, edge, edgeWidth, 0.0f, true, true, true, true,
+                            depthBias);
 }
 
 void TonewheelGenerator3DView::pushCylinderX3D (float x0, float x1, float centreY, float centreZ, float radius,
