@@ -20,13 +20,6 @@ constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
 constexpr int kCameraTimerHz = 60;
-
-// The fractional part in [0, 1): x - floor(x) of a tiny negative float rounds up to exactly 1.
-float fractionOfTurn (float x)
-{
-    const auto f = x - std::floor (x);
-    return f >= 1.0f ? 0.0f : f;
-}
 } // namespace
 
 ScannerPreamp3DView::ScannerPreamp3DView() : WorkbenchView3D (StyledView::scanner)
