@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/Vec3.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -223,6 +224,31 @@ inline float magnified (const OrbitLimits3D& limits, float zoom, float scale) no
     if (! std::isfinite (scale) || scale <= 0.0f)
         return zoom;
     return zoomed (limits, zoom * scale);
+}
+
+// The share of the way to its goals an easing camera moves in dt seconds at this rate: at least 0.05, so that
+// it arrives however short the steps, and at most all of it.
+inline float easingShare (float rate, float dt) noexcept
+{
+    return juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-rate * dt));
+}
+
+// Moves yaw (the short way round), pitch, zoom and target the share a of the way to their goals. True once
+// the camera has settled: the yaw was within 0.0015 of its goal before the step, the pitch and the zoom are
+// within 0.0015 after it, the target within 0.002.
+inline bool eased (float a, float& yaw, float yawGoal, float& pitch, float pitchGoal, float& zoom, float zoomGoal, Vec3& target,
+                   const Vec3& targetGoal) noexcept
+{
+    const auto d = wrapToPi (yawGoal - yaw);
+    yaw = wrapToPi (yaw + a * d);
+    pitch += a * (pitchGoal - pitch);
+    zoom += a * (zoomGoal - zoom);
+    target.x += a * (targetGoal.x - target.x);
+    target.y += a * (targetGoal.y - target.y);
+    target.z += a * (targetGoal.z - target.z);
+    return std::abs (d) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f && std::abs (zoomGoal - zoom) < 0.0015f
+           && std::abs (targetGoal.x - target.x) < 0.002f && std::abs (targetGoal.y - target.y) < 0.002f
+           && std::abs (targetGoal.z - target.z) < 0.002f;
 }
 } // namespace OrbitInput3D
 } // namespace qrv::ui3d

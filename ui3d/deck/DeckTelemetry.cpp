@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "processor/PluginProcessor.h"
+#include "ui3d/core/AngleWrap3D.h"
 
 namespace qrv::ui3d::DeckTelemetry
 {
@@ -25,9 +26,8 @@ Rotors readRotors (NewProjectAudioProcessor& processor)
     if (r.phasesValid)
     {
         // Published in [0, 1); anything else is taken modulo one turn.
-        const auto turn = [] (double t) { const double f = t - std::floor (t); return f < 1.0 ? f : 0.0; };
-        r.hornPhase = turn (h);
-        r.drumPhase = turn (d);
+        r.hornPhase = fractionOfTurn (h);
+        r.drumPhase = fractionOfTurn (d);
     }
     return r;
 }

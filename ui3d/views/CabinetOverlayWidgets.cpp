@@ -167,4 +167,31 @@ void CabinetOverlayWidgets::drawCalloutBadge (juce::Graphics& g, const juce::Fon
         projected.screen = camera.projectCamera (c);
     drawCalloutBadge (g, font, viewport, projected, offsetX, offsetY, caption, accent);
 }
+
+void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Font& font, float scale, ScreenTag* tags, int count,
+                   const juce::String* labels, int numLabels)
+{
+    if (count == 0)
+        return;
+    std::sort (tags, tags + count, [] (const ScreenTag& a, const ScreenTag& b) { return a.depth > b.depth; });
+    g.setFont (font);
+    const auto s = std::max (scale, 0.85f);
+    const auto h = style.height * s;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& tag = tags[i];
+        const auto& label = labels[juce::jlimit (0, numLabels - 1, (int) tag.labelId)];
+        const auto w = juce::jlimit (style.minWidth, style.maxWidth, (float) label.length() * style.widthPerCharacter * s + style.widthPadding);
+        const juce::Rectangle<float> pill (tag.x - 0.5f * w, tag.y - 0.5f * h, w, h);
+        g.setColour (juce::Colour (style.fill));
+        g.fillRoundedRectangle (pill, 3.0f);
+        g.setColour (juce::Colour (style.rim));
+        g.drawRoundedRectangle (pill, 3.0f, style.rimThickness);
+        g.setColour (juce::Colour (tag.colour));
+        if (style.captionOnWholePixels)
+            g.drawText (label, pill.toNearestInt(), juce::Justification::centred, false);
+        else
+            g.drawText (label, pill, juce::Justification::centred, false);
+    }
+}
 } // namespace qrv::ui3d

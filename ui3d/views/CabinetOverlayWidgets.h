@@ -4,10 +4,10 @@
 
 #include "ui3d/core/OrbitCamera3D.h"
 
-// The 2D widgets that the reverb and rotary-cabinet views paint over their 3D image: the pill button
-// of their bars, the mini parameter bar and the callout badge with its leader. One implementation;
-// the two views differ only in the style record they pass and in their own fonts. The widgets only
-// draw: hit tests and state belong to the views. Message thread only.
+// The 2D widgets that the views paint over their 3D image: the reverb and rotary-cabinet views' pill
+// button of their bars, mini parameter bar and callout badge with its leader, and the scanner and
+// TP-91 views' part tags. One implementation; the views differ only in the style record they pass and
+// in their own fonts. The widgets only draw: hit tests and state belong to the views. Message thread only.
 namespace qrv::ui3d
 {
 struct CabinetWidgetStyle
@@ -72,4 +72,28 @@ public:
 
     CabinetWidgetStyle style;
 };
+
+// A part's tag where its anchor stands on the screen; labelId picks its label, depth orders the tags.
+struct ScreenTag
+{
+    std::int16_t labelId = -1;
+    float x = 0.0f, y = 0.0f;
+    float depth = 0.0f;
+    std::uint32_t colour = 0;  // ARGB of its caption
+};
+
+// How a view draws its tags as pills: height, and width per label character plus padding within limits, at
+// scale 1; fill and rim; the caption on the pill's whole pixels or on the pill itself.
+struct TagPillStyle
+{
+    float height, widthPerCharacter, widthPadding, minWidth, maxWidth;
+    juce::uint32 fill, rim;
+    float rimThickness;
+    bool captionOnWholePixels;
+};
+
+// Sorts the first count tags far first, so nearer ones paint over farther ones, and draws each centred on its
+// point, at the view's scale (never below 0.85) with the label it picks (held within the labels).
+void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Font& font, float scale, ScreenTag* tags, int count,
+                   const juce::String* labels, int numLabels);
 } // namespace qrv::ui3d

@@ -15,16 +15,6 @@ constexpr float kTwoPiF = juce::MathConstants<float>::twoPi;
 constexpr float kMaxHornSpeedHz = 40.0f;  // far above any real rotor; an infinite speed would spin NaN
 constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.08, kFirstFrameStep = 1.0 / 60.0;
 
-float wrapPeriod (float v, float period) noexcept
-{
-    if (! std::isfinite (v))
-        return 0.0f;
-    auto r = std::fmod (v, period);
-    if (r < 0.0f)
-        r += period;
-    return r < period ? r : 0.0f;
-}
-
 // A level or a sway below this shows nothing: far below one shade of a colour or a pixel of a spring.
 constexpr float kStillLevel = 1.0f / 4096.0f;
 
@@ -48,9 +38,7 @@ void QvConsoleInterior3DView::setState (const State& newState)
     state.capacitorEra = juce::jlimit (0, 3, state.capacitorEra);
     state.voicingPresetIndex = juce::jlimit (0, 4, state.voicingPresetIndex);
     state.vibratoModeIndex = juce::jlimit (0, 5, state.vibratoModeIndex);
-    state.scannerPhase = std::isfinite (state.scannerPhase) ? state.scannerPhase - std::floor (state.scannerPhase) : 0.0f;
-    if (state.scannerPhase >= 1.0f)  // a tiny negative phase rounds up to exactly one turn
-        state.scannerPhase = 0.0f;
+    state.scannerPhase = std::isfinite (state.scannerPhase) ? fractionOfTurn (state.scannerPhase) : 0.0f;
     for (auto* unit : { &state.preampDrive, &state.swellPosition, &state.outputMeter, &state.percussionBusLevel,
                         &state.keyClickFlashLevel, &state.reverbMix, &state.motorStartContact })
         *unit = clampFinite (*unit, 0.0f, 1.0f, 0.0f);

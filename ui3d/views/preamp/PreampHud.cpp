@@ -12,6 +12,7 @@ namespace qrv::ui3d
 namespace
 {
 constexpr float kRadius = 3.5f;
+constexpr TagPillStyle kTagPills { 13.0f, 5.3f, 10.0f, 22.0f, 150.0f, 0xD0120E0B, 0x888C683A, 0.75f, true };
 
 void drawPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, juce::Colour fill, juce::Colour outline,
                float thickness, juce::Colour textColour)
@@ -74,7 +75,7 @@ void TubePreamp3DView::paint (juce::Graphics& g)
         buildScene3D();
         zbuffer.endAndPresent (g);
         if (tagsEnabled)
-            renderTags (g);
+            drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
     }
     drawBottomHud (g);
     g.setColour (juce::Colour (0xFF4A3723));
@@ -146,30 +147,6 @@ void TubePreamp3DView::drawBottomHud (juce::Graphics& g) const
         else
             drawPill (g, toggleRects[(size_t) j], toggleLabels[(size_t) j], juce::Colour (0xFF1F1915), juce::Colour (0xFF4F3E2E), 0.75f,
                       juce::Colour (0xFFA8957C));
-    }
-}
-
-void TubePreamp3DView::renderTags (juce::Graphics& g)
-{
-    if (tagCount == 0)
-        return;
-    std::sort (tags.begin(), tags.begin() + tagCount, [] (const Tag2D& a, const Tag2D& b) { return a.depth > b.depth; });
-    g.setFont (tagFont);
-    const auto s = std::max (uiScale, 0.85f);
-    const auto h = 13.0f * s;
-    for (int i = 0; i < tagCount; ++i)
-    {
-        const auto& tag = tags[(size_t) i];
-        const auto& text = tagLabels[(size_t) tag.labelId];
-        auto w = (float) text.length() * 5.3f * s + 10.0f;
-        w = w < 22.0f ? 22.0f : std::min (w, 150.0f);
-        const juce::Rectangle<float> pill (tag.x - 0.5f * w, tag.y - 0.5f * h, w, h);
-        g.setColour (juce::Colour (0xD0120E0B));
-        g.fillRoundedRectangle (pill, 3.0f);
-        g.setColour (juce::Colour (0x888C683A));
-        g.drawRoundedRectangle (pill, 3.0f, 0.75f);
-        g.setColour (juce::Colour (tag.colour));
-        g.drawText (text, pill.toNearestInt(), juce::Justification::centred, false);
     }
 }
 } // namespace qrv::ui3d

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 namespace qrv::ui3d
@@ -161,21 +161,11 @@ void TubePreamp3DView::advanceVisuals (float dt)
 
 bool TubePreamp3DView::stepCameraSmoothing (float dt)
 {
-    const auto a = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-11.0f * dt));
-    const auto b = juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-9.5f * dt));
-    const auto d = wrapToPi (yawGoal - yaw);
-    yaw = wrapToPi (yaw + a * d);
-    pitch += a * (pitchGoal - pitch);
-    zoom += a * (zoomGoal - zoom);
-    cameraTarget.x += a * (cameraTargetGoal.x - cameraTarget.x);
-    cameraTarget.y += a * (cameraTargetGoal.y - cameraTarget.y);
-    cameraTarget.z += a * (cameraTargetGoal.z - cameraTarget.z);
+    const bool settled = OrbitInput3D::eased (OrbitInput3D::easingShare (11.0f, dt), yaw, yawGoal, pitch, pitchGoal, zoom, zoomGoal,
+                                              cameraTarget, cameraTargetGoal);
     const auto r = flipRollGoal - flipRoll;  // never wrapped: a flip back retraces the roll
-    flipRoll += b * r;
-
-    return std::abs (d) < 0.0015f && std::abs (r) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f
-           && std::abs (zoomGoal - zoom) < 0.0015f && std::abs (cameraTargetGoal.x - cameraTarget.x) < 0.002f
-           && std::abs (cameraTargetGoal.y - cameraTarget.y) < 0.002f && std::abs (cameraTargetGoal.z - cameraTarget.z) < 0.002f;
+    flipRoll += OrbitInput3D::easingShare (9.5f, dt) * r;
+    return settled && std::abs (r) < 0.0015f;
 }
 
 void TubePreamp3DView::setSideGoals (bool underside)

@@ -6,6 +6,7 @@
 
 #include "engine/ParameterTable.h"
 #include "ui3d/core/WorkbenchView3D.h"
+#include "ui3d/views/CabinetOverlayWidgets.h"
 
 namespace qrv::ui3d
 {
@@ -44,14 +45,6 @@ public:
     };
 
     using V3 = Vec3;
-
-    struct Tag2D
-    {
-        std::int16_t labelId = -1;
-        float x = 0.0f, y = 0.0f;
-        float depth = 0.0f;
-        std::uint32_t colour = 0;
-    };
 
     struct ScreenAnchor
     {
@@ -149,7 +142,7 @@ private:
     ScreenAnchor r67Anchor { -9999.0f, -9999.0f, 0.0f }, r40Anchor { -9999.0f, -9999.0f, 0.0f };
 
     int tagCount = 0;
-    std::array<Tag2D, kMaxTags> tags;
+    std::array<ScreenTag, kMaxTags> tags;
 
     float barValue (int bar) const;
     void advanceVisuals (float dt);
@@ -196,7 +189,6 @@ private:
 
     void initStaticStrings();
     void drawBottomHud (juce::Graphics& g) const;
-    void renderTags (juce::Graphics& g);
     void setSideGoals (bool underside);
     void startAnimationTimer();
     void commonEnding();

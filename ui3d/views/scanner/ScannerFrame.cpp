@@ -33,6 +33,7 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& 
 
 const PillLook kToggleOn { juce::Colour (0xFF8C561E), juce::Colour (0xFFFFCB74), juce::Colour (0xFFFFF7E6), 1.15f };
 const PillLook kToggleOff { juce::Colour (0xFF1F1915), juce::Colour (0xFF52402F), juce::Colour (0xFFBFA98C), 0.8f };
+constexpr TagPillStyle kTagPills { 14.0f, 5.4f, 12.0f, 46.0f, 165.0f, 0xD8130F0C, 0x998C683A, 0.8f, false };
 } // namespace
 
 void ScannerPreamp3DView::resized()
@@ -126,7 +127,7 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
         buildVibratoLineBoxAndLacedTapLoom();
         zbuffer.endAndPresent (g);
         if (tagsEnabled)
-            renderTags (g);
+            drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
     }
     if (bottomBarRect.getHeight() > 0.0f)
         drawBottomBar (g);
@@ -200,30 +201,6 @@ void ScannerPreamp3DView::drawBottomBar (juce::Graphics& g) const
         const auto colour = stall ? 0xFFFFA84C : state.motorSpeed > 0.001f ? (state.motorLocked ? 0xFF8EE8C8 : 0xFFE8C878) : 0xFF8E8070;
         g.setColour (juce::Colour ((juce::uint32) colour));
         g.drawText (rpmReadout, rpmBoxRect, juce::Justification::centredRight, false);
-    }
-}
-
-void ScannerPreamp3DView::renderTags (juce::Graphics& g)
-{
-    if (tagCount == 0)
-        return;
-    std::sort (tags.begin(), tags.begin() + tagCount, [] (const Tag2D& a, const Tag2D& b) { return a.depth > b.depth; });
-
-    g.setFont (tagFont);
-    const auto k = std::max (uiScale, 0.85f);
-    const auto pillHeight = 14.0f * k;
-    for (int i = 0; i < tagCount; ++i)
-    {
-        const auto& tag = tags[(size_t) i];
-        const auto& label = tagLabels[(size_t) juce::jlimit (0, kMaxTags - 1, (int) tag.labelId)];
-        const auto width = juce::jlimit (46.0f, 165.0f, (float) label.length() * 5.4f * k + 12.0f);
-        const juce::Rectangle<float> pill (tag.x - width * 0.5f, tag.y - pillHeight * 0.5f, width, pillHeight);
-        g.setColour (juce::Colour (0xD8130F0C));
-        g.fillRoundedRectangle (pill, 3.0f);
-        g.setColour (juce::Colour (0x998C683A));
-        g.drawRoundedRectangle (pill, 3.0f, 0.8f);
-        g.setColour (juce::Colour (tag.colour));
-        g.drawText (label, pill, juce::Justification::centred, false);
     }
 }
 } // namespace qrv::ui3d

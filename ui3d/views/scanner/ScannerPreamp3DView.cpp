@@ -7,6 +7,7 @@
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -20,13 +21,6 @@ constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
 constexpr int kCameraTimerHz = 60;
-
-// The fractional part in [0, 1): x - floor(x) of a tiny negative float rounds up to exactly 1.
-float fractionOfTurn (float x)
-{
-    const auto f = x - std::floor (x);
-    return f >= 1.0f ? 0.0f : f;
-}
 } // namespace
 
 ScannerPreamp3DView::ScannerPreamp3DView() : WorkbenchView3D (StyledView::scanner)
@@ -114,20 +108,7 @@ void ScannerPreamp3DView::advanceSimulation (float dt)
 
 bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
 {
-    auto a = 1.0f - std::exp (-11.0f * dt);
-    a = std::min (std::max (a, 0.05f), 1.0f);
-
-    const auto d = wrapToPi (yawGoal - yaw);
-    yaw = wrapToPi (yaw + d * a);
-    pitch += (pitchGoal - pitch) * a;
-    zoom += (zoomGoal - zoom) * a;
-    target.x += (targetGoal.x - target.x) * a;
-    target.y += (targetGoal.y - target.y) * a;
-    target.z += (targetGoal.z - target.z) * a;
-
-    return std::abs (d) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f && std::abs (zoomGoal - zoom) < 0.0015f
-           && std::abs (targetGoal.x - target.x) < 0.002f && std::abs (targetGoal.y - target.y) < 0.002f
-           && std::abs (targetGoal.z - target.z) < 0.002f;
+    return OrbitInput3D::eased (OrbitInput3D::easingShare (11.0f, dt), yaw, yawGoal, pitch, pitchGoal, zoom, zoomGoal, target, targetGoal);
 }
 
 void ScannerPreamp3DView::timerCallback()

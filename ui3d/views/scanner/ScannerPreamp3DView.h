@@ -6,6 +6,7 @@
 
 #include "engine/ParameterTable.h"
 #include "ui3d/core/WorkbenchView3D.h"
+#include "ui3d/views/CabinetOverlayWidgets.h"
 
 namespace qrv::ui3d
 {
@@ -58,14 +59,6 @@ private:
 
     void timerCallback() override;
 
-    struct Tag2D
-    {
-        std::int16_t labelId = -1;
-        float x = 0.0f, y = 0.0f;
-        float depth = 0.0f;                  // anchor depth less 0.05
-        std::uint32_t colour = 0;
-    };
-
     enum class DragMode { none, orbit, pan, mixSlider };
 
     static constexpr int kMaxTags = 7;
@@ -105,7 +98,7 @@ private:
     juce::String mixReadout, rpmReadout;
     std::array<juce::String, kMaxTags> tagLabels;
 
-    std::array<Tag2D, kMaxTags> tags;
+    std::array<ScreenTag, kMaxTags> tags;  // depths are the anchors' less 0.05
     int tagCount = 0;
 
     DragMode dragMode = DragMode::none;
@@ -147,7 +140,6 @@ private:
 
     void initStaticStrings();
     void drawBottomBar (juce::Graphics& g) const;
-    void renderTags (juce::Graphics& g);
     void applyMixAt (float x);
 
     TouchPinchGesture pinch;
