@@ -229,7 +229,8 @@ TEST_F (ZBufferAtScale1, TranslucentPolygonBlendsEachPixelOnceAcrossItsFanDiagon
 }
 
 // Flat convex polygons are walked once instead of triangle by triangle: the picture must be the fan's,
-// for opaque and translucent colours, and for the outlines that stay on the fan (bent or not convex).
+// for opaque and translucent colours, and for the outlines that stay on the fan (bent or not convex),
+// whichever bands the outline crosses.
 TEST (SoftwareZBuffer3DPolygons, APolygonDrawsExactlyThePixelsOfItsFanOfTriangles)
 {
     constexpr int size = 64;
@@ -254,8 +255,9 @@ TEST (SoftwareZBuffer3DPolygons, APolygonDrawsExactlyThePixelsOfItsFanOfTriangle
         { "not convex", polygon ({ { 4, 4 }, { 60, 4 }, { 20, 20 }, { 4, 60 } }) },
         { "star outline", polygon ({ { 32, 2 }, { 44, 60 }, { 4, 22 }, { 60, 22 }, { 20, 60 } }) },
     };
-    const auto draw = [&] (const std::vector<Vert>& verts, juce::Colour colour, bool asFan) {
+    const auto draw = [&] (const std::vector<Vert>& verts, juce::Colour colour, bool asFan, int bands = 1) {
         SoftwareZBuffer3D zbuffer;
+        zbuffer.setBands (bands);
         zbuffer.prepare (size, size, 1);
         zbuffer.beginFrame ({ 0.0f, 0.0f, (float) size, (float) size }, juce::Colours::black, juce::Colours::darkblue);
         if (asFan)
@@ -277,16 +279,19 @@ TEST (SoftwareZBuffer3DPolygons, APolygonDrawsExactlyThePixelsOfItsFanOfTriangle
         for (const auto colour : { juce::Colour (0xff40c080), juce::Colour (0x80ffffff) })
         {
             const auto blank = draw (c.verts, juce::Colours::transparentBlack, false);
-            const auto whole = draw (c.verts, colour, false);
             const auto fan = draw (c.verts, colour, true);
-            int drawn = 0;
-            for (size_t i = 0; i < whole.size(); ++i)
+            for (const int bands : { 1, 2, 3, 8 })
             {
-                ASSERT_EQ (whole[i], fan[i]) << c.name << " alpha " << (int) colour.getAlpha() << " at "
-                                             << i % size << "," << i / size;
-                drawn += whole[i] != blank[i] ? 1 : 0;
+                const auto whole = draw (c.verts, colour, false, bands);
+                int drawn = 0;
+                for (size_t i = 0; i < whole.size(); ++i)
+                {
+                    ASSERT_EQ (whole[i], fan[i]) << c.name << " alpha " << (int) colour.getAlpha() << " in " << bands
+                                                 << " bands at " << i % size << "," << i / size;
+                    drawn += whole[i] != blank[i] ? 1 : 0;
+                }
+                EXPECT_GT (drawn, 40) << c.name;
             }
-            EXPECT_GT (drawn, 40) << c.name;
         }
 }
 
