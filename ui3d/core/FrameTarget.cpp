@@ -93,6 +93,7 @@ bool FrameTarget::open (juce::Graphics& g, juce::Rectangle<int> area)
         return false;
     }
     clip = &rectangles->clip;
+    clipRegion = state.clip.get();
     return true;
 }
 
@@ -100,6 +101,7 @@ void FrameTarget::close() noexcept
 {
     target.reset();
     clip = nullptr;
+    clipRegion = nullptr;
 }
 
 void FrameTarget::writeRow (int row, const std::uint32_t* pixels, Rows rows) const noexcept

@@ -23,7 +23,7 @@ public:
     // Message thread, before the bands: opens g's pixels under area (view pixels); false where the
     // framework has to draw. No heap call.
     bool open (juce::Graphics& g, juce::Rectangle<int> area);
-    // Message thread, once the bands are done and before g draws again.
+    // Message thread, once the bands are done and before g draws over the area again.
     void close() noexcept;
 
     // Row row of the area (0 its top) from the area's width of ARGB pixels. Any thread, each its own rows.
@@ -32,6 +32,9 @@ public:
 private:
     std::optional<juce::Image::BitmapData> target;
     const juce::RectangleList<int>* clip = nullptr;  // the context's own, in its pixels; unchanged while open
+    // Held, so that the clip outlives the paint's restoring a wider one while the frame is open: the
+    // context clones a clip it shares before changing it.
+    juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::Base::Ptr clipRegion;
     juce::Point<int> origin;                         // where the area's top-left lands in the target
     juce::Rectangle<int> reach;                      // the target pixels the area covers
 };
