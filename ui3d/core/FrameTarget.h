@@ -29,12 +29,13 @@ public:
     // Row row of the area (0 its top) from the area's width of ARGB pixels. Any thread, each its own rows.
     void writeRow (int row, const std::uint32_t* pixels, Rows rows) const noexcept;
 
+    FrameTarget();
+
 private:
     std::optional<juce::Image::BitmapData> target;
-    const juce::RectangleList<int>* clip = nullptr;  // the context's own, in its pixels; unchanged while open
-    // Held, so that the clip outlives the paint's restoring a wider one while the frame is open: the
-    // context clones a clip it shares before changing it.
-    juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::Base::Ptr clipRegion;
+    // A copy of the context's clip, in its pixels: the paint may restore a wider clip and free this one
+    // while the frame is open. Room for the clips a view's paint makes, so that a frame makes no heap call.
+    juce::RectangleList<int> clip;
     juce::Point<int> origin;                         // where the area's top-left lands in the target
     juce::Rectangle<int> reach;                      // the target pixels the area covers
 };
