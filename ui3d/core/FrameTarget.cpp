@@ -69,6 +69,11 @@ void layRowWithoutAlpha (juce::uint8* target, juce::Image::PixelFormat format, i
 }
 } // namespace
 
+FrameTarget::FrameTarget()
+{
+    clip.ensureStorageAllocated (32);
+}
+
 bool FrameTarget::open (juce::Graphics& g, juce::Rectangle<int> area)
 {
     close();
@@ -92,22 +97,24 @@ bool FrameTarget::open (juce::Graphics& g, juce::Rectangle<int> area)
         close();
         return false;
     }
-    clip = &rectangles->clip;
+    clip.clear();
+    for (const auto& rectangle : rectangles->clip)
+        clip.addWithoutMerging (rectangle);
     return true;
 }
 
 void FrameTarget::close() noexcept
 {
     target.reset();
-    clip = nullptr;
+    clip.clear();
 }
 
 void FrameTarget::writeRow (int row, const std::uint32_t* pixels, Rows rows) const noexcept
 {
     const int y = origin.y + row;
-    if (clip == nullptr || y < reach.getY() || y >= reach.getBottom())
+    if (! target.has_value() || y < reach.getY() || y >= reach.getBottom())
         return;
-    for (const auto& rectangle : *clip)
+    for (const auto& rectangle : clip)
     {
         if (y < rectangle.getY() || y >= rectangle.getBottom())
             continue;

@@ -23,15 +23,19 @@ public:
     // Message thread, before the bands: opens g's pixels under area (view pixels); false where the
     // framework has to draw. No heap call.
     bool open (juce::Graphics& g, juce::Rectangle<int> area);
-    // Message thread, once the bands are done and before g draws again.
+    // Message thread, once the bands are done and before g draws over the area again.
     void close() noexcept;
 
     // Row row of the area (0 its top) from the area's width of ARGB pixels. Any thread, each its own rows.
     void writeRow (int row, const std::uint32_t* pixels, Rows rows) const noexcept;
 
+    FrameTarget();
+
 private:
     std::optional<juce::Image::BitmapData> target;
-    const juce::RectangleList<int>* clip = nullptr;  // the context's own, in its pixels; unchanged while open
+    // A copy of the context's clip, in its pixels: the paint may restore a wider clip and free this one
+    // while the frame is open. Room for the clips a view's paint makes, so that a frame makes no heap call.
+    juce::RectangleList<int> clip;
     juce::Point<int> origin;                         // where the area's top-left lands in the target
     juce::Rectangle<int> reach;                      // the target pixels the area covers
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <utility>
 
@@ -368,7 +369,21 @@ struct SoftwareZBuffer3D::ResampledBands final : ZBufferBandJob
     const FrameTarget* paint = nullptr;  // the rows go straight into the paint's pixels
 };
 
-SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
+// Where a started frame goes once its bands are done, and what they draw with meanwhile.
+struct SoftwareZBuffer3D::StartedFrame
+{
+    enum class Present : std::uint8_t { nothing, intoPaint, throughImage, resampled };
+
+    Present present = Present::nothing;
+    juce::Rectangle<int> area;
+    std::optional<juce::Image::BitmapData> surfacePixels;
+    std::optional<juce::Image::BitmapData> imagePixels;  // of the image the box average goes into, when not the paint's
+    const juce::Image* image = nullptr;                   // that image
+    BoxAverageTarget average {};
+    std::optional<BandedFrame> frame;
+};
+
+SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
 {
     opaqueTris.reserve ((size_t) kOpaqueTriBudget);
     transPrims.reserve ((size_t) kTransPrimBudget);
@@ -376,8 +391,11 @@ SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops())
     transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
 
+SoftwareZBuffer3D::~SoftwareZBuffer3D() = default;
+
 void SoftwareZBuffer3D::prepare (int width, int height, int scale)
 {
+    finishRender();
     supersample = std::clamp (scale, 1, kMaxSupersample);
     const auto w = (int) std::clamp ((long long) width * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceWidth);
     const auto h = (int) std::clamp ((long long) height * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceHeight);
@@ -404,6 +422,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
 {
+    finishRender();
     if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
         newViewport = {};
     viewport = newViewport;
@@ -599,47 +618,83 @@ void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juc
 
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
+    startFrame (g);
+    finishAndPresent (g);
+}
+
+void SoftwareZBuffer3D::startFrame (juce::Graphics& g)
+{
+    finishRender();
+    auto& frame = *started;
+    frame.present = StartedFrame::Present::nothing;
     if (! hasFrameToDraw())
         return;
 
     const auto area = presentedArea (viewport);
-    const int x = area.getX(), y = area.getY(), width = area.getWidth(), height = area.getHeight();
+    frame.area = area;
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 
-    if (presentsByBoxAverage (area))
+    if (! presentsByBoxAverage (area))
     {
-        // Over an opaque background every pixel stays opaque, and an image without alpha is copied
-        // where one with alpha would be blended: the same picture for less work.
-        const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
-        if (frameTarget.open (g, area))
-        {
-            const BoxAverageTarget average { &frameTarget, nullptr, ! opaque, area };
-            renderFrame (&average);
-            frameTarget.close();
-            return;
-        }
-        auto& target = opaque ? opaquePresentImage : presentImage;
-        const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
-        if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
-            target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
-                                  juce::SoftwareImageType());
-        {
-            const juce::Image::BitmapData out (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
-            const BoxAverageTarget average { nullptr, &out, ! opaque, area };
-            renderFrame (&average);
-        }
-        g.drawImage (target, x, y, width, height, 0, 0, width, height, false);
+        frame.present = StartedFrame::Present::resampled;
+        startRender (nullptr);
         return;
     }
+    // Over an opaque background every pixel stays opaque, and an image without alpha is copied where one
+    // with alpha would be blended: the same picture for less work.
+    const bool opaque = topColour.isOpaque() && bottomColour.isOpaque();
+    if (frameTarget.open (g, area))
+    {
+        frame.present = StartedFrame::Present::intoPaint;
+        frame.average = { &frameTarget, nullptr, ! opaque, area };
+        startRender (&frame.average);
+        return;
+    }
+    auto& target = opaque ? opaquePresentImage : presentImage;
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    const int width = area.getWidth(), height = area.getHeight();
+    if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
+        target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
+                              juce::SoftwareImageType());
+    frame.present = StartedFrame::Present::throughImage;
+    frame.image = &target;
+    frame.imagePixels.emplace (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
+    frame.average = { nullptr, &*frame.imagePixels, ! opaque, area };
+    startRender (&frame.average);
+}
 
-    renderFrame();
+void SoftwareZBuffer3D::finishAndPresent (juce::Graphics& g)
+{
+    finishRender();
+    auto& frame = *started;
+    const auto present = std::exchange (frame.present, StartedFrame::Present::nothing);
+    if (present == StartedFrame::Present::nothing)
+        return;
+    const int x = frame.area.getX(), y = frame.area.getY(), width = frame.area.getWidth(), height = frame.area.getHeight();
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+    switch (present)
+    {
+        case StartedFrame::Present::nothing:
+        case StartedFrame::Present::intoPaint:
+            frameTarget.close();
+            return;
+        case StartedFrame::Present::throughImage:
+            frame.imagePixels.reset();
+            g.drawImage (*frame.image, x, y, width, height, 0, 0, width, height, false);
+            return;
+        case StartedFrame::Present::resampled:
+            break;
+    }
+
     if (x >= 0 && y >= 0 && ResampledFrameImage::drawsUnscaledInto (g))
     {
         const int bandCount = getBands();
-        resampledImage.prepare (area, g.getClipBounds());
-        ResampledBands resample (*this, area, bandCount);
-        if (frameTarget.open (g, area))
+        resampledImage.prepare (frame.area, g.getClipBounds());
+        ResampledBands resample (*this, frame.area, bandCount);
+        if (frameTarget.open (g, frame.area))
             resample.paint = &frameTarget;
         workers.run (resample, bandCount);
         if (resample.paint != nullptr)
@@ -652,7 +707,7 @@ void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
         g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
     }
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area);
+    g.reduceClipRegion (frame.area);
     for (int i = 0; i < overFrameCircleCount; ++i)
     {
         const auto& circle = overFrameCircles[(size_t) i];
@@ -674,8 +729,15 @@ int SoftwareZBuffer3D::getBands() const noexcept
 
 void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
 {
-    const juce::Image::BitmapData pixels (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-    const ZBufferRows rows { depthBuffer.data(), (std::size_t) allocWidth, pixels.data, (std::size_t) pixels.lineStride,
+    startRender (average);
+    finishRender();
+}
+
+void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average)
+{
+    auto& frame = *started;
+    frame.surfacePixels.emplace (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    const ZBufferRows rows { depthBuffer.data(), (std::size_t) allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
                              surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
 
     // On the background the rows already hold, only what the last frame wrote needs clearing.
@@ -687,10 +749,19 @@ void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
     backgroundBottom = bottomColour;
     sortTransparentPrims();
 
-    BandedFrame frame (*this, rows, getBands(), sameBackground, average);
-    balance.prepare (surfaceHeight, frame.bands);
-    workers.run (frame, frame.bands);
+    frame.frame.emplace (*this, rows, getBands(), sameBackground, average);
+    balance.prepare (surfaceHeight, frame.frame->bands);
+    workers.start (*frame.frame, frame.frame->bands);
+}
+
+void SoftwareZBuffer3D::finishRender() noexcept
+{
+    if (! started->frame.has_value())
+        return;
+    workers.finish();
     balance.learn (bandTimes);
+    started->frame.reset();
+    started->surfacePixels.reset();
 }
 
 // A band draws the whole frame within its rows: its clear, every opaque primitive, then every

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qrv::ui3d
@@ -46,6 +47,7 @@ public:
     };
 
     SoftwareZBuffer3D();
+    ~SoftwareZBuffer3D();
     SoftwareZBuffer3D (const SoftwareZBuffer3D&) = delete;
     SoftwareZBuffer3D& operator= (const SoftwareZBuffer3D&) = delete;
 
@@ -68,6 +70,13 @@ public:
     // Rasterises the frame, lays the circles over it and draws it into g over the viewport; before any
     // other 2D overlay.
     void endAndPresent (juce::Graphics& g);
+    // endAndPresent in two halves, so that the paint can draw what lies outside the frame's pixels while
+    // the frame is rasterised on the workers. startFrame sets the bands going with g as it is now (its
+    // clip holds for the frame even once the paint has restored a wider one); finishAndPresent, with the
+    // frame's clip again, waits for them and lays the frame into g. In between, g may draw only outside
+    // the clip startFrame had, and nothing may be submitted.
+    void startFrame (juce::Graphics& g);
+    void finishAndPresent (juce::Graphics& g);
 
     // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
     static juce::Rectangle<int> presentedArea (juce::Rectangle<float> frameViewport) noexcept;
@@ -154,10 +163,13 @@ private:
     struct BoxAverageTarget;  // where a frame presented at half its surface's size is averaged into
     struct BandedFrame;       // what the bands of a closing frame share
     struct ResampledBands;    // a drawn frame resampled into its view in bands
+    struct StartedFrame;      // what a started frame keeps until it is finished
 
     bool hasFrameToDraw() const noexcept;
     bool presentsByBoxAverage (juce::Rectangle<int> area) const noexcept;
     void renderFrame (const BoxAverageTarget* average = nullptr);
+    void startRender (const BoxAverageTarget* average);
+    void finishRender() noexcept;
     void drawBand (const BandedFrame& frame, int band) noexcept;
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
@@ -212,6 +224,7 @@ private:
     int bands = 0;
     ZBufferBandBalance balance;  // where the next frame's bands start
     std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
-    ZBufferBandWorkers workers;
+    std::unique_ptr<StartedFrame> started;  // made once, so that a frame makes no heap call
+    ZBufferBandWorkers workers;             // last: it finishes a started frame before the rest goes
 };
 } // namespace qrv::ui3d

@@ -79,15 +79,12 @@ public:
         sem_destroy (&done);
     }
 
-    void run (ZBufferBandJob& job, int bands) noexcept
+    // Sets the workers on the job's bands; false, and nothing started, when one band is all there is or
+    // another thread's frame has the workers.
+    bool start (ZBufferBandJob& job, int bands) noexcept
     {
-        // One frame at a time: another thread's frame, meanwhile, draws its bands itself.
         if (bands <= 1 || busy.exchange (true, std::memory_order_acquire))
-        {
-            for (int band = 0; band < bands; ++band)
-                job.drawBand (band);
-            return;
-        }
+            return false;
         startWorkers();
 
         currentJob = &job;
@@ -97,7 +94,12 @@ public:
         const int helpers = std::min ((int) threads.size(), bands - 1);
         for (int i = 0; i < helpers; ++i)
             sem_post (&wake);
+        return true;
+    }
 
+    // After a start that returned true: the bands left, then the wait for the workers' last one.
+    void finish() noexcept
+    {
         if (! drawClaimedBands())
             waitOn (done);
         busy.store (false, std::memory_order_release);
@@ -192,6 +194,7 @@ ZBufferBandWorkers::ZBufferBandWorkers()
 
 ZBufferBandWorkers::~ZBufferBandWorkers()
 {
+    finish();
     const std::lock_guard<std::mutex> hold (poolUsersLock());
     if (--poolUsers == 0)
     {
@@ -202,6 +205,28 @@ ZBufferBandWorkers::~ZBufferBandWorkers()
 
 void ZBufferBandWorkers::run (ZBufferBandJob& job, int bands) noexcept
 {
-    pool->run (job, bands);
+    start (job, bands);
+    finish();
+}
+
+void ZBufferBandWorkers::start (ZBufferBandJob& job, int bands) noexcept
+{
+    finish();
+    startedJob = &job;
+    startedBands = bands;
+    hasWorkers = pool->start (job, bands);
+}
+
+void ZBufferBandWorkers::finish() noexcept
+{
+    if (startedJob == nullptr)
+        return;
+    if (hasWorkers)
+        pool->finish();
+    else
+        for (int band = 0; band < startedBands; ++band)
+            startedJob->drawBand (band);
+    startedJob = nullptr;
+    hasWorkers = false;
 }
 } // namespace qrv::ui3d

@@ -33,9 +33,20 @@ public:
     // one is drawn. Once the workers have started, no heap call and no lock.
     void run (ZBufferBandJob& job, int bands) noexcept;
 
+    // run in two halves, so that the calling thread can do work of its own while the workers draw: start
+    // sets the workers on the bands and returns at once; finish draws the bands no worker has claimed
+    // and returns when every one is drawn. Until then job must live and nothing the bands touch may
+    // change. A frame that finds the workers busy draws all its bands in finish.
+    void start (ZBufferBandJob& job, int bands) noexcept;
+    void finish() noexcept;
+    bool isStarted() const noexcept { return startedJob != nullptr; }
+
     class Pool;
 
 private:
     Pool* pool;
+    ZBufferBandJob* startedJob = nullptr;
+    int startedBands = 0;
+    bool hasWorkers = false;  // the started frame has the workers
 };
 } // namespace qrv::ui3d

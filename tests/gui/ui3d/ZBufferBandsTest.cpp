@@ -414,6 +414,78 @@ TEST (ZBufferBands, FramesWrittenIntoThePaintAreTheFrameworksCopy)
             }
 }
 
+// A frame started, the paint then drawing all around it under the wider clip it restored, and the frame
+// finished: the same bytes as the frame ended at once and the same drawing after it. The frame keeps the
+// clip it started with although the paint let it go (a clip read after the paint freed it shows under
+// AddressSanitizer), on each way a frame reaches the paint: written into its pixels, through an image
+// (a clip given as a path), and resampled.
+TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<float> viewport;
+        bool clipAsPath;
+    };
+    const Case cases[] = {
+        { "into the paint", { 12.0f, 9.5f, 300.0f, 181.0f }, false },
+        { "through an image", { 12.0f, 9.5f, 300.0f, 181.0f }, true },
+        { "resampled", { 4.0f, 6.0f, 1400.0f, 760.0f }, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto framePixels = c.viewport.toNearestInt();
+        const auto paint = [&] (bool split, int bands) {
+            juce::Image target (juce::Image::ARGB, framePixels.getRight() + 20, framePixels.getBottom() + 14, true, juce::SoftwareImageType());
+            juce::Graphics g (target);
+            g.fillCheckerBoard (target.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0x8040c0a0));
+            const auto clipToFrame = [&] {
+                if (c.clipAsPath)
+                    g.reduceClipRegion (juce::RectangleList<int> (framePixels).toPath());
+                else
+                    g.reduceClipRegion (framePixels);
+            };
+            const auto drawAround = [&] {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.excludeClipRegion (framePixels);
+                g.fillAll (juce::Colour (0x6020ff40));
+                g.setColour (juce::Colours::white);
+                g.drawEllipse (target.getBounds().toFloat().reduced (3.5f), 5.0f);
+            };
+            SoftwareZBuffer3D zbuffer;
+            zbuffer.setBands (bands);
+            zbuffer.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+            submitBusyFrame (zbuffer, c.viewport, 2, juce::Colour (0xff203040), juce::Colour (0x80102010));
+            zbuffer.fillCircleOverFrame (c.viewport.getX() + 30.0f, c.viewport.getY() + 20.0f, 12.5f, juce::Colour (0x9030e0ff));
+            if (split)
+            {
+                {
+                    juce::Graphics::ScopedSaveState saved (g);
+                    clipToFrame();
+                    zbuffer.startFrame (g);
+                }
+                drawAround();
+                juce::Graphics::ScopedSaveState saved (g);
+                clipToFrame();
+                zbuffer.finishAndPresent (g);
+            }
+            else
+            {
+                {
+                    juce::Graphics::ScopedSaveState saved (g);
+                    clipToFrame();
+                    zbuffer.endAndPresent (g);
+                }
+                drawAround();
+            }
+            return target;
+        };
+        const auto expected = paint (false, 1);
+        for (const int bands : { 1, 2, 4 })
+            EXPECT_EQ (firstDifferingRow (paint (true, bands), expected), -1) << c.name << ", " << bands << " bands";
+    }
+}
+
 int threadsOfThisProcess()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);

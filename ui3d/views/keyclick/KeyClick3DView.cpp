@@ -236,9 +236,10 @@ void KeyClick3DView::paint (juce::Graphics& g)
         }
     }
 
+    const auto framePixels = viewportRect.toNearestInt();
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (viewportRect.toNearestInt());
+        g.reduceClipRegion (framePixels);
         tagCount = 0;
         for (auto& hit : keyHits)
         {
@@ -249,16 +250,36 @@ void KeyClick3DView::paint (juce::Graphics& g)
         buildCameraBasis();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1a1511), juce::Colour (0xff0b0907));
         buildScene3D();
-        zbuffer.endAndPresent (g);
+        zbuffer.startFrame (g);
+    }
+
+    // While the workers rasterise the frame, what lies wholly outside its pixels: nothing else is drawn
+    // on those pixels, so they come out as they would after the frame.
+    const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().intersects (framePixels); };
+    const bool topBarApart = apart (topBarRect), bottomBarApart = apart (bottomBarRect);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (framePixels);
+        if (! insetRect.isEmpty())
+            paintPalineyBusbarsInset (g);
+        if (topBarRect.getHeight() > 0.0f && topBarApart)
+            drawTopBar (g);
+        if (bottomBarApart)
+            drawBottomBar (g);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (framePixels);
+        zbuffer.finishAndPresent (g);
         if (tagsEnabled)
             renderTags (g);
     }
 
-    if (! insetRect.isEmpty())
-        paintPalineyBusbarsInset (g);
-    if (topBarRect.getHeight() > 0.0f)
+    if (topBarRect.getHeight() > 0.0f && ! topBarApart)
         drawTopBar (g);
-    drawBottomBar (g);
+    if (! bottomBarApart)
+        drawBottomBar (g);
 
     g.setColour (juce::Colour (0xff4a3723));
     g.drawRect (getLocalBounds(), 1);
