@@ -7,7 +7,8 @@ translation unit, so a batch holds only units that
   - declare no file-local name (anonymous namespace, `static`) that another declares too (an error, unless
     the two are the same type alias), and no file-local function whose name another unit or a header it
     includes may call unqualified: an overload from another unit could be picked without a word;
-  - open the same namespaces with `using namespace`, which would reach the units after them;
+  - open the same namespaces with `using namespace`, and bring in no name with a using-declaration or alias
+    at file scope that another unit may look up as a different one: both reach the units after them;
   - define, undefine or set no macro or pragma of their own (these compile alone, as do new units until this
     script runs again).
 Run it from the top of the tree after adding, renaming or removing a unit: python3 scripts/unity_groups.py
