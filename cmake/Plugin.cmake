@@ -53,6 +53,7 @@ file(GLOB QRV_FRAMEWORK_UNITS ${JUCE_MODULES_DIR}/*/*.cpp)
 # The framework's own sources, and ours that open its X11 classes, set macros before their includes: they
 # read the headers themselves.
 qrv_precompile_framework_headers(Quorvane91)
+qrv_unity_build(Quorvane91)
 set_source_files_properties(${QRV_FRAMEWORK_UNITS} ${PROJECT_SOURCE_DIR}/ui3d/core/WindowSystemQueue.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 

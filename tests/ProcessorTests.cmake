@@ -3,6 +3,7 @@ file(GLOB QRV_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/proc
 if(QRV_PROCESSOR_TESTS)
     add_executable(processor_tests ${QRV_PROCESSOR_TESTS})
     target_link_libraries(processor_tests PRIVATE Quorvane91 qrv_test_support GTest::gtest_main qrv_warnings)
+    qrv_unity_build(processor_tests)
     # Documents saved by earlier versions, which the organ must go on reading.
     target_compile_definitions(processor_tests PRIVATE QRV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/processor/data")
     gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES ${QRV_GTEST_PROPERTIES})
@@ -61,11 +62,13 @@ if(QRV_GUI_TESTS)
     target_link_libraries(qrv_pixel_tests PUBLIC Quorvane91 qrv_test_support GTest::gtest_main X11::X11 PRIVATE qrv_warnings)
     # Compiled position-independent, for any link: a precompiled header of its own.
     qrv_precompile_framework_headers(qrv_pixel_tests)
+    qrv_unity_build(qrv_pixel_tests)
 
     # The editor tests run the real processor block by block through the offline-render harness.
     add_executable(gui_tests ${QRV_GUI_TESTS})
     target_link_libraries(gui_tests PRIVATE qrv_pixel_tests qrv_warnings)
     qrv_precompile_framework_headers(gui_tests)
+    qrv_unity_build(gui_tests)
     # Opens the framework's X11 classes with a macro set before its includes: reads the headers itself.
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/X11Queue.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # ctest starts the tests of the highest COST first, and a fresh build has no timings of its own yet.

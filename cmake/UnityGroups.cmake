@@ -1,0 +1,49 @@
+# Written by scripts/unity_groups.py: run it again after adding, renaming or removing a unit.
+# Each string is one batch of a target's units compiled together (see the script for the rules).
+set(QRV_UNITY_GROUPS_Quorvane91
+    "processor/BlockMidi.cpp processor/ClassicRegistrations.cpp processor/ControlSurface.cpp processor/RtParamCache.cpp ui/controls/CalibrationFileDialogs.cpp ui3d/core/OverlayTextLine.cpp ui3d/core/ZBufferBandWorkers.cpp ui3d/views/scanner/ScannerLineBoxScene.cpp"
+    "processor/CalibrationFiles.cpp processor/OutputStage.cpp ui/controls/KestroUnderReverbKnobComponent.cpp ui3d/views/reverb/SpringReverb3DInput.cpp ui3d/views/tonewheel/GeneratorChassisScene.cpp ui3d/views/tonewheel/GeneratorPanels.cpp ui3d/views/tonewheel/GeneratorPrimitives.cpp ui3d/views/tonewheel/GeneratorViewInput.cpp"
+    "processor/ControllerProfiles.cpp processor/ParameterSet.cpp processor/PlainDecimal.cpp processor/PresetDrawbarSets.cpp processor/ScreenKeyboardQueue.cpp processor/Tp91Preamp.cpp ui/controls/LeverSwitchPlate.cpp ui3d/core/OrbitCamera3D.cpp"
+    "processor/DocumentChecks.cpp processor/MidiLearn.cpp processor/NoteRouting.cpp ui/controls/RockerTabletComponent.cpp ui/editor/TopBarLookAndFeel.cpp ui3d/views/reverb/SpringReverb3DOverlays.cpp ui3d/views/reverb/SpringReverb3DTankScene.cpp ui3d/views/scanner/ScannerEmitKit.cpp"
+    "processor/ExactDecimalText.cpp processor/JsonReader.cpp ui/controls/ManualKeyboardComponent.cpp ui/controls/VibratoKnobComponent.cpp ui/controls/VoicingConditionTable.cpp ui/editor/EditorRefresh.cpp ui3d/core/SceneEmitter3D.cpp ui3d/views/CabinetOverlayWidgets.cpp"
+    "processor/MidiControllers.cpp processor/ParameterPush.cpp processor/TributeMode.cpp ui/controls/MainEchoSwitchComponent.cpp ui3d/deck/DeckTelemetry.cpp ui3d/views/keyclick/KeyClick3DView.cpp ui3d/views/preamp/PreampUndersideScene.cpp ui3d/views/scanner/ScannerPreamp3DView.cpp"
+    "processor/MidiHandling.cpp processor/MidiLearnMenu.cpp processor/RealtimeParameters.cpp processor/SignalChain.cpp ui3d/views/preamp/PreampChassisScene.cpp ui3d/views/preamp/PreampLinkageScene.cpp ui3d/views/rotary/RotaryStudioStage.cpp ui3d/views/tonewheel/GeneratorViewLayout.cpp"
+    "processor/MidiLearnControl.cpp processor/PluginState.cpp processor/Registrations.cpp ui/controls/KestroLeftCheekPanelComponent.cpp ui3d/views/keyclick/KeyClickInput.cpp ui3d/views/preamp/PreampTubesScene.cpp ui3d/views/tonewheel/GeneratorCutawayScene.cpp ui3d/views/tonewheel/GeneratorViewReadouts.cpp"
+    "processor/MotorModel.cpp ui/controls/ConsoleFonts.cpp ui/editor/CreditsCard.cpp ui/editor/QuorvexLogoPng.cpp ui/editor/WalnutPanel.cpp ui3d/core/FrameClock3D.cpp ui3d/core/FramePacer3D.cpp ui3d/views/scanner/ScannerSceneMath.cpp"
+    "processor/PluginProcessor.cpp ui/editor/AudioMidiPanel.cpp ui/editor/DrawbarBankWiring.cpp ui/editor/EditorLayout.cpp ui/editor/EditorPainting.cpp ui/editor/ExpanderPages.cpp ui/editor/MotorSwitchesAndGuide.cpp ui3d/deck/DeckTick.cpp"
+    "ui/controls/ConsoleReverbKnobComponent.cpp ui/controls/HalfMoonSwitchComponent.cpp ui/controls/LuthierCalibrationDeckComponent.cpp ui3d/deck/DeckRecords.cpp ui3d/views/keyclick/KeyClickReadouts.cpp ui3d/views/preamp/PreampControlsScene.cpp ui3d/views/scanner/ScannerInput.cpp ui3d/views/tonewheel/GeneratorShapes.cpp"
+    "ui/controls/PhysicalDrawbarComponent.cpp ui3d/core/FrameTarget.cpp ui3d/views/console/ConsoleInteriorAnimation.cpp ui3d/views/preamp/PreampHud.cpp ui3d/views/preamp/PreampInput.cpp ui3d/views/preamp/TubePreamp3DView.cpp ui3d/views/rotary/RotaryCabinet3DView.cpp ui3d/views/rotary/RotaryPowerAmpScene.cpp"
+    "ui/editor/DrawerVisibility.cpp ui/editor/FullScreen.cpp ui/editor/MidiHardwareDetection.cpp ui/editor/PluginEditor.cpp ui/editor/TabletSliderWiring.cpp ui/editor/TopBarControls.cpp ui3d/views/reverb/SpringReverb3DPhysics.cpp ui3d/views/rotary/RotaryControls.cpp"
+    "ui3d/core/TouchPinchGesture.cpp ui3d/core/ZBufferBandBalance.cpp ui3d/core/ZBufferPixelLoopsScalar.cpp ui3d/deck/DeckLayout.cpp ui3d/views/keyclick/KeyClickBusbarInset.cpp ui3d/views/tonewheel/GeneratorAnimation.cpp"
+    "ui3d/deck/DeckBindings.cpp ui3d/deck/DeckCalibrationDialogs.cpp ui3d/deck/DeckPainting.cpp ui3d/deck/OpenLid3DDeckComponent.cpp ui3d/views/keyclick/KeyClickKeyModel.cpp ui3d/views/rotary/RotaryDriveScene.cpp ui3d/views/rotary/RotaryEmitKit.cpp ui3d/views/tonewheel/TonewheelGenerator3DView.cpp"
+    "ui3d/views/console/ConsoleCables.cpp ui3d/views/console/ConsoleSceneCabinet.cpp ui3d/views/console/ConsoleSceneGenerator.cpp ui3d/views/console/ConsoleScenePreamp.cpp"
+    "ui3d/views/console/ConsoleEmitKit.cpp ui3d/views/keyclick/KeyClickEmitKit.cpp ui3d/views/keyclick/KeyClickLayout.cpp ui3d/views/keyclick/KeyClickSceneKeys.cpp ui3d/views/reverb/SpringReverb3DEmitKit.cpp ui3d/views/reverb/SpringReverb3DHelices.cpp ui3d/views/reverb/SpringReverb3DView.cpp ui3d/views/scanner/ScannerFrame.cpp"
+    "ui3d/views/console/QvConsoleInterior3DView.cpp ui3d/views/keyclick/KeyClickOverlays.cpp ui3d/views/keyclick/KeyClickSceneContacts.cpp ui3d/views/keyclick/KeyClickSceneFrame.cpp ui3d/views/preamp/PreampEmitKit.cpp ui3d/views/rotary/RotaryLouverWallScene.cpp ui3d/views/rotary/RotaryShellScene.cpp ui3d/views/scanner/ScannerBayScene.cpp"
+)
+set(QRV_UNITY_GROUPS_engine_tests
+    "tests/engine/CabinetLineTest.cpp tests/engine/EngineVoicesRealtimeTest.cpp tests/engine/FastMathTest.cpp tests/engine/KeyClickTest.cpp tests/engine/RotaryCabinetStabilityTest.cpp tests/engine/RotaryCabinetTest.cpp tests/engine/WheelLeakageTest.cpp tests/engine/WheelOscillatorTest.cpp"
+    "tests/engine/PercussionTest.cpp tests/engine/RotorModelTest.cpp tests/engine/TonewheelWheelsTest.cpp"
+    "tests/engine/SignalMeasureTest.cpp tests/engine/SpringReverbTest.cpp"
+)
+set(QRV_UNITY_GROUPS_processor_tests
+    "tests/processor/BlockMidiTest.cpp tests/processor/ConcurrencyTest.cpp tests/processor/ConsoleState.cpp tests/processor/MotorModelTest.cpp tests/processor/ParameterSetTest.cpp tests/processor/RtParamCacheTest.cpp"
+    "tests/processor/CalibrationFilesTest.cpp tests/processor/JsonReaderTest.cpp"
+    "tests/processor/NoteRoutingTest.cpp tests/processor/Tp91PreampTest.cpp"
+)
+set(QRV_UNITY_GROUPS_qrv_pixel_tests
+    "tests/gui/GuiTestSupport.cpp tests/gui/XServerWatch.cpp tests/gui/ui3d/OverlayTextLinePaintTest.cpp tests/gui/ui3d/TonewheelGeneratorPaintTest.cpp tests/gui/ui3d/TonewheelGeneratorSceneTest.cpp tests/gui/ui3d/TubePreamp3DSceneTest.cpp"
+    "tests/gui/ui3d/SoftwareZBuffer3DTest.cpp tests/processor/ProcessorHarness.cpp"
+)
+set(QRV_UNITY_GROUPS_gui_tests
+    "tests/gui/CheekPanelTest.cpp tests/gui/PhysicalDrawbarTest.cpp tests/gui/ReverbKnobTest.cpp tests/gui/ui3d/KeyClick3DViewAuditionTest.cpp tests/gui/ui3d/KeyClick3DViewDeckTest.cpp tests/gui/ui3d/TonewheelGeneratorInputTest.cpp tests/gui/ui3d/TonewheelGeneratorLayoutTest.cpp tests/gui/ui3d/TonewheelGeneratorStateTest.cpp"
+    "tests/gui/ConcurrencyEditorTest.cpp tests/gui/EditorStateRestoreTest.cpp tests/gui/TopBarAudioMidiPanelTest.cpp tests/gui/TopBarControlsTest.cpp tests/gui/TopBarFullScreenTest.cpp tests/gui/TopBarLookAndFeelTest.cpp tests/gui/TopBarMidiDetectionTest.cpp tests/gui/ui3d/TonewheelGeneratorDeckTest.cpp"
+    "tests/gui/ConsoleFontsTest.cpp tests/gui/ExpanderVisibilityTest.cpp"
+    "tests/gui/LeverSwitchTest.cpp tests/gui/ui3d/FullyCoveredPixelsTest.cpp tests/gui/ui3d/KeyClick3DViewLayoutTest.cpp tests/gui/ui3d/SpringReverb3DEmitKitTest.cpp tests/gui/ui3d/TonewheelGeneratorRobustnessTest.cpp"
+    "tests/gui/LuthierCalibrationDeckTest.cpp tests/gui/ui3d/RotaryCabinet3DDeckTest.cpp tests/gui/ui3d/RotaryCabinet3DShellTest.cpp"
+    "tests/gui/ManualKeyboardTest.cpp tests/gui/ui3d/CabinetOverlayWidgetsTest.cpp tests/gui/ui3d/KeyClick3DViewInputTest.cpp"
+    "tests/gui/RockerTabletTest.cpp tests/gui/ui3d/SpringReverb3DDeckTest.cpp"
+    "tests/gui/VibratoKnobTest.cpp tests/gui/ui3d/RotaryCabinet3DAmpTest.cpp"
+    "tests/gui/ui3d/ConsoleEmitKitTest.cpp tests/gui/ui3d/TouchPinchGestureTest.cpp"
+    "tests/gui/ui3d/ConsoleInteriorDeckTest.cpp tests/gui/ui3d/ConsoleInteriorViewTest.cpp"
+    "tests/gui/ui3d/KeyClick3DViewKeyModelTest.cpp tests/gui/ui3d/SpringReverb3DPhysicsTest.cpp tests/gui/ui3d/SpringReverb3DViewTest.cpp tests/gui/ui3d/WindowSystemQueueTest.cpp"
+)
