@@ -9,7 +9,7 @@ build="${QRV_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
 
 packages=(
-    cmake g++ make pkg-config ccache
+    cmake g++ make pkg-config ccache python3
     juce-modules-source juce-tools libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick xdotool

@@ -12,6 +12,7 @@ translation unit, so a batch holds only units that
   - define, undefine or set no macro or pragma of their own (these compile alone, as do new units until this
     script runs again).
 Run it from the top of the tree after adding, renaming or removing a unit: python3 scripts/unity_groups.py
+(--check only tells whether the written batches still keep these rules).
 """
 import glob
 import os
@@ -114,7 +115,8 @@ def units(target):
     return found
 
 
-def batches(files):
+def facts(files):
+    """What decides which units may share a batch; units that must compile alone are left out."""
     info = {}
     for f in files:
         s = strip(open(f, errors="ignore").read())
@@ -124,7 +126,10 @@ def batches(files):
         for h in closure(f, set()):
             toks |= free(strip(open(h, errors="ignore").read()))
         info[f] = (locals_(s), toks, frozenset(re.findall(r"using\s+namespace\s+([\w:]+)\s*;", s)))
+    return info
 
+
+def clash(info, a, b):
     def clash1(a, b):
         fa, oa = info[a][0]
         fb, ob = info[b][0]
@@ -135,15 +140,17 @@ def batches(files):
                 return True
         return any(n in fb or (n in ob and (d is None or ob[n] != d)) for n, d in oa.items())
 
-    def clash(a, b):
-        return info[a][2] != info[b][2] or clash1(a, b) or clash1(b, a)
+    return info[a][2] != info[b][2] or clash1(a, b) or clash1(b, a)
 
+
+def batches(files):
+    info = facts(files)
     # The most constrained units first, each into the fullest batch it fits.
     names = list(info)
-    degree = {f: sum(clash(f, x) for x in names if x != f) for f in names}
+    degree = {f: sum(clash(info, f, x) for x in names if x != f) for f in names}
     groups = [[] for _ in range(-(-len(names) // batchSize))]
     for f in sorted(names, key=lambda f: (-degree[f], f)):
-        fits = [g for g in groups if len(g) < batchSize and not any(clash(f, x) for x in g)]
+        fits = [g for g in groups if len(g) < batchSize and not any(clash(info, f, x) for x in g)]
         if fits:
             max(fits, key=len).append(f)
         else:
@@ -151,7 +158,42 @@ def batches(files):
     return sorted(sorted(g) for g in groups if len(g) > 1)
 
 
+def committed():
+    """The batches cmake/UnityGroups.cmake holds, per target."""
+    groups, target = {}, None
+    for line in open("cmake/UnityGroups.cmake"):
+        m = re.match(r"set\(QRV_UNITY_GROUPS_(\w+)", line)
+        if m:
+            target = m.group(1)
+            groups[target] = []
+        elif target and re.match(r'\s*"', line):
+            groups[target].append(line.strip().strip('"').split())
+    return groups
+
+
+def check():
+    """A unit edited after the batches were written may no longer fit its batch: a clash the compiler
+    would not report (an overload picked from a batch-mate) must fail here instead."""
+    problems = []
+    for target, groups in committed().items():
+        for group in groups:
+            present = [f for f in group if os.path.isfile(f)]
+            problems += [f"{f}: in a batch of {target}, but not in the tree" for f in group if f not in present]
+            info = facts(present)
+            problems += [f"{f}: sets a macro or pragma of its own, so it must compile alone" for f in present if f not in info]
+            problems += [f"{a} and {b}: may no longer share a batch of {target}"
+                         for i, a in enumerate(present) for b in present[i + 1:]
+                         if a in info and b in info and clash(info, a, b)]
+    for p in problems:
+        print(p)
+    if problems:
+        print("Run python3 scripts/unity_groups.py to write the batches again.")
+    return 1 if problems else 0
+
+
 os.chdir(root)
+if sys.argv[1:] == ["--check"]:
+    sys.exit(check())
 out = ["# Written by scripts/unity_groups.py: run it again after adding, renaming or removing a unit.",
        "# Each string is one batch of a target's units compiled together (see the script for the rules)."]
 for target in targets:
