@@ -1,6 +1,6 @@
 // The emit kit's boxes in every view's look: each look's face table describes a box, and which faces a box
 // shows by where the eye stands and what the caller asks for.
-#include "ui3d/core/SceneEmitter3D.h"
+#include "SceneEmitterKitFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,9 @@ using namespace qrv::ui3d;
 constexpr StyledView kFacedBoxViews[] = { StyledView::console,       StyledView::scanner,     StyledView::tonewheel, StyledView::springReverb,
                                           StyledView::rotaryCabinet, StyledView::keyContacts, StyledView::tubePreamp };
 
-struct PolygonLog : ScenePushObserver3D
+struct Kit : test::SceneEmitterKit
 {
-    std::vector<std::vector<Vec3>> polygons;
-
-    void line (Vec3, Vec3, juce::Colour, float, bool, float, int) override {}
-    void polygon (const Vec3* points, int count, juce::Colour, juce::Colour, float, float, int) override
-    {
-        polygons.emplace_back (points, points + count);
-    }
-};
-
-// A kit in one view's style whose camera stands off every face plane of the unit box at the origin.
-struct Kit
-{
-    explicit Kit (StyledView view) : emitter (zbuffer, emitterStyleOf (view))
-    {
-        const juce::Rectangle<float> viewport { 0.0f, 0.0f, 400.0f, 300.0f };
-        zbuffer.beginFrame (viewport, juce::Colours::black, juce::Colours::black);
-        emitter.camera.setup (emitter.getStyle(), {}, 0.6f, 0.3f, 1.0f, viewport);
-        emitter.observer = &log;
-    }
+    using SceneEmitterKit::SceneEmitterKit;
 
     void pushUnitBox (bool cull, bool top = true, bool lowZ = true, bool highZ = true)
     {
@@ -55,10 +37,6 @@ struct Kit
         }
         return sides;
     }
-
-    SoftwareZBuffer3D zbuffer;
-    SceneEmitter3D emitter;
-    PolygonLog log;
 };
 
 int countSide (const std::vector<Vec3>& sides, Vec3 side)

@@ -1,6 +1,6 @@
 // The emit kit's capped cylinders in the scanner's and the TP-91's looks: how many side facets a cylinder
 // along x is cut into, and which way its end caps are wound.
-#include "ui3d/core/SceneEmitter3D.h"
+#include "SceneEmitterKitFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +10,9 @@ namespace
 {
 using namespace qrv::ui3d;
 
-struct PolygonLog : ScenePushObserver3D
+struct Kit : test::SceneEmitterKit
 {
-    std::vector<std::vector<Vec3>> polygons;
-
-    void line (Vec3, Vec3, juce::Colour, float, bool, float, int) override {}
-    void polygon (const Vec3* points, int count, juce::Colour, juce::Colour, float, float, int) override
-    {
-        polygons.emplace_back (points, points + count);
-    }
-
-    int countWithPoints (std::size_t n) const
-    {
-        int count = 0;
-        for (const auto& p : polygons)
-            count += p.size() == n ? 1 : 0;
-        return count;
-    }
-};
-
-// A kit in one view's style, its camera looking at the origin from the front right and above.
-struct Kit
-{
-    explicit Kit (StyledView view) : emitter (zbuffer, emitterStyleOf (view))
-    {
-        const juce::Rectangle<float> viewport { 0.0f, 0.0f, 400.0f, 300.0f };
-        zbuffer.beginFrame (viewport, juce::Colours::black, juce::Colours::black);
-        emitter.camera.setup (emitter.getStyle(), {}, 0.6f, 0.3f, 1.0f, viewport);
-        emitter.observer = &log;
-    }
+    using SceneEmitterKit::SceneEmitterKit;
 
     // A see-through cylinder from x = -0.5 to 0.5 about the x axis: nothing of it is culled.
     void pushSeeThroughCylinderX (int segments, bool caps)
@@ -47,10 +21,6 @@ struct Kit
         emitter.pushCylinderX3D (-0.5f, 0.5f, 0.0f, 0.0f, 0.3f, segments, glass, glass, kNone, 0.5f, caps, caps, 0.0f,
                                  juce::MathConstants<float>::twoPi, 0.0f, 0.0f);
     }
-
-    SoftwareZBuffer3D zbuffer;
-    SceneEmitter3D emitter;
-    PolygonLog log;
 };
 
 TEST (SceneEmitterCylinder, AnXCylinderHasItsStylesRangeOfFacets)
