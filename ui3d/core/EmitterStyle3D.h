@@ -40,7 +40,7 @@ struct EmitterStyle3D
     enum class Orbit { standard, mirrored };
     // Zoom scales the focal length, or divides the eye distance (never by less than minZoomForEye).
     enum class ZoomActsOn { focal, eyeDistance };
-    // A perspective line is width x focal / mean depth (1 pixel at mean depths up to perspectiveWidthMinDepth),
+    // A perspective line is width x focal / mean depth (1 pixel at mean depths up to 0.18),
     // or width x the mean of focal / depth at its two ends (the minimum width for a width of 0 or less).
     enum class LineWidthRule { focalOverMeanDepth, meanOfFocalOverDepths };
     // A line with an end behind the near plane keeps the part from the plane on: the cut point is found from
@@ -48,14 +48,15 @@ struct EmitterStyle3D
     enum class LineCutFrom { behindEnd, frontEnd };
     // A glow's radius in pixels: world radius x focal / depth, or focal / depth x world radius.
     enum class GlowRadius { worldTimesFocalOverDepth, focalOverDepthTimesWorld };
-    // How a world point reaches camera space: its offset from the eye against the basis, or its offset from
-    // the target turned by yaw and then pitch, with the eye distance added to the turned depth (the eye then
-    // at target + d (sin yaw cos pitch, sin pitch, -cos yaw cos pitch), screen offsets times focal / depth).
-    enum class CameraSpace { eyeBasis, turnedFromTarget };
+    // How a world point reaches camera space: its offset from the eye against the basis; or turned about
+    // the orbit centre by yaw and then pitch, the eye distance less its nearness being its depth (the eye then
+    // stands at the mirrored orbit's place, and the basis vectors are not used); or its offset from the
+    // target turned by yaw and then pitch, with the eye distance added to the turned depth (the eye then at
+    // target + d (sin yaw cos pitch, sin pitch, -cos yaw cos pitch), screen offsets times focal / depth).
+    enum class CameraSpace { eyeBasis, turnedAboutTarget, turnedFromTarget };
 
     float nearPlane = kNearPlane;               // polygons and lines are clipped at this camera depth
     float lineDropDepth = 0.18f;             // a clipped line with an end at or nearer than this is dropped
-    float perspectiveWidthMinDepth = 0.18f;  // mean depths at or below this give a 1-pixel perspective line
     float lineWidthMin = 0.65f, lineWidthMax = 20.0f;  // pixels
     LineWidthRule lineWidthRule = LineWidthRule::focalOverMeanDepth;
     float outlineBias = -0.002f;             // face outlines are pulled this far in front of their face
@@ -99,12 +100,6 @@ struct EmitterStyle3D
     FaceOutline faceOutline = FaceOutline::clippedPolygonEdges;
     OpenTopBox openTopBox = OpenTopBox::topLeftOut;
 
-    float rollAxisY = 0.16f;                 // height of the x-parallel axis a rolled model turns about
-
-    // How a world point reaches camera space: through the eye and the basis vectors, or turned about the
-    // orbit centre by yaw and then pitch, the eye distance less its nearness being its depth (the eye then
-    // stands at the mirrored orbit's place, and the basis vectors are not used).
-    enum class CameraForm { basis, turnedAboutTarget };
     // Lights that stand in the world, with the highlight on the key light's half vector; or lights that turn
     // with the camera: the normal goes to camera space (x right, y up, z towards the eye) and the highlight
     // comes from specularLight; or a rig that turns with the camera: ambient + the rig fill's weight x
@@ -113,7 +108,6 @@ struct EmitterStyle3D
     // The highlight's power: the library's pow, or the sixth power as the cube of the square.
     enum class SpecularPowerBy { libraryPow, cubedSquare };
 
-    CameraForm cameraForm = CameraForm::basis;
     bool alternateLayoutQuarterTurn = false;  // the alternative layout lays the model on its side: (x, y) is seen as (-y, x)
     // The focal rule's factors under the alternative layout; 0 keeps the usual ones.
     float alternateFocalWidthFactor = 0.0f, alternateFocalHeightFactor = 0.0f;
@@ -237,44 +231,52 @@ constexpr EmitterStyle3D tonewheel()
     return s;
 }
 
-// The key contacts: a mirrored orbit whose zoom moves the eye, three lights, lines always as wide as their
-// perspective, clipped in camera space without snapping cut points to the plane.
-constexpr EmitterStyle3D keyContacts()
+// What the key contacts and the spring reverb share: lines always as wide as their perspective, clipped in
+// camera space without snapping cut points to the plane; box faces shaded as quads, normals made unit
+// length; transparent polygons left out, transparent glows still submitted; the view axis in the middle.
+constexpr EmitterStyle3D unsnappedCameraClip()
 {
     EmitterStyle3D s;
     s.lineWidthMin = 0.85f;
-    s.lineWidthMax = 12.0f;
     s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
+    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
+    s.backLight = 0.0f;
+    s.normalisesNormals = true;
+    s.glowRadiusMin = 2.0f;
+    s.skipsInvisibleGlow = false;
+    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
+    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
+    s.minCrossingSpan = 1e-6f;
+    s.skipsTransparentFill = true;
+    s.boxShading = EmitterStyle3D::BoxShading::shadedQuad;
+    return s;
+}
+
+// The key contacts: a mirrored orbit whose zoom moves the eye, three lights.
+constexpr EmitterStyle3D keyContacts()
+{
+    EmitterStyle3D s = unsnappedCameraClip();
+    s.lineWidthMax = 12.0f;
     s.outlineBias = -0.0018f;
     s.eyeDistance = 4.65f;
     s.orbit = EmitterStyle3D::Orbit::mirrored;
     s.zoomActsOn = EmitterStyle3D::ZoomActsOn::eyeDistance;
     s.focalWidthFactor = 0.92f;
     s.focalHeightFactor = 1.66f;
-    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
     s.keyLight = { -0.420758f, 0.661191f, 0.621119f, 0.52f };
     s.fillLights = { { { 0.58207f, 0.180642f, 0.79282f, 0.18f }, { 0.100201f, 0.821645f, -0.561123f, 0.1f } } };
     s.fillLightCount = 2;
     s.ambient = 0.36f;
-    s.backLight = 0.0f;
-    s.normalisesNormals = true;
     s.specularPower = 9.0f;
     s.specularTint = { 1.0f, 0.96f, 0.88f };
     s.anchorMinDepth = 0.22f;
-    s.glowRadiusMin = 2.0f;
     s.glowRadiusMax = 110.0f;
     s.glowRadius = EmitterStyle3D::GlowRadius::focalOverDepthTimesWorld;
-    s.skipsInvisibleGlow = false;
-    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
-    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
     s.lineCutFrom = EmitterStyle3D::LineCutFrom::frontEnd;
-    s.minCrossingSpan = 1e-6f;
     s.maxPolygonPoints = 6;
     s.maxProjectedPoints = 8;
-    s.skipsTransparentFill = true;
     s.boxFaces = { { { 1, true, 0x6732 }, { 1, false, 0x0154, 0.22f, 0.6f }, { 0, false, 0x0462, 0.06f }, { 0, true, 0x5137, 0.08f },
                      { 2, true, 0x4576 }, { 2, false, 0x1023, 0.14f } } };
-    s.boxShading = EmitterStyle3D::BoxShading::shadedQuad;
     return s;
 }
 
@@ -313,22 +315,18 @@ constexpr EmitterStyle3D tubePreamp()
 }
 
 // The spring reverb: an orbit about the tank centre that turns its points, zoom on the focal length, a bench
-// layout that lays the tank on its side; three lights fixed to the camera; lines always as wide as their
-// perspective, clipped in camera space without snapping cut points to the plane; quadrilaterals at most.
+// layout that lays the tank on its side; three lights fixed to the camera; quadrilaterals at most.
 constexpr EmitterStyle3D springReverb()
 {
-    EmitterStyle3D s;
+    EmitterStyle3D s = unsnappedCameraClip();
     s.nearPlane = 0.24f;
-    s.lineWidthMin = 0.85f;
     s.lineWidthMax = 11.0f;
-    s.lineWidthRule = EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths;
     s.eyeDistance = 6.85f;
-    s.cameraForm = EmitterStyle3D::CameraForm::turnedAboutTarget;
+    s.cameraSpace = EmitterStyle3D::CameraSpace::turnedAboutTarget;
     s.focalWidthFactor = 1.62f;
     s.focalHeightFactor = 1.56f;
     s.alternateFocalWidthFactor = 1.18f;
     s.alternateFocalHeightFactor = 2.45f;
-    s.centreShiftDown = s.alternateCentreShiftDown = 0.0f;
     s.alternateLayoutQuarterTurn = true;
     // Unit directions of (-0.34, 0.68, 0.65), (0.56, -0.2, 0.8) and (-0.22, 0.54, 0.66), to the last bit.
     s.lightFrame = EmitterStyle3D::LightFrame::camera;
@@ -337,23 +335,14 @@ constexpr EmitterStyle3D springReverb()
     s.fillLightCount = 1;
     s.specularLight = { -0.249806523f, 0.613161504f, 0.74941957f, 1.0f };
     s.ambient = 0.44f;
-    s.backLight = 0.0f;
-    s.normalisesNormals = true;
     s.shortNormal = { 0.0f, 0.0f, 1.0f };
     s.specularPowerBy = EmitterStyle3D::SpecularPowerBy::cubedSquare;
     s.specularTint = { 1.0f, 0.94f, 0.86f };
-    s.glowRadiusMin = 2.0f;
     s.glowRadiusMax = 130.0f;
-    s.skipsInvisibleGlow = false;
-    s.clipSpace = EmitterStyle3D::ClipSpace::camera;
-    s.linesCutOnPlane = s.polygonsCutOnPlane = false;
-    s.minCrossingSpan = 1e-6f;
     s.maxPolygonPoints = 4;
     s.longPolygon = EmitterStyle3D::LongPolygon::cut;
-    s.skipsTransparentFill = true;
     s.boxFaces = { { { 1, true, 0x2376 }, { 1, false, 0x4510, 0.24f, 0.6f }, { 0, false, 0x0264, 0.08f }, { 0, true, 0x5731, 0.08f },
                      { 2, false, 0x1320, 0.14f }, { 2, true, 0x4675 } } };
-    s.boxShading = EmitterStyle3D::BoxShading::shadedQuad;
     return s;
 }
 
@@ -372,7 +361,7 @@ constexpr EmitterStyle3D rotaryCabinet()
     s.focalHeightFactor = 1.54f;
     s.centreShiftDown = s.alternateCentreShiftDown = 0.01f;
     s.centreShiftInOneFactor = true;
-    s.cameraForm = EmitterStyle3D::CameraForm::turnedAboutTarget;
+    s.cameraSpace = EmitterStyle3D::CameraSpace::turnedAboutTarget;
     s.lightFrame = EmitterStyle3D::LightFrame::cameraRig;
     s.ambient = 0.42f;
     s.rigFill = { -0.36f, 0.69f, 0.62f, 0.52f };

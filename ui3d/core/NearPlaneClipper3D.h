@@ -134,30 +134,18 @@ inline int clipConvexPolygon (const OrbitCamera3D& camera, const EmitterStyle3D&
     // Sutherland-Hodgman against the near plane.
     Point clipped[kMaxClippedPoints];
     int n = 0;
-    if (style.clipOrder == EmitterStyle3D::ClipOrder::vertexThenCrossing)
+    for (int j = 0; j < count; ++j)
     {
-        for (int j = 0; j < count; ++j)
-        {
-            const int next = j + 1 < count ? j + 1 : 0;
-            const bool inFront = depths[j] >= nearPlane;
-            if (inFront)
-                clipped[n++] = source[j];
-            if (inFront != (depths[next] >= nearPlane))
-                clipped[n++] = crossing (j, next);
-        }
+        const int next = j + 1 < count ? j + 1 : 0;
+        const bool inFront = depths[j] >= nearPlane;
+        if (inFront)
+            clipped[n++] = source[j];
+        if (inFront != (depths[next] >= nearPlane))
+            clipped[n++] = crossing (j, next);
     }
-    else
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            const int previous = j > 0 ? j - 1 : count - 1;
-            const bool inFront = depths[j] >= nearPlane;
-            if (inFront != (depths[previous] >= nearPlane))
-                clipped[n++] = crossing (previous, j);
-            if (inFront)
-                clipped[n++] = source[j];
-        }
-    }
+    // Each crossing before the vertex it leads to: the same outline begun at the closing edge's crossing.
+    if (style.clipOrder == EmitterStyle3D::ClipOrder::crossingThenVertex && (depths[count - 1] >= nearPlane) != (depths[0] >= nearPlane))
+        std::rotate (clipped, clipped + n - 1, clipped + n);
     if (n < 3 || (style.dropsLongClippedOutline && n > maxProjected))
         return 0;
     const int projectedCount = std::min (n, maxProjected);

@@ -15,26 +15,22 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
                                                 style.eyeAspectMin, style.eyeAspectMax);
     distance = zoomMovesEye ? eyeDistance / std::max (zoom, style.minZoomForEye) : eyeDistance;
     target = orbitTarget;
-    turnsAboutTarget = style.cameraForm == EmitterStyle3D::CameraForm::turnedAboutTarget;
+    turnsAboutTarget = style.cameraSpace == EmitterStyle3D::CameraSpace::turnedAboutTarget;
     turnedFromTarget = style.cameraSpace == EmitterStyle3D::CameraSpace::turnedFromTarget;
     quarterTurned = false;
+    sinYaw = std::sin (yaw);
+    cosYaw = std::cos (yaw);
+    sinPitch = std::sin (pitch);
+    cosPitch = std::cos (pitch);
     if (turnsAboutTarget)
     {
         quarterTurned = alternateLayout && style.alternateLayoutQuarterTurn;
-        cosYaw = std::cos (yaw);
-        sinYaw = std::sin (yaw);
-        cosPitch = std::cos (pitch);
-        sinPitch = std::sin (pitch);
         const Vec3 seen { -distance * cosPitch * sinYaw, distance * sinPitch, distance * cosPitch * cosYaw };
         // A model on its side is seen from the eye turned back, so that faces are culled in its own frame.
         eye = target + (quarterTurned ? Vec3 { seen.y, -seen.x, seen.z } : seen);
     }
     else if (turnedFromTarget)
     {
-        sinYaw = std::sin (yaw);
-        cosYaw = std::cos (yaw);
-        sinPitch = std::sin (pitch);
-        cosPitch = std::cos (pitch);
         eye = { target.x + distance * sinYaw * cosPitch, target.y + distance * sinPitch, target.z - distance * cosYaw * cosPitch };
         forward = { -sinYaw * cosPitch, -sinPitch, cosYaw * cosPitch };
         right = { cosYaw, 0.0f, sinYaw };
@@ -43,8 +39,7 @@ void OrbitCamera3D::setup (const EmitterStyle3D& style, Vec3 orbitTarget, float 
     else
     {
         const bool mirrored = style.orbit == EmitterStyle3D::Orbit::mirrored;
-        const float sideways = mirrored ? -std::sin (yaw) : std::sin (yaw);
-        eye = target + Vec3 { sideways * std::cos (pitch), std::sin (pitch), std::cos (yaw) * std::cos (pitch) } * distance;
+        eye = target + Vec3 { (mirrored ? -sinYaw : sinYaw) * cosPitch, sinPitch, cosYaw * cosPitch } * distance;
         forward = normalised (target - eye);
         if (mirrored)
         {

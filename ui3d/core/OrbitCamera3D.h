@@ -15,7 +15,7 @@ struct OrbitCamera3D
     Vec3 forward { 0.0f, 0.0f, -1.0f }, right { 1.0f, 0.0f, 0.0f }, up { 0.0f, 1.0f, 0.0f };
     float focal = 1.0f;          // pixels per scene unit at depth 1
     juce::Point<float> centre;   // the screen point of the view axis
-    // The orbit as the turned forms read it (the style's CameraForm and CameraSpace): its angles' sines and
+    // The orbit as the turned forms read it (the style's CameraSpace): its angles' sines and
     // cosines and the eye's distance from the target.
     float sinYaw = 0.0f, cosYaw = 1.0f, sinPitch = 0.0f, cosPitch = 1.0f;
     float distance = 1.0f;

@@ -10,6 +10,8 @@ namespace
 {
 bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 
+constexpr float kRollAxisY = 0.16f;           // height of the x-parallel axis a rolled model turns about
+constexpr float kOnePixelLineMeanDepth = 0.18f;  // at or below this mean depth a perspective line is 1 pixel wide
 } // namespace
 
 void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const noexcept
@@ -33,13 +35,13 @@ void SceneEmitter3D::setModelRoll (float angle) noexcept
     rollCos = std::cos (angle);
     rollSin = std::sin (angle);
     const Vec3& eye = camera.eye;
-    const float axisY = style->rollAxisY;
+    const float axisY = kRollAxisY;
     unrolledEye = { eye.x, axisY + (eye.y - axisY) * rollCos + eye.z * rollSin, eye.z * rollCos - (eye.y - axisY) * rollSin };
 }
 
 Vec3 SceneEmitter3D::turnedByRoll (Vec3 p) const noexcept
 {
-    const float axisY = style->rollAxisY;
+    const float axisY = kRollAxisY;
     const float y = p.y - axisY;
     return { p.x, axisY + y * rollCos - p.z * rollSin, y * rollSin + p.z * rollCos };
 }
@@ -128,24 +130,21 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
 
 namespace
 {
+// The pixel width of a world width between two projected ends, by the style's rule.
+float perspectivePixels (const EmitterStyle3D& s, float focal, float worldWidth, float depth0, float depth1)
+{
+    if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
+        return worldWidth > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, worldWidth * (focal / depth0 + focal / depth1) * 0.5f)
+                                 : s.lineWidthMin;
+    const float meanDepth = 0.5f * (depth0 + depth1);
+    return juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > kOnePixelLineMeanDepth ? worldWidth * focal / meanDepth : 1.0f);
+}
+
 // A line's projected ends drawn at its pixel width: as given, or a world width at the ends' depths.
 void drawScreenLine (SoftwareZBuffer3D& zbuffer, const EmitterStyle3D& s, float focal, const SoftwareZBuffer3D::ScreenVert& s0,
                      const SoftwareZBuffer3D::ScreenVert& s1, float width, bool perspectiveWidth, juce::Colour colour, float depthBias)
 {
-    float w = width;
-    if (perspectiveWidth)
-    {
-        if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
-        {
-            w = width > 0.0f ? juce::jlimit (s.lineWidthMin, s.lineWidthMax, width * (focal / s0.depth + focal / s1.depth) * 0.5f)
-                             : s.lineWidthMin;
-        }
-        else
-        {
-            const float meanDepth = 0.5f * (s0.depth + s1.depth);
-            w = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? width * focal / meanDepth : 1.0f);
-        }
-    }
+    const float w = perspectiveWidth ? perspectivePixels (s, focal, width, s0.depth, s1.depth) : width;
     zbuffer.drawLine3D (s0.x, s0.y, s0.depth, s1.x, s1.y, s1.depth, w, colour, depthBias);
 }
 
@@ -290,20 +289,12 @@ void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fil
 void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
                                        float specular, float depthBias) const
 {
-    juce::Colour shaded;
-    if (surfaceGlowCount > 0)
-    {
-        const Vec3& a = quad[0];
-        const Vec3& b = quad[1];
-        const Vec3& c = quad[2];
-        const Vec3& d = quad[3];
-        const Vec3 centre { 0.25f * (a.x + b.x + c.x + d.x), 0.25f * (a.y + b.y + c.y + d.y), 0.25f * (a.z + b.z + c.z + d.z) };
-        shaded = shadeSurface (fill, normal, specular, centre);
-    }
-    else
-    {
-        shaded = shadeSurface (fill, normal, specular);
-    }
+    // Only surface glows need the quad's centre.
+    const auto& [q0, q1, q2, q3] = quad;
+    const auto shaded = surfaceGlowCount == 0 ? shadeSurface (fill, normal, specular)
+                                              : shadeSurface (fill, normal, specular,
+                                                              { 0.25f * (q0.x + q1.x + q2.x + q3.x), 0.25f * (q0.y + q1.y + q2.y + q3.y),
+                                                                0.25f * (q0.z + q1.z + q2.z + q3.z) });
     const auto& s = *style;
     // A quad wholly in front of the near plane (most are) takes its corners to the screen once for its
     // face and its four outlines, the same points each of those pushes would project for itself.
@@ -337,15 +328,6 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
         if (std::min (s0.depth, s1.depth) > s.lineDropDepth)
             drawScreenLine (*zbuffer, s, camera.focal, s0, s1, edgeWidth, true, edge, depthBias + s.outlineBias);
     }
-}
-
-void SceneEmitter3D::pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias,
-                                 int moduleIndex) const
-{
-    if (style->faceOutline == EmitterStyle3D::FaceOutline::worldEdgeLines)
-        pushOutlinedQuad3D (quad, fill, edge, edgeWidth, depthBias);
-    else
-        pushClippedConvexPoly3D (quad, 4, fill, edge, edgeWidth, depthBias, moduleIndex);
 }
 
 void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,
@@ -400,8 +382,14 @@ void SceneEmitter3D::pushFacedBox3D (Vec3 lo, Vec3 hi, const std::array<juce::Co
         switch (s.boxShading)
         {
             case EmitterStyle3D::BoxShading::styledFace:
-                pushFace3D (quad, shadeSurface (colour, normal, specular * f.specular), edge, width, depthBias, moduleIndex);
+            {
+                const auto shaded = shadeSurface (colour, normal, specular * f.specular);
+                if (s.faceOutline == EmitterStyle3D::FaceOutline::worldEdgeLines)
+                    pushOutlinedQuad3D (quad, shaded, edge, width, depthBias);
+                else
+                    pushClippedConvexPoly3D (quad, 4, shaded, edge, width, depthBias, moduleIndex);
                 break;
+            }
             case EmitterStyle3D::BoxShading::shadedQuad:
                 pushShadedQuad3D (quad, normal, colour, edge, width, f.specular * specular, depthBias);
                 break;
@@ -670,19 +658,7 @@ void SceneEmitter3D::pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colou
     if (! (length >= 0.05f))
         return;
 
-    const auto& s = *style;
-    float pixels = s.lineWidthMin;
-    if (s.lineWidthRule == EmitterStyle3D::LineWidthRule::meanOfFocalOverDepths)
-    {
-        if (worldWidth > 0.0f)
-            pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, worldWidth * 0.5f * (camera.focal / s0.depth + camera.focal / s1.depth));
-    }
-    else
-    {
-        const float meanDepth = 0.5f * (s0.depth + s1.depth);
-        pixels = juce::jlimit (s.lineWidthMin, s.lineWidthMax, meanDepth > s.perspectiveWidthMinDepth ? worldWidth * camera.focal / meanDepth : 1.0f);
-    }
-    const float halfWidth = 0.5f * std::max (0.75f, pixels);
+    const float halfWidth = 0.5f * std::max (0.75f, perspectivePixels (*style, camera.focal, worldWidth, s0.depth, s1.depth));
     const auto unit = along / length;
     const juce::Point<float> across (-unit.y * halfWidth, unit.x * halfWidth);
     const auto start = start0 - unit * 0.25f, end = end0 + unit * 0.25f;

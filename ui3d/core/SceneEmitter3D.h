@@ -57,9 +57,9 @@ public:
 
     const EmitterStyle3D& getStyle() const noexcept { return *style; }
 
-    // A model rolled about the style's x-parallel axis: while modelRolled is set, every point a push receives
-    // is turned by the angle before projection and every normal before lighting, and faces are culled
-    // against the eye turned back. The angle is set once per frame, after the camera.
+    // A model rolled about the x-parallel axis at height 0.16: while modelRolled is set, every point a push
+    // receives is turned by the angle before projection and every normal before lighting, and faces are
+    // culled against the eye turned back. The angle is set once per frame, after the camera.
     void setModelRoll (float angle) noexcept;
     bool modelRolled = false;
     // A point turned by the frame's roll, whether or not the model is rolled now.
@@ -85,8 +85,6 @@ public:
     // as a clipped one is.
     void pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* verts, int count, juce::Colour fill, juce::Colour edge, float edgeWidth,
                               float depthBias) const;
-    // A flat face, outlined as the style outlines faces.
-    void pushFace3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias, int moduleIndex = 0) const;
     // A quadrilateral whose outline is its four world edges as 3D lines of the given pixel width.
     void pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const;
     // A quadrilateral lit by its own normal, outlined by its four world edges as perspective lines.

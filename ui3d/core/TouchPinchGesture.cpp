@@ -42,26 +42,22 @@ void TouchPinchGesture::pruneReleasedTouches (int keepSourceIndex)
         pinchActive = false;
 }
 
-void TouchPinchGesture::setTouch (const juce::MouseInputSource& source, juce::Point<float> position)
+void TouchPinchGesture::store (const Touch& report)
 {
-    if (auto* touch = findTouch (source.getIndex()))
+    if (auto* touch = findTouch (report.sourceIndex))
     {
-        touch->position = position;
-        touch->source = source;
+        touch->position = report.position;
+        touch->stillDragging = report.stillDragging;
+        if (report.source.has_value())
+            touch->source = report.source;
         return;
     }
-    touches.add ({ source.getIndex(), source, position, true });
+    touches.add (report);
 }
 
 void TouchPinchGesture::setFinger (const FingerRecord& finger)
 {
-    if (auto* touch = findTouch (finger.sourceIndex))
-    {
-        touch->position = finger.position;
-        touch->stillDragging = finger.stillDragging;
-        return;
-    }
-    touches.add ({ finger.sourceIndex, std::nullopt, finger.position, finger.stillDragging });
+    store ({ finger.sourceIndex, std::nullopt, finger.position, finger.stillDragging });
 }
 
 void TouchPinchGesture::removeTouch (int sourceIndex)
@@ -69,8 +65,10 @@ void TouchPinchGesture::removeTouch (int sourceIndex)
     touches.removeIf ([sourceIndex] (const Touch& touch) { return touch.sourceIndex == sourceIndex; });
 }
 
-bool TouchPinchGesture::pressAfterTouchSet()
+bool TouchPinchGesture::press (const Touch& report)
 {
+    pruneReleasedTouches (report.sourceIndex);
+    store (report);
     if (touches.size() >= 2)
     {
         if (! pinchActive)
@@ -84,20 +82,12 @@ bool TouchPinchGesture::pressAfterTouchSet()
 
 bool TouchPinchGesture::touchDown (const juce::MouseEvent& e)
 {
-    if (! e.source.isTouch())
-        return false;
-    pruneReleasedTouches (e.source.getIndex());
-    setTouch (e.source, e.position);
-    return pressAfterTouchSet();
+    return e.source.isTouch() && press ({ e.source.getIndex(), e.source, e.position, true });
 }
 
 bool TouchPinchGesture::fingerDown (const FingerRecord& finger)
 {
-    if (! finger.isTouch)
-        return false;
-    pruneReleasedTouches (finger.sourceIndex);
-    setFinger (finger);
-    return pressAfterTouchSet();
+    return finger.isTouch && press ({ finger.sourceIndex, std::nullopt, finger.position, finger.stillDragging });
 }
 
 TouchPinchGesture::DragStep TouchPinchGesture::pinchStep (int sourceIndex)
@@ -139,7 +129,7 @@ bool TouchPinchGesture::touchDrag (const juce::MouseEvent& e, juce::Component& v
 {
     if (! e.source.isTouch())
         return false;
-    setTouch (e.source, e.position);
+    store ({ e.source.getIndex(), e.source, e.position, true });
     const auto step = pinchStep (e.source.getIndex());
     if (step.magnify)
         view.mouseMagnify (e.withNewPosition (step.centre), step.scale);

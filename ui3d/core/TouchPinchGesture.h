@@ -43,19 +43,11 @@ public:
 
     static FingerRecord fingerOf (const juce::MouseEvent& e);
 
-    // Removes, last to first, every touch other than keepSourceIndex's that is no longer down (a
-    // finger lifted without its mouse-up reaching the view); clears pinchActive when no touch is
-    // left or only keepSourceIndex's.
-    void pruneReleasedTouches (int keepSourceIndex);
-    // Updates the touch of this source, or appends one.
-    void setTouch (const juce::MouseInputSource& source, juce::Point<float> position);
-    // True when the view must ignore this drag; calls view.mouseMagnify while a pinch is on.
-    bool touchDrag (const juce::MouseEvent& e, juce::Component& view);
-    void removeTouch (int sourceIndex);
-
     // The views' press and release pattern. touchDown returns true when the press belongs to a
     // pinch: the view cancels its own drag, repaints and handles the press no further.
     bool touchDown (const juce::MouseEvent& e);
+    // True when the view must ignore this drag; calls view.mouseMagnify while a pinch is on.
+    bool touchDrag (const juce::MouseEvent& e, juce::Component& view);
     void touchUp (const juce::MouseEvent& e);
 
     // The same steps on finger records.
@@ -72,6 +64,13 @@ public:
 private:
     Touch* findTouch (int sourceIndex);
     float distanceOfFirstTwo() const;
-    bool pressAfterTouchSet();
+    // Removes, last to first, every touch other than keepSourceIndex's that is no longer down (a
+    // finger lifted without its mouse-up reaching the view); clears pinchActive when no touch is
+    // left or only keepSourceIndex's.
+    void pruneReleasedTouches (int keepSourceIndex);
+    // Updates the reported source's touch (its source only when the report has one), or appends it.
+    void store (const Touch& report);
+    void removeTouch (int sourceIndex);
+    bool press (const Touch& report);
     DragStep pinchStep (int sourceIndex);
 };

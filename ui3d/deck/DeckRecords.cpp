@@ -4,13 +4,12 @@
 
 #include "engine/ParameterTable.h"
 #include "processor/PluginProcessor.h"
+#include "ui3d/core/FiniteValues.h"
 
 namespace qrv::ui3d
 {
 namespace
 {
-using DeckTelemetry::finiteOrZero;
-
 constexpr float kMotorRunningSpeed = 0.05f;  // above this share of the synchronous speed the shaft counts as turning
 constexpr float kMotorPoweredLevel = 0.05f;
 constexpr float kSynchronousRpm = 1200.0f;
@@ -29,18 +28,28 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
     auto& p = processor;
     auto& engine = p.engine;
     const float m = published (p.motor.motorSpeed);
+    // The motor, the shaft and the wheels' turning as the console and the generator show them.
+    const auto readGenerator = [&] (auto& s)
+    {
+        s.motorRunning = m > kMotorRunningSpeed;
+        s.motorStartHeld = p.motor.motorStartHeld.load (std::memory_order_relaxed);
+        s.motorRunEnabled = p.motor.motorRunEnabled.load (std::memory_order_relaxed);
+        s.motorSpeed = m;
+        s.motorStartContact = published (p.motor.motorStartContact);
+        s.motorLocked = p.motor.motorLocked.load (std::memory_order_relaxed);
+        s.shaftPhase = shaftPhase;
+        s.wheelRotationPhase = wheelRotationPhase;
+        s.activeKeyCount = std::max (p.telemetryActiveKeys.load (std::memory_order_relaxed), 0);
+    };
 
     switch (activeTab)
     {
         case ViewTab::Console:
         {
             auto& s = consoleState;
-            s.motorRunning = m > kMotorRunningSpeed;
-            s.shaftPhase = shaftPhase;
-            s.wheelRotationPhase = wheelRotationPhase;
+            readGenerator (s);
             for (int i = 0; i < kNumWheels; ++i)
                 s.wheelActivity[(size_t) i] = finiteOrZero (engine.getWheelCurrentActivity (i));
-            s.activeKeyCount = std::max (p.telemetryActiveKeys.load (std::memory_order_relaxed), 0);
             s.capacitorEra = p.getCapacitorEra();
             s.voicingPresetIndex = lastVoicingPreset;
             s.vibratoOn = p.isVibratoEnabled() || p.isVibratoLowerEnabled();
@@ -56,25 +65,13 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.rotaryEnabled = rotors.enabled;
             s.modelRc3 = rotors.modelRc3;
             s.hornSpeedHz = rotors.hornSpeedHz;
-            s.motorStartHeld = p.motor.motorStartHeld.load (std::memory_order_relaxed);
-            s.motorRunEnabled = p.motor.motorRunEnabled.load (std::memory_order_relaxed);
-            s.motorSpeed = m;
-            s.motorStartContact = published (p.motor.motorStartContact);
-            s.motorLocked = p.motor.motorLocked.load (std::memory_order_relaxed);
             consoleView.setState (s);
             break;
         }
         case ViewTab::Tonewheels:
         {
             auto& s = tonewheelState;
-            s.motorRunning = m > kMotorRunningSpeed;
-            s.motorStartHeld = p.motor.motorStartHeld.load (std::memory_order_relaxed);
-            s.motorRunEnabled = p.motor.motorRunEnabled.load (std::memory_order_relaxed);
-            s.motorSpeed = m;
-            s.motorStartContact = published (p.motor.motorStartContact);
-            s.motorLocked = p.motor.motorLocked.load (std::memory_order_relaxed);
-            s.shaftPhase = shaftPhase;
-            s.wheelRotationPhase = wheelRotationPhase;
+            readGenerator (s);
             s.wheelFrequencyHz = wheelFrequencyHz;
             s.wheelTeeth = wheelTeeth;
             for (int i = 0; i < kNumWheels; ++i)
@@ -91,7 +88,6 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
             s.clickScrub = p.getClickScrub();
             s.leakageLevel = p.getLeakageLevel();
             s.masterTuneHz = p.getMasterTuneHz();
-            s.activeKeyCount = std::max (p.telemetryActiveKeys.load (std::memory_order_relaxed), 0);
             s.selectedWheel = selectedWheel;
             s.statusMessage = statusMessage;
             tonewheelView.setState (s);

@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FiniteValues.h"
 
 namespace qrv::ui3d::DeckTelemetry
 {

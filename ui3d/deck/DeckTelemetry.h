@@ -1,15 +1,9 @@
 #pragma once
 
-#include "ui3d/core/FiniteValues.h"
-
 class NewProjectAudioProcessor;
 
 namespace qrv::ui3d::DeckTelemetry
 {
-// A value the audio thread publishes, as the deck uses it: a NaN or an infinity reads as 0, so that it
-// cannot settle in a smoothed meter, a phase or an angle.
-using qrv::ui3d::finiteOrZero;
-
 // The rotary cabinet as one tick sees it.
 struct Rotors
 {

@@ -6,6 +6,7 @@
 #include "engine/VoicingPresets.h"
 #include "processor/PluginProcessor.h"
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 
@@ -82,7 +83,7 @@ void OpenLid3DDeckComponent::tick (bool recordAlways)
     if (std::isfinite (tune) && std::abs ((double) tune - (double) cachedTuneHz) >= kTuneReloadHz)
         reloadWheelCaches (tune);
 
-    const double m = DeckTelemetry::finiteOrZero (processor.motor.motorSpeed.load (std::memory_order_relaxed));
+    const double m = finiteOrZero (processor.motor.motorSpeed.load (std::memory_order_relaxed));
     const double shaftStep = kTwoPi * ((double) cachedTuneHz / kReferenceTuneHz * kShaftTurnsPerSecondAt440) * m * kDrawnSpeedShare * dt;
     if (std::isfinite (shaftStep))
         shaftPhase = wrapToTwoPi (shaftPhase + shaftStep);
