@@ -7,10 +7,7 @@
 // The console view's orbit camera: where RESET puts it and how far the hand may move it.
 namespace qrv::ui3d::ConsoleCamera
 {
-constexpr float kDefaultYaw = -0.07f;
-constexpr float kDefaultPitch = 0.23f;
-constexpr float kDefaultZoom = 1.0f;
-const juce::Point<float> kDefaultTarget { 0.0f, -0.01f };
+const OrbitPose3D<juce::Point<float>> kDefaultPose { { -0.07f, 0.23f, 1.0f }, { 0.0f, -0.01f } };
 
 constexpr float kMinYaw = -1.18f, kMaxYaw = 1.18f;
 // Never straight down or up: the basis would lose its right vector.
@@ -25,7 +22,6 @@ constexpr OrbitWidthSpeeds3D kOrbitSpeeds { 0.42f, 160.0f, 1.32f, 1.12f };
 constexpr OrbitWidthSpeeds3D kPanSpeeds { 0.28f, 140.0f };
 
 constexpr float kEasingRate = 12.0f;       // per second
-constexpr float kMinEasingStep = 0.05f;    // of the remaining way, per tick
 constexpr float kWheelZoomBase = 1.16f;    // zoom factor per 1 / 2.4 of a wheel step
 constexpr float kWheelZoomExponent = 2.4f;
 } // namespace qrv::ui3d::ConsoleCamera
