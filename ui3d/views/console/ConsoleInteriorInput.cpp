@@ -99,7 +99,8 @@ void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juc
     using namespace ConsoleCamera;
     if (! std::isfinite (wheel.deltaY))
         return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::zoomed (kLimits, camera.goal.zoom * std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY));
+    const float factor = std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::zoomed (kLimits, camera.goal.zoom * factor);
     repaint();
 }
 

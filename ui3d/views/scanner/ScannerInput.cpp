@@ -39,47 +39,26 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
     dragMode = DragMode::none;
     const auto p = e.position;
 
-    const auto controlChanged = [this] {
+    // A pressed control takes its new value, redraws, then tells its slot.
+    const auto set = [this] (auto& field, auto value, const auto& slot) {
+        field = value;
         updateDynamicStringsIfNeeded (false);
         repaint();
+        if (slot)
+            slot (value);
     };
 
     if (upperRect.contains (p))
-    {
-        state.vibratoEnabled = ! state.vibratoEnabled;
-        controlChanged();
-        if (onUpperVibratoToggled)
-            onUpperVibratoToggled (state.vibratoEnabled);
-        return;
-    }
+        return set (state.vibratoEnabled, ! state.vibratoEnabled, onUpperVibratoToggled);
     if (lowerRect.contains (p))
-    {
-        state.vibratoLowerEnabled = ! state.vibratoLowerEnabled;
-        controlChanged();
-        if (onLowerVibratoToggled)
-            onLowerVibratoToggled (state.vibratoLowerEnabled);
-        return;
-    }
+        return set (state.vibratoLowerEnabled, ! state.vibratoLowerEnabled, onLowerVibratoToggled);
     for (size_t pill = 0; pill < modePillRects.size(); ++pill)
-    {
-        if (! modePillRects[pill].contains (p))
-            continue;
-        state.vibratoModeIndex = juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]);
-        controlChanged();
-        if (onVibratoModeSelected)
-            onVibratoModeSelected (state.vibratoModeIndex);
-        return;
-    }
+        if (modePillRects[pill].contains (p))
+            return set (state.vibratoModeIndex, juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]),
+                        onVibratoModeSelected);
     for (size_t pill = 0; pill < eraPillRects.size(); ++pill)
-    {
-        if (! eraPillRects[pill].contains (p))
-            continue;
-        state.capacitorEra = compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill;
-        controlChanged();
-        if (onCapacitorEraSelected)
-            onCapacitorEraSelected (state.capacitorEra);
-        return;
-    }
+        if (eraPillRects[pill].contains (p))
+            return set (state.capacitorEra, compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill, onCapacitorEraSelected);
     if (mixSliderRect.contains (p))
     {
         dragMode = DragMode::mixSlider;
