@@ -232,23 +232,58 @@ inline float easingShare (float rate, float dt) noexcept
 {
     return juce::jlimit (0.05f, 1.0f, 1.0f - std::exp (-rate * dt));
 }
-
-// Moves yaw (the short way round), pitch, zoom and target the share a of the way to their goals. True once
-// the camera has settled: the yaw was within 0.0015 of its goal before the step, the pitch and the zoom are
-// within 0.0015 after it, the target within 0.002.
-inline bool eased (float a, float& yaw, float yawGoal, float& pitch, float pitchGoal, float& zoom, float zoomGoal, Vec3& target,
-                   const Vec3& targetGoal) noexcept
-{
-    const auto d = wrapToPi (yawGoal - yaw);
-    yaw = wrapToPi (yaw + a * d);
-    pitch += a * (pitchGoal - pitch);
-    zoom += a * (zoomGoal - zoom);
-    target.x += a * (targetGoal.x - target.x);
-    target.y += a * (targetGoal.y - target.y);
-    target.z += a * (targetGoal.z - target.z);
-    return std::abs (d) < 0.0015f && std::abs (pitchGoal - pitch) < 0.0015f && std::abs (zoomGoal - zoom) < 0.0015f
-           && std::abs (targetGoal.x - target.x) < 0.002f && std::abs (targetGoal.y - target.y) < 0.002f
-           && std::abs (targetGoal.z - target.z) < 0.002f;
-}
 } // namespace OrbitInput3D
+
+// Where an orbit camera stands about its target: yaw and pitch in radians, and its zoom.
+struct OrbitAngles3D
+{
+    float yaw = 0.0f, pitch = 0.0f, zoom = 1.0f;
+};
+
+// The same with the target, in the model's units (a point across and up, or a point in space), for a view
+// whose camera pans.
+template <typename Target>
+struct OrbitPose3D : OrbitAngles3D
+{
+    Target target {};
+};
+
+// An orbit camera that moves towards the pose the hand or a preset asked for, a share of the way a tick.
+template <typename Target>
+struct EasedOrbit3D
+{
+    OrbitPose3D<Target> now, goal;
+
+    void jumpToGoal() noexcept { now = goal; }
+
+    // The share a of the way, the yaw straight towards its goal rather than the short way round.
+    void glide (float a) noexcept
+    {
+        now.yaw += a * (goal.yaw - now.yaw);
+        now.pitch += a * (goal.pitch - now.pitch);
+        now.zoom += a * (goal.zoom - now.zoom);
+        now.target = now.target + (goal.target - now.target) * a;
+    }
+
+    // The share a of the way, the yaw the short way round. True once settled: the yaw was within 0.0015 of
+    // its goal before the step, the pitch and the zoom are within 0.0015 after it, the target within 0.002.
+    bool ease (float a) noexcept
+    {
+        const auto d = wrapToPi (goal.yaw - now.yaw);
+        const auto yaw = wrapToPi (now.yaw + a * d);
+        glide (a);
+        now.yaw = yaw;
+        return std::abs (d) < 0.0015f && std::abs (goal.pitch - now.pitch) < 0.0015f && std::abs (goal.zoom - now.zoom) < 0.0015f
+               && std::abs (goal.target.x - now.target.x) < 0.002f && std::abs (goal.target.y - now.target.y) < 0.002f
+               && std::abs (goal.target.z - now.target.z) < 0.002f;
+    }
+
+    // Whether every value is within distance of its goal.
+    bool within (float distance) const noexcept
+    {
+        const auto near = [distance] (float a, float b) { return std::abs (a - b) < distance; };
+        return near (now.yaw, goal.yaw) && near (now.pitch, goal.pitch) && near (now.zoom, goal.zoom)
+               && near (now.target.x, goal.target.x) && near (now.target.y, goal.target.y) && near (now.target.z, goal.target.z);
+    }
+};
 } // namespace qrv::ui3d

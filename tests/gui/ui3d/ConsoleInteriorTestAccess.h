@@ -25,14 +25,14 @@ struct QvConsoleInterior3DViewTestAccess
     float& hornRotorAngle() const { return view.hornRotorAngle; }
     float& springExcitation() const { return view.springExcitation; }
     float& springWavePhase() const { return view.springWavePhase; }
-    float& cameraYaw() const { return view.cameraYaw; }
-    float& cameraPitch() const { return view.cameraPitch; }
-    float& cameraZoom() const { return view.cameraZoom; }
-    juce::Point<float>& cameraTarget() const { return view.cameraTarget; }
-    float& cameraYawGoal() const { return view.cameraYawGoal; }
-    float& cameraPitchGoal() const { return view.cameraPitchGoal; }
-    float& cameraZoomGoal() const { return view.cameraZoomGoal; }
-    juce::Point<float>& cameraTargetGoal() const { return view.cameraTargetGoal; }
+    float& cameraYaw() const { return view.camera.now.yaw; }
+    float& cameraPitch() const { return view.camera.now.pitch; }
+    float& cameraZoom() const { return view.camera.now.zoom; }
+    juce::Point<float>& cameraTarget() const { return view.camera.now.target; }
+    float& cameraYawGoal() const { return view.camera.goal.yaw; }
+    float& cameraPitchGoal() const { return view.camera.goal.pitch; }
+    float& cameraZoomGoal() const { return view.camera.goal.zoom; }
+    juce::Point<float>& cameraTargetGoal() const { return view.camera.goal.target; }
     float& uiScale() const { return view.uiScale; }
     juce::Rectangle<float>& viewportRect() const { return view.viewportRect; }
     auto& moduleHitBoxes() const { return view.moduleHitBoxes; }

@@ -25,14 +25,14 @@ struct KeyClick3DViewTestAccess
     void timerCallback() const { view.timerCallback(); }
     double& lastTickMs() const { return view.lastTickMs; }
 
-    Vec3& cameraTarget() const { return view.cameraTarget; }
-    Vec3& cameraTargetGoal() const { return view.cameraTargetGoal; }
-    float& cameraYaw() const { return view.cameraYaw; }
-    float& cameraYawGoal() const { return view.cameraYawGoal; }
-    float& cameraPitch() const { return view.cameraPitch; }
-    float& cameraPitchGoal() const { return view.cameraPitchGoal; }
-    float& cameraZoom() const { return view.cameraZoom; }
-    float& cameraZoomGoal() const { return view.cameraZoomGoal; }
+    Vec3& cameraTarget() const { return view.camera.now.target; }
+    Vec3& cameraTargetGoal() const { return view.camera.goal.target; }
+    float& cameraYaw() const { return view.camera.now.yaw; }
+    float& cameraYawGoal() const { return view.camera.goal.yaw; }
+    float& cameraPitch() const { return view.camera.now.pitch; }
+    float& cameraPitchGoal() const { return view.camera.goal.pitch; }
+    float& cameraZoom() const { return view.camera.now.zoom; }
+    float& cameraZoomGoal() const { return view.camera.goal.zoom; }
     int& activeCameraPreset() const { return view.activeCameraPreset; }
     int& activeCharacterPreset() const { return view.activeCharacterPreset; }
 

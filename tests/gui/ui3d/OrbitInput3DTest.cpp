@@ -62,4 +62,36 @@ TEST (OrbitInput3D, YawWrappedInDoubleTurnsRightRound)
         EXPECT_LE (std::abs (yaw), juce::MathConstants<float>::pi);
     }
 }
+
+// The two ways an eased camera moves: ease turns the short way across the -pi..pi seam and says when it
+// has settled; glide moves every value straight, so from 3 towards -3 it turns the long way through 0.
+TEST (OrbitInput3D, EasedCameraTurnsTheShortWayAndGlideTheStraightWay)
+{
+    constexpr float pi = juce::MathConstants<float>::pi;
+    const OrbitPose3D<Vec3> start { { 3.0f, 0.2f, 1.0f }, { 0.0f, 0.0f, 0.0f } };
+    const OrbitPose3D<Vec3> goal { { -3.0f, 0.6f, 2.0f }, { 1.0f, -1.0f, 0.5f } };
+
+    EasedOrbit3D<Vec3> eased { start, goal };
+    EXPECT_FALSE (eased.ease (0.75f));
+    EXPECT_NEAR (eased.now.yaw, 3.0f + 0.75f * (2.0f * pi - 6.0f) - 2.0f * pi, 1.0e-5f) << "across the seam, wrapped";
+    EXPECT_NEAR (eased.now.pitch, 0.5f, 1.0e-6f);
+    EXPECT_NEAR (eased.now.zoom, 1.75f, 1.0e-6f);
+    EXPECT_NEAR (eased.now.target.y, -0.75f, 1.0e-6f);
+
+    EasedOrbit3D<Vec3> glided { start, goal };
+    glided.glide (0.75f);
+    EXPECT_NEAR (glided.now.yaw, -1.5f, 1.0e-6f) << "straight, the long way";
+    EXPECT_EQ (glided.now.pitch, eased.now.pitch) << "the rest moves alike";
+    EXPECT_EQ (glided.now.target.x, eased.now.target.x);
+
+    // Easing says when it has settled; a camera one glide short of its goal is not within it until it jumps there.
+    bool settled = false;
+    for (int tick = 0; tick < 40 && ! settled; ++tick)
+        settled = eased.ease (0.75f);
+    EXPECT_TRUE (settled);
+    EXPECT_TRUE (eased.within (0.002f));
+    EXPECT_FALSE (glided.within (0.002f));
+    glided.jumpToGoal();
+    EXPECT_TRUE (glided.within (1.0e-6f));
+}
 } // namespace

@@ -28,9 +28,9 @@ struct RotaryCabinet3DViewTestAccess
     bool& tagsEnabled() const { return view.tagsEnabled; }
     int& shellMode() const { return view.shellMode; }
     bool& viewFromRear() const { return view.viewFromRear; }
-    float& yaw() const { return view.yaw; }
-    float& pitch() const { return view.pitch; }
-    float& zoom() const { return view.zoom; }
+    float& yaw() const { return view.camera.yaw; }
+    float& pitch() const { return view.camera.pitch; }
+    float& zoom() const { return view.camera.zoom; }
 
     bool compactLayout() const { return view.compactLayout; }
     bool minimalLayout() const { return view.minimalLayout; }

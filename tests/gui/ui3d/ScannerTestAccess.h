@@ -19,14 +19,14 @@ struct ScannerPreamp3DViewTestAccess
     bool isCameraTimerRunning() const { return view.isCameraTimerRunning(); }
     void timerCallback() const { view.timerCallback(); }
 
-    Vec3& target() const { return view.target; }
-    Vec3& targetGoal() const { return view.targetGoal; }
-    float& yaw() const { return view.yaw; }
-    float& yawGoal() const { return view.yawGoal; }
-    float& pitch() const { return view.pitch; }
-    float& pitchGoal() const { return view.pitchGoal; }
-    float& zoom() const { return view.zoom; }
-    float& zoomGoal() const { return view.zoomGoal; }
+    Vec3& target() const { return view.camera.now.target; }
+    Vec3& targetGoal() const { return view.camera.goal.target; }
+    float& yaw() const { return view.camera.now.yaw; }
+    float& yawGoal() const { return view.camera.goal.yaw; }
+    float& pitch() const { return view.camera.now.pitch; }
+    float& pitchGoal() const { return view.camera.goal.pitch; }
+    float& zoom() const { return view.camera.now.zoom; }
+    float& zoomGoal() const { return view.camera.goal.zoom; }
 
     float& levelFollower() const { return view.levelFollower; }
     float& rotorPhase() const { return view.rotorPhase; }

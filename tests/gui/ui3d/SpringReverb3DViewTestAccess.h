@@ -44,9 +44,9 @@ struct SpringReverb3DViewTestAccess
     bool& tagsEnabled() const { return view.tagsEnabled; }
     bool& compactLayout() const { return view.compactLayout; }
     bool& minimalLayout() const { return view.minimalLayout; }
-    float& yaw() const { return view.yaw; }
-    float& pitch() const { return view.pitch; }
-    float& zoom() const { return view.zoom; }
+    float& yaw() const { return view.camera.yaw; }
+    float& pitch() const { return view.camera.pitch; }
+    float& zoom() const { return view.camera.zoom; }
     int& dragMode() const { return view.dragMode; }
     TouchPinchGesture& pinchGesture() const { return view.pinchGesture; }
     juce::Rectangle<float>& viewportRect() const { return view.viewportRect; }

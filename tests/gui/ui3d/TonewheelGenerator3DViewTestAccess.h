@@ -23,19 +23,19 @@ struct TonewheelGenerator3DViewTestAccess
     auto& barOrderButtonRect() const { return view.barOrderButtonRect; }
     auto& barsInCompartmentOrder() const { return view.barsInCompartmentOrder; }
     auto& chassisButtonRect() const { return view.chassisButtonRect; }
-    auto& chassisPitch() const { return view.chassisPitch; }
-    auto& chassisYaw() const { return view.chassisYaw; }
-    auto& chassisZoom() const { return view.chassisZoom; }
+    auto& chassisPitch() const { return view.chassisCamera.pitch; }
+    auto& chassisYaw() const { return view.chassisCamera.yaw; }
+    auto& chassisZoom() const { return view.chassisCamera.zoom; }
     auto& compactLayout() const { return view.compactLayout; }
     auto& compartmentCounterText() const { return view.compartmentCounterText; }
     auto& compartmentLabelRect() const { return view.compartmentLabelRect; }
     auto& compartmentPickCount() const { return view.compartmentPickCount; }
     auto& compartmentWheelOrder() const { return view.compartmentWheelOrder; }
     auto& cutawayButtonRect() const { return view.cutawayButtonRect; }
-    auto& cutawayPitch() const { return view.cutawayPitch; }
+    auto& cutawayPitch() const { return view.cutawayCamera.pitch; }
     auto& cutawaySceneRect() const { return view.cutawaySceneRect; }
-    auto& cutawayYaw() const { return view.cutawayYaw; }
-    auto& cutawayZoom() const { return view.cutawayZoom; }
+    auto& cutawayYaw() const { return view.cutawayCamera.yaw; }
+    auto& cutawayZoom() const { return view.cutawayCamera.zoom; }
     auto& defaultWheelHz() const { return view.defaultWheelHz; }
     auto& defaultWheelTeeth() const { return view.defaultWheelTeeth; }
     auto& dockRect() const { return view.dockRect; }

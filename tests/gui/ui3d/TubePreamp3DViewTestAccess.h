@@ -22,13 +22,13 @@ struct TubePreamp3DViewTestAccess
     bool isAnimationTimerRunning() const { return view.isAnimationTimerRunning(); }
     void timerCallback() const { view.timerCallback(); }
 
-    V3& cameraTarget() const { return view.cameraTarget; }
-    V3& cameraTargetGoal() const { return view.cameraTargetGoal; }
-    float& yaw() const { return view.yaw; }
-    float& yawGoal() const { return view.yawGoal; }
-    float& pitch() const { return view.pitch; }
-    float& pitchGoal() const { return view.pitchGoal; }
-    float& zoom() const { return view.zoom; }
+    V3& cameraTarget() const { return view.camera.now.target; }
+    V3& cameraTargetGoal() const { return view.camera.goal.target; }
+    float& yaw() const { return view.camera.now.yaw; }
+    float& yawGoal() const { return view.camera.goal.yaw; }
+    float& pitch() const { return view.camera.now.pitch; }
+    float& pitchGoal() const { return view.camera.goal.pitch; }
+    float& zoom() const { return view.camera.now.zoom; }
     bool& showUnderside() const { return view.showUnderside; }
     float& flipRoll() const { return view.flipRoll; }
     float& flipRollGoal() const { return view.flipRollGoal; }

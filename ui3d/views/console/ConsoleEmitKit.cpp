@@ -4,7 +4,8 @@ namespace qrv::ui3d
 {
 void QvConsoleInterior3DView::setupCameraBasis()
 {
-    emitter.camera.setup (emitter.getStyle(), { cameraTarget.x, cameraTarget.y, 0.0f }, cameraYaw, cameraPitch, cameraZoom, viewportRect);
+    const auto& pose = camera.now;
+    emitter.camera.setup (emitter.getStyle(), { pose.target.x, pose.target.y, 0.0f }, pose.yaw, pose.pitch, pose.zoom, viewportRect);
 }
 
 float QvConsoleInterior3DView::cameraDepth (const Vec3& p) const noexcept

@@ -71,7 +71,7 @@ std::uint64_t QvConsoleInterior3DView::pictureKey() const
     key.add (s.preampDrive).add (s.swellPosition).addLevel (s.outputMeter).add (s.percussionBusLevel).add (s.keyClickFlashLevel);
     key.add (s.reverbEnabled).add (s.reverbMix).add (s.rotaryEnabled).add (s.modelRc3).add (s.hornSpeedHz);
     key.add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
-    key.add (cameraYaw).add (cameraPitch).add (cameraZoom).add (cameraTarget.x).add (cameraTarget.y);
+    key.add (camera.now.yaw).add (camera.now.pitch).add (camera.now.zoom).add (camera.now.target.x).add (camera.now.target.y);
     key.addLevel (smoothedOutputMeter).addLevel (smoothedPercussionLevel).add (outputPulsePhase).add (percussionPulsePhase);
     key.add (hornRotorAngle).addLevel (springExcitation).add (springWavePhase);
     return key.value();
@@ -80,13 +80,7 @@ std::uint64_t QvConsoleInterior3DView::pictureKey() const
 void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
 {
     if (! dragging)
-    {
-        const float a = std::max (ConsoleCamera::kMinEasingStep, std::min (1.0f, 1.0f - std::exp (-ConsoleCamera::kEasingRate * dt)));
-        cameraYaw += a * (cameraYawGoal - cameraYaw);
-        cameraPitch += a * (cameraPitchGoal - cameraPitch);
-        cameraZoom += a * (cameraZoomGoal - cameraZoom);
-        cameraTarget += (cameraTargetGoal - cameraTarget) * a;
-    }
+        camera.glide (OrbitInput3D::easingShare (ConsoleCamera::kEasingRate, dt));
 
     smoothedOutputMeter = smoothTowards (smoothedOutputMeter, state.outputMeter, 16.0f, 6.5f, dt);
     smoothedPercussionLevel = smoothTowards (smoothedPercussionLevel, state.percussionBusLevel, 26.0f, 8.0f, dt);

@@ -64,9 +64,7 @@ void QvConsoleInterior3DView::mouseDown (const juce::MouseEvent& e)
         return;
     dragging = true;
     dragPans = e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown() || e.mods.isShiftDown();
-    dragStartYaw = cameraYawGoal;
-    dragStartPitch = cameraPitchGoal;
-    dragStartTarget = cameraTargetGoal;
+    poseAtDragStart = camera.goal;
 }
 
 void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
@@ -77,17 +75,15 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
     using namespace ConsoleCamera;
     if (dragPans)
     {
-        cameraTargetGoal = OrbitInput3D::panned (kPanLimits, dragStartTarget,
-                                                 OrbitInput3D::panStepAtZoomedWidth (kPanSpeeds, viewportRect.getWidth(), cameraZoom, delta));
-        cameraTarget = cameraTargetGoal;
+        camera.goal.target = OrbitInput3D::panned (kPanLimits, poseAtDragStart.target,
+                                                   OrbitInput3D::panStepAtZoomedWidth (kPanSpeeds, viewportRect.getWidth(), camera.now.zoom, delta));
+        camera.now.target = camera.goal.target;
     }
     else
     {
         const float width = viewportRect.getWidth();
-        cameraYawGoal = OrbitInput3D::draggedYawClampedAtWidth (kLimits, kOrbitSpeeds, width, dragStartYaw, delta.x);
-        cameraPitchGoal = OrbitInput3D::draggedPitchAtWidth (kLimits, kOrbitSpeeds, width, dragStartPitch, delta.y);
-        cameraYaw = cameraYawGoal;
-        cameraPitch = cameraPitchGoal;
+        camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawClampedAtWidth (kLimits, kOrbitSpeeds, width, poseAtDragStart.yaw, delta.x);
+        camera.now.pitch = camera.goal.pitch = OrbitInput3D::draggedPitchAtWidth (kLimits, kOrbitSpeeds, width, poseAtDragStart.pitch, delta.y);
     }
     repaint();
 }
@@ -103,15 +99,14 @@ void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juc
     using namespace ConsoleCamera;
     if (! std::isfinite (wheel.deltaY))
         return;
-    cameraZoomGoal = OrbitInput3D::zoomed (kLimits, cameraZoomGoal * std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY));
-    cameraZoom = cameraZoomGoal;
+    const float factor = std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::zoomed (kLimits, camera.goal.zoom * factor);
     repaint();
 }
 
 void QvConsoleInterior3DView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
 {
-    cameraZoomGoal = OrbitInput3D::magnified (ConsoleCamera::kLimits, cameraZoomGoal, scaleFactor);
-    cameraZoom = cameraZoomGoal;
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (ConsoleCamera::kLimits, camera.goal.zoom, scaleFactor);
     repaint();
 }
 

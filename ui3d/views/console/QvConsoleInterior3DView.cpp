@@ -57,28 +57,16 @@ QvConsoleInterior3DView::QvConsoleInterior3DView() : WorkbenchView3D (StyledView
     for (size_t i = 0; i < std::size (kPartLabelTexts); ++i)
         partLabels[i] = kPartLabelTexts[i];
     resetCameraGoals();
-    cameraYaw = cameraYawGoal;
-    cameraPitch = cameraPitchGoal;
-    cameraZoom = cameraZoomGoal;
-    cameraTarget = cameraTargetGoal;
     tagFont = ConsoleFonts::bold (8.0f * uiScale);
     updateLayoutRects();
 }
 
 void QvConsoleInterior3DView::resetCameraGoals()
 {
-    cameraYawGoal = ConsoleCamera::kDefaultYaw;
-    cameraPitchGoal = ConsoleCamera::kDefaultPitch;
-    cameraZoomGoal = ConsoleCamera::kDefaultZoom;
-    cameraTargetGoal = ConsoleCamera::kDefaultTarget;
+    camera.goal = ConsoleCamera::kDefaultPose;
     // Before the first record there is no easing to glide with, so the camera jumps.
     if (lastTickMs <= 0.0)
-    {
-        cameraYaw = cameraYawGoal;
-        cameraPitch = cameraPitchGoal;
-        cameraZoom = cameraZoomGoal;
-        cameraTarget = cameraTargetGoal;
-    }
+        camera.jumpToGoal();
 }
 
 void QvConsoleInterior3DView::resetCameraToDefaults()

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/console/ConsolePushRecorder.h"
 
@@ -111,10 +112,7 @@ private:
     float springExcitation = 0.0f;      // 0..1
     float springWavePhase = 0.0f;       // rad, 0..8 pi
 
-    float cameraYaw = 0.0f, cameraPitch = 0.0f, cameraZoom = 1.0f;
-    juce::Point<float> cameraTarget;
-    float cameraYawGoal = 0.0f, cameraPitchGoal = 0.0f, cameraZoomGoal = 1.0f;
-    juce::Point<float> cameraTargetGoal;
+    EasedOrbit3D<juce::Point<float>> camera;
 
     float uiScale = 1.0f;
     juce::Rectangle<float> viewportRect;
@@ -218,8 +216,7 @@ private:
     juce::Point<float> dragStartPos;
     bool dragging = false;
     bool dragPans = false;
-    float dragStartYaw = 0.0f, dragStartPitch = 0.0f;
-    juce::Point<float> dragStartTarget;
+    OrbitPose3D<juce::Point<float>> poseAtDragStart;
     double lastTickMs = 0.0;
     PictureGate3D pictureGate;  // the picture of the last frame a record asked for
     juce::Font tagFont;

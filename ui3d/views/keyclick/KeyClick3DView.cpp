@@ -102,10 +102,7 @@ void KeyClick3DView::stepFromClock()
 
 void KeyClick3DView::resetCameraToDefaults()
 {
-    cameraTargetGoal = { -0.2f, -0.03f, -0.22f };
-    cameraYawGoal = -0.56f;
-    cameraPitchGoal = 0.11f;
-    cameraZoomGoal = 1.05f;
+    camera.goal = kDefaultCamera;
     activeCameraPreset = 0;
     restartTimer();
     repaint();
@@ -168,10 +165,7 @@ void KeyClick3DView::timerCallback()
     updateDynamicStrings (false);
     repaint();
 
-    const auto near = [] (float a, float b) { return std::abs (a - b) < kSettledCameraDistance; };
-    const auto settled = near (cameraYaw, cameraYawGoal) && near (cameraPitch, cameraPitchGoal) && near (cameraZoom, cameraZoomGoal)
-                         && near (cameraTarget.x, cameraTargetGoal.x) && near (cameraTarget.y, cameraTargetGoal.y)
-                         && near (cameraTarget.z, cameraTargetGoal.z);
+    const auto settled = camera.within (kSettledCameraDistance);
 
     auto activity = peakHold;
     auto pulse = 0.0f;

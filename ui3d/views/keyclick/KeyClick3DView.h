@@ -6,6 +6,7 @@
 
 #include "engine/OrganConstants.h"
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/OverlayTextLine.h"
 #include "ui3d/core/WorkbenchView3D.h"
 
@@ -207,10 +208,8 @@ private:
 
     State state;
 
-    Vec3 cameraTarget { -0.2f, -0.03f, -0.22f }, cameraTargetGoal { -0.2f, -0.03f, -0.22f };
-    float cameraYaw = -0.56f, cameraYawGoal = -0.56f;
-    float cameraPitch = 0.11f, cameraPitchGoal = 0.11f;
-    float cameraZoom = 1.05f, cameraZoomGoal = 1.05f;
+    static constexpr OrbitPose3D<Vec3> kDefaultCamera { { -0.56f, 0.11f, 1.05f }, { -0.2f, -0.03f, -0.22f } };
+    EasedOrbit3D<Vec3> camera { kDefaultCamera, kDefaultCamera };
     int activeCameraPreset = 0;
     int activeCharacterPreset = -1;
 
@@ -243,8 +242,7 @@ private:
     TouchPinchGesture pinch;
     int dragBar = 0;
     juce::Point<float> dragStartPos;
-    float dragStartYaw = 0.0f, dragStartPitch = 0.0f;
-    juce::Point<float> dragStartTarget;
+    OrbitPose3D<Vec3> poseAtDragStart;
 
     float uiScale = 1.0f;
     juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, viewportRect, insetRect, statusPillRect, testButtonRect;

@@ -11,7 +11,7 @@ namespace qrv::ui3d
 {
 void KeyClick3DView::buildCameraBasis()
 {
-    emitter.camera.setup (emitter.getStyle(), cameraTarget, cameraYaw, cameraPitch, cameraZoom, viewportRect);
+    emitter.camera.setup (emitter.getStyle(), camera.now.target, camera.now.yaw, camera.now.pitch, camera.now.zoom, viewportRect);
 }
 
 float KeyClick3DView::cameraDepth (const Vec3& p) const

@@ -20,16 +20,10 @@ enum DragMode : std::uint8_t
     auditionKey = 4
 };
 
-struct CameraPreset
-{
-    Vec3 target;
-    float yaw, pitch, zoom;
-};
-
-constexpr std::array<CameraPreset, 3> kCameraPresets { {
-    { { -0.2f, -0.03f, -0.22f }, -0.56f, 0.11f, 1.05f },   // 3/4 CUTAWAY
-    { { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f },   // 9-BUSBAR ZOOM
-    { { -0.44f, -0.03f, 0.28f }, -0.10f, 0.03f, 1.02f },   // SIDE PROFILE
+constexpr std::array<OrbitPose3D<Vec3>, 3> kCameraPresets { {
+    { { -0.56f, 0.11f, 1.05f }, { -0.2f, -0.03f, -0.22f } },   // 3/4 CUTAWAY
+    { { -0.38f, 0.05f, 1.62f }, { -0.46f, -0.23f, 0.38f } },   // 9-BUSBAR ZOOM
+    { { -0.10f, 0.03f, 1.02f }, { -0.44f, -0.03f, 0.28f } },   // SIDE PROFILE
 } };
 
 // {level, color, scrub, release, vel} of MINT '65, '58 JAZZ, '55 WARM and SOUL SNAP.
@@ -68,11 +62,7 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
         if (cameraPresetRects[(size_t) k].contains (p))
         {
-            const auto& preset = kCameraPresets[(size_t) k];
-            cameraTargetGoal = preset.target;
-            cameraYawGoal = preset.yaw;
-            cameraPitchGoal = preset.pitch;
-            cameraZoomGoal = preset.zoom;
+            camera.goal = kCameraPresets[(size_t) k];
             activeCameraPreset = k;
             restartTimer();
             repaint();
@@ -126,17 +116,8 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     }
 
     dragStartPos = p;
-    if (e.mods.isShiftDown() || e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown())
-    {
-        dragMode = pan;
-        dragStartTarget = { cameraTargetGoal.x, cameraTargetGoal.y };
-    }
-    else
-    {
-        dragMode = orbit;
-        dragStartYaw = cameraYawGoal;
-        dragStartPitch = cameraPitchGoal;
-    }
+    poseAtDragStart = camera.goal;
+    dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown() ? pan : orbit;
 }
 
 void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
@@ -169,8 +150,8 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         {
             const auto d = p - dragStartPos;
             activeCameraPreset = -1;
-            cameraYawGoal = OrbitInput3D::draggedYawClamped (kOrbitLimits, kOrbitSpeeds, dragStartYaw, d.x);
-            cameraPitchGoal = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, dragStartPitch, d.y);
+            camera.goal.yaw = OrbitInput3D::draggedYawClamped (kOrbitLimits, kOrbitSpeeds, poseAtDragStart.yaw, d.x);
+            camera.goal.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, poseAtDragStart.pitch, d.y);
             restartTimer();
             repaint();
             break;
@@ -179,10 +160,10 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         case pan:
         {
             activeCameraPreset = -1;
-            const auto target = OrbitInput3D::panned (kPanLimits, dragStartTarget,
-                                                      OrbitInput3D::panStepAtZoom (kPanSpeeds, cameraZoomGoal, p - dragStartPos));
-            cameraTargetGoal.x = target.x;
-            cameraTargetGoal.y = target.y;
+            const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
+                                                      OrbitInput3D::panStepAtZoom (kPanSpeeds, camera.goal.zoom, p - dragStartPos));
+            camera.goal.target.x = target.x;
+            camera.goal.target.y = target.y;
             restartTimer();
             repaint();
             break;
@@ -228,7 +209,7 @@ void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mous
     if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
     activeCameraPreset = -1;
-    cameraZoomGoal = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, cameraZoomGoal, wheel.deltaY);
+    camera.goal.zoom = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, camera.goal.zoom, wheel.deltaY);
     restartTimer();
     repaint();
 }
@@ -238,7 +219,7 @@ void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
     if (! viewportRect.contains (e.position))
         return;
     activeCameraPreset = -1;
-    cameraZoomGoal = OrbitInput3D::magnified (kOrbitLimits, cameraZoomGoal, scale);
+    camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.goal.zoom, scale);
     restartTimer();
     repaint();
 }

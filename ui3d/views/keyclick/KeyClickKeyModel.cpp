@@ -109,13 +109,7 @@ void KeyClick3DView::syncPolyphonicKeyMask (float velocity, bool retrigger)
 
 void KeyClick3DView::stepSimulation (float dt)
 {
-    const auto glide = 1.0f - std::exp (-15.0f * dt);
-    cameraYaw += (cameraYawGoal - cameraYaw) * glide;
-    cameraPitch += (cameraPitchGoal - cameraPitch) * glide;
-    cameraZoom += (cameraZoomGoal - cameraZoom) * glide;
-    cameraTarget.x += (cameraTargetGoal.x - cameraTarget.x) * glide;
-    cameraTarget.y += (cameraTargetGoal.y - cameraTarget.y) * glide;
-    cameraTarget.z += (cameraTargetGoal.z - cameraTarget.z) * glide;
+    camera.glide (1.0f - std::exp (-15.0f * dt));
 
     const auto e = strikeFactor();
     const auto running = isRunning();

@@ -4,7 +4,7 @@ namespace qrv::ui3d
 {
 void TubePreamp3DView::setupCameraBasis()
 {
-    emitter.camera.setup (emitter.getStyle(), cameraTarget, yaw, pitch, zoom, viewportRect, showUnderside);
+    emitter.camera.setup (emitter.getStyle(), camera.now.target, camera.now.yaw, camera.now.pitch, camera.now.zoom, viewportRect, showUnderside);
     emitter.setModelRoll (flipRoll);
 }
 

@@ -120,10 +120,7 @@ void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
                 break;
             }
     dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? dragPan : dragOrbit;
-    dragStartYaw = yaw;
-    dragStartPitch = pitch;
-    dragStartTargetX = cameraTarget.x;
-    dragStartTargetY = cameraTarget.y;
+    poseAtDragStart = camera.now;
 }
 
 void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
@@ -139,16 +136,17 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            yaw = yawGoal = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), dragStartYaw, dx);
-            pitch = pitchGoal = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), dragStartPitch, dy);
+            camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), poseAtDragStart.yaw, dx);
+            camera.now.pitch = camera.goal.pitch
+                = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), poseAtDragStart.pitch, dy);
             repaint();
             break;
         case dragPan:
         {
-            const auto target = OrbitInput3D::panned (kPanLimits, { dragStartTargetX, dragStartTargetY },
+            const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
                                                       OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, { dx, dy }));
-            cameraTarget.x = cameraTargetGoal.x = target.x;
-            cameraTarget.y = cameraTargetGoal.y = target.y;
+            camera.now.target.x = camera.goal.target.x = target.x;
+            camera.now.target.y = camera.goal.target.y = target.y;
             repaint();
             break;
         }
@@ -230,7 +228,7 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
     }
     if (! viewportRect.contains (e.position))
         return;
-    zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
     repaint();
 }
 
@@ -238,7 +236,7 @@ void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
     if (! viewportRect.contains (e.position))
         return;
-    zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

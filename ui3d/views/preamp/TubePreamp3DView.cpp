@@ -19,11 +19,11 @@ constexpr int kTimerHz = 60;
 
 struct SideDefaults
 {
-    TubePreamp3DView::V3 target;
-    float yaw, pitch, zoom, roll;
+    OrbitPose3D<TubePreamp3DView::V3> pose;
+    float roll;
 };
-const SideDefaults kTopSide { { 0.08f, -0.06f, 0.1f }, 0.26f, 0.48f, 1.0f, 0.0f };
-const SideDefaults kUnderside { { 0.04f, 0.28f, 0.0f }, 0.24f, 0.78f, 1.08f, kPi };
+const SideDefaults kTopSide { { { 0.26f, 0.48f, 1.0f }, { 0.08f, -0.06f, 0.1f } }, 0.0f };
+const SideDefaults kUnderside { { { 0.24f, 0.78f, 1.08f }, { 0.04f, 0.28f, 0.0f } }, kPi };
 
 
 std::uint64_t recordKey (const TubePreamp3DView::State& s)
@@ -36,12 +36,8 @@ std::uint64_t recordKey (const TubePreamp3DView::State& s)
 }
 } // namespace
 
-TubePreamp3DView::TubePreamp3DView() : WorkbenchView3D (StyledView::tubePreamp)
+TubePreamp3DView::TubePreamp3DView() : WorkbenchView3D (StyledView::tubePreamp), camera { kTopSide.pose, kTopSide.pose }
 {
-    cameraTarget = cameraTargetGoal = kTopSide.target;
-    yaw = yawGoal = kTopSide.yaw;
-    pitch = pitchGoal = kTopSide.pitch;
-    zoom = zoomGoal = kTopSide.zoom;
     readoutKeys.fill (-1);
     initStaticStrings();
     updateDynamicStrings (true);
@@ -161,8 +157,7 @@ void TubePreamp3DView::advanceVisuals (float dt)
 
 bool TubePreamp3DView::stepCameraSmoothing (float dt)
 {
-    const bool settled = OrbitInput3D::eased (OrbitInput3D::easingShare (11.0f, dt), yaw, yawGoal, pitch, pitchGoal, zoom, zoomGoal,
-                                              cameraTarget, cameraTargetGoal);
+    const bool settled = camera.ease (OrbitInput3D::easingShare (11.0f, dt));
     const auto r = flipRollGoal - flipRoll;  // never wrapped: a flip back retraces the roll
     flipRoll += OrbitInput3D::easingShare (9.5f, dt) * r;
     return settled && std::abs (r) < 0.0015f;
@@ -171,10 +166,7 @@ bool TubePreamp3DView::stepCameraSmoothing (float dt)
 void TubePreamp3DView::setSideGoals (bool underside)
 {
     const auto& side = underside ? kUnderside : kTopSide;
-    cameraTargetGoal = side.target;
-    yawGoal = side.yaw;
-    pitchGoal = side.pitch;
-    zoomGoal = side.zoom;
+    camera.goal = side.pose;
     flipRollGoal = side.roll;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
@@ -106,8 +107,7 @@ private:
     State state;
 
     // Camera, its goals and the chassis flip.
-    V3 cameraTarget, cameraTargetGoal;
-    float yaw = 0.0f, yawGoal = 0.0f, pitch = 0.0f, pitchGoal = 0.0f, zoom = 1.0f, zoomGoal = 1.0f;
+    EasedOrbit3D<V3> camera;
     bool showUnderside = false;
     float flipRoll = 0.0f, flipRollGoal = 0.0f;
     double lastFrameMs = 0.0;
@@ -199,7 +199,7 @@ private:
 
     TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
-    float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartTargetX = 0.0f, dragStartTargetY = 0.0f;
+    OrbitPose3D<V3> poseAtDragStart;
     float dragStartSwell = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;
     float dragStartCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;
     float dragStartTone = ParameterSet::kDefault<ParameterSet::indexOf ("preampTone")>;

@@ -9,7 +9,7 @@ namespace qrv::ui3d
 {
 void SpringReverb3DView::computeFrameCamera() const
 {
-    emitter.camera.setup (emitter.getStyle(), {}, yaw, pitch, zoom, viewportRect, benchLayout);
+    emitter.camera.setup (emitter.getStyle(), {}, camera.yaw, camera.pitch, camera.zoom, viewportRect, benchLayout);
 
     // Warm light around the drive transducer, cool light around the pickup, both as strong as the mix.
     const float mixGain = 0.22f + 0.78f * reverbMix;
@@ -23,13 +23,13 @@ void SpringReverb3DView::computeFrameCamera() const
 
 void SpringReverb3DView::projectSpringSpine (int spring, const Vec3& driveEnd, const Vec3& pickupEnd) const
 {
-    const auto& camera = emitter.camera;
-    const auto a = camera.toCamera (driveEnd);
-    const auto b = camera.toCamera (pickupEnd);
+    const auto& frameCamera = emitter.camera;
+    const auto a = frameCamera.toCamera (driveEnd);
+    const auto b = frameCamera.toCamera (pickupEnd);
     const float limit = emitter.getStyle().anchorMinDepth;
     spineScreenValid[(size_t) spring] = a.z > limit && b.z > limit;
-    spineScreenStart[(size_t) spring] = camera.projectCamera (a);
-    spineScreenEnd[(size_t) spring] = camera.projectCamera (b);
+    spineScreenStart[(size_t) spring] = frameCamera.projectCamera (a);
+    spineScreenEnd[(size_t) spring] = frameCamera.projectCamera (b);
 }
 
 void SpringReverb3DView::pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const

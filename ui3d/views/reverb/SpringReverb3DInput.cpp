@@ -137,8 +137,7 @@ void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
         {
             dragMode = dragOrbit;
             dragStart = p;
-            yawAtDragStart = yaw;
-            pitchAtDragStart = pitch;
+            cameraAtDragStart = camera;
         }
     }
 }
@@ -151,8 +150,8 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, yawAtDragStart, e.position.x - dragStart.x);
-            pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, e.position.y - dragStart.y);
+            camera.yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, cameraAtDragStart.yaw, e.position.x - dragStart.x);
+            camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, e.position.y - dragStart.y);
             repaint();
             break;
         case dragMix: applyMixFromPoint (e.position.x); break;
@@ -179,7 +178,7 @@ void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::
 {
     if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
+    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
     repaint();
 }
 
@@ -187,7 +186,7 @@ void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
     if (! viewportRect.contains (e.position))
         return;
-    zoom = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
+    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
     repaint();
 }
 

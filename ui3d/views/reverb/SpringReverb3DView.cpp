@@ -12,8 +12,7 @@ namespace
 {
 constexpr float kMinPaintSide = 13.0f;
 
-constexpr float kVertYaw = -0.34f, kVertPitch = 0.10f;
-constexpr float kBenchYaw = -0.24f, kBenchPitch = 0.22f;
+constexpr OrbitAngles3D kVertCamera { -0.34f, 0.10f, 1.0f }, kBenchCamera { -0.24f, 0.22f, 1.0f };
 
 // Fonts until the first usable layout, then after it.
 constexpr float kInitialFontHeights[4] { 11.0f, 9.2f, 7.8f, 7.4f };
@@ -61,9 +60,7 @@ SpringReverb3DView::SpringReverb3DView()
 
 void SpringReverb3DView::resetCameraToLayoutPreset()
 {
-    yaw = benchLayout ? kBenchYaw : kVertYaw;
-    pitch = benchLayout ? kBenchPitch : kVertPitch;
-    zoom = 1.0f;
+    camera = benchLayout ? kBenchCamera : kVertCamera;
 }
 
 void SpringReverb3DView::resetCameraToDefaults()

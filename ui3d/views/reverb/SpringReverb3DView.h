@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
@@ -151,10 +152,10 @@ private:
     int shellMode = shellCutaway;
     bool compactLayout = false;
     bool minimalLayout = false;
-    float yaw = -0.34f, pitch = 0.10f, zoom = 1.0f;
+    OrbitAngles3D camera { -0.34f, 0.10f, 1.0f };
     int dragMode = dragNone;
     juce::Point<float> dragStart;
-    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f;
+    OrbitAngles3D cameraAtDragStart;
     TouchPinchGesture pinchGesture;
     juce::Rectangle<float> viewportRect, footerRect;
     juce::Rectangle<float> powerPillRect, auxPillRect, pluckPillRect, layoutPillRect, shellPillRect;

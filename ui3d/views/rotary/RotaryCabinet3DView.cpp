@@ -116,9 +116,7 @@ void RotaryCabinet3DView::resetCameraToDefaults()
 {
     shellMode = cutaway;
     viewFromRear = false;
-    yaw = -0.43f;
-    pitch = 0.14f;
-    zoom = 1.02f;
+    camera = kDefaultCamera;
     repaint();
 }
 

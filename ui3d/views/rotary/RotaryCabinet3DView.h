@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
@@ -80,7 +81,8 @@ private:
     State state;
     int shellMode = cutaway;
     bool viewFromRear = false;
-    float yaw = -0.43f, pitch = 0.14f, zoom = 1.02f;
+    static constexpr OrbitAngles3D kDefaultCamera { -0.43f, 0.14f, 1.02f };
+    OrbitAngles3D camera = kDefaultCamera;
 
     std::uint8_t dragMode = dragNone;
     bool micHandleMoved = false;
@@ -152,7 +154,8 @@ private:
 
     TouchPinchGesture pinchGesture;
     juce::Point<float> dragStart;
-    float yawAtDragStart = 0.0f, pitchAtDragStart = 0.0f, distanceAtDragStart = 0.25f;
+    OrbitAngles3D cameraAtDragStart;
+    float distanceAtDragStart = 0.25f;
     float spreadAtDragStart = ParameterSet::kDefault<ParameterSet::indexOf ("rotarySpread")>;
 
     juce::Font pillFont, barFont, badgeFont;

@@ -411,8 +411,7 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
             return;
         }
     dragMode = dragOrbit;
-    yawAtDragStart = yaw;
-    pitchAtDragStart = pitch;
+    cameraAtDragStart = camera;
 }
 
 void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
@@ -422,9 +421,9 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     const auto p = e.position;
     if (dragMode == dragOrbit)
     {
-        yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, yawAtDragStart, p.x - dragStart.x);
-        pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, pitchAtDragStart, p.y - dragStart.y);
-        viewFromRear = std::abs (yaw) > 1.65f;
+        camera.yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, cameraAtDragStart.yaw, p.x - dragStart.x);
+        camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, p.y - dragStart.y);
+        viewFromRear = std::abs (camera.yaw) > 1.65f;
         repaint();
         return;
     }
@@ -508,7 +507,7 @@ void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
         return;
-    zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, zoom, wheel.deltaY);
+    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
     repaint();
 }
 
@@ -516,7 +515,7 @@ void RotaryCabinet3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
     if (! viewportRect.contains (e.position))
         return;
-    zoom = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
+    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

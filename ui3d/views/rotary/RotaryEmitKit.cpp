@@ -14,7 +14,7 @@ bool opaque (juce::Colour c) { return c.getAlpha() == 255; }
 
 void RotaryCabinet3DView::setupFrame()
 {
-    emitter.camera.setup (emitter.getStyle(), {}, yaw, pitch, zoom, viewportRect);
+    emitter.camera.setup (emitter.getStyle(), {}, camera.yaw, camera.pitch, camera.zoom, viewportRect);
     emitter.surfaceGlowCount = 0;
     if (! state.rotaryEnabled)
         return;

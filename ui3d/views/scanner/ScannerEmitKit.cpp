@@ -12,7 +12,7 @@ constexpr float kTagDepthOffset = 0.05f;
 
 void ScannerPreamp3DView::setupCameraBasis()
 {
-    emitter.camera.setup (emitter.getStyle(), target, yaw, pitch, zoom, viewportRect);
+    emitter.camera.setup (emitter.getStyle(), camera.now.target, camera.now.yaw, camera.now.pitch, camera.now.zoom, viewportRect);
 }
 
 Vec3 ScannerPreamp3DView::toCamera (const Vec3& p) const noexcept

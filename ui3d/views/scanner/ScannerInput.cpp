@@ -39,47 +39,26 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
     dragMode = DragMode::none;
     const auto p = e.position;
 
-    const auto controlChanged = [this] {
+    // A pressed control takes its new value, redraws, then tells its slot.
+    const auto set = [this] (auto& field, auto value, const auto& slot) {
+        field = value;
         updateDynamicStringsIfNeeded (false);
         repaint();
+        if (slot)
+            slot (value);
     };
 
     if (upperRect.contains (p))
-    {
-        state.vibratoEnabled = ! state.vibratoEnabled;
-        controlChanged();
-        if (onUpperVibratoToggled)
-            onUpperVibratoToggled (state.vibratoEnabled);
-        return;
-    }
+        return set (state.vibratoEnabled, ! state.vibratoEnabled, onUpperVibratoToggled);
     if (lowerRect.contains (p))
-    {
-        state.vibratoLowerEnabled = ! state.vibratoLowerEnabled;
-        controlChanged();
-        if (onLowerVibratoToggled)
-            onLowerVibratoToggled (state.vibratoLowerEnabled);
-        return;
-    }
+        return set (state.vibratoLowerEnabled, ! state.vibratoLowerEnabled, onLowerVibratoToggled);
     for (size_t pill = 0; pill < modePillRects.size(); ++pill)
-    {
-        if (! modePillRects[pill].contains (p))
-            continue;
-        state.vibratoModeIndex = juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]);
-        controlChanged();
-        if (onVibratoModeSelected)
-            onVibratoModeSelected (state.vibratoModeIndex);
-        return;
-    }
+        if (modePillRects[pill].contains (p))
+            return set (state.vibratoModeIndex, juce::jlimit (0, kNumModes - 1, ScannerTables::kModePillEnumOrder[pill]),
+                        onVibratoModeSelected);
     for (size_t pill = 0; pill < eraPillRects.size(); ++pill)
-    {
-        if (! eraPillRects[pill].contains (p))
-            continue;
-        state.capacitorEra = compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill;
-        controlChanged();
-        if (onCapacitorEraSelected)
-            onCapacitorEraSelected (state.capacitorEra);
-        return;
-    }
+        if (eraPillRects[pill].contains (p))
+            return set (state.capacitorEra, compactEra ? (state.capacitorEra + 1) % kNumEras : (int) pill, onCapacitorEraSelected);
     if (mixSliderRect.contains (p))
     {
         dragMode = DragMode::mixSlider;
@@ -90,10 +69,7 @@ void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
     {
         dragMode = e.mods.isShiftDown() || e.mods.isRightButtonDown() ? DragMode::pan : DragMode::orbit;
         dragStartPos = p;
-        dragStartYaw = yaw;
-        dragStartPitch = pitch;
-        dragStartPanX = target.x;
-        dragStartPanY = target.y;
+        poseAtDragStart = camera.now;
     }
 }
 
@@ -106,16 +82,17 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case DragMode::orbit:
-            yaw = yawGoal = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), dragStartYaw, d.x);
-            pitch = pitchGoal = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), dragStartPitch, d.y);
+            camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), poseAtDragStart.yaw, d.x);
+            camera.now.pitch = camera.goal.pitch
+                = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), poseAtDragStart.pitch, d.y);
             repaint();
             break;
         case DragMode::pan:
         {
-            const auto moved = OrbitInput3D::panned (kPanLimits, { dragStartPanX, dragStartPanY },
+            const auto moved = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
                                                      OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, d));
-            target.x = targetGoal.x = moved.x;
-            target.y = targetGoal.y = moved.y;
+            camera.now.target.x = camera.goal.target.x = moved.x;
+            camera.now.target.y = camera.goal.target.y = moved.y;
             repaint();
             break;
         }
@@ -143,7 +120,7 @@ void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce:
 {
     if (! viewportRect.contains (e.position))
         return;
-    zoom = zoomGoal = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, zoom, wheel.deltaY);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
     repaint();
 }
 
@@ -151,7 +128,7 @@ void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
 {
     if (! viewportRect.contains (e.position))
         return;
-    zoom = zoomGoal = OrbitInput3D::magnified (kOrbitLimits, zoom, scale);
+    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

@@ -16,14 +16,13 @@ namespace
 {
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kPi = juce::MathConstants<float>::pi;
-const Vec3 kDefaultTarget { -0.05f, 0.02f, -0.02f };
-constexpr float kDefaultYaw = -0.2f, kDefaultPitch = 0.26f, kDefaultZoom = 0.96f;
+constexpr OrbitPose3D<Vec3> kDefaultPose { { -0.2f, 0.26f, 0.96f }, { -0.05f, 0.02f, -0.02f } };
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
 constexpr int kCameraTimerHz = 60;
 } // namespace
 
-ScannerPreamp3DView::ScannerPreamp3DView() : WorkbenchView3D (StyledView::scanner)
+ScannerPreamp3DView::ScannerPreamp3DView() : WorkbenchView3D (StyledView::scanner), camera { kDefaultPose, kDefaultPose }
 {
     initStaticStrings();
     updateDynamicStringsIfNeeded (true);
@@ -64,7 +63,8 @@ std::uint64_t ScannerPreamp3DView::pictureKey() const
     PictureKey3D key;
     key.add (state.vibratoOn).add (state.vibratoModeIndex).add (state.capacitorEra).add (state.vibratoEnabled);
     key.add (state.vibratoLowerEnabled).add (state.chorusMixDepth).add (state.motorSpeed).add (state.motorLocked).add (state.motorRunEnabled);
-    key.add (target.x).add (target.y).add (target.z).add (yaw).add (pitch).add (zoom);
+    const auto& pose = camera.now;
+    key.add (pose.target.x).add (pose.target.y).add (pose.target.z).add (pose.yaw).add (pose.pitch).add (pose.zoom);
     key.addLevel (levelFollower).add (rotorPhase).add (shaftAngle).add (loomPhase).add (humLevel);
     if (humLevel > 0.0f)
         key.add (humPhase);
@@ -108,7 +108,7 @@ void ScannerPreamp3DView::advanceSimulation (float dt)
 
 bool ScannerPreamp3DView::stepCameraSmoothing (float dt)
 {
-    return OrbitInput3D::eased (OrbitInput3D::easingShare (11.0f, dt), yaw, yawGoal, pitch, pitchGoal, zoom, zoomGoal, target, targetGoal);
+    return camera.ease (OrbitInput3D::easingShare (11.0f, dt));
 }
 
 void ScannerPreamp3DView::timerCallback()
@@ -128,10 +128,7 @@ void ScannerPreamp3DView::timerCallback()
 
 void ScannerPreamp3DView::resetCameraToDefaults()
 {
-    targetGoal = kDefaultTarget;
-    yawGoal = kDefaultYaw;
-    pitchGoal = kDefaultPitch;
-    zoomGoal = kDefaultZoom;
+    camera.goal = kDefaultPose;
     if (! isTimerRunning())
         startTimerHz (kCameraTimerHz);
     repaint();

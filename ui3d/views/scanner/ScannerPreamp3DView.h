@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/ParameterTable.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
 
@@ -71,11 +72,7 @@ private:
 
     State state;
 
-    // Orbit camera; the current values ease toward the goals.
-    Vec3 target { -0.05f, 0.02f, -0.02f }, targetGoal { -0.05f, 0.02f, -0.02f };
-    float yaw = -0.2f, yawGoal = -0.2f;
-    float pitch = 0.26f, pitchGoal = 0.26f;
-    float zoom = 0.96f, zoomGoal = 0.96f;
+    EasedOrbit3D<Vec3> camera;
 
     double lastFrameMs = 0.0;
     PictureGate3D pictureGate;  // the picture of the last frame a record asked for
@@ -144,7 +141,7 @@ private:
 
     TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
-    float dragStartYaw = 0.0f, dragStartPitch = 0.0f, dragStartPanX = 0.0f, dragStartPanY = 0.0f;
+    OrbitPose3D<Vec3> poseAtDragStart;
 
     juce::Font tagFont, pillFont, eraFont;
 

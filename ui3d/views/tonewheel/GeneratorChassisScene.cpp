@@ -33,7 +33,7 @@ Colour C (std::uint32_t argb)
 
 void TonewheelGenerator3DView::setupChassisCamera()
 {
-    emitter.camera.setup (emitter.getStyle(), { 0.0f, 0.12f, 0.0f }, chassisYaw, chassisPitch, chassisZoom, viewportRect);
+    emitter.camera.setup (emitter.getStyle(), { 0.0f, 0.12f, 0.0f }, chassisCamera.yaw, chassisCamera.pitch, chassisCamera.zoom, viewportRect);
 }
 
 // Both scenes start alike: empty pick lists and a frame over the mode's 3D area.

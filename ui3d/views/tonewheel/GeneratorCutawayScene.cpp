@@ -54,8 +54,8 @@ int TonewheelGenerator3DView::selectedCutawaySlot() const
 void TonewheelGenerator3DView::setupCutawayCamera()
 {
     const int slot = selectedCutawaySlot();
-    emitter.camera.setup (emitter.getStyle(), { 0.28f * kSlotWheelX[(std::size_t) slot], -0.05f, -0.32f }, cutawayYaw, cutawayPitch,
-                          cutawayZoom, cutawaySceneRect, true);
+    emitter.camera.setup (emitter.getStyle(), { 0.28f * kSlotWheelX[(std::size_t) slot], -0.05f, -0.32f }, cutawayCamera.yaw,
+                          cutawayCamera.pitch, cutawayCamera.zoom, cutawaySceneRect, true);
 }
 
 void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)

@@ -227,18 +227,7 @@ void TonewheelGenerator3DView::resetMiniSlider (int slider)
 
 void TonewheelGenerator3DView::recenterActiveCamera()
 {
-    if (viewMode == 1)
-    {
-        cutawayYaw = generator::kCutawayDefaultYaw;
-        cutawayPitch = generator::kCutawayDefaultPitch;
-        cutawayZoom = 1.0f;
-    }
-    else
-    {
-        chassisYaw = generator::kChassisDefaultYaw;
-        chassisPitch = generator::kChassisDefaultPitch;
-        chassisZoom = 1.0f;
-    }
+    activeCamera() = viewMode == 1 ? generator::kCutawayDefaultCamera : generator::kChassisDefaultCamera;
     repaint();
 }
 
@@ -450,14 +439,12 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
             return;
         }
         dragMode = 1;
-        yawAtPress = cutawayYaw;
-        pitchAtPress = cutawayPitch;
+        cameraAtPress = cutawayCamera;
         return;
     }
 
     dragMode = 1;
-    yawAtPress = chassisYaw;
-    pitchAtPress = chassisPitch;
+    cameraAtPress = chassisCamera;
 }
 
 void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
@@ -477,14 +464,14 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
             if (viewMode == 1)
             {
                 const auto speeds = OrbitInput3D::speedsAtWidth (generator::kCutawayDragSpeeds, width);
-                cutawayYaw = OrbitInput3D::draggedYawInDouble (generator::kCutawayDragSpeeds, width, yawAtPress, d.x);
-                cutawayPitch = OrbitInput3D::draggedPitch (generator::kCutawayOrbitLimits, speeds, pitchAtPress, d.y);
+                cutawayCamera.yaw = OrbitInput3D::draggedYawInDouble (generator::kCutawayDragSpeeds, width, cameraAtPress.yaw, d.x);
+                cutawayCamera.pitch = OrbitInput3D::draggedPitch (generator::kCutawayOrbitLimits, speeds, cameraAtPress.pitch, d.y);
             }
             else
             {
                 const auto speeds = OrbitInput3D::speedsAtWidth (generator::kChassisDragSpeeds, width);
-                chassisYaw = OrbitInput3D::draggedYawClamped (generator::kChassisOrbitLimits, speeds, yawAtPress, d.x);
-                chassisPitch = OrbitInput3D::draggedPitch (generator::kChassisOrbitLimits, speeds, pitchAtPress, d.y);
+                chassisCamera.yaw = OrbitInput3D::draggedYawClamped (generator::kChassisOrbitLimits, speeds, cameraAtPress.yaw, d.x);
+                chassisCamera.pitch = OrbitInput3D::draggedPitch (generator::kChassisOrbitLimits, speeds, cameraAtPress.pitch, d.y);
             }
             repaint();
             break;
@@ -594,19 +581,15 @@ void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const ju
 {
     if (! OrbitInput3D::wheelZooms (generator::kWheelSpeeds, wheel.deltaY))
         return;
-    if (viewMode == 1)
-        cutawayZoom = OrbitInput3D::wheeled (generator::kCutawayOrbitLimits, generator::kWheelSpeeds, cutawayZoom, wheel.deltaY);
-    else
-        chassisZoom = OrbitInput3D::wheeled (generator::kChassisOrbitLimits, generator::kWheelSpeeds, chassisZoom, wheel.deltaY);
+    auto& camera = activeCamera();
+    camera.zoom = OrbitInput3D::wheeled (activeOrbitLimits(), generator::kWheelSpeeds, camera.zoom, wheel.deltaY);
     repaint();
 }
 
 void TonewheelGenerator3DView::mouseMagnify (const juce::MouseEvent&, float scale)
 {
-    if (viewMode == 1)
-        cutawayZoom = OrbitInput3D::magnified (generator::kCutawayOrbitLimits, cutawayZoom, scale);
-    else
-        chassisZoom = OrbitInput3D::magnified (generator::kChassisOrbitLimits, chassisZoom, scale);
+    auto& camera = activeCamera();
+    camera.zoom = OrbitInput3D::magnified (activeOrbitLimits(), camera.zoom, scale);
     repaint();
 }
 } // namespace qrv::ui3d

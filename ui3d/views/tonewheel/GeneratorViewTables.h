@@ -50,8 +50,7 @@ constexpr int wheelAtTerminal (int terminal) noexcept
     return number >= 1 && number <= kNumWheels ? number - 1 : -1;
 }
 
-constexpr float kChassisDefaultYaw = -0.28f, kChassisDefaultPitch = 0.52f;
-constexpr float kCutawayDefaultYaw = 0.88f, kCutawayDefaultPitch = 0.26f;
+constexpr OrbitAngles3D kChassisDefaultCamera { -0.28f, 0.52f, 1.0f }, kCutawayDefaultCamera { 0.88f, 0.26f, 1.0f };
 constexpr OrbitLimits3D kChassisOrbitLimits { 0.08f, 1.32f, 0.68f, 1.85f, -2.85f, 2.85f };
 constexpr OrbitLimits3D kCutawayOrbitLimits { -0.42f, 1.18f, 0.72f, 1.75f };
 // The chassis turns in float within its yaw limit; the cutaway turns right round, its yaw wrapped in double.

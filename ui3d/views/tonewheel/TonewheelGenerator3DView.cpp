@@ -144,12 +144,8 @@ void TonewheelGenerator3DView::setState (const State& s)
 
 void TonewheelGenerator3DView::resetCameraToDefaults()
 {
-    chassisYaw = generator::kChassisDefaultYaw;
-    chassisPitch = generator::kChassisDefaultPitch;
-    chassisZoom = 1.0f;
-    cutawayYaw = generator::kCutawayDefaultYaw;
-    cutawayPitch = generator::kCutawayDefaultPitch;
-    cutawayZoom = 1.0f;
+    chassisCamera = generator::kChassisDefaultCamera;
+    cutawayCamera = generator::kCutawayDefaultCamera;
     roofMode = 0;
     if (viewMode == 1)
     {

@@ -140,6 +140,11 @@ private:
     void applyLuthierMiniSlider (int slider, float x);
     void resetMiniSlider (int slider);
     void recenterActiveCamera();
+    OrbitAngles3D& activeCamera() noexcept { return viewMode == 1 ? cutawayCamera : chassisCamera; }
+    const OrbitLimits3D& activeOrbitLimits() const noexcept
+    {
+        return viewMode == 1 ? generator::kCutawayOrbitLimits : generator::kChassisOrbitLimits;
+    }
     void setViewMode (int mode);
 
     // Generator-view primitives, drawn through the emitter's camera of the frame.
@@ -215,14 +220,13 @@ private:
     bool barsInCompartmentOrder = false;
     std::int32_t lastVoicingPreset = 0;
     std::int32_t activeMiniSlider = -1;
-    float chassisYaw = generator::kChassisDefaultYaw, chassisPitch = generator::kChassisDefaultPitch, chassisZoom = 1.0f;
-    float cutawayYaw = generator::kCutawayDefaultYaw, cutawayPitch = generator::kCutawayDefaultPitch, cutawayZoom = 1.0f;
+    OrbitAngles3D chassisCamera = generator::kChassisDefaultCamera, cutawayCamera = generator::kCutawayDefaultCamera;
     std::uint8_t dragMode = 0;        // 0 none, 1 orbit, 2 trim control, 3 bar graph, 4 mini slider
     TouchPinchGesture touchPinch;
     juce::Point<float> mouseDownPos;
     juce::Point<float> trimDragAxis { -1.0f, 0.0f };
     bool dragMoved = false;
-    float yawAtPress = 0.0f, pitchAtPress = 0.0f;
+    OrbitAngles3D cameraAtPress;
     float trimAtPress = 0.0f;
     std::uint32_t runFrameCount = 0;
     GeneratorAnimation animation;     // phases of the moving parts, advanced with runFrameCount
