@@ -308,12 +308,22 @@ struct SoftwareZBuffer3D::BoxAverageTarget
 
 namespace
 {
+std::int64_t nanosecondsOf (clockid_t clock) noexcept
+{
+    timespec now {};
+    clock_gettime (clock, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
 // The calling thread's processor time so far.
 std::int64_t threadNanoseconds() noexcept
 {
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+    return nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
+}
+
+std::int64_t monotonicNanoseconds() noexcept
+{
+    return nanosecondsOf (CLOCK_MONOTONIC);
 }
 } // namespace
 
@@ -329,7 +339,9 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
 
     void drawBand (int band) noexcept override
     {
-        // The band's own processor time: a band whose thread waited for a core did no more work.
+        // When the band was begun, and its own processor time: a band whose thread waited for a core
+        // did no more work.
+        zbuffer.bandStarts[(size_t) band] = monotonicNanoseconds() - begun;
         const auto start = threadNanoseconds();
         zbuffer.drawBand (*this, band);
         zbuffer.bandTimes[(size_t) band] = threadNanoseconds() - start;
@@ -343,6 +355,7 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     int bands;
     bool writtenOnly;  // the rows hold this frame's background outside what the last frame wrote
     const BoxAverageTarget* average;
+    std::int64_t begun = monotonicNanoseconds();  // the moment its bands were set going
 };
 
 // The resampler reads a surface row past the rows of the area's band: the surface is drawn whole first.
@@ -381,6 +394,7 @@ struct SoftwareZBuffer3D::StartedFrame
     const juce::Image* image = nullptr;                   // that image
     BoxAverageTarget average {};
     std::optional<BandedFrame> frame;
+    bool paintsBeside = false;  // the paint draws between startFrame and finishAndPresent
 };
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
@@ -619,6 +633,7 @@ void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juc
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
     startFrame (g);
+    started->paintsBeside = false;
     finishAndPresent (g);
 }
 
@@ -629,6 +644,7 @@ void SoftwareZBuffer3D::startFrame (juce::Graphics& g)
     frame.present = StartedFrame::Present::nothing;
     if (! hasFrameToDraw())
         return;
+    frame.paintsBeside = true;
 
     const auto area = presentedArea (viewport);
     frame.area = area;
@@ -759,7 +775,9 @@ void SoftwareZBuffer3D::finishRender() noexcept
     if (! started->frame.has_value())
         return;
     workers.finish();
-    balance.learn (bandTimes);
+    // Where nothing is painted beside the bands, they are begun as fast as threads claim them: the
+    // delays are the system's moment, not the paint's, and the cut follows the work alone.
+    balance.learn (bandTimes, std::exchange (started->paintsBeside, false) ? bandStarts : decltype (bandStarts) {});
     started->frame.reset();
     started->surfacePixels.reset();
 }

@@ -224,6 +224,7 @@ private:
     int bands = 0;
     ZBufferBandBalance balance;  // where the next frame's bands start
     std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
+    std::array<std::int64_t, kMaxZBufferBands> bandStarts {}; // when each was begun after the frame's bands were set going, ns
     std::unique_ptr<StartedFrame> started;  // made once, so that a frame makes no heap call
     ZBufferBandWorkers workers;             // last: it finishes a started frame before the rest goes
 };

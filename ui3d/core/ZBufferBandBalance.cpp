@@ -20,6 +20,8 @@ void ZBufferBandBalance::prepare (int height, int bands) noexcept
     bandCount = std::clamp (bands, 1, kMaxZBufferBands);
     learned = false;
     sliceCost.fill (0.0);
+    startDelay.fill (0.0);
+    frameCost = 0.0;
     cutEvenly();
 }
 
@@ -33,6 +35,12 @@ void ZBufferBandBalance::cutEvenly() noexcept
 
 void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes) noexcept
 {
+    learn (bandTimes, {});
+}
+
+void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes,
+                                const std::array<std::int64_t, kMaxZBufferBands>& bandStarts) noexcept
+{
     if (bandCount <= 1 || (rowCount + 1) / 2 < bandCount)
         return;
     double total = 0.0;
@@ -44,7 +52,7 @@ void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>
     }
 
     // Each band's time spread evenly over its rows, summed over each slice, as shares of the frame.
-    std::array<double, kSlices> frameCost {};
+    std::array<double, kSlices> costNow {};
     const double sliceRows = (double) rowCount / kSlices;
     for (int band = 0; band < bandCount; ++band)
     {
@@ -56,11 +64,15 @@ void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>
         {
             const double overlap = std::min (end, (slice + 1) * sliceRows) - std::max (first, slice * sliceRows);
             if (overlap > 0.0)
-                frameCost[(size_t) slice] += perRow * overlap;
+                costNow[(size_t) slice] += perRow * overlap;
         }
     }
+    const auto smoothed = [this] (double before, double now) { return learned ? (1.0 - kNewCostWeight) * before + kNewCostWeight * now : now; };
     for (size_t slice = 0; slice < kSlices; ++slice)
-        sliceCost[slice] = learned ? (1.0 - kNewCostWeight) * sliceCost[slice] + kNewCostWeight * frameCost[slice] : frameCost[slice];
+        sliceCost[slice] = smoothed (sliceCost[slice], costNow[slice]);
+    for (size_t band = 0; band < (size_t) bandCount; ++band)
+        startDelay[band] = smoothed (startDelay[band], (double) std::max (bandStarts[band], std::int64_t { 0 }));
+    frameCost = smoothed (frameCost, total);
     learned = true;
     cutByCost();
 }
@@ -76,6 +88,38 @@ void ZBufferBandBalance::cutByCost() noexcept
         return;
     }
 
+    // Each band's part of the frame's time, so that all end together: the bands that begin by the
+    // common end share the time and the delays before them; one that would begin later keeps only its
+    // row pair.
+    std::array<bool, kMaxZBufferBands> ends {};
+    std::fill_n (ends.begin(), bandCount, true);
+    double end = 0.0;
+    for (bool changed = true; changed;)
+    {
+        double sum = frameCost;
+        int count = 0;
+        for (size_t band = 0; band < (size_t) bandCount; ++band)
+            if (ends[band])
+            {
+                sum += startDelay[band];
+                ++count;
+            }
+        end = sum / count;
+        changed = false;
+        for (size_t band = 0; band < (size_t) bandCount; ++band)
+            if (ends[band] && startDelay[band] >= end && count > 1)
+            {
+                ends[band] = false;
+                changed = true;
+                break;
+            }
+    }
+    std::array<double, kMaxZBufferBands + 1> partsBefore {};
+    for (size_t band = 0; band < (size_t) bandCount; ++band)
+        partsBefore[band + 1] = partsBefore[band] + (ends[band] ? end - startDelay[band] : 0.0);
+    const double parts = partsBefore[(size_t) bandCount];
+    const bool allBegunTogether = std::all_of (startDelay.begin(), startDelay.begin() + bandCount, [] (double delay) { return delay == 0.0; });
+
     const double sliceRows = (double) rowCount / kSlices;
     const int rowPairs = (rowCount + 1) / 2;
     starts[0] = 0;
@@ -83,7 +127,7 @@ void ZBufferBandBalance::cutByCost() noexcept
     double before = 0.0;  // the cost of the slices before `slice`
     for (int band = 1; band < bandCount; ++band)
     {
-        const double share = total * band / bandCount;
+        const double share = allBegunTogether || ! (parts > 0.0) ? total * band / bandCount : total * partsBefore[(size_t) band] / parts;
         while (slice < kSlices - 1 && before + sliceCost[(size_t) slice] < share)
             before += sliceCost[(size_t) slice++];
         const double cost = sliceCost[(size_t) slice];

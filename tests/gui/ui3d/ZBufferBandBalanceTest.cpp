@@ -79,6 +79,55 @@ TEST (ZBufferBandBalance, BandsFollowTheWorkDownTheSurface)
     }
 }
 
+// Bands are taken in order; one taken later (its thread woke late, or painted first) gets that much
+// less work: within a few frames every band ends at about the same time, where the cost-only cut let
+// the late ones end last. A band that would begin after the others end keeps its row pair.
+TEST (ZBufferBandBalance, BandsBegunLaterEndWithTheOthers)
+{
+    struct Case
+    {
+        const char* name;
+        int height, bands;
+        Times starts;  // when each band is begun, in the times' unit; the rows cost 1 each
+    };
+    const Case cases[] = {
+        { "the last band begun late", 1080, 4, { 0, 0, 0, 200 } },
+        { "bands begun one after another", 2160, 4, { 0, 100, 200, 300 } },
+        { "the first band begun late, three bands", 763, 3, { 150, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<double> rowCost ((size_t) c.height, 1.0);
+        const auto latestEnd = [&] (const ZBufferBandBalance& balance) {
+            const auto times = timesOf (balance, c.bands, rowCost);
+            double latest = 0.0;
+            for (size_t band = 0; band < (size_t) c.bands; ++band)
+                latest = std::max (latest, (double) (c.starts[band] + times[band]));
+            return latest;
+        };
+        ZBufferBandBalance balance;
+        balance.prepare (c.height, c.bands);
+        const double evenEnd = latestEnd (balance);
+        for (int frame = 0; frame < 16; ++frame)
+        {
+            balance.learn (timesOf (balance, c.bands, rowCost), c.starts);
+            expectWellFormed (balance, c.height, c.bands, c.name);
+        }
+        double sumOfEnds = 0.0;
+        for (size_t band = 0; band < (size_t) c.bands; ++band)
+            sumOfEnds += (double) c.starts[band] + (double) timesOf (balance, c.bands, rowCost)[band];
+        EXPECT_LT (latestEnd (balance), evenEnd - 0.5 * (evenEnd - sumOfEnds / c.bands)) << c.name;
+        EXPECT_LT (latestEnd (balance) - sumOfEnds / c.bands, 4.0) << c.name;
+    }
+
+    ZBufferBandBalance balance;
+    balance.prepare (400, 4);
+    for (int frame = 0; frame < 8; ++frame)
+        balance.learn (Times { 100, 100, 100, 100 }, Times { 0, 0, 0, 100000 });
+    expectWellFormed (balance, 400, 4, "a band begun long after the frame");
+    EXPECT_EQ (balance.firstRowOf (4) - balance.firstRowOf (3), 2);
+}
+
 // Even work keeps the even cut; a frame with a band that took no time teaches nothing; a new size or
 // band count starts again from equal rows; more bands than row pairs keep the even cut.
 TEST (ZBufferBandBalance, EvenCutWhereNothingIsKnown)

@@ -44,11 +44,16 @@ void TonewheelGenerator3DView::beginSceneFrame (juce::Rectangle<float> viewport)
     zbuffer.beginFrame (viewport, C (0xff191512), C (0xff08090c));
 }
 
-void TonewheelGenerator3DView::paintChassis24Mode (juce::Graphics& g)
+void TonewheelGenerator3DView::emitChassis24Frame()
 {
     beginSceneFrame (viewportRect);
     setupChassisCamera();
     emitChassisScene();
+    layChassisDots (kFirstCompartmentX, kCompartmentPitch, 1.15f);
+}
+
+void TonewheelGenerator3DView::paintChassis24Mode (juce::Graphics& g)
+{
     paintChassisOverlays (g, kFirstCompartmentX, kCompartmentPitch, 1.15f, 2.65f);
 }
 

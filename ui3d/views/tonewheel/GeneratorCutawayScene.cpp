@@ -58,12 +58,15 @@ void TonewheelGenerator3DView::setupCutawayCamera()
                           cutawayCamera.pitch, cutawayCamera.zoom, cutawaySceneRect, true);
 }
 
-void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)
+void TonewheelGenerator3DView::emitCutawayFrame()
 {
     beginSceneFrame (cutawaySceneRect);
     setupCutawayCamera();
     emitCutawayScene();
-    zbuffer.endAndPresent (g);
+}
+
+void TonewheelGenerator3DView::paintCompartmentCutawayMode (juce::Graphics& g)
+{
     g.setOpacity (1.0f);
 
     const int c = std::clamp ((int) selectedCompartment, 0, generator::kCompartments - 1);

@@ -187,9 +187,8 @@ void TonewheelGenerator3DView::pushAxialEraCapacitor3D (float x0, float x1, floa
     }
 }
 
-// Dots and glows go out with the frame, laid over it by the z-buffer in one pass; the frame is then
-// drawn and the labels over it.
-void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, float x0, float pitch, float roofY, float frontZ)
+// Dots and glows go out with the frame, laid over it by the z-buffer in one pass.
+void TonewheelGenerator3DView::layChassisDots (float x0, float pitch, float roofY)
 {
     // Terminal dots on the roof strips.
     for (int i = 0; i < generator::kTerminals; ++i)
@@ -224,7 +223,11 @@ void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, float x0
         zbuffer.fillCircleOverFrame (pick.x, pick.y, pick.radius * (selected ? 1.32f : 1.08f + 0.38f * a),
                                      selected ? Colour (0xffffd479).withAlpha (0.26f) : Colour (0xff3ef2e4).withAlpha (0.22f * a));
     }
-    zbuffer.endAndPresent (g);
+}
+
+// The labels, over the presented frame.
+void TonewheelGenerator3DView::paintChassisOverlays (juce::Graphics& g, float x0, float pitch, float roofY, float frontZ)
+{
     g.setOpacity (1.0f);
 
     auto label = [&] (const juce::String& text, Vec3 at, int halfW, int halfH, const juce::Font& font, Colour colour)

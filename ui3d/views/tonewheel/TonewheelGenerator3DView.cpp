@@ -194,18 +194,52 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffc8963e).withAlpha (0.75f));
     g.drawRoundedRectangle (0.75f, 0.75f, std::max (w - 1.5f, 0.0f), std::max (h - 1.5f, 0.0f), 5.0f, 1.2f);
 
-    paintHeaderBar (g);
+    if (! drawsScene())
+    {
+        paintHeaderBar (g);
+        if (drawsDock())
+            paintLuthierCalibrationDock (g);
+        paintFooterBar (g);
+        return;
+    }
 
-    if (drawsScene())
+    // The panels that lie wholly apart from the scene's pixels are painted while the workers rasterise
+    // the frame: nothing else is drawn on their pixels after them, so they come out as they would in
+    // turn. A stroke may reach a pixel past its rectangle.
+    const auto scenePixels = viewportRect.getSmallestIntegerContainer();
+    const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().expanded (1).intersects (scenePixels); };
+    const bool headerApart = apart (headerRect), dockApart = ! drawsDock() || apart (dockRect), footerApart = apart (footerRect);
+    if (! headerApart)
+        paintHeaderBar (g);
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (viewportRect.getSmallestIntegerContainer());
+        g.reduceClipRegion (scenePixels);
         {
             juce::Graphics::ScopedSaveState underFrame (g);
             g.excludeClipRegion (opaqueFrameArea());
             g.setColour (juce::Colour (0xff0b0d10));
             g.fillRect (viewportRect);
         }
+        if (viewMode == 1)
+            emitCutawayFrame();
+        else
+            emitChassis24Frame();
+        zbuffer.startFrame (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (scenePixels);
+        if (headerApart)
+            paintHeaderBar (g);
+        if (drawsDock() && dockApart)
+            paintLuthierCalibrationDock (g);
+        if (footerApart && dockApart)
+            paintFooterBar (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (scenePixels);
+        zbuffer.finishAndPresent (g);
         if (viewMode == 1)
             paintCompartmentCutawayMode (g);
         else
@@ -215,10 +249,10 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
         g.drawRoundedRectangle (viewportRect.getX() + 0.5f, viewportRect.getY() + 0.5f, std::max (viewportRect.getWidth() - 1.0f, 0.0f),
                                 std::max (viewportRect.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
     }
-
-    if (drawsDock())
+    if (drawsDock() && ! dockApart)
         paintLuthierCalibrationDock (g);
-    paintFooterBar (g);
+    if (! (footerApart && dockApart))
+        paintFooterBar (g);
 }
 
 bool TonewheelGenerator3DView::drawsDock() const noexcept

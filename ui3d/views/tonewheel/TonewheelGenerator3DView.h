@@ -171,14 +171,18 @@ private:
                                  bool highlighted);
     void pushAxialEraCapacitor3D (float x0, float x1, float centreY, float centreZ, float radius, int look, float alpha,
                                   bool highlighted, Vec3 leadEndA, Vec3 leadEndB, bool leads);
+    void layChassisDots (float x0, float pitch, float roofY);
     void paintChassisOverlays (juce::Graphics& g, float x0, float pitch, float roofY, float frontZ);
 
     // Scenes and panels.
     void setupChassisCamera();
     void setupCutawayCamera();
     void beginSceneFrame (juce::Rectangle<float> viewport);
+    // A mode's frame is submitted first and its overlays painted once it is presented.
+    void emitChassis24Frame();
     void paintChassis24Mode (juce::Graphics& g);
     void emitChassisScene();
+    void emitCutawayFrame();
     void paintCompartmentCutawayMode (juce::Graphics& g);
     void emitCutawayScene();
     void pushVolumetricTonewheelX3D (int wheel, float x, float y, float z, float radius, float halfWidth, bool selected);
