@@ -505,6 +505,10 @@ const FrameCase kFrames[] = {
     { "tonewheel", Look::alternate2, 1590, 940, 0x7cce679097590a58ull },
     { "tonewheel", Look::alternate3, 1590, 940, 0xbee930756bb9b053ull },
     { "tonewheel", Look::alternate4, 1590, 940, 0x214f47913338ae49ull },
+    // Too low for the dock: the footer and header alone beside the frame.
+    { "tonewheel", Look::standard, 1180, 300, 0x1dbd6c5691839744ull },
+    { "tonewheel", Look::live, 1180, 300, 0x5eb66be15d27ba14ull },
+    { "tonewheel", Look::alternate2, 1180, 300, 0x01a5ce83ccdc4d79ull },
     { "scanner", Look::standard, 1180, 381, 0xa037692ff0fee40bull },
     { "scanner", Look::tags, 1180, 381, 0xaf7b7cc2b34e799cull },
     { "scanner", Look::nearZoom, 1180, 381, 0x0313808abec042e1ull },
