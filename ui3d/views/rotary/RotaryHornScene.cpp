@@ -13,7 +13,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
 constexpr float kAxisX = -0.34f, kAxisZ = 0.02f;
 
@@ -108,14 +107,23 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
                 pushClippedPoly3D (quad, 4, shadeSurface (fill, centre, normal, 0.42f), C (0x48D8CFC2), 0.0f);
             }
     };
-    const auto fan = [&] (Vec3 apex, const std::array<Vec3, kBellSegments + 1>& rim, juce::Colour fill, float spec, juce::Colour edge, float bias, Vec3 outward) {
+    // The points round an ellipse across the horn's axis, the last one closing it.
+    const auto ring = [&] (Vec3 centre, float across, float up) {
+        std::array<Vec3, kBellSegments + 1> points {};
+        for (int j = 0; j <= kBellSegments; ++j)
+            points[(size_t) j] = centre + (s * (across * std::cos (phiOf (j))) + u * (up * std::sin (phiOf (j))));
+        return points;
+    };
+    // A cone of triangles from the apex to the rim, each facing the way outwardAt gives for its centre.
+    const auto fan = [&] (Vec3 apex, const std::array<Vec3, kBellSegments + 1>& rim, juce::Colour fill, float spec, juce::Colour edge, float bias,
+                          const auto& outwardAt) {
         for (int j = 0; j < kBellSegments; ++j)
         {
             const Vec3 tri[3] = { apex, rim[(size_t) j], rim[(size_t) j + 1] };
             auto normal = cross (tri[1] - tri[0], tri[2] - tri[0]);
-            if (dot (normal, outward) < 0.0f)
-                normal = normal * -1.0f;
             const auto centre = (tri[0] + tri[1] + tri[2]) * (1.0f / 3.0f);
+            if (dot (normal, outwardAt (centre)) < 0.0f)
+                normal = normal * -1.0f;
             pushClippedPoly3D (tri, 3, shadeSurface (fill, centre, normal, spec), edge, bias);
         }
     };
@@ -126,27 +134,14 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
     const auto glow = state.rotaryEnabled ? C (0xFFB8732A).interpolatedWith (C (0xFFFFCB6B), clamp01 (2.2f * state.outputMeter))
                                           : C (0xFF4E351E);
     const auto A = M - d * 0.055f;
-    std::array<Vec3, kBellSegments + 1> rim {};
-    for (int j = 0; j <= kBellSegments; ++j)
-        rim[(size_t) j] = M + (s * (0.1702f * std::cos (phiOf (j))) + u * (0.1334f * std::sin (phiOf (j))));
-    fan (A, rim, glow, 0.35f, kNone, -0.005f, d);
+    fan (A, ring (M, 0.1702f, 0.1334f), glow, 0.35f, kNone, -0.005f, [d] (Vec3) { return d; });
 
     if (state.rotaryDiffuser)
     {
         const auto apex = M + d * 0.038f;
         const auto baseCentre = M - d * 0.022f;
-        std::array<Vec3, kBellSegments + 1> base {};
-        for (int j = 0; j <= kBellSegments; ++j)
-            base[(size_t) j] = baseCentre + (s * (0.036f * std::cos (phiOf (j))) + u * (0.036f * std::sin (phiOf (j))));
-        for (int j = 0; j < kBellSegments; ++j)
-        {
-            const Vec3 tri[3] = { apex, base[(size_t) j], base[(size_t) j + 1] };
-            auto normal = cross (tri[1] - tri[0], tri[2] - tri[0]);
-            const auto centre = (tri[0] + tri[1] + tri[2]) * (1.0f / 3.0f);
-            if (dot (normal, centre - baseCentre) < 0.0f)
-                normal = normal * -1.0f;
-            pushClippedPoly3D (tri, 3, shadeSurface (C (0xFF141312), centre, normal, 0.28f), C (0x66000000), -0.008f);
-        }
+        fan (apex, ring (baseCentre, 0.036f, 0.036f), C (0xFF141312), 0.28f, C (0x66000000), -0.008f,
+             [baseCentre] (Vec3 centre) { return centre - baseCentre; });
         const float fins[3][2] = { { -0.0777f, 0.0986f }, { 0.0f, 0.1247f }, { 0.0777f, 0.0986f } };
         for (const auto& f : fins)
         {
@@ -159,20 +154,14 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         pushLine3D (A, M - s * 0.06475f, C (0xFFFFB44D), 0.009f, -0.008f);
         pushLine3D (A, M + s * 0.06475f, C (0xFFFFB44D), 0.009f, -0.008f);
     }
+    const auto lip = ring (M, 0.185f, 0.145f);
     for (int j = 0; j < kBellSegments; ++j)
-    {
-        const auto p0 = M + (s * (0.185f * std::cos (phiOf (j))) + u * (0.145f * std::sin (phiOf (j))));
-        const auto p1 = M + (s * (0.185f * std::cos (phiOf (j + 1))) + u * (0.145f * std::sin (phiOf (j + 1))));
-        pushLine3D (p0, p1, C (0xFFD89B48), 0.011f, -0.01f);
-    }
+        pushLine3D (lip[(size_t) j], lip[(size_t) j + 1], C (0xFFD89B48), 0.011f, -0.01f);
 
     const Vec3 back { -d.x, 0.0f, -d.z }, backSide { -s.x, 0.0f, -s.z };
     bell (back, backSide, C (0xFF2A2826));
     const Vec3 Mb { kAxisX - 0.74f * d.x, 1.66f, kAxisZ - 0.74f * d.z };
-    std::array<Vec3, kBellSegments + 1> capRim {};
-    for (int j = 0; j <= kBellSegments; ++j)
-        capRim[(size_t) j] = Mb + (s * (-0.185f * std::cos (phiOf (j))) + u * (0.145f * std::sin (phiOf (j))));
-    fan (Mb - d * 0.006f, capRim, C (0xFF242120), 0.16f, C (0x55000000), -0.004f, back);
+    fan (Mb - d * 0.006f, ring (Mb, -0.185f, 0.145f), C (0xFF242120), 0.16f, C (0x55000000), -0.004f, [back] (Vec3) { return back; });
 
     if (state.rotaryEnabled && state.hornSpeedHz > 0.03f)
         addRotationDirectionArc3D (kAxisX, kAxisZ, 1.35f, 0.78f, theta + 0.35f, 1.0f,
@@ -183,7 +172,7 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         const auto L = 1.45f * std::sqrt (state.outputMeter);
         const auto W = 0.18f + 0.52f * juce::jlimit (0.08f, 1.0f, L);
         const auto k = juce::jlimit (0.0f, 0.28f, 0.042f * state.hornSpeedHz);
-        const auto ph = fractionOf (2.5 * state.hornAngle);
+        const auto ph = wrapPeriod (2.5 * state.hornAngle, 1.0);
         const auto alphaFactor = state.rotaryDiffuser ? 1.0f : 1.35f, spreadFactor = state.rotaryDiffuser ? 1.0f : 0.68f;
         const auto warm = C (0xFFFFAD42), cool = C (0xFF66E0FF).interpolatedWith (C (0xFFFFC258), 0.45f);
         for (int i = 0; i < 4; ++i)
