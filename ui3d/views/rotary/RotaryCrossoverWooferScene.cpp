@@ -11,7 +11,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
 constexpr float kWooferX = -0.34f, kWooferZ = 0.04f;  // the drum's axis
 

@@ -13,8 +13,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
-using rotarymath::fractionOf;
 using rotarymath::reducedAngle;
 constexpr float kPi = juce::MathConstants<float>::pi;
 } // namespace
@@ -144,7 +142,7 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
     {
         const auto L = 1.35f * std::sqrt (state.outputMeter);
         const auto W = L < 0.08f ? 0.1936f : 0.16f + 0.42f * std::min (1.0f, L);
-        const auto ph = fractionOf (-2.4 * state.drumAngle);
+        const auto ph = wrapPeriod (-2.4 * state.drumAngle, 1.0);
         for (int i = 0; i < 3; ++i)
         {
             const auto q = (float) (((double) i + ph) / 3.0);

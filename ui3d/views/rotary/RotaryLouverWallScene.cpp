@@ -10,7 +10,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 constexpr float kFace = 1.015f, kInner = 0.96f, kRecess = 0.973f;
 constexpr float kLowerRows[4] = { -1.205f, -1.375f, -1.545f, -1.715f };
 } // namespace

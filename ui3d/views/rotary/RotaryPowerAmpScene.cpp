@@ -11,7 +11,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 constexpr float kDegrees = juce::MathConstants<float>::pi / 180.0f;
 constexpr float kDialTickDegrees[7] = { 216.05f, 174.23f, 132.40f, 90.57f, 48.75f, 6.92f, -34.91f };
 constexpr float kDeck = -1.55f;  // the chassis top everything stands on

@@ -10,7 +10,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 } // namespace
 
 void RotaryCabinet3DView::buildCabinetShellAndShelves3D()

@@ -14,7 +14,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 using namespace rotarymath;
 constexpr float kFloorY = -1.96f, kHornMicY = 1.54f, kDrumMicY = -1.24f;
 constexpr float kHornAxisX = -0.34f, kHornAxisZ = 0.02f, kDrumAxisX = -0.34f, kDrumAxisZ = 0.04f;

@@ -1,5 +1,5 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
-#include "ui3d/views/rotary/RotarySceneMath.h"
+#include "ui3d/core/AngleWrap3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using Vec3 = RotaryCabinet3DView::Vec3;
 
 struct RoomPalette
 {
@@ -101,7 +100,7 @@ void RotaryCabinet3DView::buildStudioStageAndBoundaries3D()
     const auto strength = a * level * 0.42f;
     // A new front leaves the wall every 1/1.8 rad of horn rotation; taken in double so that hours
     // of turning keep the fronts where they belong.
-    const auto ph = rotarymath::fractionOf (1.8 * state.hornAngle);
+    const auto ph = wrapPeriod (1.8 * state.hornAngle, 1.0);
     const C backColour (state.rotaryRoomType == kStudio ? 0xFFE6B254 : 0xFF5CE1FF);
     for (int i = 0; i < 3; ++i)
     {
