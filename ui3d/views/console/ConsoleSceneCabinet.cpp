@@ -71,12 +71,7 @@ void QvConsoleInterior3DView::buildUpperManualSwitchboxesAndPresetPanel3D() cons
     // Era 0 has the green-lacquered busbars.
     const bool earlyEra = state.capacitorEra == 0;
     for (const Vec3 c : { Vec3 { -0.82f, 1.255f, -0.66f }, Vec3 { -0.82f, 1.05f, -0.52f } })
-    {
-        if (earlyEra)
-            box (c, { 2.1f, 0.016f, 0.038f }, 0xFF2C5A38, 0xFF468856, 0.2f, -0.004f);
-        else
-            box (c, { 2.1f, 0.016f, 0.038f }, 0xFF23272E, 0xFF3C434E, 0.08f, -0.004f);
-    }
+        box (c, { 2.1f, 0.016f, 0.038f }, earlyEra ? 0xFF2C5A38 : 0xFF23272E, earlyEra ? 0xFF468856 : 0xFF3C434E, earlyEra ? 0.2f : 0.08f, -0.004f);
 
     box ({ 1.84f, 1.22f, -0.52f }, { 0.48f, 0.3f, 0.05f }, 0xFF3B2114, 0xFF6E4028, 0.24f);
     for (int r = 0; r < 9; ++r)

@@ -35,24 +35,17 @@ void QvConsoleInterior3DView::buildTubePreampAndSwellLinkage3D() const
 
     box ({ kChassisX, -1.14f, kChassisZ }, { 0.94f, 0.09f, 0.32f }, 0xFF616B78, 0xFF94A1B2, 0.36f);
     // Early transformers are bare steel; later ones are painted black with a paper label.
-    if (earlyEra)
-        box ({ -0.42f, -0.92f, -0.02f }, { 0.16f, 0.14f, 0.16f }, 0xFF9AA6B4, 0xFFCBD6E2, 0.42f);
-    else
-    {
-        box ({ -0.42f, -0.92f, -0.02f }, { 0.16f, 0.14f, 0.16f }, 0xFF181C22, 0xFF323A44, 0.26f);
+    const auto transformerFill = earlyEra ? 0xFF9AA6B4 : 0xFF181C22, transformerEdge = earlyEra ? 0xFFCBD6E2 : 0xFF323A44;
+    box ({ -0.42f, -0.92f, -0.02f }, { 0.16f, 0.14f, 0.16f }, transformerFill, transformerEdge, earlyEra ? 0.42f : 0.26f);
+    if (! earlyEra)
         line ({ -0.48f, -0.88f, 0.145f }, { -0.36f, -0.88f, 0.145f }, kLabelStripe, 0.005f, -0.007f);
-    }
     pushVerticalCylinder3D ({ -0.18f, -1.05f, -0.06f }, 0.052f, 0.24f, 8, argb (0xFFB2BCC8), argb (0xFFDCE5F0), kChassisEdge, 0.48f, 0.0f,
                             preampModule);
     pushVerticalCylinder3D ({ -0.05f, -1.05f, -0.06f }, 0.046f, 0.2f, 8, argb (0xFFABB5C2), argb (0xFFD4DDEA), kChassisEdge, 0.46f, 0.0f,
                             preampModule);
-    if (earlyEra)
-        box ({ 0.64f, -0.96f, -0.04f }, { 0.13f, 0.11f, 0.13f }, 0xFF9AA6B4, 0xFFCBD6E2, 0.4f);
-    else
-    {
-        box ({ 0.64f, -0.96f, -0.04f }, { 0.13f, 0.11f, 0.13f }, 0xFF181C22, 0xFF323A44, 0.26f);
+    box ({ 0.64f, -0.96f, -0.04f }, { 0.13f, 0.11f, 0.13f }, transformerFill, transformerEdge, earlyEra ? 0.4f : 0.26f);
+    if (! earlyEra)
         line ({ 0.59f, -0.93f, 0.095f }, { 0.69f, -0.93f, 0.095f }, kLabelStripe, 0.004f, -0.007f);
-    }
     pushDiskX3D (0.86f, -1.04f, -0.06f, 0.026f, 0.016f, 8, 0.4f, argb (0xFFCDA248), argb (0xFF9E762C), argb (0xFFFFE082), false, 0.0f,
                  preampModule);
     pushDiskZ3D (0.7f, -1.1f, 0.405f, 0.018f, 0.004f, 8, argb (0xFFCCA046), argb (0xFFE8C268), argb (0xFF322610), -0.006f, preampModule);
