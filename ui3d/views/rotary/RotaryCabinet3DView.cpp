@@ -44,18 +44,13 @@ RotaryCabinet3DView::RotaryCabinet3DView() : WorkbenchView3D (StyledView::rotary
 void RotaryCabinet3DView::setState (const State& s)
 {
     State c = s;
-    c.rotarySpeedIndex = juce::jlimit (0, 2, (int) s.rotarySpeedIndex);
-    c.rotaryPulley = juce::jlimit (0, 2, (int) s.rotaryPulley);
+    for (auto* choice : { &c.rotarySpeedIndex, &c.rotaryPulley, &c.rotaryPlacement, &c.micModel })
+        *choice = juce::jlimit (0, 2, (int) *choice);
     c.rotaryRoomType = juce::jlimit (0, 3, (int) s.rotaryRoomType);
-    c.rotaryPlacement = juce::jlimit (0, 2, (int) s.rotaryPlacement);
-    c.micModel = juce::jlimit (0, 2, (int) s.micModel);
-    c.rotaryRoomAmount = clampFinite (s.rotaryRoomAmount, 0.0f, 1.0f, 0.0f);
+    for (auto* unit : { &c.rotaryRoomAmount, &c.rotaryDrive, &c.rotarySpread, &c.micDistance, &c.kestroDirectDiBlend })
+        *unit = clampFinite (*unit, 0.0f, 1.0f, 0.0f);
     c.hornSpeedHz = clampFinite (s.hornSpeedHz, 0.0f, kMaxRotorSpeedHz, 0.0f);
     c.drumSpeedHz = clampFinite (s.drumSpeedHz, 0.0f, kMaxRotorSpeedHz, 0.0f);
-    c.rotaryDrive = clampFinite (s.rotaryDrive, 0.0f, 1.0f, 0.0f);
-    c.rotarySpread = clampFinite (s.rotarySpread, 0.0f, 1.0f, 0.0f);
-    c.micDistance = clampFinite (s.micDistance, 0.0f, 1.0f, 0.0f);
-    c.kestroDirectDiBlend = clampFinite (s.kestroDirectDiBlend, 0.0f, 1.0f, 0.0f);
     c.outputMeter = clampFinite (s.outputMeter, 0.0f, 2.0f, 0.0f);
     // An angle that is not finite keeps the last finite one, so the rotors never vanish.
     c.hornAngle = std::isfinite (s.hornAngle) ? s.hornAngle : state.hornAngle;
