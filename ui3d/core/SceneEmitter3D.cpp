@@ -194,8 +194,7 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     if (colour.getAlpha() == 0)
         return;
     const auto& s = *style;
-    const Vec3 wa = modelRolled ? turnedByRoll (a) : a;
-    const Vec3 wb = modelRolled ? turnedByRoll (b) : b;
+    const Vec3 wa = rolled (a), wb = rolled (b);
     SoftwareZBuffer3D::ScreenVert s0, s1;
     // Most lines lie wholly in front of the near plane: their ends go to camera space once and are projected
     // as they are, the same points the clipper gives for them, without its branches.
