@@ -57,17 +57,15 @@ void RotaryCabinet3DView::setState (const State& s)
     c.drumAngle = std::isfinite (s.drumAngle) ? s.drumAngle : state.drumAngle;
 
     const auto moved = [] (double a, double b, double tolerance) { return std::abs (a - b) > tolerance; };
-    const bool changed = c.rotaryEnabled != state.rotaryEnabled || c.rotarySpeedIndex != state.rotarySpeedIndex
-                         || c.modelRc3 != state.modelRc3 || c.rotaryDiffuser != state.rotaryDiffuser
-                         || c.rotaryPulley != state.rotaryPulley || c.rotaryModelRc2 != state.rotaryModelRc2
-                         || c.rotaryRoomType != state.rotaryRoomType || c.rotaryPlacement != state.rotaryPlacement
-                         || c.micModel != state.micModel || moved (c.rotaryRoomAmount, state.rotaryRoomAmount, 0.0001)
-                         || moved (c.hornSpeedHz, state.hornSpeedHz, 0.0001) || moved (c.drumSpeedHz, state.drumSpeedHz, 0.0001)
-                         || moved (c.hornAngle, state.hornAngle, 0.0001) || moved (c.drumAngle, state.drumAngle, 0.0001)
-                         || moved (c.rotaryDrive, state.rotaryDrive, 0.0001) || moved (c.rotarySpread, state.rotarySpread, 0.0001)
-                         || moved (c.micDistance, state.micDistance, 0.0001)
-                         || moved (c.kestroDirectDiBlend, state.kestroDirectDiBlend, 0.0001)
-                         || moved (c.outputMeter, state.outputMeter, 0.0005);
+    bool changed = c.rotaryEnabled != state.rotaryEnabled || c.rotarySpeedIndex != state.rotarySpeedIndex || c.modelRc3 != state.modelRc3
+                   || c.rotaryDiffuser != state.rotaryDiffuser || c.rotaryPulley != state.rotaryPulley
+                   || c.rotaryModelRc2 != state.rotaryModelRc2 || c.rotaryRoomType != state.rotaryRoomType
+                   || c.rotaryPlacement != state.rotaryPlacement || c.micModel != state.micModel
+                   || moved (c.hornAngle, state.hornAngle, 0.0001) || moved (c.drumAngle, state.drumAngle, 0.0001)
+                   || moved (c.outputMeter, state.outputMeter, 0.0005);
+    for (const auto field : { &State::rotaryRoomAmount, &State::hornSpeedHz, &State::drumSpeedHz, &State::rotaryDrive, &State::rotarySpread,
+                              &State::micDistance, &State::kestroDirectDiBlend })
+        changed = changed || moved (c.*field, state.*field, 0.0001);
     const bool layoutChanged = c.modelRc3 != state.modelRc3;
     state = c;
     updateCachedTelemetryStrings (false);
