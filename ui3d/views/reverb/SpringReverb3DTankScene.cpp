@@ -211,11 +211,7 @@ void SpringReverb3DView::buildBraidedRcaJacksAndLeads3D (float e) const
     for (int i = 0; i < 2; ++i)
         pushLine3D (wire[i], wire[i + 1], plug.brighter (0.18f), 0.008f, 0.0f);
     for (int i = 0; i < 2; ++i)
-    {
-        const Vec3 a { wire[i].x + returnOffset[i].x, wire[i].y + returnOffset[i].y, wire[i].z + returnOffset[i].z };
-        const Vec3 b { wire[i + 1].x + returnOffset[i + 1].x, wire[i + 1].y + returnOffset[i + 1].y, wire[i + 1].z + returnOffset[i + 1].z };
-        pushLine3D (a, b, juce::Colour (0xff24282c), 0.007f, 0.0f);
-    }
+        pushLine3D (wire[i] + returnOffset[i], wire[i + 1] + returnOffset[i + 1], juce::Colour (0xff24282c), 0.007f, 0.0f);
 
     const float t = red ? (reverbEnabled ? std::min (1.0f, 1.2f * outputMeter + driveGlow) : 0.0f)
                         : std::min (1.0f, 0.6f * tankActivity + pickupGlow) * reverbMix;
