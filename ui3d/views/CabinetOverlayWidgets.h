@@ -96,4 +96,13 @@ struct TagPillStyle
 // point, at the view's scale (never below 0.85) with the label it picks (held within the labels).
 void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Font& font, float scale, ScreenTag* tags, int count,
                    const juce::String* labels, int numLabels);
+
+// A rounded panel: filled, then outlined along the same corners.
+void drawFramedRoundedRect (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill, juce::Colour outline,
+                            float thickness);
+
+// A value bar of the bottom bars without its caption: the background, the fill from the left edge fillWidth wide
+// (none below 1.5 pixels) inside a one-pixel margin, and the rim.
+void drawValueBar (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour background, float fillWidth, juce::Colour fill,
+                   juce::Colour rim);
 } // namespace qrv::ui3d
