@@ -72,13 +72,9 @@ void TubePreamp3DView::initStaticStrings()
 void TubePreamp3DView::setState (const State& s)
 {
     State clamped = s;
-    clamped.preampDrive = clampFinite (s.preampDrive, 0.0f, 1.0f, state.preampDrive);
-    clamped.preampWarmth = clampFinite (s.preampWarmth, 0.0f, 1.0f, state.preampWarmth);
-    clamped.preampTone = clampFinite (s.preampTone, 0.0f, 1.0f, state.preampTone);
-    clamped.swellPosition = clampFinite (s.swellPosition, 0.0f, 1.0f, state.swellPosition);
-    clamped.masterGain = clampFinite (s.masterGain, 0.0f, 1.0f, state.masterGain);
-    clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, 0.0f, 1.0f, state.percussionBusLevel);
-    clamped.outputMeter = clampFinite (s.outputMeter, 0.0f, 1.0f, state.outputMeter);
+    for (const auto field : { &State::preampDrive, &State::preampWarmth, &State::preampTone, &State::swellPosition, &State::masterGain,
+                              &State::percussionBusLevel, &State::outputMeter })
+        clamped.*field = clampFinite (s.*field, 0.0f, 1.0f, state.*field);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
     clamped.capacitorEra = juce::jlimit (0, 3, (int) s.capacitorEra);
     using PreampTables::kSwellMin, PreampTables::kPercVolume, PreampTables::kPercCutoff;
