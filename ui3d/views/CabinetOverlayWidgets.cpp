@@ -165,29 +165,6 @@ void CabinetOverlayWidgets::drawCalloutBadge (juce::Graphics& g, const juce::Fon
     drawCalloutBadge (g, font, viewport, projected, offsetX, offsetY, caption, accent);
 }
 
-void drawFramedRoundedRect (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill, juce::Colour outline,
-                            float thickness)
-{
-    g.setColour (fill);
-    g.fillRoundedRectangle (r, corner);
-    g.setColour (outline);
-    g.drawRoundedRectangle (r, corner, thickness);
-}
-
-void drawValueBar (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour background, float fillWidth, juce::Colour fill,
-                   juce::Colour rim)
-{
-    g.setColour (background);
-    g.fillRoundedRectangle (r, 3.5f);
-    if (fillWidth > 1.5f)
-    {
-        g.setColour (fill);
-        g.fillRoundedRectangle ({ r.getX() + 1.0f, r.getY() + 1.0f, std::max (fillWidth - 2.0f, 0.0f), std::max (r.getHeight() - 2.0f, 0.0f) }, 3.0f);
-    }
-    g.setColour (rim);
-    g.drawRoundedRectangle (r, 3.5f, 0.85f);
-}
-
 void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Font& font, float scale, ScreenTag* tags, int count,
                    const juce::String* labels, int numLabels)
 {
