@@ -142,10 +142,7 @@ void CabinetOverlayWidgets::drawCalloutBadge (juce::Graphics& g, const juce::Fon
     g.drawLine (s.x, s.y, layout.leaderEnd.x, layout.leaderEnd.y, kLeaderWidth);
     g.fillEllipse (s.x - 0.5f * kAnchorDotDiameter, s.y - 0.5f * kAnchorDotDiameter, kAnchorDotDiameter, kAnchorDotDiameter);
 
-    g.setColour (kBadgeFill);
-    g.fillRoundedRectangle (layout.badge, kBadgeCornerRadius);
-    g.setColour (accent.withAlpha (kBadgeOutlineAlpha));
-    g.drawRoundedRectangle (layout.badge, kBadgeCornerRadius, kBadgeOutlineThickness);
+    drawFramedRoundedRect (g, layout.badge, kBadgeCornerRadius, kBadgeFill, accent.withAlpha (kBadgeOutlineAlpha), kBadgeOutlineThickness);
 
     g.setFont (font);
     g.setColour (kBadgeCaption);
@@ -183,10 +180,7 @@ void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Fon
         const auto& label = labels[juce::jlimit (0, numLabels - 1, (int) tag.labelId)];
         const auto w = juce::jlimit (style.minWidth, style.maxWidth, (float) label.length() * style.widthPerCharacter * s + style.widthPadding);
         const juce::Rectangle<float> pill (tag.x - 0.5f * w, tag.y - 0.5f * h, w, h);
-        g.setColour (juce::Colour (style.fill));
-        g.fillRoundedRectangle (pill, 3.0f);
-        g.setColour (juce::Colour (style.rim));
-        g.drawRoundedRectangle (pill, 3.0f, style.rimThickness);
+        drawFramedRoundedRect (g, pill, 3.0f, juce::Colour (style.fill), juce::Colour (style.rim), style.rimThickness);
         g.setColour (juce::Colour (tag.colour));
         if (style.captionOnWholePixels)
             g.drawText (label, pill.toNearestInt(), juce::Justification::centred, false);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <algorithm>
+
 #include <juce_graphics/juce_graphics.h>
 
 #include "ui3d/core/OrbitCamera3D.h"
 
 // The 2D widgets that the views paint over their 3D image: the reverb and rotary-cabinet views' pill
-// button of their bars, mini parameter bar and callout badge with its leader, and the scanner and
-// TP-91 views' part tags. One implementation; the views differ only in the style record they pass and
+// button of their bars, mini parameter bar and callout badge with its leader, the scanner and TP-91
+// views' part tags, and the framed panels and value bars of several views' bars. One implementation; the views differ only in the style record they pass and
 // in their own fonts. The widgets only draw: hit tests and state belong to the views. Message thread only.
 namespace qrv::ui3d
 {
@@ -96,4 +98,31 @@ struct TagPillStyle
 // point, at the view's scale (never below 0.85) with the label it picks (held within the labels).
 void drawTagPills (juce::Graphics& g, const TagPillStyle& style, const juce::Font& font, float scale, ScreenTag* tags, int count,
                    const juce::String* labels, int numLabels);
+
+// A rounded panel: filled, then outlined along the same corners. (JUCE's overloads taking the four
+// coordinates cost fewer instructions than those taking the rectangle, for the same path.)
+inline void drawFramedRoundedRect (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour fill, juce::Colour outline,
+                                   float thickness)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner);
+    g.setColour (outline);
+    g.drawRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner, thickness);
+}
+
+// A value bar of the bottom bars without its caption: the background, the fill from the left edge fillWidth wide
+// (none below 1.5 pixels) inside a one-pixel margin, and the rim.
+inline void drawValueBar (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour background, float fillWidth, juce::Colour fill,
+                          juce::Colour rim)
+{
+    g.setColour (background);
+    g.fillRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.5f);
+    if (fillWidth > 1.5f)
+    {
+        g.setColour (fill);
+        g.fillRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, std::max (fillWidth - 2.0f, 0.0f), std::max (r.getHeight() - 2.0f, 0.0f), 3.0f);
+    }
+    g.setColour (rim);
+    g.drawRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.5f, 0.85f);
+}
 } // namespace qrv::ui3d

@@ -20,17 +20,19 @@ constexpr float kSettledCameraDistance = 0.0006f;
 constexpr float kSettledActivity = 0.003f;
 constexpr float kRetriggerPeakRise = 0.2f;
 
+// The fields of the five value bars, in the bottom bar's order; each lies in 0..1.
+constexpr float KeyClick3DView::State::*kBarFields[] = { &KeyClick3DView::State::keyClickLevel, &KeyClick3DView::State::clickColor,
+                                                         &KeyClick3DView::State::clickScrub, &KeyClick3DView::State::clickRelease,
+                                                         &KeyClick3DView::State::velToClick };
+
 // The deck's record with every field in its range; a non-finite value takes the default first,
 // so a NaN can neither pass the clamps nor keep the timer alive.
 KeyClick3DView::State clampedState (const KeyClick3DView::State& s)
 {
     const KeyClick3DView::State d;
     KeyClick3DView::State c;
-    c.keyClickLevel = std::clamp (finiteOr (s.keyClickLevel, d.keyClickLevel), 0.0f, 1.0f);
-    c.clickColor = std::clamp (finiteOr (s.clickColor, d.clickColor), 0.0f, 1.0f);
-    c.clickScrub = std::clamp (finiteOr (s.clickScrub, d.clickScrub), 0.0f, 1.0f);
-    c.clickRelease = std::clamp (finiteOr (s.clickRelease, d.clickRelease), 0.0f, 1.0f);
-    c.velToClick = std::clamp (finiteOr (s.velToClick, d.velToClick), 0.0f, 1.0f);
+    for (const auto field : kBarFields)
+        c.*field = std::clamp (finiteOr (s.*field, d.*field), 0.0f, 1.0f);
     c.capacitorEra = std::clamp (s.capacitorEra, 0, 3);
     for (size_t j = 0; j < c.upperDrawbarSteps.size(); ++j)
         c.upperDrawbarSteps[j] = std::clamp (s.upperDrawbarSteps[j], 0, 8);
@@ -195,14 +197,7 @@ float KeyClick3DView::makePoint (int contact) const
 
 float KeyClick3DView::barValue (int bar) const
 {
-    switch (bar)
-    {
-        case 0: return state.keyClickLevel;
-        case 1: return state.clickColor;
-        case 2: return state.clickScrub;
-        case 3: return state.clickRelease;
-        default: return state.velToClick;
-    }
+    return state.*kBarFields[bar >= 0 && bar < 4 ? bar : 4];
 }
 
 juce::Rectangle<int> KeyClick3DView::opaqueFrameArea() const

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/views/CabinetOverlayWidgets.h"
+
 // The busbar inset: a schematic of the window keys' nine busbars, one row per footage, showing which
 // contacts are made, which busbars carry a signal, how far the contacts wipe and where clicks spark.
 namespace qrv::ui3d
@@ -13,11 +15,6 @@ constexpr float kPi = 3.14159265359f;
 constexpr float kColumnHeadingsMinHeight = 245.0f;
 constexpr float kOhmLabelsMinWidth = 188.0f;
 constexpr float kRayBase[] = { -0.92f, -0.71f, -0.5f, -0.29f, -0.08f };   // an upward fan, in turns of pi
-
-void line (juce::Graphics& g, float x0, float y0, float x1, float y1, float width)
-{
-    g.drawLine (x0, y0, x1, y1, width);
-}
 
 juce::Rectangle<int> rounded (float x, float y, float w, float h)
 {
@@ -32,10 +29,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
 
     juce::Graphics::ScopedSaveState outerState (g);
     g.reduceClipRegion (insetRect.expanded (1.0f).getSmallestIntegerContainer());
-    g.setColour (juce::Colour (0xe6100c08));
-    g.fillRoundedRectangle (insetRect, 4.5f);
-    g.setColour (juce::Colour (0xff9c7034));
-    g.drawRoundedRectangle (insetRect, 4.5f, 1.0f);
+    drawFramedRoundedRect (g, insetRect, 4.5f, juce::Colour (0xe6100c08), juce::Colour (0xff9c7034), 1.0f);
 
     const auto X0 = insetRect.getX() + 7.0f;
     const auto Y0 = insetRect.getY() + 5.0f;
@@ -49,7 +43,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
     insetHeaderLine.draw (g, busbarHeaderText, rounded (X0, Y0, iw, hh), juce::Justification::centredLeft);
     g.setColour (juce::Colour (0x669c7034));
-    line (g, X0, Y0 + hh + 1.0f, X0 + iw, Y0 + hh + 1.0f, 1.0f);
+    g.drawLine (X0, Y0 + hh + 1.0f, X0 + iw, Y0 + hh + 1.0f, 1.0f);
     auto cursorY = Y0 + hh + 4.0f;
 
     if (ih >= kColumnHeadingsMinHeight)
@@ -62,7 +56,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
         columnHeadingText[3].draw (g, waferLabel, rounded (X0 + 0.70f * iw, cursorY, 0.30f * iw, rh), juce::Justification::centredRight);
         cursorY += rh + 2.0f;
         g.setColour (juce::Colour (0x349c7034));
-        line (g, X0, cursorY - 1.0f, X0 + iw, cursorY - 1.0f, 1.0f);
+        g.drawLine (X0, cursorY - 1.0f, X0 + iw, cursorY - 1.0f, 1.0f);
     }
 
     const auto y0 = cursorY;
@@ -94,25 +88,17 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     }
     g.setColour (juce::Colour (0x2458422c));
     for (int k = 1; k <= 8; ++k)
-        line (g, X0, y0 + (float) k * r, X0 + iw, y0 + (float) k * r, 1.0f);
+        g.drawLine (X0, y0 + (float) k * r, X0 + iw, y0 + (float) k * r, 1.0f);
 
-    g.setColour (juce::Colour (0x667f8a3e));
-    g.fillRoundedRectangle (railX, y0 + 2.0f, 4.2f, rows - 4.0f, 1.2f);
-    g.setColour (juce::Colour (0x99aab65c));
-    g.drawRoundedRectangle (railX, y0 + 2.0f, 4.2f, rows - 4.0f, 1.2f, 0.7f);
+    drawFramedRoundedRect (g, { railX, y0 + 2.0f, 4.2f, rows - 4.0f }, 1.2f, juce::Colour (0x667f8a3e), juce::Colour (0x99aab65c), 0.7f);
 
-    g.setColour (juce::Colour (0xff78823a));
-    g.fillRoundedRectangle (waferX, y0 + 1.5f, ww, rows - 3.0f, 1.5f);
-    g.setColour (juce::Colour (0xffaab65a));
-    g.drawRoundedRectangle (waferX, y0 + 1.5f, ww, rows - 3.0f, 1.5f, 0.8f);
+    drawFramedRoundedRect (g, { waferX, y0 + 1.5f, ww, rows - 3.0f }, 1.5f, juce::Colour (0xff78823a), juce::Colour (0xffaab65a), 0.8f);
     g.setColour (juce::Colour (0x5542481e));
-    line (g, waferX + ww / 2.0f, y0 + 2.0f, waferX + ww / 2.0f, y0 + rows - 2.0f, 1.0f);
+    g.drawLine (waferX + ww / 2.0f, y0 + 2.0f, waferX + ww / 2.0f, y0 + rows - 2.0f, 1.0f);
 
     const auto actuatorTop = y0 + 0.5f + 0.55f * tu * maxTravel;
-    g.setColour (juce::Colour (0xff1b1816));
-    g.fillRoundedRectangle (actX - ww / 2.0f, actuatorTop, ww, rows - 2.5f, 1.6f);
-    g.setColour (juce::Colour (0xff5c5248));
-    g.drawRoundedRectangle (actX - ww / 2.0f, actuatorTop, ww, rows - 2.5f, 1.6f, 0.85f);
+    drawFramedRoundedRect (g, { actX - ww / 2.0f, actuatorTop, ww, rows - 2.5f }, 1.6f, juce::Colour (0xff1b1816),
+                           juce::Colour (0xff5c5248), 0.85f);
     g.setColour (juce::Colour (0xff9aa2ab));
     g.fillRect (actX - 0.62f * ww, actuatorTop, 1.24f * ww, 2.8f);
 
@@ -153,17 +139,13 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
             g.fillEllipse (busX - 7.5f, busY - 4.0f, 15.0f, 8.0f);
         }
 
-        g.setColour (juce::Colour (0xffd28048));
-        g.fillRoundedRectangle (busX - 7.8f, busY + 1.8f, 15.6f, 4.0f, 1.3f);
-        g.setColour (juce::Colour (0xff6e3b1c));
-        g.drawRoundedRectangle (busX - 7.8f, busY + 1.8f, 15.6f, 4.0f, 1.3f, 0.7f);
+        drawFramedRoundedRect (g, { busX - 7.8f, busY + 1.8f, 15.6f, 4.0f }, 1.3f, juce::Colour (0xffd28048),
+                               juce::Colour (0xff6e3b1c), 0.7f);
 
-        g.setColour (juce::Colour (lit ? 0xffffffff : 0xfff0f4fa));
-        g.fillRoundedRectangle (busX - 5.6f, busY - 0.7f, 11.2f, 2.7f, 1.1f);
-        g.setColour (juce::Colour (0xff8c98a6));
-        g.drawRoundedRectangle (busX - 5.6f, busY - 0.7f, 11.2f, 2.7f, 1.1f, 0.55f);
+        drawFramedRoundedRect (g, { busX - 5.6f, busY - 0.7f, 11.2f, 2.7f }, 1.1f, juce::Colour (lit ? 0xffffffff : 0xfff0f4fa),
+                               juce::Colour (0xff8c98a6), 0.55f);
         g.setColour (juce::Colours::white);
-        line (g, busX - 4.4f, busY - 0.4f, busX + 4.4f, busY - 0.4f, 1.0f);
+        g.drawLine (busX - 4.4f, busY - 0.4f, busX + 4.4f, busY - 0.4f, 1.0f);
 
         const auto drop = (0.48f * m + 0.72f) * du;
         const auto deflection = std::min (drop / std::max (m, 0.28f) * maxTravel, 0.3f * r);
@@ -173,8 +155,8 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
         g.setColour (juce::Colour (0xff080605));
         g.fillRect (actX - (ww - 2.6f) / 2.0f, slotTop, ww - 2.6f, slotHeight);
         g.setColour (juce::Colour (0xff6c6054));
-        line (g, actX - ww / 2.0f + 0.8f, slotTop, actX + ww / 2.0f - 0.8f, slotTop, 1.0f);
-        line (g, actX - ww / 2.0f + 0.8f, slotTop + slotHeight, actX + ww / 2.0f - 0.8f, slotTop + slotHeight, 1.0f);
+        g.drawLine (actX - ww / 2.0f + 0.8f, slotTop, actX + ww / 2.0f - 0.8f, slotTop, 1.0f);
+        g.drawLine (actX - ww / 2.0f + 0.8f, slotTop + slotHeight, actX + ww / 2.0f - 0.8f, slotTop + slotHeight, 1.0f);
 
         // A flashing contact chatters on the busbar; a pressed one wipes along it.
         const auto cy = made ? busY - 0.9f - 1.9f * flashMax * std::abs (std::sin (0.92f * (float) j + runPhase))
@@ -187,11 +169,11 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
             ay -= 1.6f * (maxTravel - m);
         const juce::Point<float> A { actX, ay };
         g.setColour (juce::Colour (lit ? 0xfff7bf74 : 0xffcf8b46));
-        line (g, B.x, B.y, K.x, K.y, 1.75f);
-        line (g, K.x, K.y, A.x, A.y, 1.65f);
-        line (g, A.x, A.y, cx, cy, 1.55f);
+        g.drawLine (B.x, B.y, K.x, K.y, 1.75f);
+        g.drawLine (K.x, K.y, A.x, A.y, 1.65f);
+        g.drawLine (A.x, A.y, cx, cy, 1.55f);
         g.setColour (juce::Colour (0x88ffe3b0));
-        line (g, A.x, A.y - 0.6f, cx, cy - 0.6f, 0.65f);
+        g.drawLine (A.x, A.y - 0.6f, cx, cy - 0.6f, 0.65f);
 
         g.setColour (juce::Colour (0xfff2f6fc));
         g.fillRect (cx - 1.6f, cy - 0.4f, 3.2f, 1.5f);
@@ -204,15 +186,11 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
         if (wx > waferX + ww + 4.0f)
         {
             g.setColour (wire);
-            line (g, waferX + ww + 3.4f, B.y, wx, B.y, 1.45f);
+            g.drawLine (waferX + ww + 3.4f, B.y, wx, B.y, 1.45f);
         }
         if (wx + 1.0f >= waferX + ww + 12.4f)
-        {
-            g.setColour (rowOn ? wire.brighter (0.22f) : wire);
-            g.fillRoundedRectangle (waferX + ww + 5.2f, B.y - 2.3f, 7.0f, 4.6f, 1.8f);
-            g.setColour (juce::Colour (0xaa1a1410));
-            g.drawRoundedRectangle (waferX + ww + 5.2f, B.y - 2.3f, 7.0f, 4.6f, 1.8f, 0.65f);
-        }
+            drawFramedRoundedRect (g, { waferX + ww + 5.2f, B.y - 2.3f, 7.0f, 4.6f }, 1.8f, rowOn ? wire.brighter (0.22f) : wire,
+                                   juce::Colour (0xaa1a1410), 0.65f);
 
         if (iw >= kOhmLabelsMinWidth)
         {
@@ -235,7 +213,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
             {
                 const auto phi = kRayBase[k] * kPi + 0.14f * std::sin (1.37f * (float) j + runPhase + (float) k);
                 const auto length = (2.5f + 4.8f * a) * (k % 2 == 1 ? 0.68f : 1.0f);
-                line (g, P.x, P.y, P.x + length * std::cos (phi), P.y + length * std::sin (phi), 0.95f);
+                g.drawLine (P.x, P.y, P.x + length * std::cos (phi), P.y + length * std::sin (phi), 0.95f);
             }
         }
     }

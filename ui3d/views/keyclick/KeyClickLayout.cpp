@@ -51,22 +51,18 @@ void KeyClick3DView::resized()
     bottomBarRect = { 0.0f, H - bb, W, bb };
     sceneRect = { 0.0f, tb, W, std::max (H - tb - bb, 16.0f) };
 
+    insetRect = {};
+    viewportRect = sceneRect;
     if (W >= kInsetMinWidth && sceneRect.getHeight() >= kInsetMinSceneHeight)
     {
         const auto iw = std::clamp (0.235f * W, 184.0f, 246.0f);
         insetRect = { W - iw - 6.0f, tb + 5.0f, iw, std::max (sceneRect.getHeight() - 10.0f, 40.0f) };
         viewportRect = { 0.0f, tb, std::max (W - iw - 10.0f, 40.0f), sceneRect.getHeight() };
     }
-    else
-    {
-        insetRect = {};
-        viewportRect = sceneRect;
-    }
 
     cameraPresetRects.fill ({});
     characterPresetRects.fill ({});
-    testButtonRect = {};
-    statusPillRect = {};
+    testButtonRect = statusPillRect = {};
     if (tb > 0.0f)
     {
         const auto y = 3.5f * s;

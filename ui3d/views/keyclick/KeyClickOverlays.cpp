@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/views/CabinetOverlayWidgets.h"
+
 // The 2D layers over the scene: callout tags, the top bar (camera and character presets, status
 // pill, TEST button) and the bottom bar with the five value bars.
 namespace qrv::ui3d
@@ -32,10 +34,8 @@ void drawPresetButtons (juce::Graphics& g, const std::array<juce::Rectangle<floa
         if (r.isEmpty())
             continue;
         const auto on = active == (int) k;
-        g.setColour (juce::Colour (on ? look.activeFill : 0xff1e1814));
-        g.fillRoundedRectangle (r, 3.2f);
-        g.setColour (juce::Colour (on ? look.activeOutline : 0xff4e3d2d));
-        g.drawRoundedRectangle (r, 3.2f, on ? 1.1f : 0.75f);
+        drawFramedRoundedRect (g, r, 3.2f, juce::Colour (on ? look.activeFill : 0xff1e1814),
+                               juce::Colour (on ? look.activeOutline : 0xff4e3d2d), on ? 1.1f : 0.75f);
         g.setColour (juce::Colour (on ? look.activeText : look.idleText));
         texts[k].draw (g, labels[k], rounded (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, r.getHeight()), juce::Justification::centred);
     }
@@ -66,10 +66,7 @@ void KeyClick3DView::renderTags (juce::Graphics& g) const
         const auto pw = std::clamp (5.2f * s * (float) text.length() + 14.0f, 56.0f, 206.0f);
         const auto x = std::clamp (tag.x - pw / 2.0f, left, std::max (rightEdge - pw, left));
         const auto y = std::clamp (tag.y - ph / 2.0f, top, lowestTop);
-        g.setColour (juce::Colour (0xdc14100c));
-        g.fillRoundedRectangle (x, y, pw, ph, 3.2f);
-        g.setColour (tag.colour.withAlpha (0.78f));
-        g.drawRoundedRectangle (x, y, pw, ph, 3.2f, 0.85f);
+        drawFramedRoundedRect (g, { x, y, pw, ph }, 3.2f, juce::Colour (0xdc14100c), tag.colour.withAlpha (0.78f), 0.85f);
         g.setColour (tag.colour);
         g.drawText (text, rounded (x + 4.0f, y, std::max (pw - 8.0f, 0.0f), ph), juce::Justification::centred, true);
     }
@@ -91,10 +88,7 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
     if (! statusPillRect.isEmpty())
     {
         const auto& r = statusPillRect;
-        g.setColour (juce::Colour (0xff191410));
-        g.fillRoundedRectangle (r, 3.2f);
-        g.setColour (juce::Colour (0xff523e2a));
-        g.drawRoundedRectangle (r, 3.2f, 0.75f);
+        drawFramedRoundedRect (g, r, 3.2f, juce::Colour (0xff191410), juce::Colour (0xff523e2a), 0.75f);
         const auto tw = std::max (r.getWidth() - 12.0f, 0.0f);
         const auto innerHeight = std::max (r.getHeight() - 4.0f, 0.0f);
         g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
@@ -130,10 +124,7 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
             text = running ? &holdStatusText : &runOffLabel;
         }
         const auto& r = testButtonRect;
-        g.setColour (juce::Colour (fill));
-        g.fillRoundedRectangle (r, 3.2f);
-        g.setColour (juce::Colour (outline));
-        g.drawRoundedRectangle (r, 3.2f, thickness);
+        drawFramedRoundedRect (g, r, 3.2f, juce::Colour (fill), juce::Colour (outline), thickness);
         g.setColour (juce::Colour (textColour));
         testButtonLine.draw (g, *text, rounded (r.getX() + 4.0f, r.getY(), std::max (r.getWidth() - 8.0f, 0.0f), r.getHeight()),
                              juce::Justification::centred);
@@ -153,16 +144,8 @@ void KeyClick3DView::drawBottomBar (juce::Graphics& g) const
         const auto& r = barRects[(size_t) k];
         if (r.getWidth() <= 10.0f)
             continue;
-        g.setColour (juce::Colour (0xff181310));
-        g.fillRoundedRectangle (r, 3.5f);
-        const auto fw = std::clamp (barValue (k), 0.0f, 1.0f) * r.getWidth();
-        if (fw > 1.5f)
-        {
-            g.setColour (juce::Colour (kBarFill[k]).withAlpha (0.74f));
-            g.fillRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, std::max (fw - 2.0f, 0.0f), std::max (r.getHeight() - 2.0f, 0.0f), 3.0f);
-        }
-        g.setColour (juce::Colour (kBarRim[k]).withAlpha (0.68f));
-        g.drawRoundedRectangle (r, 3.5f, 0.85f);
+        drawValueBar (g, r, juce::Colour (0xff181310), std::clamp (barValue (k), 0.0f, 1.0f) * r.getWidth(),
+                      juce::Colour (kBarFill[k]).withAlpha (0.74f), juce::Colour (kBarRim[k]).withAlpha (0.68f));
         g.setColour (juce::Colour (0xfffff5e4));
         const auto labelBox = rounded (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight());
         barText[(size_t) k].draw (g, barLabels[(size_t) k], labelBox, juce::Justification::centredLeft);

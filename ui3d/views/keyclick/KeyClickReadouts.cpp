@@ -85,11 +85,7 @@ void KeyClick3DView::updateDynamicStrings (bool force)
         holdStatusText = auditionHeld ? soloClickLabel : juce::String ("HOLDING KEY - 9 BUS");
     }
 
-    if (! running)
-        busbarHeaderText = juce::String (kBusbarHeader) + "0V OFF";
-    else if (auditionHeld)
-        busbarHeaderText = juce::String (kBusbarHeader) + "SOLO";
-    else
-        busbarHeaderText = juce::String (kBusbarHeader) + "KEYS: " + juce::String (heldKeyCount);
+    busbarHeaderText = juce::String (kBusbarHeader)
+                       + (! running ? juce::String ("0V OFF") : auditionHeld ? juce::String ("SOLO") : "KEYS: " + juce::String (heldKeyCount));
 }
 } // namespace qrv::ui3d

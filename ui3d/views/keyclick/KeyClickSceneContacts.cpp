@@ -11,7 +11,7 @@ namespace qrv::ui3d
 namespace
 {
 
-constexpr float kPivotX = 0.46f, kPivotY = 0.66f;
+constexpr float kPivotY = 0.66f;
 constexpr float kMaxKeyAngle = 0.058f;
 constexpr float kTipX = -0.688f;
 constexpr float kActuatorRestHeight = 0.575f;

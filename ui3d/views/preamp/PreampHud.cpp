@@ -17,10 +17,7 @@ constexpr TagPillStyle kTagPills { 13.0f, 5.3f, 10.0f, 22.0f, 150.0f, 0xD0120E0B
 void drawPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, juce::Colour fill, juce::Colour outline,
                float thickness, juce::Colour textColour)
 {
-    g.setColour (fill);
-    g.fillRoundedRectangle (r, kRadius);
-    g.setColour (outline);
-    g.drawRoundedRectangle (r, kRadius, thickness);
+    drawFramedRoundedRect (g, r, kRadius, fill, outline, thickness);
     g.setColour (textColour);
     g.drawText (text, r.toNearestInt(), juce::Justification::centred, true);
 }
@@ -99,17 +96,9 @@ void TubePreamp3DView::drawBottomHud (juce::Graphics& g) const
             continue;
         const auto& spec = PreampTables::kBars[(size_t) i];
         const bool dim = i >= 4 && ! state.percussionOn;
-        g.setColour (juce::Colour (0xFF181310));
-        g.fillRoundedRectangle (bar, kRadius);
         const auto f = juce::jlimit (0.0f, 1.0f, (barValue (i) - spec.min) / (spec.max - spec.min));
-        if (f * bar.getWidth() > 1.5f)
-        {
-            g.setColour (juce::Colour (spec.fill).withAlpha (dim ? 0.3f : 0.72f));
-            g.fillRoundedRectangle ({ bar.getX() + 1.0f, bar.getY() + 1.0f, std::max (f * bar.getWidth() - 2.0f, 0.0f),
-                                      std::max (bar.getHeight() - 2.0f, 0.0f) }, 3.0f);
-        }
-        g.setColour (juce::Colour (spec.rim).withAlpha (dim ? 0.3f : 0.65f));
-        g.drawRoundedRectangle (bar, kRadius, 0.85f);
+        drawValueBar (g, bar, juce::Colour (0xFF181310), f * bar.getWidth(), juce::Colour (spec.fill).withAlpha (dim ? 0.3f : 0.72f),
+                      juce::Colour (spec.rim).withAlpha (dim ? 0.3f : 0.65f));
         g.setColour (juce::Colour (dim ? 0xFF9A8C7A : 0xFFFFF5E4));
         g.drawText (readouts[(size_t) i],
                     juce::Rectangle<float> (bar.getX() + 5.0f, bar.getY(), std::max (bar.getWidth() - 10.0f, 0.0f), bar.getHeight()).toNearestInt(),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui3d/core/FiniteValues.h"
 #include "ui3d/views/preamp/PreampTables.h"
 
 // The eight tubes: heaters glow with the warmth, plates redden with drive and level, the
@@ -11,9 +12,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-using PreampTables::TubeRole;
-
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 } // namespace
 
 void TubePreamp3DView::buildTube (size_t index)

@@ -25,6 +25,20 @@ struct SideDefaults
 const SideDefaults kTopSide { { { 0.26f, 0.48f, 1.0f }, { 0.08f, -0.06f, 0.1f } }, 0.0f };
 const SideDefaults kUnderside { { { 0.24f, 0.78f, 1.08f }, { 0.04f, 0.28f, 0.0f } }, kPi };
 
+// Each bar's value in the state and the slot that hears when the player moves it.
+struct BarBinding
+{
+    float TubePreamp3DView::State::*field;
+    std::function<void (float)> TubePreamp3DView::*slot;
+};
+const BarBinding kBarBindings[TubePreamp3DView::kNumBars] = {
+    { &TubePreamp3DView::State::preampDrive, &TubePreamp3DView::onPreampDriveChanged },
+    { &TubePreamp3DView::State::preampWarmth, &TubePreamp3DView::onPreampWarmthChanged },
+    { &TubePreamp3DView::State::preampTone, &TubePreamp3DView::onPreampToneChanged },
+    { &TubePreamp3DView::State::masterGain, &TubePreamp3DView::onSwellPedalChanged },
+    { &TubePreamp3DView::State::percVolume, &TubePreamp3DView::onPercVolumeChanged },
+    { &TubePreamp3DView::State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
+};
 
 std::uint64_t recordKey (const TubePreamp3DView::State& s)
 {
@@ -58,13 +72,9 @@ void TubePreamp3DView::initStaticStrings()
 void TubePreamp3DView::setState (const State& s)
 {
     State clamped = s;
-    clamped.preampDrive = clampFinite (s.preampDrive, 0.0f, 1.0f, state.preampDrive);
-    clamped.preampWarmth = clampFinite (s.preampWarmth, 0.0f, 1.0f, state.preampWarmth);
-    clamped.preampTone = clampFinite (s.preampTone, 0.0f, 1.0f, state.preampTone);
-    clamped.swellPosition = clampFinite (s.swellPosition, 0.0f, 1.0f, state.swellPosition);
-    clamped.masterGain = clampFinite (s.masterGain, 0.0f, 1.0f, state.masterGain);
-    clamped.percussionBusLevel = clampFinite (s.percussionBusLevel, 0.0f, 1.0f, state.percussionBusLevel);
-    clamped.outputMeter = clampFinite (s.outputMeter, 0.0f, 1.0f, state.outputMeter);
+    for (const auto field : { &State::preampDrive, &State::preampWarmth, &State::preampTone, &State::swellPosition, &State::masterGain,
+                              &State::percussionBusLevel, &State::outputMeter })
+        clamped.*field = clampFinite (s.*field, 0.0f, 1.0f, state.*field);
     clamped.preampTubeAgeMode = juce::jlimit (0, kNumAgeModes - 1, (int) s.preampTubeAgeMode);
     clamped.capacitorEra = juce::jlimit (0, 3, (int) s.capacitorEra);
     using PreampTables::kSwellMin, PreampTables::kPercVolume, PreampTables::kPercCutoff;
@@ -204,16 +214,7 @@ TubePreamp3DView::AgeLook TubePreamp3DView::ageLook() const
 
 float TubePreamp3DView::barValue (int bar) const
 {
-    switch (bar)
-    {
-        case 0: return state.preampDrive;
-        case 1: return state.preampWarmth;
-        case 2: return state.preampTone;
-        case 3: return state.masterGain;
-        case 4: return state.percVolume;
-        case 5: return state.percCutoff;
-        default: return 0.0f;
-    }
+    return bar >= 0 && bar < kNumBars ? state.*(kBarBindings[bar].field) : 0.0f;
 }
 
 void TubePreamp3DView::updateDynamicStrings (bool force)
@@ -283,17 +284,8 @@ void TubePreamp3DView::setBarValueFromUser (int bar, float value)
     {
         const auto& spec = PreampTables::kBars[(size_t) bar];
         const auto v = juce::jlimit (spec.min, spec.max, value);
-        struct Binding { float State::*field; std::function<void (float)> TubePreamp3DView::*slot; };
-        static const Binding bindings[kNumBars] = {
-            { &State::preampDrive, &TubePreamp3DView::onPreampDriveChanged },
-            { &State::preampWarmth, &TubePreamp3DView::onPreampWarmthChanged },
-            { &State::preampTone, &TubePreamp3DView::onPreampToneChanged },
-            { &State::masterGain, &TubePreamp3DView::onSwellPedalChanged },
-            { &State::percVolume, &TubePreamp3DView::onPercVolumeChanged },
-            { &State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
-        };
-        state.*(bindings[bar].field) = v;
-        if (const auto& slot = this->*(bindings[bar].slot))
+        state.*(kBarBindings[bar].field) = v;
+        if (const auto& slot = this->*(kBarBindings[bar].slot))
             slot (v);
     }
     commonEnding();

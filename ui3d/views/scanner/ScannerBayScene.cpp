@@ -57,8 +57,7 @@ void ScannerPreamp3DView::buildGalvanizedOilReservoir()
         pushLine3D (wire[i], wire[i + 1], C (0xFF3482C8), 0.012f, true, 0.0f);
     const Vec3 lift { 0.0f, 0.012f, 0.012f };
     for (int i = 0; i < 3; ++i)
-        pushLine3D ({ wire[i].x + lift.x, wire[i].y + lift.y, wire[i].z + lift.z },
-                    { wire[i + 1].x + lift.x, wire[i + 1].y + lift.y, wire[i + 1].z + lift.z }, C (0xFFE6E2D6), 0.01f, true, 0.0f);
+        pushLine3D (wire[i] + lift, wire[i + 1] + lift, C (0xFFE6E2D6), 0.01f, true, 0.0f);
 
     for (int k = 0; k < 8; ++k)
         pushVerticalCylinder3D ({ -1.3f, -0.53f + 0.026f * (float) k, 0.29f }, 0.026f, 0.016f, 8, C (0xFFCFD6DE), C (0xFFE8EEF4),

@@ -23,10 +23,7 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& 
 {
     if (r.isEmpty())
         return;
-    g.setColour (look.fill);
-    g.fillRoundedRectangle (r, kPillRadius);
-    g.setColour (look.rim);
-    g.drawRoundedRectangle (r, kPillRadius, look.rimWidth);
+    drawFramedRoundedRect (g, r, kPillRadius, look.fill, look.rim, look.rimWidth);
     g.setColour (look.text);
     g.drawText (label, r, juce::Justification::centred, false);
 }
@@ -180,16 +177,9 @@ void ScannerPreamp3DView::drawBottomBar (juce::Graphics& g) const
     {
         const bool chorusActive = state.vibratoOn && (state.vibratoEnabled || state.vibratoLowerEnabled) && state.vibratoModeIndex >= 3;
         const auto r = mixSliderRect;
-        g.setColour (juce::Colour (0xFF191410));
-        g.fillRoundedRectangle (r, kPillRadius);
-        const auto fw = r.getWidth() * state.chorusMixDepth;
-        if (fw > 1.5f)
-        {
-            g.setColour (juce::Colour (0xFF2B8C74).withAlpha (chorusActive ? 0.72f : 0.34f));
-            g.fillRoundedRectangle ({ r.getX() + 1.0f, r.getY() + 1.0f, std::max (fw - 2.0f, 0.0f), std::max (r.getHeight() - 2.0f, 0.0f) }, 3.0f);
-        }
-        g.setColour (juce::Colour (0xFF78E8C0).withAlpha (chorusActive ? 0.75f : 0.38f));
-        g.drawRoundedRectangle (r, kPillRadius, 0.85f);
+        drawValueBar (g, r, juce::Colour (0xFF191410), r.getWidth() * state.chorusMixDepth,
+                      juce::Colour (0xFF2B8C74).withAlpha (chorusActive ? 0.72f : 0.34f),
+                      juce::Colour (0xFF78E8C0).withAlpha (chorusActive ? 0.75f : 0.38f));
         g.setColour (juce::Colour (chorusActive ? 0xFFFFF7E8 : 0xFFA89882));
         g.drawText (mixReadout, juce::Rectangle<float> (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight()),
                     juce::Justification::centredLeft, true);

@@ -128,7 +128,7 @@ void ScannerPreamp3DView::buildVibratoLineBoxAndLacedTapLoom()
         for (int s = 0; s < 4; ++s)
         {
             const auto from = loomPoint (s + 1, dy, dz), to = loomPoint (s + 2, dy, dz);
-            const Vec3 mid { 0.5f * (from.x + to.x), 0.5f * (from.y + to.y), 0.5f * (from.z + to.z) };
+            const auto mid = (from + to) * 0.5f;
             const bool band = (b % 2 == 1) == (s % 2 == 0);
             pushLine3D (from, mid, G, 0.013f, true, 0.0f);
             pushLine3D (mid, to, band ? D : G, 0.013f, true, 0.0f);
@@ -137,11 +137,10 @@ void ScannerPreamp3DView::buildVibratoLineBoxAndLacedTapLoom()
     for (int s = 0; s < 5; ++s)
     {
         const auto from = loomPoint (s, 0.0f, 0.0f), to = loomPoint (s + 1, 0.0f, 0.0f);
-        pushWaxedTwineTie3D ({ 0.5f * (from.x + to.x), 0.5f * (from.y + to.y), 0.5f * (from.z + to.z) },
-                             { to.x - from.x, to.y - from.y, to.z - from.z }, 0.026f);
+        pushWaxedTwineTie3D ((from + to) * 0.5f, to - from, 0.026f);
     }
 
-    const auto ring = [] (float r, float a) { return Vec3 { -0.771f, -0.095f + r * std::cos (a), -0.02f + r * std::sin (a) }; };
+    const auto ring = [] (float r, float a) { return ScannerSceneMath::axisPoint (-0.771f, r, a); };
     for (int p = 0; p < ScannerSceneMath::kNumStatorPlates; ++p)
     {
         const auto a0 = kTwoPi * (float) p / 16.0f, a1 = kTwoPi * (float) (p + 1) / 16.0f, am = 0.5f * (a0 + a1);
@@ -154,7 +153,7 @@ void ScannerPreamp3DView::buildVibratoLineBoxAndLacedTapLoom()
         if (p % 4 == 0)
         {
             const auto from = ring (0.396f, a0), to = ring (0.396f, a1);
-            pushWaxedTwineTie3D (from, { to.x - from.x, to.y - from.y, to.z - from.z }, 0.019f);
+            pushWaxedTwineTie3D (from, to - from, 0.019f);
         }
     }
 

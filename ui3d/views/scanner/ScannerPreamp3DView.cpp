@@ -15,7 +15,6 @@ namespace qrv::ui3d
 namespace
 {
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr OrbitPose3D<Vec3> kDefaultPose { { -0.2f, 0.26f, 0.96f }, { -0.05f, 0.02f, -0.02f } };
 constexpr double kMaxStateStep = 0.1, kMaxTimerStep = 0.05, kMinStep = 0.001;
 constexpr float kMaxMotorSpeed = 1.25f;
@@ -138,7 +137,6 @@ void ScannerPreamp3DView::initStaticStrings()
 {
     for (size_t i = 0; i < tagLabels.size(); ++i)
         tagLabels[i] = ScannerTables::kFixedTagLabels[i];
-    tagLabels[ScannerTables::kLineBoxTagLabel] = ScannerTables::kEraLineBoxTitles[(size_t) juce::jlimit (0, kNumEras - 1, (int) state.capacitorEra)];
 }
 
 void ScannerPreamp3DView::updateDynamicStringsIfNeeded (bool force)

@@ -67,6 +67,7 @@ void TonewheelGenerator3DView::emitChassisScene()
     const float startAngle = (float) animation.startMotor;
     const bool xray = roofMode == 2;
     const float roofAlpha = xray ? 0.24f : 1.0f;
+    const auto A = [roofAlpha] (std::uint32_t argb) { return Colour (argb).withAlpha (roofAlpha); };
     const int look = capacitorLook (true);
 
     // Feet, base plate, walls.
@@ -239,7 +240,6 @@ void TonewheelGenerator3DView::emitChassisScene()
     for (int s4 = 0; s4 < kNumBakeliteStrips; ++s4)
     {
         const float xs = compartmentX (6 * s4) + 0.06f, xe = xs + 5.4f;
-        auto A = [roofAlpha] (std::uint32_t argb) { return Colour (argb).withAlpha (roofAlpha); };
         pushBox3D (xs - 0.02f, 1.07f, 1.66f, xe + 0.02f, 1.13f, 2.38f, A (0xffb2bac4), A (0xff767f8a), A (0xff545c66), kNone, 0, 0);
         for (int j = 0; j < 6; ++j)
         {
@@ -272,18 +272,15 @@ void TonewheelGenerator3DView::emitChassisScene()
     }
 
     // Harness: two laced cables along the strips.
+    pushCylinderX3D (-11.25f, 11.25f, 1.31f, 1.76f, 0.092f, 8, A (0xff1e1d1c), A (0xff121110), 0.25f, true, 0, 0);
+    pushCylinderX3D (-11.25f, 11.25f, 1.258f, 2.3f, 0.092f, 8, A (0xff1c1b1a), A (0xff100f0e), 0.25f, true, 0, 0);
+    for (int j = 0; j < 48; ++j)
     {
-        auto A = [roofAlpha] (std::uint32_t argb) { return Colour (argb).withAlpha (roofAlpha); };
-        pushCylinderX3D (-11.25f, 11.25f, 1.31f, 1.76f, 0.092f, 8, A (0xff1e1d1c), A (0xff121110), 0.25f, true, 0, 0);
-        pushCylinderX3D (-11.25f, 11.25f, 1.258f, 2.3f, 0.092f, 8, A (0xff1c1b1a), A (0xff100f0e), 0.25f, true, 0, 0);
-        for (int j = 0; j < 48; ++j)
-        {
-            const float x = -11.0f + 0.46f * (float) j;
-            if (x > 11.0f)
-                break;
-            pushCylinderX3D (x - 0.018f, x + 0.018f, 1.31f, 1.76f, 0.108f, 8, A (0xffd8b884), A (0xff9c7c4c), 0.2f, true, 0, 0);
-            pushCylinderX3D (x - 0.018f, x + 0.018f, 1.258f, 2.3f, 0.108f, 8, A (0xffd8b884), A (0xff9c7c4c), 0.2f, true, 0, 0);
-        }
+        const float x = -11.0f + 0.46f * (float) j;
+        if (x > 11.0f)
+            break;
+        pushCylinderX3D (x - 0.018f, x + 0.018f, 1.31f, 1.76f, 0.108f, 8, A (0xffd8b884), A (0xff9c7c4c), 0.2f, true, 0, 0);
+        pushCylinderX3D (x - 0.018f, x + 0.018f, 1.258f, 2.3f, 0.108f, 8, A (0xffd8b884), A (0xff9c7c4c), 0.2f, true, 0, 0);
     }
 
     if (roofMode == 1)

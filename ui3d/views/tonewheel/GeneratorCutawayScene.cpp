@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui3d/views/CabinetOverlayWidgets.h"
+
 // CUTAWAY mode: one compartment opened up, its four wheels with their pickups, the terminal strip with
 // cans and capacitors, the drive parts, and over the frame the pickup HUD, the EMF scope and the
 // four slot buttons. The gap between wheel and pole piece follows the wheel's trim.
@@ -188,12 +190,10 @@ void TonewheelGenerator3DView::emitCutawayScene()
         const float tipZ = poleTipZ (rimZ, state.wheelUserTrimDb[wi]);
         pushBox3D (x - 0.22f, y - 0.22f, -3.72f, x + 0.22f, y + 0.22f, -3.3f, Colour (0xffeac062), Colour (0xffad822b), Colour (0xff87621b),
                    selected ? Colour (0xffffe6a3) : kNone, selected ? 0.75f : 0.0f, 0);
-        if (selected && (pickupHovered || dragMode == 2))
-            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xfff0f6ff), Colour (0xffe8f0fb), Colour (0xffffcf6e), 0.7f, 0);
-        else if (selected)
-            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.105f, 12, Colour (0xffcad6e6), Colour (0xffe8f0fb), kNone, 0, 0);
-        else
-            pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, 0.085f, 8, Colour (0xff939fb0), Colour (0xffe8f0fb), kNone, 0, 0);
+        const bool grabbed = selected && (pickupHovered || dragMode == 2);
+        pushCylinderZ3D (x, y, tipZ - 1.95f, tipZ, selected ? 0.105f : 0.085f, selected ? 12 : 8,
+                         Colour (grabbed ? 0xfff0f6ff : (selected ? 0xffcad6e6 : 0xff939fb0)), Colour (0xffe8f0fb), grabbed ? Colour (0xffffcf6e) : kNone,
+                         grabbed ? 0.7f : 0.0f, 0);
         const float coilRadius = selected ? 0.28f : 0.22f;
         const auto coil = Colour (selected ? 0xffd8783b : 0xffa65728).interpolatedWith (Colour (0xffffc66b), 0.65f * a);
         pushCylinderZ3D (x, y, tipZ - 0.72f, tipZ - 0.16f, coilRadius, selected ? 14 : 10, coil, Colour (0xff6b3314),
@@ -386,20 +386,15 @@ void TonewheelGenerator3DView::paintCutawayPickupHud (juce::Graphics& g, int whe
     }
     if (! pickupLegendRect.isEmpty())
     {
-        g.setColour (Colour (0xcc120e0a));
-        g.fillRoundedRectangle (pickupLegendRect, 3.5f);
-        g.setColour (Colour (0xffb58338));
-        g.drawRoundedRectangle (pickupLegendRect, 3.5f, 0.9f);
+        drawFramedRoundedRect (g, pickupLegendRect, 3.5f, Colour (0xcc120e0a), Colour (0xffb58338), 0.9f);
         g.setColour (Colour (0xffffdfa0));
         g.setFont (hudFont);
         g.drawText (pickupLegendText, pickupLegendRect, juce::Justification::centred, true);
     }
     if (trimCardRect.getWidth() <= 0.0f || trimCardRect.getHeight() <= 0.0f)
         return;
-    g.setColour (Colour (0xd8140f0a));
-    g.fillRoundedRectangle (trimCardRect, 4.0f);
-    g.setColour (pickupHovered || dragMode == 2 ? Colour (0xffffc45c) : Colour (0xff8a6332));
-    g.drawRoundedRectangle (trimCardRect, 4.0f, 1.0f);
+    drawFramedRoundedRect (g, trimCardRect, 4.0f, Colour (0xd8140f0a),
+                           pickupHovered || dragMode == 2 ? Colour (0xffffc45c) : Colour (0xff8a6332), 1.0f);
     if (! trimCardTitleRect.isEmpty())
     {
         g.setColour (Colour (0xffffdf9e));
@@ -427,10 +422,7 @@ void TonewheelGenerator3DView::paintPickupEmfScopeInset (juce::Graphics& g, juce
 {
     if (bounds.getWidth() < 40.0f || bounds.getHeight() < 40.0f)
         return;
-    g.setColour (Colour (0xe6100c08));
-    g.fillRoundedRectangle (bounds, 4.5f);
-    g.setColour (Colour (0xff9c7034));
-    g.drawRoundedRectangle (bounds, 4.5f, 1.0f);
+    drawFramedRoundedRect (g, bounds, 4.5f, Colour (0xe6100c08), Colour (0xff9c7034), 1.0f);
     if (! scopeTitleRect.isEmpty())
     {
         g.setColour (Colour (0xffffc266));
@@ -443,10 +435,7 @@ void TonewheelGenerator3DView::paintPickupEmfScopeInset (juce::Graphics& g, juce
     {
         const float L = plot.getX(), T = plot.getY(), W = plot.getWidth(), H = plot.getHeight();
         const float M = T + 0.5f * H;
-        g.setColour (Colour (0xee080f0c));
-        g.fillRoundedRectangle (plot, 3.5f);
-        g.setColour (Colour (0xff1a3b2b));
-        g.drawRoundedRectangle (plot, 3.5f, 0.8f);
+        drawFramedRoundedRect (g, plot, 3.5f, Colour (0xee080f0c), Colour (0xff1a3b2b), 0.8f);
         g.setColour (Colour (0x263af59e));
         for (float gy : { M, M - 0.25f * H, M + 0.25f * H })
             g.drawLine (L + 3.0f, gy, L + W - 3.0f, gy, 1.0f);
@@ -462,14 +451,12 @@ void TonewheelGenerator3DView::paintPickupEmfScopeInset (juce::Graphics& g, juce
         const auto c = runFrameCount;
         if (v < 0.01f)
         {
-            for (int i = 0; i < N; ++i)
+            scopePath.startNewSubPath (L + 2.0f, M);
+            for (int i = 1; i < N; ++i)
             {
                 const float xi = L + 2.0f + (float) i / (float) (N - 1) * (W - 4.0f);
                 const float jitter = ((float) ((13u * (std::uint32_t) i + 7u * c) % 16u) / 15.0f - 0.5f) * 0.8f;
-                if (i == 0)
-                    scopePath.startNewSubPath (L + 2.0f, M);
-                else
-                    scopePath.lineTo (xi, M + jitter);
+                scopePath.lineTo (xi, M + jitter);
             }
         }
         else
@@ -560,10 +547,7 @@ void TonewheelGenerator3DView::paintCompartmentSlotSelector (juce::Graphics& g)
             border = Colour (0xff3a322b);
             text = Colour (0xff7c7267);
         }
-        g.setColour (fill);
-        g.fillRoundedRectangle (r, 3.2f);
-        g.setColour (border);
-        g.drawRoundedRectangle (r, 3.2f, borderWidth);
+        drawFramedRoundedRect (g, r, 3.2f, fill, border, borderWidth);
         g.setColour (text);
         g.drawText (slotLabels[(std::size_t) i], r, juce::Justification::centred, true);
     }

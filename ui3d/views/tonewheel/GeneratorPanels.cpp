@@ -1,6 +1,7 @@
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
 
 #include "ui3d/core/FullyCoveredPixels.h"
+#include "ui3d/views/CabinetOverlayWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,8 @@ void paintHeaderButton (juce::Graphics& g, Rect r, const juce::String& text, con
 {
     if (! hasArea (r))
         return;
-    g.setColour (Colour (active ? 0xff7c4815 : (secondary ? 0xff2b1e13 : 0xff1d1610)));
-    g.fillRoundedRectangle (r, 3.8f);
-    g.setColour (Colour (active ? 0xffffba52 : (secondary ? 0xffa87938 : 0xff5c4228)));
-    g.drawRoundedRectangle (r, 3.8f, active ? 1.3f : 0.9f);
+    drawFramedRoundedRect (g, r, 3.8f, Colour (active ? 0xff7c4815 : (secondary ? 0xff2b1e13 : 0xff1d1610)),
+                           Colour (active ? 0xffffba52 : (secondary ? 0xffa87938 : 0xff5c4228)), active ? 1.3f : 0.9f);
     if (active && r.getWidth() > 74.0f)
     {
         g.setColour (Colour (0xffffcc66));
@@ -54,10 +53,8 @@ void paintDockButton (juce::Graphics& g, Rect r, const juce::String& text, const
 {
     if (! hasArea (r))
         return;
-    g.setColour (Colour (active ? 0xff784514 : 0xff211811));
-    g.fillRoundedRectangle (r, 3.2f);
-    g.setColour (Colour (active ? 0xffffbe57 : 0xff634729));
-    g.drawRoundedRectangle (r, 3.2f, active ? 1.25f : 0.85f);
+    drawFramedRoundedRect (g, r, 3.2f, Colour (active ? 0xff784514 : 0xff211811),
+                           Colour (active ? 0xffffbe57 : 0xff634729), active ? 1.25f : 0.85f);
     auto textArea = r;
     if (! accent.isTransparent() && r.getWidth() > 54.0f)
     {
@@ -225,10 +222,7 @@ void TonewheelGenerator3DView::paintLuthierCalibrationDock (juce::Graphics& g)
 
     if (hasArea (dockStatusRect))
     {
-        g.setColour (Colour (0xff17110c));
-        g.fillRoundedRectangle (dockStatusRect, 3.0f);
-        g.setColour (Colour (0xff4d3720));
-        g.drawRoundedRectangle (dockStatusRect, 3.0f, 0.8f);
+        drawFramedRoundedRect (g, dockStatusRect, 3.0f, Colour (0xff17110c), Colour (0xff4d3720), 0.8f);
         g.setColour (Colour (0xffffdfa0));
         g.setFont (dockFont);
         g.drawText (dockStatusText, dockStatusRect.withTrimmedLeft (5.0f).withWidth (std::max (dockStatusRect.getWidth() - 10.0f, 0.0f)),
@@ -244,10 +238,7 @@ void TonewheelGenerator3DView::paintLuthierCalibrationDock (juce::Graphics& g)
             continue;
         const float v = std::clamp (values[j], 0.0f, 1.0f);
         const bool dragging = dragMode == 4 && activeMiniSlider == j;
-        g.setColour (Colour (0xff1a130d));
-        g.fillRoundedRectangle (r, 3.0f);
-        g.setColour (Colour (dragging ? 0xffffc45c : 0xff5c4228));
-        g.drawRoundedRectangle (r, 3.0f, dragging ? 1.2f : 0.85f);
+        drawFramedRoundedRect (g, r, 3.0f, Colour (0xff1a130d), Colour (dragging ? 0xffffc45c : 0xff5c4228), dragging ? 1.2f : 0.85f);
         const float L = r.getX() + 0.42f * r.getWidth();
         const float Wt = std::max (r.getRight() - 5.0f - L, 14.0f);
         const float ht = std::clamp (0.32f * r.getHeight(), 4.0f, 7.0f);
@@ -280,10 +271,7 @@ void TonewheelGenerator3DView::paintFooterBar (juce::Graphics& g)
 {
     if (! hasArea (footerRect))
         return;
-    g.setColour (Colour (0xff120d09));
-    g.fillRoundedRectangle (footerRect, generator::kFooterCorner);
-    g.setColour (Colour (0xff4d3720));
-    g.drawRoundedRectangle (footerRect, generator::kFooterCorner, 0.8f);
+    drawFramedRoundedRect (g, footerRect, generator::kFooterCorner, Colour (0xff120d09), Colour (0xff4d3720), 0.8f);
     Rect text { footerRect.getX() + 6.0f, footerRect.getY() + 1.0f, std::max (footerRect.getWidth() - 12.0f, 0.0f),
                 std::max (footerRect.getHeight() - 2.0f, 0.0f) };
 

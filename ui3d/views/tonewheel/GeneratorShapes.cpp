@@ -55,17 +55,8 @@ void TonewheelGenerator3DView::pushChassisWheelDiskX3D (int wheel, float x, floa
         base = base.brighter (0.32f);
 
     const bool copper = wheel >= 12 && wheel <= 42;
-    Colour edge;
-    float edgeWidth = 0.35f;
-    if (selected)
-    {
-        edge = Colour (0xfffff2bd);
-        edgeWidth = 0.9f;
-    }
-    else
-    {
-        edge = a > 0.05f ? base.brighter (0.45f) : (copper ? Colour (0xffd4793e) : Colour (0xff5c6776));
-    }
+    const auto edge = selected ? Colour (0xfffff2bd) : (a > 0.05f ? base.brighter (0.45f) : (copper ? Colour (0xffd4793e) : Colour (0xff5c6776)));
+    const float edgeWidth = selected ? 0.9f : 0.35f;
 
     ProjPt left[15], right[15];
     for (int i = 0; i < 15; ++i)

@@ -20,6 +20,18 @@ Rect shrunk (Rect r, float dx, float dy)
     return { r.getX() + dx, r.getY() + dy, w, h };
 }
 
+// Equal rectangles cut from the left of the area, a gap between each two.
+template <std::size_t N>
+void layRow (Rect& area, std::array<Rect, N>& rects, float width, float gap)
+{
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        if (k > 0)
+            area.removeFromLeft (gap);
+        rects[k] = area.removeFromLeft (width);
+    }
+}
+
 juce::Font plainFont (float height)
 {
     return ConsoleFonts::bold (height).withStyle (juce::Font::plain);
@@ -51,36 +63,26 @@ void TonewheelGenerator3DView::updateLayoutRects()
     area.removeFromTop (2.0f);
     footerRect = area.removeFromBottom (compactLayout ? 18.0f : 20.0f);
     area.removeFromBottom (2.0f);
+    dockRect = {};
     if (dockVisible)
     {
         dockRect = area.removeFromBottom (std::clamp (0.415f * area.getHeight(), 88.0f, 184.0f));
         area.removeFromBottom (2.5f);
     }
-    else
-    {
-        dockRect = {};
-    }
     viewportRect = area;
 
     // Header controls, cut from the right, then the two mode tabs.
     auto header = shrunk (headerRect, 2.0f, 1.5f);
+    luthierButtonRect = roofButtonRect = {};
     if (H >= 190.0f && W >= 340.0f && header.getWidth() > 160.0f)
     {
         luthierButtonRect = header.removeFromRight (compactLayout ? 62.0f : 88.0f);
         header.removeFromRight (3.0f);
     }
-    else
-    {
-        luthierButtonRect = {};
-    }
     if (header.getWidth() > 140.0f && (viewMode != 1 || header.getWidth() > 220.0f))
     {
         roofButtonRect = header.removeFromRight (compactLayout ? 58.0f : 92.0f);
         header.removeFromRight (3.0f);
-    }
-    else
-    {
-        roofButtonRect = {};
     }
     nextCompartmentButtonRect = header.removeFromRight (22.0f);
     compartmentLabelRect = header.removeFromRight (compactLayout ? 42.0f : 50.0f);
@@ -114,23 +116,13 @@ void TonewheelGenerator3DView::updateLayoutRects()
         loadButtonRect = top.removeFromRight (fileWidth);
         top.removeFromRight (4.0f);
         const float presetWidth = std::max (0.25f * (top.getWidth() - 10.5f), 28.0f);
-        for (std::size_t k = 0; k < presetButtonRects.size(); ++k)
-        {
-            if (k > 0)
-                top.removeFromLeft (3.5f);
-            presetButtonRects[k] = top.removeFromLeft (presetWidth);
-        }
+        layRow (top, presetButtonRects, presetWidth, 3.5f);
 
         const float sliderArea = std::min (compactLayout ? 0.64f * dockWidth : std::clamp (0.5f * dockWidth, 320.0f, 560.0f), dockWidth);
         dockStatusRect = { bottomRow.getX(), bottomRow.getY(), dockWidth - sliderArea - std::min (dockWidth - sliderArea, 5.0f), row };
         Rect sliders { bottomRow.getRight() - sliderArea, bottomRow.getY(), sliderArea, row };
         const float sliderWidth = std::max (0.25f * (sliderArea - 10.5f), 32.0f);
-        for (std::size_t k = 0; k < miniSliderRects.size(); ++k)
-        {
-            if (k > 0)
-                sliders.removeFromLeft (3.5f);
-            miniSliderRects[k] = sliders.removeFromLeft (sliderWidth);
-        }
+        layRow (sliders, miniSliderRects, sliderWidth, 3.5f);
     }
     rebuildOrlemFactoryCurve();
     if (! dockVisible)
@@ -156,12 +148,7 @@ void TonewheelGenerator3DView::updateLayoutRects()
 
         auto slots = shrunk (stripRect, 4.0f, 1.5f);
         const float slotWidth = 0.25f * (slots.getWidth() - 12.0f);
-        for (std::size_t k = 0; k < slotButtonRects.size(); ++k)
-        {
-            if (k > 0)
-                slots.removeFromLeft (4.0f);
-            slotButtonRects[k] = slots.removeFromLeft (slotWidth);
-        }
+        layRow (slots, slotButtonRects, slotWidth, 4.0f);
 
         const float sceneW = cutawaySceneRect.getWidth(), sceneH = cutawaySceneRect.getHeight();
         pickupLegendRect = ! compactLayout && sceneH >= 110.0f ? Rect { vx + 8.0f, vy + 5.0f, std::min (sceneW - 16.0f, 198.0f), 18.0f } : Rect {};
