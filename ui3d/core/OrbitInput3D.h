@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qrv::ui3d
 {
@@ -49,6 +50,32 @@ struct OrbitSpanSpeeds3D
     float yawPerWidth = 0.0f, pitchPerHeight = 0.0f;  // radians; a negative yaw turns against the drag
     float panXPerWidth = 0.0f, panYPerHeight = 0.0f;  // model units; a negative one moves against the drag
     float wheelZoomIn = 1.0f, wheelZoomOut = 1.0f;    // the zoom's factor for a notch up or down
+};
+
+// How one view's wheel and pinch zoom its camera: where they act, the wheel's rule and its speeds, and which
+// wheel turns leave the zoom alone (and repaint nothing).
+struct ZoomGestures3D
+{
+    enum class WheelRule : std::uint8_t
+    {
+        added,         // wheeled, by steps
+        inProportion,  // wheeledInProportion, by steps
+        byNotch,       // wheeledByNotch, by the notches' factors
+        power          // the zoom times powerBase to the power of powerPerStep times the turn
+    };
+    enum class WheelGuard : std::uint8_t
+    {
+        none,         // every turn zooms; one of no direction, or not a number, scales by 1
+        finiteTurn,   // only a finite turn
+        zoomingStep   // only a turn that wheelZooms by steps
+    };
+
+    bool onlyInViewport = true;  // outside the viewport neither gesture zooms
+    WheelRule wheel = WheelRule::added;
+    WheelGuard guard = WheelGuard::finiteTurn;
+    OrbitSpeeds3D steps {};
+    OrbitSpanSpeeds3D notches {};
+    float powerBase = 1.0f, powerPerStep = 0.0f;
 };
 
 // How far the hand may pan one view's camera target, in model units across and up.
@@ -215,6 +242,31 @@ inline float wheeledByNotch (const OrbitLimits3D& limits, const OrbitSpanSpeeds3
 {
     const float factor = deltaY > 0.0f ? speeds.wheelZoomIn : deltaY < 0.0f ? speeds.wheelZoomOut : 1.0f;
     return zoomed (limits, zoom * factor);
+}
+
+// Whether a wheel turn of deltaY steps passes the view's guard.
+inline bool wheelTurns (const ZoomGestures3D& gestures, float deltaY) noexcept
+{
+    switch (gestures.guard)
+    {
+        case ZoomGestures3D::WheelGuard::none: return true;
+        case ZoomGestures3D::WheelGuard::finiteTurn: return std::isfinite (deltaY);
+        case ZoomGestures3D::WheelGuard::zoomingStep: return wheelZooms (gestures.steps, deltaY);
+    }
+    return true;
+}
+
+// The zoom after a wheel turn of deltaY steps by the view's rule.
+inline float wheeledBy (const OrbitLimits3D& limits, const ZoomGestures3D& gestures, float zoom, float deltaY) noexcept
+{
+    switch (gestures.wheel)
+    {
+        case ZoomGestures3D::WheelRule::added: return wheeled (limits, gestures.steps, zoom, deltaY);
+        case ZoomGestures3D::WheelRule::inProportion: return wheeledInProportion (limits, gestures.steps, zoom, deltaY);
+        case ZoomGestures3D::WheelRule::byNotch: return wheeledByNotch (limits, gestures.notches, zoom, deltaY);
+        case ZoomGestures3D::WheelRule::power: return zoomed (limits, zoom * std::pow (gestures.powerBase, gestures.powerPerStep * deltaY));
+    }
+    return zoom;
 }
 
 // The zoom after a pinch or trackpad magnification; a scale that is not a finite positive number would

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui3d/core/EmitterStyle3D.h"
+#include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/core/PictureKey3D.h"
 #include "ui3d/core/SceneEmitter3D.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
@@ -30,13 +31,63 @@ public:
 
     virtual void resetCameraToDefaults() = 0;
 
+    // The wheel and the pinch zoom the camera by the view's rules; a view whose wheel does more handles
+    // that first and then calls this one.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        const auto gesture = zoomGesture();
+        if ((gesture.rules.onlyInViewport && ! viewportRect.contains (e.position)) || ! OrbitInput3D::wheelTurns (gesture.rules, wheel.deltaY))
+            return;
+        zoomTo (gesture, OrbitInput3D::wheeledBy (gesture.limits, gesture.rules, gesture.zoom, wheel.deltaY));
+    }
+
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override
+    {
+        const auto gesture = zoomGesture();
+        if (gesture.rules.onlyInViewport && ! viewportRect.contains (e.position))
+            return;
+        zoomTo (gesture, OrbitInput3D::magnified (gesture.limits, gesture.zoom, scale));
+    }
+
+    // A double-click in the viewport puts the camera back; a view with more under the pointer handles that first.
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (viewportRect.contains (e.position))
+            recentreCamera();
+    }
+
 protected:
+    // The zoom the gestures scale, another zoom they set alike (or none), the limits and the view's rules.
+    struct ZoomGesture3D
+    {
+        float& zoom;
+        float* alsoSet;
+        const OrbitLimits3D& limits;
+        const ZoomGestures3D& rules;
+    };
+
+    virtual ZoomGesture3D zoomGesture() = 0;
+    virtual void zoomedByGesture() { repaint(); }
+    virtual void recentreCamera() { resetCameraToDefaults(); }
+
+
     // Opaque unless a view says otherwise: the views paint every pixel of their bounds.
     explicit WorkbenchView3D (StyledView style) : emitter { zbuffer, emitterStyleOf (style) } { setOpaque (true); }
 
     bool tagsEnabled = false;
+    juce::Rectangle<float> viewportRect;  // where the scene is drawn and the camera is handled
+    TouchPinchGesture pinch;
     // Mutable so that const scene builders may push into the frame.
     mutable SoftwareZBuffer3D zbuffer;
     mutable SceneEmitter3D emitter;
+
+private:
+    void zoomTo (const ZoomGesture3D& gesture, float zoom)
+    {
+        gesture.zoom = zoom;
+        if (gesture.alsoSet != nullptr)
+            *gesture.alsoSet = zoom;
+        zoomedByGesture();
+    }
 };
 } // namespace qrv::ui3d

@@ -94,20 +94,11 @@ void QvConsoleInterior3DView::mouseUp (const juce::MouseEvent& e)
     dragging = false;
 }
 
-void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D QvConsoleInterior3DView::zoomGesture()
 {
-    using namespace ConsoleCamera;
-    if (! std::isfinite (wheel.deltaY))
-        return;
-    const float factor = std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY);
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::zoomed (kLimits, camera.goal.zoom * factor);
-    repaint();
-}
-
-void QvConsoleInterior3DView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
-{
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (ConsoleCamera::kLimits, camera.goal.zoom, scaleFactor);
-    repaint();
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::power, ZoomGestures3D::WheelGuard::finiteTurn, {}, {},
+                                             ConsoleCamera::kWheelZoomBase, ConsoleCamera::kWheelZoomExponent };
+    return { camera.goal.zoom, &camera.now.zoom, ConsoleCamera::kLimits, rules };
 }
 
 void QvConsoleInterior3DView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -118,9 +109,6 @@ void QvConsoleInterior3DView::mouseDoubleClick (const juce::MouseEvent& e)
         onInspectModule (module);
         return;
     }
-    if (! viewportRect.contains (e.position))
-        return;
-    resetCameraGoals();
-    repaint();
+    WorkbenchView3D::mouseDoubleClick (e);
 }
 } // namespace qrv::ui3d

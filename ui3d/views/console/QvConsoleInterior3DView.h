@@ -72,8 +72,6 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
 
     // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
     std::function<void (int module)> onInspectModule;
@@ -95,6 +93,7 @@ private:
 
     // Module 1..6 under a point of the last painted frame, or 0.
     int hitTestAssembly (juce::Point<float> p) const;
+    ZoomGesture3D zoomGesture() override;
     void advanceVisualSimulation (float dt);
     void updateLayoutRects();
     void renderActiveTags (juce::Graphics& g) const;
@@ -115,7 +114,6 @@ private:
     EasedOrbit3D<juce::Point<float>> camera;
 
     float uiScale = 1.0f;
-    juce::Rectangle<float> viewportRect;
     // Refilled by every paint; the mouse handlers read them until the next one.
     mutable std::array<ModuleHitBox, kNumModules> moduleHitBoxes {};  // index = module - 1
     mutable std::array<ConsoleTag, kMaxTags> tags {};
@@ -209,7 +207,6 @@ private:
     };
 
     PushForwarder pushForwarder { *this };
-    TouchPinchGesture pinch;
     ConsolePushRecorder* pushRecorder = nullptr;
 
     State state;

@@ -55,8 +55,6 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -128,6 +126,8 @@ private:
                                                                              0xff9466c4, 0xff9aa0a8, 0xffe4dfd4 };
 
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void zoomedByGesture() override;
 
     // Key model (KeyClickKeyModel.cpp).
     void syncPolyphonicKeyMask (float velocity, bool retrigger);
@@ -239,13 +239,12 @@ private:
     std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactSpark {};
 
     std::uint8_t dragMode = 0;   // 0 none, 1 orbit, 2 pan, 3 bar drag, 4 audition key held by the mouse
-    TouchPinchGesture pinch;
     int dragBar = 0;
     juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 
     float uiScale = 1.0f;
-    juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, viewportRect, insetRect, statusPillRect, testButtonRect;
+    juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, insetRect, statusPillRect, testButtonRect;
     std::array<juce::Rectangle<float>, 3> cameraPresetRects;
     std::array<juce::Rectangle<float>, 4> characterPresetRects;
     std::array<juce::Rectangle<float>, 5> barRects;

@@ -200,26 +200,20 @@ void KeyClick3DView::cancelDragForPinch()
 
 void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (viewportRect.contains (e.position) && hitTestVisibleKey (e.position) < 0)
-        resetCameraToDefaults();
+    if (hitTestVisibleKey (e.position) < 0)
+        WorkbenchView3D::mouseDoubleClick (e);
 }
 
-void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D KeyClick3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    activeCameraPreset = -1;
-    camera.goal.zoom = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, camera.goal.zoom, wheel.deltaY);
-    restartTimer();
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::inProportion, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    return { camera.goal.zoom, nullptr, kOrbitLimits, rules };
 }
 
-void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+// The eased camera moves towards the new zoom, away from any camera preset.
+void KeyClick3DView::zoomedByGesture()
 {
-    if (! viewportRect.contains (e.position))
-        return;
     activeCameraPreset = -1;
-    camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.goal.zoom, scale);
     restartTimer();
     repaint();
 }

@@ -211,11 +211,13 @@ void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
         setBarValueFromUser (bar, PreampTables::kBars[(size_t) bar].defaultValue);
         return;
     }
-    if (viewportRect.contains (e.position))
-    {
-        recentre();
-        repaint();
-    }
+    WorkbenchView3D::mouseDoubleClick (e);
+}
+
+void TubePreamp3DView::recentreCamera()
+{
+    recentre();
+    repaint();
 }
 
 void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -226,17 +228,12 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
         setBarValueFromUser (bar, barValue (bar) + sign * PreampTables::kBars[(size_t) bar].wheelStep);
         return;
     }
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
-    repaint();
+    WorkbenchView3D::mouseWheelMove (e, wheel);
 }
 
-void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+WorkbenchView3D::ZoomGesture3D TubePreamp3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, ZoomGestures3D::WheelGuard::none, {}, kDragSpeeds };
+    return { camera.now.zoom, &camera.goal.zoom, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

@@ -77,7 +77,6 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
@@ -101,6 +100,8 @@ private:
     friend struct TubePreamp3DViewTestAccess;
 
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void recentreCamera() override;
 
     bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -126,7 +127,7 @@ private:
     double tubeTapDueMs = 0.0;
     float uiScale = 1.0f;
 
-    juce::Rectangle<float> hudRect, viewportRect, viewButtonRect;
+    juce::Rectangle<float> hudRect, viewButtonRect;
     std::array<juce::Rectangle<float>, kNumBars> barRects;
     std::array<juce::Rectangle<float>, kNumAgeModes> agePillRects;
     std::array<juce::Rectangle<float>, kNumToggles> toggleRects;
@@ -197,7 +198,6 @@ private:
     int barAt (juce::Point<float> p) const;
     float barValueAt (int bar, float x) const;
 
-    TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
     OrbitPose3D<V3> poseAtDragStart;
     float dragStartSwell = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;

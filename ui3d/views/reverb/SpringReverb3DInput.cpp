@@ -78,7 +78,7 @@ bool SpringReverb3DView::pickSpring (juce::Point<float> p)
 
 void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDown (e))
+    if (pinch.touchDown (e))
     {
         dragMode = dragNone;
         repaint();
@@ -144,7 +144,7 @@ void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
 
 void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDrag (e, *this))
+    if (pinch.touchDrag (e, *this))
         return;
 
     switch (dragMode)
@@ -162,32 +162,21 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
 
 void SpringReverb3DView::mouseUp (const juce::MouseEvent& e)
 {
-    pinchGesture.touchUp (e);
+    pinch.touchUp (e);
     dragMode = dragNone;
 }
 
-void SpringReverb3DView::mouseDoubleClick (const juce::MouseEvent& e)
+// A double-click keeps the layout and the shell: only the camera goes back.
+void SpringReverb3DView::recentreCamera()
 {
-    if (! viewportRect.contains (e.position))
-        return;
     resetCameraToLayoutPreset();
     repaint();
 }
 
-void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D SpringReverb3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 
 bool SpringReverb3DView::applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value)

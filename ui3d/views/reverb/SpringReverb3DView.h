@@ -68,9 +68,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
 
     // Slots, bound by the deck.
     std::function<void (bool on)> onReverbToggled;
@@ -87,6 +84,8 @@ private:
     void injectWaveImpulse (float strength, int spring, float position);
     void triggerBoingImpulse (int spring, float position);
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void recentreCamera() override;
 
     void updateLayoutRects();
     void applyMixFromPoint (float x);
@@ -156,8 +155,7 @@ private:
     int dragMode = dragNone;
     juce::Point<float> dragStart;
     OrbitAngles3D cameraAtDragStart;
-    TouchPinchGesture pinchGesture;
-    juce::Rectangle<float> viewportRect, footerRect;
+    juce::Rectangle<float> footerRect;
     juce::Rectangle<float> powerPillRect, auxPillRect, pluckPillRect, layoutPillRect, shellPillRect;
     juce::Rectangle<float> mixBarRect, decayBarRect;
     juce::Font titleFont, pillFont, barFont, badgeFont;

@@ -319,7 +319,7 @@ void RotaryCabinet3DView::applyBarFromPoint (int mode, float px)
 
 void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDown (e))
+    if (pinch.touchDown (e))
     {
         dragMode = dragNone;
         micHandleMoved = false;
@@ -416,7 +416,7 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
 
 void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDrag (e, *this))
+    if (pinch.touchDrag (e, *this))
         return;
     const auto p = e.position;
     if (dragMode == dragOrbit)
@@ -477,8 +477,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
 
 void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = pinchGesture.pinchActive;
-    pinchGesture.touchUp (e);
+    const bool pinchWasActive = pinch.pinchActive;
+    pinch.touchUp (e);
     if (pinchWasActive)
     {
         dragMode = dragNone;
@@ -497,25 +497,9 @@ void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
     micHandleMoved = false;
 }
 
-void RotaryCabinet3DView::mouseDoubleClick (const juce::MouseEvent& e)
+WorkbenchView3D::ZoomGesture3D RotaryCabinet3DView::zoomGesture()
 {
-    if (viewportRect.contains (e.position))
-        resetCameraToDefaults();
-}
-
-void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void RotaryCabinet3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

@@ -110,25 +110,9 @@ void ScannerPreamp3DView::mouseUp (const juce::MouseEvent& e)
     dragMode = DragMode::none;
 }
 
-void ScannerPreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
+WorkbenchView3D::ZoomGesture3D ScannerPreamp3DView::zoomGesture()
 {
-    if (viewportRect.contains (e.position))
-        resetCameraToDefaults();
-}
-
-void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
-    repaint();
-}
-
-void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, ZoomGestures3D::WheelGuard::none, {}, kDragSpeeds };
+    return { camera.now.zoom, &camera.goal.zoom, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

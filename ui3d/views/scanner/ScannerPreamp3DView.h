@@ -43,9 +43,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -59,6 +56,7 @@ private:
     friend struct ScannerPreamp3DViewTestAccess;  // tests read the camera, animation, layout and tags and drive the emit kit
 
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
 
     enum class DragMode { none, orbit, pan, mixSlider };
 
@@ -88,7 +86,7 @@ private:
     // Layout.
     float uiScale = 1.0f;
     bool compactEra = false;
-    juce::Rectangle<float> bottomBarRect, viewportRect, upperRect, lowerRect, mixSliderRect, rpmBoxRect;
+    juce::Rectangle<float> bottomBarRect, upperRect, lowerRect, mixSliderRect, rpmBoxRect;
     std::array<juce::Rectangle<float>, kNumModes> modePillRects;
     std::array<juce::Rectangle<float>, kNumEras> eraPillRects;
 
@@ -139,7 +137,6 @@ private:
     void drawBottomBar (juce::Graphics& g) const;
     void applyMixAt (float x);
 
-    TouchPinchGesture pinch;
     juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 

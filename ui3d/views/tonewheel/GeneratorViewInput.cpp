@@ -307,7 +307,7 @@ void TonewheelGenerator3DView::mouseExit (const juce::MouseEvent&)
 void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 {
     // While two fingers pinch, no press starts an orbit, a click or an edit, whatever its source.
-    if (touchPinch.touchDown (e) || touchPinch.pinchActive)
+    if (pinch.touchDown (e) || pinch.pinchActive)
     {
         dragMode = 0;
         activeMiniSlider = -1;
@@ -449,7 +449,7 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (touchPinch.touchDrag (e, *this) || touchPinch.pinchActive)
+    if (pinch.touchDrag (e, *this) || pinch.pinchActive)
         return;
 
     const auto d = e.position - mouseDownPos;
@@ -504,8 +504,8 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = touchPinch.pinchActive;
-    touchPinch.touchUp (e);
+    const bool pinchWasActive = pinch.pinchActive;
+    pinch.touchUp (e);
 
     if (! pinchWasActive && dragMode == 1 && ! dragMoved && viewportRect.contains (e.position))
     {
@@ -577,19 +577,11 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
     recenterActiveCamera();
 }
 
-void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D TonewheelGenerator3DView::zoomGesture()
 {
-    if (! OrbitInput3D::wheelZooms (generator::kWheelSpeeds, wheel.deltaY))
-        return;
-    auto& camera = activeCamera();
-    camera.zoom = OrbitInput3D::wheeled (activeOrbitLimits(), generator::kWheelSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void TonewheelGenerator3DView::mouseMagnify (const juce::MouseEvent&, float scale)
-{
-    auto& camera = activeCamera();
-    camera.zoom = OrbitInput3D::magnified (activeOrbitLimits(), camera.zoom, scale);
-    repaint();
+    // Anywhere over the view, the wheel's tiny stray steps left out.
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::zoomingStep,
+                                             generator::kWheelSpeeds };
+    return { activeCamera().zoom, nullptr, activeOrbitLimits(), rules };
 }
 } // namespace qrv::ui3d
