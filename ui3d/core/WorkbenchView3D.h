@@ -49,6 +49,13 @@ public:
         zoomTo (gesture, OrbitInput3D::magnified (gesture.limits, gesture.zoom, scale));
     }
 
+    // The pinch's finger or the mouse's drag ends.
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        pinch.touchUp (e);
+        endDrag();
+    }
+
     // A double-click in the viewport puts the camera back; a view with more under the pointer handles that first.
     void mouseDoubleClick (const juce::MouseEvent& e) override
     {
@@ -66,6 +73,19 @@ protected:
         const ZoomGestures3D& rules;
     };
 
+    // Ends what the mouse was dragging: before every press and at its release.
+    virtual void endDrag() {}
+
+    // Ends the drag before a press; true when the press belongs to a pinch, which then only repaints the view.
+    bool pressTakenByPinch (const juce::MouseEvent& e)
+    {
+        endDrag();
+        if (! pinch.touchDown (e))
+            return false;
+        repaint();
+        return true;
+    }
+
     virtual ZoomGesture3D zoomGesture() = 0;
     virtual void zoomedByGesture() { repaint(); }
     virtual void recentreCamera() { resetCameraToDefaults(); }
@@ -77,6 +97,7 @@ protected:
     bool tagsEnabled = false;
     juce::Rectangle<float> viewportRect;  // where the scene is drawn and the camera is handled
     TouchPinchGesture pinch;
+    juce::Point<float> dragStartPos;  // where the press that began the drag was
     // Mutable so that const scene builders may push into the frame.
     mutable SoftwareZBuffer3D zbuffer;
     mutable SceneEmitter3D emitter;

@@ -52,14 +52,9 @@ int QvConsoleInterior3DView::hitTestAssembly (juce::Point<float> p) const
 void QvConsoleInterior3DView::mouseDown (const juce::MouseEvent& e)
 {
     // A second finger turns the gesture into a pinch: no orbit or pan from this press.
-    if (pinch.touchDown (e))
-    {
-        dragging = false;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
     dragStartPos = e.position;
-    dragging = false;
     if (! viewportRect.contains (e.position))
         return;
     dragging = true;
@@ -86,12 +81,6 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
         camera.now.pitch = camera.goal.pitch = OrbitInput3D::draggedPitchAtWidth (kLimits, kOrbitSpeeds, width, poseAtDragStart.pitch, delta.y);
     }
     repaint();
-}
-
-void QvConsoleInterior3DView::mouseUp (const juce::MouseEvent& e)
-{
-    pinch.touchUp (e);
-    dragging = false;
 }
 
 WorkbenchView3D::ZoomGesture3D QvConsoleInterior3DView::zoomGesture()

@@ -70,7 +70,6 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
@@ -94,6 +93,7 @@ private:
     // Module 1..6 under a point of the last painted frame, or 0.
     int hitTestAssembly (juce::Point<float> p) const;
     ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragging = false; }
     void advanceVisualSimulation (float dt);
     void updateLayoutRects();
     void renderActiveTags (juce::Graphics& g) const;
@@ -210,7 +210,6 @@ private:
     ConsolePushRecorder* pushRecorder = nullptr;
 
     State state;
-    juce::Point<float> dragStartPos;
     bool dragging = false;
     bool dragPans = false;
     OrbitPose3D<juce::Point<float>> poseAtDragStart;

@@ -53,7 +53,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
@@ -140,8 +139,8 @@ private:
     // Input (KeyClickInput.cpp).
     // A touch press given as a finger record (touchless platforms and tests); true when it belongs to a pinch.
     bool fingerDown (const TouchPinchGesture::FingerRecord& finger);
-    // A pinch took over: the mouse's own drag ends, and with it any audition it held.
-    void cancelDragForPinch();
+    // The mouse's drag ends, and with it any audition it held.
+    void endDrag() override;
     void applyCharacterPreset (int index);
     void applyBarFromX (int bar, float x);
     void startAuditionKey (int note, float velocity);
@@ -240,7 +239,6 @@ private:
 
     std::uint8_t dragMode = 0;   // 0 none, 1 orbit, 2 pan, 3 bar drag, 4 audition key held by the mouse
     int dragBar = 0;
-    juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 
     float uiScale = 1.0f;

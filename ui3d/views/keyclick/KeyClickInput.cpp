@@ -48,16 +48,9 @@ constexpr float kHitTolerance = 2.5f;
 void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
 {
     // A press from another pointer must not leave the first one's audition sounding.
-    if (dragMode == auditionKey)
-        releaseAuditionKeyIfHeld();
-
-    if (pinch.touchDown (e))
-    {
-        cancelDragForPinch();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = none;
     const auto p = e.position;
     for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
         if (cameraPresetRects[(size_t) k].contains (p))
@@ -174,28 +167,20 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void KeyClick3DView::mouseUp (const juce::MouseEvent& e)
-{
-    pinch.touchUp (e);
-    if (dragMode == auditionKey)
-        releaseAuditionKeyIfHeld();
-    dragMode = none;
-}
-
 bool KeyClick3DView::fingerDown (const TouchPinchGesture::FingerRecord& finger)
 {
     if (! pinch.fingerDown (finger))
         return false;
-    cancelDragForPinch();
+    endDrag();
+    repaint();
     return true;
 }
 
-void KeyClick3DView::cancelDragForPinch()
+void KeyClick3DView::endDrag()
 {
     if (dragMode == auditionKey)
         releaseAuditionKeyIfHeld();
     dragMode = none;
-    repaint();
 }
 
 void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)

@@ -40,15 +40,8 @@ float TubePreamp3DView::barValueAt (int bar, float x) const
 
 void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinch.touchDown (e))
-    {
-        dragMode = dragNone;
-        tubePressed = false;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
-    dragMode = dragNone;
-    tubePressed = false;
     // A second press within the double-click time turns an earlier tap into half of a double-click;
     // any other press makes that tap final.
     const bool secondPress = e.getNumberOfClicks() > 1;
@@ -184,12 +177,9 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
 
 void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = pinch.pinchActive;
-    pinch.touchUp (e);
-    if (pinchWasActive && ! pinch.pinchActive)
+    if (pinch.touchUp (e) && ! pinch.pinchActive)
     {
-        dragMode = dragNone;
-        tubePressed = false;
+        endDrag();
         return;
     }
     if (tubePressed)
@@ -200,8 +190,7 @@ void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
         else
             startAnimationTimer();
     }
-    tubePressed = false;
-    dragMode = dragNone;
+    endDrag();
 }
 
 void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)

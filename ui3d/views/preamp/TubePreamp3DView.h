@@ -102,6 +102,11 @@ private:
     void timerCallback() override;
     ZoomGesture3D zoomGesture() override;
     void recentreCamera() override;
+    void endDrag() override
+    {
+        dragMode = dragNone;
+        tubePressed = false;
+    }
 
     bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
 
@@ -198,7 +203,6 @@ private:
     int barAt (juce::Point<float> p) const;
     float barValueAt (int bar, float x) const;
 
-    juce::Point<float> dragStartPos;
     OrbitPose3D<V3> poseAtDragStart;
     float dragStartSwell = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;
     float dragStartCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;

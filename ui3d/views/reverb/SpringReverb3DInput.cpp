@@ -78,14 +78,9 @@ bool SpringReverb3DView::pickSpring (juce::Point<float> p)
 
 void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinch.touchDown (e))
-    {
-        dragMode = dragNone;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = dragNone;
     const auto p = e.position;
 
     if (hitPill (powerPillRect, p))
@@ -136,7 +131,7 @@ void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
         if (! pickSpring (p))
         {
             dragMode = dragOrbit;
-            dragStart = p;
+            dragStartPos = p;
             cameraAtDragStart = camera;
         }
     }
@@ -150,20 +145,14 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            camera.yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, cameraAtDragStart.yaw, e.position.x - dragStart.x);
-            camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, e.position.y - dragStart.y);
+            camera.yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, cameraAtDragStart.yaw, e.position.x - dragStartPos.x);
+            camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, e.position.y - dragStartPos.y);
             repaint();
             break;
         case dragMix: applyMixFromPoint (e.position.x); break;
         case dragDecay: applyDecayFromPoint (e.position.x); break;
         default: break;
     }
-}
-
-void SpringReverb3DView::mouseUp (const juce::MouseEvent& e)
-{
-    pinch.touchUp (e);
-    dragMode = dragNone;
 }
 
 // A double-click keeps the layout and the shell: only the camera goes back.

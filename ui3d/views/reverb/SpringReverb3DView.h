@@ -67,7 +67,6 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
     // Slots, bound by the deck.
     std::function<void (bool on)> onReverbToggled;
@@ -85,6 +84,7 @@ private:
     void triggerBoingImpulse (int spring, float position);
     void timerCallback() override;
     ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragMode = dragNone; }
     void recentreCamera() override;
 
     void updateLayoutRects();
@@ -153,7 +153,6 @@ private:
     bool minimalLayout = false;
     OrbitAngles3D camera { -0.34f, 0.10f, 1.0f };
     int dragMode = dragNone;
-    juce::Point<float> dragStart;
     OrbitAngles3D cameraAtDragStart;
     juce::Rectangle<float> footerRect;
     juce::Rectangle<float> powerPillRect, auxPillRect, pluckPillRect, layoutPillRect, shellPillRect;

@@ -73,6 +73,11 @@ private:
     struct MicParts;
 
     ZoomGesture3D zoomGesture() override;
+    void endDrag() override
+    {
+        dragMode = dragNone;
+        micHandleMoved = false;
+    }
 
     enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
     enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
@@ -151,7 +156,6 @@ private:
     void applyMicModelSelection (int model);
     void applyBarFromPoint (int mode, float x);
 
-    juce::Point<float> dragStart;
     OrbitAngles3D cameraAtDragStart;
     float distanceAtDragStart = 0.25f;
     float spreadAtDragStart = ParameterSet::kDefault<ParameterSet::indexOf ("rotarySpread")>;

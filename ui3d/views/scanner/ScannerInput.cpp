@@ -29,14 +29,9 @@ void ScannerPreamp3DView::applyMixAt (float x)
 
 void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinch.touchDown (e))
-    {
-        dragMode = DragMode::none;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = DragMode::none;
     const auto p = e.position;
 
     // A pressed control takes its new value, redraws, then tells its slot.
@@ -102,12 +97,6 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
         case DragMode::none:
             break;
     }
-}
-
-void ScannerPreamp3DView::mouseUp (const juce::MouseEvent& e)
-{
-    pinch.touchUp (e);
-    dragMode = DragMode::none;
 }
 
 WorkbenchView3D::ZoomGesture3D ScannerPreamp3DView::zoomGesture()

@@ -42,7 +42,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -57,6 +56,7 @@ private:
 
     void timerCallback() override;
     ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragMode = DragMode::none; }
 
     enum class DragMode { none, orbit, pan, mixSlider };
 
@@ -137,7 +137,6 @@ private:
     void drawBottomBar (juce::Graphics& g) const;
     void applyMixAt (float x);
 
-    juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 
     juce::Font tagFont, pillFont, eraFont;

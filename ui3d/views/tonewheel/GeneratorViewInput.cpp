@@ -309,14 +309,13 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
     // While two fingers pinch, no press starts an orbit, a click or an edit, whatever its source.
     if (pinch.touchDown (e) || pinch.pinchActive)
     {
-        dragMode = 0;
-        activeMiniSlider = -1;
+        endDrag();
         repaint();
         return;
     }
 
     const auto p = e.position;
-    mouseDownPos = p;
+    dragStartPos = p;
     dragMoved = false;
 
     if (chassisButtonRect.contains (p))
@@ -452,7 +451,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
     if (pinch.touchDrag (e, *this) || pinch.pinchActive)
         return;
 
-    const auto d = e.position - mouseDownPos;
+    const auto d = e.position - dragStartPos;
     if (std::abs (d.x) > 3.5f || std::abs (d.y) > 3.5f)
         dragMoved = true;
 
@@ -478,7 +477,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
         }
         case 2:
         {
-            const bool absolute = trimSliderRect.getWidth() > 12.0f && trimSliderHitRect.expanded (0.0f, 12.0f).contains (mouseDownPos);
+            const bool absolute = trimSliderRect.getWidth() > 12.0f && trimSliderHitRect.expanded (0.0f, 12.0f).contains (dragStartPos);
             if (absolute)
             {
                 applyTrimFromSliderX (e.position.x);
@@ -504,8 +503,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = pinch.pinchActive;
-    pinch.touchUp (e);
+    const bool pinchWasActive = pinch.touchUp (e);
 
     if (! pinchWasActive && dragMode == 1 && ! dragMoved && viewportRect.contains (e.position))
     {
@@ -521,8 +519,7 @@ void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
                 selectCompartmentInternal (c, true);
         }
     }
-    dragMode = 0;
-    activeMiniSlider = -1;
+    endDrag();
 }
 
 void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)

@@ -139,6 +139,11 @@ private:
     void resetMiniSlider (int slider);
     void recenterActiveCamera();
     ZoomGesture3D zoomGesture() override;
+    void endDrag() override
+    {
+        dragMode = 0;
+        activeMiniSlider = -1;
+    }
     OrbitAngles3D& activeCamera() noexcept { return viewMode == 1 ? cutawayCamera : chassisCamera; }
     const OrbitLimits3D& activeOrbitLimits() const noexcept
     {
@@ -225,7 +230,6 @@ private:
     std::int32_t activeMiniSlider = -1;
     OrbitAngles3D chassisCamera = generator::kChassisDefaultCamera, cutawayCamera = generator::kCutawayDefaultCamera;
     std::uint8_t dragMode = 0;        // 0 none, 1 orbit, 2 trim control, 3 bar graph, 4 mini slider
-    juce::Point<float> mouseDownPos;
     juce::Point<float> trimDragAxis { -1.0f, 0.0f };
     bool dragMoved = false;
     OrbitAngles3D cameraAtPress;
