@@ -52,27 +52,20 @@ struct OrbitSpanSpeeds3D
     float wheelZoomIn = 1.0f, wheelZoomOut = 1.0f;    // the zoom's factor for a notch up or down
 };
 
-// How one view's wheel and pinch zoom its camera: where they act, the wheel's rule and its speeds, and which
-// wheel turns leave the zoom alone (and repaint nothing).
+// How one view's wheel and pinch zoom its camera: where they act, and the wheel's rule and its speeds. A
+// turn the rule passes over leaves the zoom and repaints nothing.
 struct ZoomGestures3D
 {
     enum class WheelRule : std::uint8_t
     {
-        added,         // wheeled, by steps
-        inProportion,  // wheeledInProportion, by steps
-        byNotch,       // wheeledByNotch, by the notches' factors
-        power          // the zoom times powerBase to the power of powerPerStep times the turn
-    };
-    enum class WheelGuard : std::uint8_t
-    {
-        none,         // every turn zooms; one of no direction, or not a number, scales by 1
-        finiteTurn,   // only a finite turn
-        zoomingStep   // only a turn that wheelZooms by steps
+        added,         // wheeled by steps, passing over the turns wheelZooms passes over
+        inProportion,  // wheeledInProportion by steps, passing over the same turns
+        byNotch,       // wheeledByNotch by the notches' factors, every turn
+        power          // a finite turn scales the zoom by powerBase to the power of powerPerStep times the turn
     };
 
     bool onlyInViewport = true;  // outside the viewport neither gesture zooms
     WheelRule wheel = WheelRule::added;
-    WheelGuard guard = WheelGuard::finiteTurn;
     OrbitSpeeds3D steps {};
     OrbitSpanSpeeds3D notches {};
     float powerBase = 1.0f, powerPerStep = 0.0f;
@@ -244,14 +237,15 @@ inline float wheeledByNotch (const OrbitLimits3D& limits, const OrbitSpanSpeeds3
     return zoomed (limits, zoom * factor);
 }
 
-// Whether a wheel turn of deltaY steps passes the view's guard.
+// Whether the view's rule zooms by a wheel turn of deltaY steps.
 inline bool wheelTurns (const ZoomGestures3D& gestures, float deltaY) noexcept
 {
-    switch (gestures.guard)
+    switch (gestures.wheel)
     {
-        case ZoomGestures3D::WheelGuard::none: return true;
-        case ZoomGestures3D::WheelGuard::finiteTurn: return std::isfinite (deltaY);
-        case ZoomGestures3D::WheelGuard::zoomingStep: return wheelZooms (gestures.steps, deltaY);
+        case ZoomGestures3D::WheelRule::added:
+        case ZoomGestures3D::WheelRule::inProportion: return wheelZooms (gestures.steps, deltaY);
+        case ZoomGestures3D::WheelRule::byNotch: return true;
+        case ZoomGestures3D::WheelRule::power: return std::isfinite (deltaY);
     }
     return true;
 }
@@ -307,6 +301,24 @@ struct EasedOrbit3D
     OrbitPose3D<Target> now, goal;
 
     void jumpToGoal() noexcept { now = goal; }
+
+    // An orbit, or a pan across and up, of d pixels from start at speeds over the viewport's size: the pose
+    // and the goal alike, so that the camera follows the hand at once.
+    void orbitOverSpan (const OrbitPose3D<Target>& start, const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds,
+                        juce::Rectangle<float> viewport, juce::Point<float> d) noexcept
+    {
+        now.yaw = goal.yaw = OrbitInput3D::draggedYawOverSpan (speeds, viewport.getWidth(), start.yaw, d.x);
+        now.pitch = goal.pitch = OrbitInput3D::draggedPitchOverSpan (limits, speeds, viewport.getHeight(), start.pitch, d.y);
+    }
+
+    void panOverSpan (const OrbitPose3D<Target>& start, const PanLimits3D& limits, const OrbitSpanSpeeds3D& speeds,
+                      juce::Rectangle<float> viewport, juce::Point<float> d) noexcept
+    {
+        const auto moved = OrbitInput3D::panned (limits, { start.target.x, start.target.y },
+                                                 OrbitInput3D::panStepOverSpan (speeds, { viewport.getWidth(), viewport.getHeight() }, d));
+        now.target.x = goal.target.x = moved.x;
+        now.target.y = goal.target.y = moved.y;
+    }
 
     // The share a of the way, the yaw straight towards its goal rather than the short way round.
     void glide (float a) noexcept

@@ -2,8 +2,6 @@
 
 #include "ui3d/views/console/ConsoleCamera.h"
 
-#include <cmath>
-
 namespace qrv::ui3d
 {
 namespace
@@ -85,8 +83,8 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
 
 WorkbenchView3D::ZoomGesture3D QvConsoleInterior3DView::zoomGesture()
 {
-    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::power, ZoomGestures3D::WheelGuard::finiteTurn, {}, {},
-                                             ConsoleCamera::kWheelZoomBase, ConsoleCamera::kWheelZoomExponent };
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::power, {}, {}, ConsoleCamera::kWheelZoomBase,
+                                            ConsoleCamera::kWheelZoomExponent };
     return { camera.goal.zoom, &camera.now.zoom, ConsoleCamera::kLimits, rules };
 }
 

@@ -3,7 +3,6 @@
 #include "ui3d/core/OrbitInput3D.h"
 
 #include <algorithm>
-#include <cmath>
 
 // Mouse, wheel and pinch input: camera and character presets, the value bars, the solo click
 // audition from a key, the TEST button or the inset, and the camera's orbit, pan and zoom.
@@ -191,7 +190,7 @@ void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
 
 WorkbenchView3D::ZoomGesture3D KeyClick3DView::zoomGesture()
 {
-    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::inProportion, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::inProportion, kOrbitSpeeds };
     return { camera.goal.zoom, nullptr, kOrbitLimits, rules };
 }
 

@@ -1,8 +1,5 @@
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
-#include <cmath>
-
-#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
@@ -129,20 +126,13 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), poseAtDragStart.yaw, dx);
-            camera.now.pitch = camera.goal.pitch
-                = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), poseAtDragStart.pitch, dy);
+            camera.orbitOverSpan (poseAtDragStart, kOrbitLimits, kDragSpeeds, viewportRect, { dx, dy });
             repaint();
             break;
         case dragPan:
-        {
-            const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
-                                                      OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, { dx, dy }));
-            camera.now.target.x = camera.goal.target.x = target.x;
-            camera.now.target.y = camera.goal.target.y = target.y;
+            camera.panOverSpan (poseAtDragStart, kPanLimits, kDragSpeeds, viewportRect, { dx, dy });
             repaint();
             break;
-        }
         case dragBar:
             if (activeBar >= 0 && barRects[(size_t) activeBar].getWidth() > 4.0f)
                 setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
@@ -222,7 +212,7 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
 WorkbenchView3D::ZoomGesture3D TubePreamp3DView::zoomGesture()
 {
-    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, ZoomGestures3D::WheelGuard::none, {}, kDragSpeeds };
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, {}, kDragSpeeds };
     return { camera.now.zoom, &camera.goal.zoom, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

@@ -164,7 +164,7 @@ void SpringReverb3DView::recentreCamera()
 
 WorkbenchView3D::ZoomGesture3D SpringReverb3DView::zoomGesture()
 {
-    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, kOrbitSpeeds };
     return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 

@@ -485,7 +485,7 @@ void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
 
 WorkbenchView3D::ZoomGesture3D RotaryCabinet3DView::zoomGesture()
 {
-    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::finiteTurn, kOrbitSpeeds };
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, kOrbitSpeeds };
     return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

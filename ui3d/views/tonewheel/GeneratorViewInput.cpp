@@ -576,9 +576,8 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
 
 WorkbenchView3D::ZoomGesture3D TonewheelGenerator3DView::zoomGesture()
 {
-    // Anywhere over the view, the wheel's tiny stray steps left out.
-    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::added, ZoomGestures3D::WheelGuard::zoomingStep,
-                                             generator::kWheelSpeeds };
+    // Anywhere over the view; the wheel speeds leave out tiny stray steps.
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::added, generator::kWheelSpeeds };
     return { activeCamera().zoom, nullptr, activeOrbitLimits(), rules };
 }
 } // namespace qrv::ui3d
