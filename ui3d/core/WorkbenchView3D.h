@@ -13,8 +13,9 @@
 namespace qrv::ui3d
 {
 // What every workbench view keeps around its scene: the z-buffer the scene is drawn into, the emit kit in
-// the view's style, and the tags and camera reset the deck drives the same way in every tab.
-// Message thread only.
+// the view's style, the tags and camera reset the deck drives the same way in every tab, and the input
+// every view shares (wheel and pinch zoom, the double-click recentre, the end of a drag and the pinch's
+// fingers) with each view's rules given through the hooks below. Message thread only.
 class WorkbenchView3D : public juce::Component
 {
 public:
@@ -87,9 +88,10 @@ protected:
     }
 
     virtual ZoomGesture3D zoomGesture() = 0;
+    // After a wheel or pinch zoom.
     virtual void zoomedByGesture() { repaint(); }
+    // A double-click's camera step; RESET may do more.
     virtual void recentreCamera() { resetCameraToDefaults(); }
-
 
     // Opaque unless a view says otherwise: the views paint every pixel of their bounds.
     explicit WorkbenchView3D (StyledView style) : emitter { zbuffer, emitterStyleOf (style) } { setOpaque (true); }

@@ -101,8 +101,7 @@ private:
     void paintScene3D (juce::Graphics& g);
     void emitScene3D();
 
-    // The clamped copy of the last record and what the view animates from it.
-    const State& currentState() const noexcept { return state; }
+    // What the view animates from the last record.
     float smoothedOutputMeter = 0.0f;
     float smoothedPercussionLevel = 0.0f;
     float outputPulsePhase = 0.0f;      // rad, 0..2 pi
@@ -128,9 +127,6 @@ private:
     // The line-box tap of each of the sixteen scanner stator plates.
     static const std::array<std::int32_t, 16> kPelzicStatorTapIdx;
 
-    // Camera basis of the current frame (written by paint before the builders run).
-    const OrbitCamera3D& frameCamera() const noexcept { return emitter.camera; }
-
     // Projection of a world point with the frame's camera basis: screen point and camera depth.
     juce::Point<float> project (const Vec3& p, float& depth) const noexcept;
     float cameraDepth (const Vec3& p) const noexcept;
@@ -144,10 +140,6 @@ private:
                              juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
     void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
 
-    // The z-buffer, where tests attach a recorder or read the frame's counts.
-    SoftwareZBuffer3D& getZBuffer() noexcept { return zbuffer; }
-    // The pinch tracker, which tests drive through its finger-record seam.
-    TouchPinchGesture& getPinchForTests() noexcept { return pinch; }
     // Sees every push of the scene from now on (tests); null detaches.
     void setPushRecorder (ConsolePushRecorder* recorder) noexcept
     {

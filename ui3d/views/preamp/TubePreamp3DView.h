@@ -108,8 +108,6 @@ private:
         tubePressed = false;
     }
 
-    bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
-
     State state;
 
     // Camera, its goals and the chassis flip.

@@ -65,9 +65,6 @@ private:
     static constexpr int kNumEras = 4;
 
     // Read by the bar; written by setState, the controls and the animation.
-    const State& getState() const noexcept { return state; }
-    bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
-
     State state;
 
     EasedOrbit3D<Vec3> camera;

@@ -225,7 +225,7 @@ void TonewheelGenerator3DView::resetMiniSlider (int slider)
     repaint();
 }
 
-void TonewheelGenerator3DView::recenterActiveCamera()
+void TonewheelGenerator3DView::recentreCamera()
 {
     activeCamera() = viewMode == 1 ? generator::kCutawayDefaultCamera : generator::kChassisDefaultCamera;
     repaint();
@@ -553,7 +553,7 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
         if (pickupHoverRect.contains (p) || trimSliderHitRect.contains (p))
             applyNewWheelTrim (selectedWheel, 0.0f);
         else
-            recenterActiveCamera();
+            recentreCamera();
         return;
     }
 
@@ -571,7 +571,7 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
         setViewMode (1);
         return;
     }
-    recenterActiveCamera();
+    recentreCamera();
 }
 
 WorkbenchView3D::ZoomGesture3D TonewheelGenerator3DView::zoomGesture()

@@ -137,7 +137,8 @@ private:
     void setLevelSlider (int slider, float level);
     void applyLuthierMiniSlider (int slider, float x);
     void resetMiniSlider (int slider);
-    void recenterActiveCamera();
+    // Only the camera in view goes back; the other keeps its pose.
+    void recentreCamera() override;
     ZoomGesture3D zoomGesture() override;
     void endDrag() override
     {
