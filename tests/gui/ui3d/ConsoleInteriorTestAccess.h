@@ -49,7 +49,11 @@ struct QvConsoleInterior3DViewTestAccess
     void setupCameraBasis() const { view.setupCameraBasis(); }
     SoftwareZBuffer3D& getZBuffer() const { return view.zbuffer; }
     TouchPinchGesture& getPinchForTests() const { return view.pinch; }
-    void setPushRecorder (ConsolePushRecorder* recorder) const { view.setPushRecorder (recorder); }
+    void setPushRecorder (ConsolePushRecorder* recorder) const
+    {
+        view.pushRecorder = recorder;
+        view.emitter.observer = recorder != nullptr ? &view.pushForwarder : nullptr;
+    }
     void pushRoutedCable3D (std::initializer_list<Vec3> points, float width, juce::Colour base, juce::Colour stripe, float signalLevel,
                             juce::Colour glow, int moduleIndex, bool ties) const
     {

@@ -140,13 +140,6 @@ private:
                              juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
     void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
 
-    // Sees every push of the scene from now on (tests); null detaches.
-    void setPushRecorder (ConsolePushRecorder* recorder) noexcept
-    {
-        pushRecorder = recorder;
-        emitter.observer = recorder != nullptr ? &pushForwarder : nullptr;
-    }
-
     void resetCameraGoals();
     // Whether anything in the organ moves or sounds, so that the animation clocks run.
     bool showsLife() const noexcept;
@@ -199,7 +192,7 @@ private:
     };
 
     PushForwarder pushForwarder { *this };
-    ConsolePushRecorder* pushRecorder = nullptr;
+    ConsolePushRecorder* pushRecorder = nullptr;  // a test's, seeing every push of the scene while set
 
     State state;
     bool dragging = false;
