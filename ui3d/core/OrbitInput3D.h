@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qrv::ui3d
 {
@@ -24,9 +25,9 @@ struct OrbitLimits3D
 struct OrbitSpeeds3D
 {
     float yawPerPixel = 0.0f, pitchPerPixel = 0.0f;  // radians per pixel dragged; a negative yaw turns against the drag
-    // Added to the zoom for each wheel step (wheeled), or its share of the zoom (wheeledInProportion).
+    // Added to the zoom for each wheel step, or its share of the zoom (ZoomGestures3D::WheelRule).
     float zoomPerWheelStep = 0.0f;
-    float minZoomStep = 0.0f;  // a smaller wheel step is a stray event and leaves the zoom (wheelZooms)
+    float minZoomStep = 0.0f;  // a smaller wheel step is a stray event and leaves the zoom
 };
 
 // Drag speeds that follow the view's width rather than its pixels: one pixel turns by the speed over
@@ -49,6 +50,25 @@ struct OrbitSpanSpeeds3D
     float yawPerWidth = 0.0f, pitchPerHeight = 0.0f;  // radians; a negative yaw turns against the drag
     float panXPerWidth = 0.0f, panYPerHeight = 0.0f;  // model units; a negative one moves against the drag
     float wheelZoomIn = 1.0f, wheelZoomOut = 1.0f;    // the zoom's factor for a notch up or down
+};
+
+// How one view's wheel and pinch zoom its camera: where they act, and the wheel's rule and its speeds. A
+// turn the rule passes over leaves the zoom and repaints nothing.
+struct ZoomGestures3D
+{
+    enum class WheelRule : std::uint8_t
+    {
+        added,         // each step adds steps.zoomPerWheelStep; a step not finite or below minZoomStep is stray
+        inProportion,  // each step adds that share of the zoom; the same steps are stray
+        byNotch,       // one notch's factor whatever the turn's size; zero, or not a number, scales by 1
+        power          // a finite turn scales the zoom by powerBase to the power of powerPerStep times the turn
+    };
+
+    bool onlyInViewport = true;  // outside the viewport neither gesture zooms
+    WheelRule wheel = WheelRule::added;
+    OrbitSpeeds3D steps {};
+    OrbitSpanSpeeds3D notches {};
+    float powerBase = 1.0f, powerPerStep = 0.0f;
 };
 
 // How far the hand may pan one view's camera target, in model units across and up.
@@ -149,30 +169,11 @@ inline float draggedPitch (const OrbitLimits3D& limits, const OrbitSpeeds3D& spe
     return pitched (limits, pitchAtStart + speeds.pitchPerPixel * dy);
 }
 
-// The yaw and the pitch of a drag at speeds over the viewport's size, the yaw brought into -pi..pi.
-inline float draggedYawOverSpan (const OrbitSpanSpeeds3D& speeds, float width, float yawAtStart, float dx) noexcept
-{
-    return wrapToPi (yawAtStart + speeds.yawPerWidth * dx / std::max (width, speeds.minSpan));
-}
-
-inline float draggedPitchOverSpan (const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds, float height,
-                                   float pitchAtStart, float dy) noexcept
-{
-    return pitched (limits, pitchAtStart + speeds.pitchPerHeight * dy / std::max (height, speeds.minSpan));
-}
-
 // The target a pan gives from targetAtStart, moved by step and held within the limits.
 inline juce::Point<float> panned (const PanLimits3D& limits, juce::Point<float> targetAtStart, juce::Point<float> step) noexcept
 {
     return { juce::jlimit (limits.minX, limits.maxX, targetAtStart.x + step.x),
              juce::jlimit (limits.minY, limits.maxY, targetAtStart.y + step.y) };
-}
-
-// The pan step of a drag of d pixels at speeds over the viewport's size.
-inline juce::Point<float> panStepOverSpan (const OrbitSpanSpeeds3D& speeds, juce::Point<float> size, juce::Point<float> d) noexcept
-{
-    return { speeds.panXPerWidth * d.x / std::max (size.x, speeds.minSpan),
-             speeds.panYPerHeight * d.y / std::max (size.y, speeds.minSpan) };
 }
 
 // The pan step of a drag of d pixels that slows as the camera zooms in.
@@ -190,31 +191,32 @@ inline juce::Point<float> panStepAtZoomedWidth (const OrbitWidthSpeeds3D& speeds
     return { -d.x * perPixel, d.y * perPixel };
 }
 
-// Whether a wheel turn of deltaY steps moves the zoom at all.
-inline bool wheelZooms (const OrbitSpeeds3D& speeds, float deltaY) noexcept
+// Whether the view's rule zooms by a wheel turn of deltaY steps.
+inline bool wheelTurns (const ZoomGestures3D& gestures, float deltaY) noexcept
 {
-    const float step = speeds.zoomPerWheelStep * deltaY;
-    return std::isfinite (step) && std::abs (step) >= speeds.minZoomStep;
+    const float step = gestures.steps.zoomPerWheelStep * deltaY;
+    switch (gestures.wheel)
+    {
+        case ZoomGestures3D::WheelRule::added:
+        case ZoomGestures3D::WheelRule::inProportion: return std::isfinite (step) && std::abs (step) >= gestures.steps.minZoomStep;
+        case ZoomGestures3D::WheelRule::byNotch: return true;
+        case ZoomGestures3D::WheelRule::power: return std::isfinite (deltaY);
+    }
+    return true;
 }
 
-// The zoom after a wheel turn of deltaY steps, added to it.
-inline float wheeled (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
+// The zoom after a wheel turn of deltaY steps by the view's rule.
+inline float wheeledBy (const OrbitLimits3D& limits, const ZoomGestures3D& gestures, float zoom, float deltaY) noexcept
 {
-    return zoomed (limits, zoom + speeds.zoomPerWheelStep * deltaY);
-}
-
-// The zoom after a wheel turn of deltaY steps, each a share of it.
-inline float wheeledInProportion (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float zoom, float deltaY) noexcept
-{
-    return zoomed (limits, zoom * (1.0f + speeds.zoomPerWheelStep * deltaY));
-}
-
-// The zoom after a wheel turn, by one notch's factor whatever its size; a turn of no direction (zero, or
-// not a number) scales it by 1.
-inline float wheeledByNotch (const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds, float zoom, float deltaY) noexcept
-{
-    const float factor = deltaY > 0.0f ? speeds.wheelZoomIn : deltaY < 0.0f ? speeds.wheelZoomOut : 1.0f;
-    return zoomed (limits, zoom * factor);
+    switch (gestures.wheel)
+    {
+        case ZoomGestures3D::WheelRule::added: return zoomed (limits, zoom + gestures.steps.zoomPerWheelStep * deltaY);
+        case ZoomGestures3D::WheelRule::inProportion: return zoomed (limits, zoom * (1.0f + gestures.steps.zoomPerWheelStep * deltaY));
+        case ZoomGestures3D::WheelRule::byNotch:
+            return zoomed (limits, zoom * (deltaY > 0.0f ? gestures.notches.wheelZoomIn : deltaY < 0.0f ? gestures.notches.wheelZoomOut : 1.0f));
+        case ZoomGestures3D::WheelRule::power: return zoomed (limits, zoom * std::pow (gestures.powerBase, gestures.powerPerStep * deltaY));
+    }
+    return zoom;
 }
 
 // The zoom after a pinch or trackpad magnification; a scale that is not a finite positive number would
@@ -255,6 +257,26 @@ struct EasedOrbit3D
     OrbitPose3D<Target> now, goal;
 
     void jumpToGoal() noexcept { now = goal; }
+
+    // An orbit, or a pan across and up, of d pixels from start at speeds over the viewport's size: the pose
+    // and the goal alike, so that the camera follows the hand at once.
+    void orbitOverSpan (const OrbitPose3D<Target>& start, const OrbitLimits3D& limits, const OrbitSpanSpeeds3D& speeds,
+                        juce::Rectangle<float> viewport, juce::Point<float> d) noexcept
+    {
+        now.yaw = goal.yaw = wrapToPi (start.yaw + speeds.yawPerWidth * d.x / std::max (viewport.getWidth(), speeds.minSpan));
+        now.pitch = goal.pitch
+            = OrbitInput3D::pitched (limits, start.pitch + speeds.pitchPerHeight * d.y / std::max (viewport.getHeight(), speeds.minSpan));
+    }
+
+    void panOverSpan (const OrbitPose3D<Target>& start, const PanLimits3D& limits, const OrbitSpanSpeeds3D& speeds,
+                      juce::Rectangle<float> viewport, juce::Point<float> d) noexcept
+    {
+        const juce::Point<float> step { speeds.panXPerWidth * d.x / std::max (viewport.getWidth(), speeds.minSpan),
+                                        speeds.panYPerHeight * d.y / std::max (viewport.getHeight(), speeds.minSpan) };
+        const auto moved = OrbitInput3D::panned (limits, { start.target.x, start.target.y }, step);
+        now.target.x = goal.target.x = moved.x;
+        now.target.y = goal.target.y = moved.y;
+    }
 
     // The share a of the way, the yaw straight towards its goal rather than the short way round.
     void glide (float a) noexcept

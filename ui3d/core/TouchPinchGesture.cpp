@@ -147,7 +147,9 @@ void TouchPinchGesture::fingerUp (const FingerRecord& finger)
         lastPinchDistance = distanceOfFirstTwo();
 }
 
-void TouchPinchGesture::touchUp (const juce::MouseEvent& e)
+bool TouchPinchGesture::touchUp (const juce::MouseEvent& e)
 {
+    const bool wasPinching = pinchActive;
     fingerUp (fingerOf (e));
+    return wasPinching;
 }

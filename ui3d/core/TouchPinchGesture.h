@@ -48,7 +48,8 @@ public:
     bool touchDown (const juce::MouseEvent& e);
     // True when the view must ignore this drag; calls view.mouseMagnify while a pinch is on.
     bool touchDrag (const juce::MouseEvent& e, juce::Component& view);
-    void touchUp (const juce::MouseEvent& e);
+    // True when a pinch was on until this release.
+    bool touchUp (const juce::MouseEvent& e);
 
     // The same steps on finger records.
     bool fingerDown (const FingerRecord& finger);

@@ -17,7 +17,7 @@ struct QvConsoleInterior3DViewTestAccess
     explicit QvConsoleInterior3DViewTestAccess (View& v) noexcept : view (v) {}
 
     bool& tagsEnabled() const { return view.tagsEnabled; }
-    const View::State& currentState() const { return view.currentState(); }
+    const View::State& currentState() const { return view.state; }
     float& smoothedOutputMeter() const { return view.smoothedOutputMeter; }
     float& smoothedPercussionLevel() const { return view.smoothedPercussionLevel; }
     float& outputPulsePhase() const { return view.outputPulsePhase; }
@@ -44,12 +44,16 @@ struct QvConsoleInterior3DViewTestAccess
     void advanceVisualSimulation (float dt) const { view.advanceVisualSimulation (dt); }
     void renderActiveTags (juce::Graphics& g) const { view.renderActiveTags (g); }
     void emitScene3D() const { view.emitScene3D(); }
-    const OrbitCamera3D& frameCamera() const { return view.frameCamera(); }
+    const OrbitCamera3D& frameCamera() const { return view.emitter.camera; }
     juce::Point<float> project (const Vec3& p, float& depth) const { return view.project (p, depth); }
     void setupCameraBasis() const { view.setupCameraBasis(); }
-    SoftwareZBuffer3D& getZBuffer() const { return view.getZBuffer(); }
-    TouchPinchGesture& getPinchForTests() const { return view.getPinchForTests(); }
-    void setPushRecorder (ConsolePushRecorder* recorder) const { view.setPushRecorder (recorder); }
+    SoftwareZBuffer3D& getZBuffer() const { return view.zbuffer; }
+    TouchPinchGesture& getPinchForTests() const { return view.pinch; }
+    void setPushRecorder (ConsolePushRecorder* recorder) const
+    {
+        view.pushRecorder = recorder;
+        view.emitter.observer = recorder != nullptr ? &view.pushForwarder : nullptr;
+    }
     void pushRoutedCable3D (std::initializer_list<Vec3> points, float width, juce::Colour base, juce::Colour stripe, float signalLevel,
                             juce::Colour glow, int moduleIndex, bool ties) const
     {

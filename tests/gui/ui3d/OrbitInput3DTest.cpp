@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -93,5 +94,40 @@ TEST (OrbitInput3D, EasedCameraTurnsTheShortWayAndGlideTheStraightWay)
     EXPECT_FALSE (glided.within (0.002f));
     glided.jumpToGoal();
     EXPECT_TRUE (glided.within (1.0e-6f));
+}
+// Each wheel rule zooms its own way and passes over its own turns: the stepped rules over a step that is not
+// finite or too small, the power rule over a turn that is not finite, the notched rule over none (a turn of
+// no direction scales by 1). Zoom 1 within 0.7..1.8.
+TEST (OrbitInput3D, EachWheelRuleZoomsItsWayAndPassesOverItsOwnTurns)
+{
+    using Rule = ZoomGestures3D::WheelRule;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const OrbitSpeeds3D steps { 0.0f, 0.0f, 0.3f, 0.001f };
+    const OrbitSpanSpeeds3D notches { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.09f, 0.917f };
+    struct Case { const char* what; Rule rule; float deltaY; bool turns; float zoom; };
+    const Case cases[] = {
+        { "added", Rule::added, 0.5f, true, 1.15f },
+        { "added, held at the limit", Rule::added, 10.0f, true, 1.8f },
+        { "added, a stray step", Rule::added, 0.002f, false, 1.0f },
+        { "added, not a number", Rule::added, nan, false, 1.0f },
+        { "in proportion", Rule::inProportion, -0.5f, true, 0.85f },
+        { "in proportion, endless", Rule::inProportion, inf, false, 1.0f },
+        { "by notch, any size", Rule::byNotch, 0.002f, true, 1.09f },
+        { "by notch, down", Rule::byNotch, -40.0f, true, 0.917f },
+        { "by notch, not a number", Rule::byNotch, nan, true, 1.0f },
+        { "power", Rule::power, 1.0f / 2.4f, true, 1.16f },
+        { "power, a tiny turn", Rule::power, 0.002f, true, std::pow (1.16f, 2.4f * 0.002f) },
+        { "power, endless", Rule::power, -inf, false, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ZoomGestures3D rules { true, c.rule, steps, notches, 1.16f, 2.4f };
+        EXPECT_EQ (OrbitInput3D::wheelTurns (rules, c.deltaY), c.turns);
+        if (c.turns)
+        {
+            EXPECT_NEAR (OrbitInput3D::wheeledBy (kLimits, rules, 1.0f, c.deltaY), c.zoom, 1.0e-5f);
+        }
+    }
 }
 } // namespace

@@ -15,8 +15,8 @@ struct ScannerPreamp3DViewTestAccess
     explicit ScannerPreamp3DViewTestAccess (View& v) noexcept : view (v) {}
 
     bool& tagsEnabled() const { return view.tagsEnabled; }
-    const View::State& getState() const { return view.getState(); }
-    bool isCameraTimerRunning() const { return view.isCameraTimerRunning(); }
+    const View::State& getState() const { return view.state; }
+    bool isCameraTimerRunning() const { return view.isTimerRunning(); }
     void timerCallback() const { view.timerCallback(); }
 
     Vec3& target() const { return view.camera.now.target; }

@@ -48,7 +48,7 @@ struct SpringReverb3DViewTestAccess
     float& pitch() const { return view.camera.pitch; }
     float& zoom() const { return view.camera.zoom; }
     int& dragMode() const { return view.dragMode; }
-    TouchPinchGesture& pinchGesture() const { return view.pinchGesture; }
+    TouchPinchGesture& pinchGesture() const { return view.pinch; }
     juce::Rectangle<float>& viewportRect() const { return view.viewportRect; }
     juce::Rectangle<float>& footerRect() const { return view.footerRect; }
     juce::Rectangle<float>& powerPillRect() const { return view.powerPillRect; }

@@ -84,7 +84,7 @@ struct TonewheelGenerator3DViewTestAccess
     auto& slotLabels() const { return view.slotLabels; }
     auto& state() const { return view.state; }
     auto& tagsEnabled() const { return view.tagsEnabled; }
-    auto& touchPinch() const { return view.touchPinch; }
+    auto& touchPinch() const { return view.pinch; }
     auto& trimCardRect() const { return view.trimCardRect; }
     auto& trimCardTitleRect() const { return view.trimCardTitleRect; }
     auto& trimCardTitleText() const { return view.trimCardTitleText; }

@@ -19,7 +19,7 @@ struct TubePreamp3DViewTestAccess
     bool& tagsEnabled() const { return view.tagsEnabled; }
     bool& tagsShown() const { return view.tagsShown; }
     View::State& state() const { return view.state; }
-    bool isAnimationTimerRunning() const { return view.isAnimationTimerRunning(); }
+    bool isAnimationTimerRunning() const { return view.isTimerRunning(); }
     void timerCallback() const { view.timerCallback(); }
 
     V3& cameraTarget() const { return view.camera.now.target; }

@@ -2,8 +2,6 @@
 
 #include "ui3d/views/console/ConsoleCamera.h"
 
-#include <cmath>
-
 namespace qrv::ui3d
 {
 namespace
@@ -52,14 +50,9 @@ int QvConsoleInterior3DView::hitTestAssembly (juce::Point<float> p) const
 void QvConsoleInterior3DView::mouseDown (const juce::MouseEvent& e)
 {
     // A second finger turns the gesture into a pinch: no orbit or pan from this press.
-    if (pinch.touchDown (e))
-    {
-        dragging = false;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
     dragStartPos = e.position;
-    dragging = false;
     if (! viewportRect.contains (e.position))
         return;
     dragging = true;
@@ -88,26 +81,11 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
-void QvConsoleInterior3DView::mouseUp (const juce::MouseEvent& e)
+WorkbenchView3D::ZoomGesture3D QvConsoleInterior3DView::zoomGesture()
 {
-    pinch.touchUp (e);
-    dragging = false;
-}
-
-void QvConsoleInterior3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
-{
-    using namespace ConsoleCamera;
-    if (! std::isfinite (wheel.deltaY))
-        return;
-    const float factor = std::pow (kWheelZoomBase, kWheelZoomExponent * wheel.deltaY);
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::zoomed (kLimits, camera.goal.zoom * factor);
-    repaint();
-}
-
-void QvConsoleInterior3DView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
-{
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (ConsoleCamera::kLimits, camera.goal.zoom, scaleFactor);
-    repaint();
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::power, {}, {}, ConsoleCamera::kWheelZoomBase,
+                                            ConsoleCamera::kWheelZoomExponent };
+    return { camera.goal.zoom, &camera.now.zoom, ConsoleCamera::kLimits, rules };
 }
 
 void QvConsoleInterior3DView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -118,9 +96,6 @@ void QvConsoleInterior3DView::mouseDoubleClick (const juce::MouseEvent& e)
         onInspectModule (module);
         return;
     }
-    if (! viewportRect.contains (e.position))
-        return;
-    resetCameraGoals();
-    repaint();
+    WorkbenchView3D::mouseDoubleClick (e);
 }
 } // namespace qrv::ui3d

@@ -70,10 +70,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
 
     // Module 1..6 of the assembly double-clicked (generator, scanner, preamp, reverb, cabinet, keys).
     std::function<void (int module)> onInspectModule;
@@ -95,6 +92,8 @@ private:
 
     // Module 1..6 under a point of the last painted frame, or 0.
     int hitTestAssembly (juce::Point<float> p) const;
+    ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragging = false; }
     void advanceVisualSimulation (float dt);
     void updateLayoutRects();
     void renderActiveTags (juce::Graphics& g) const;
@@ -102,8 +101,7 @@ private:
     void paintScene3D (juce::Graphics& g);
     void emitScene3D();
 
-    // The clamped copy of the last record and what the view animates from it.
-    const State& currentState() const noexcept { return state; }
+    // What the view animates from the last record.
     float smoothedOutputMeter = 0.0f;
     float smoothedPercussionLevel = 0.0f;
     float outputPulsePhase = 0.0f;      // rad, 0..2 pi
@@ -115,7 +113,6 @@ private:
     EasedOrbit3D<juce::Point<float>> camera;
 
     float uiScale = 1.0f;
-    juce::Rectangle<float> viewportRect;
     // Refilled by every paint; the mouse handlers read them until the next one.
     mutable std::array<ModuleHitBox, kNumModules> moduleHitBoxes {};  // index = module - 1
     mutable std::array<ConsoleTag, kMaxTags> tags {};
@@ -130,9 +127,6 @@ private:
     // The line-box tap of each of the sixteen scanner stator plates.
     static const std::array<std::int32_t, 16> kPelzicStatorTapIdx;
 
-    // Camera basis of the current frame (written by paint before the builders run).
-    const OrbitCamera3D& frameCamera() const noexcept { return emitter.camera; }
-
     // Projection of a world point with the frame's camera basis: screen point and camera depth.
     juce::Point<float> project (const Vec3& p, float& depth) const noexcept;
     float cameraDepth (const Vec3& p) const noexcept;
@@ -145,17 +139,6 @@ private:
     void pushBraidedCable3D (const Vec3& start, const Vec3& control, const Vec3& end, int segments, float width, juce::Colour base,
                              juce::Colour stripe, float signalLevel, juce::Colour glow, int moduleIndex, bool ties) const;
     void pushWaxedTwineTie3D (const Vec3& p, float size, bool acrossX) const;
-
-    // The z-buffer, where tests attach a recorder or read the frame's counts.
-    SoftwareZBuffer3D& getZBuffer() noexcept { return zbuffer; }
-    // The pinch tracker, which tests drive through its finger-record seam.
-    TouchPinchGesture& getPinchForTests() noexcept { return pinch; }
-    // Sees every push of the scene from now on (tests); null detaches.
-    void setPushRecorder (ConsolePushRecorder* recorder) noexcept
-    {
-        pushRecorder = recorder;
-        emitter.observer = recorder != nullptr ? &pushForwarder : nullptr;
-    }
 
     void resetCameraGoals();
     // Whether anything in the organ moves or sounds, so that the animation clocks run.
@@ -209,11 +192,9 @@ private:
     };
 
     PushForwarder pushForwarder { *this };
-    TouchPinchGesture pinch;
-    ConsolePushRecorder* pushRecorder = nullptr;
+    ConsolePushRecorder* pushRecorder = nullptr;  // a test's, seeing every push of the scene while set
 
     State state;
-    juce::Point<float> dragStartPos;
     bool dragging = false;
     bool dragPans = false;
     OrbitPose3D<juce::Point<float>> poseAtDragStart;

@@ -53,10 +53,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -128,6 +125,8 @@ private:
                                                                              0xff9466c4, 0xff9aa0a8, 0xffe4dfd4 };
 
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void zoomedByGesture() override;
 
     // Key model (KeyClickKeyModel.cpp).
     void syncPolyphonicKeyMask (float velocity, bool retrigger);
@@ -140,8 +139,8 @@ private:
     // Input (KeyClickInput.cpp).
     // A touch press given as a finger record (touchless platforms and tests); true when it belongs to a pinch.
     bool fingerDown (const TouchPinchGesture::FingerRecord& finger);
-    // A pinch took over: the mouse's own drag ends, and with it any audition it held.
-    void cancelDragForPinch();
+    // The mouse's drag ends, and with it any audition it held.
+    void endDrag() override;
     void applyCharacterPreset (int index);
     void applyBarFromX (int bar, float x);
     void startAuditionKey (int note, float velocity);
@@ -239,13 +238,11 @@ private:
     std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactSpark {};
 
     std::uint8_t dragMode = 0;   // 0 none, 1 orbit, 2 pan, 3 bar drag, 4 audition key held by the mouse
-    TouchPinchGesture pinch;
     int dragBar = 0;
-    juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 
     float uiScale = 1.0f;
-    juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, viewportRect, insetRect, statusPillRect, testButtonRect;
+    juce::Rectangle<float> topBarRect, bottomBarRect, sceneRect, insetRect, statusPillRect, testButtonRect;
     std::array<juce::Rectangle<float>, 3> cameraPresetRects;
     std::array<juce::Rectangle<float>, 4> characterPresetRects;
     std::array<juce::Rectangle<float>, 5> barRects;

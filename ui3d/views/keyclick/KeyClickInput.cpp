@@ -3,7 +3,6 @@
 #include "ui3d/core/OrbitInput3D.h"
 
 #include <algorithm>
-#include <cmath>
 
 // Mouse, wheel and pinch input: camera and character presets, the value bars, the solo click
 // audition from a key, the TEST button or the inset, and the camera's orbit, pan and zoom.
@@ -48,16 +47,9 @@ constexpr float kHitTolerance = 2.5f;
 void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
 {
     // A press from another pointer must not leave the first one's audition sounding.
-    if (dragMode == auditionKey)
-        releaseAuditionKeyIfHeld();
-
-    if (pinch.touchDown (e))
-    {
-        cancelDragForPinch();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = none;
     const auto p = e.position;
     for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
         if (cameraPresetRects[(size_t) k].contains (p))
@@ -174,52 +166,38 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void KeyClick3DView::mouseUp (const juce::MouseEvent& e)
-{
-    pinch.touchUp (e);
-    if (dragMode == auditionKey)
-        releaseAuditionKeyIfHeld();
-    dragMode = none;
-}
-
 bool KeyClick3DView::fingerDown (const TouchPinchGesture::FingerRecord& finger)
 {
     if (! pinch.fingerDown (finger))
         return false;
-    cancelDragForPinch();
+    endDrag();
+    repaint();
     return true;
 }
 
-void KeyClick3DView::cancelDragForPinch()
+void KeyClick3DView::endDrag()
 {
     if (dragMode == auditionKey)
         releaseAuditionKeyIfHeld();
     dragMode = none;
-    repaint();
 }
 
 void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (viewportRect.contains (e.position) && hitTestVisibleKey (e.position) < 0)
-        resetCameraToDefaults();
+    if (hitTestVisibleKey (e.position) < 0)
+        WorkbenchView3D::mouseDoubleClick (e);
 }
 
-void KeyClick3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D KeyClick3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    activeCameraPreset = -1;
-    camera.goal.zoom = OrbitInput3D::wheeledInProportion (kOrbitLimits, kOrbitSpeeds, camera.goal.zoom, wheel.deltaY);
-    restartTimer();
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::inProportion, kOrbitSpeeds };
+    return { camera.goal.zoom, nullptr, kOrbitLimits, rules };
 }
 
-void KeyClick3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+// The eased camera moves towards the new zoom, away from any camera preset.
+void KeyClick3DView::zoomedByGesture()
 {
-    if (! viewportRect.contains (e.position))
-        return;
     activeCameraPreset = -1;
-    camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.goal.zoom, scale);
     restartTimer();
     repaint();
 }

@@ -1,8 +1,5 @@
 #include "ui3d/views/preamp/TubePreamp3DView.h"
 
-#include <cmath>
-
-#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/preamp/PreampTables.h"
@@ -40,15 +37,8 @@ float TubePreamp3DView::barValueAt (int bar, float x) const
 
 void TubePreamp3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinch.touchDown (e))
-    {
-        dragMode = dragNone;
-        tubePressed = false;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
-    dragMode = dragNone;
-    tubePressed = false;
     // A second press within the double-click time turns an earlier tap into half of a double-click;
     // any other press makes that tap final.
     const bool secondPress = e.getNumberOfClicks() > 1;
@@ -136,20 +126,13 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case dragOrbit:
-            camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), poseAtDragStart.yaw, dx);
-            camera.now.pitch = camera.goal.pitch
-                = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), poseAtDragStart.pitch, dy);
+            camera.orbitOverSpan (poseAtDragStart, kOrbitLimits, kDragSpeeds, viewportRect, { dx, dy });
             repaint();
             break;
         case dragPan:
-        {
-            const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
-                                                      OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, { dx, dy }));
-            camera.now.target.x = camera.goal.target.x = target.x;
-            camera.now.target.y = camera.goal.target.y = target.y;
+            camera.panOverSpan (poseAtDragStart, kPanLimits, kDragSpeeds, viewportRect, { dx, dy });
             repaint();
             break;
-        }
         case dragBar:
             if (activeBar >= 0 && barRects[(size_t) activeBar].getWidth() > 4.0f)
                 setBarValueFromUser (activeBar, barValueAt (activeBar, p.x));
@@ -184,12 +167,9 @@ void TubePreamp3DView::mouseDrag (const juce::MouseEvent& e)
 
 void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = pinch.pinchActive;
-    pinch.touchUp (e);
-    if (pinchWasActive && ! pinch.pinchActive)
+    if (pinch.touchUp (e) && ! pinch.pinchActive)
     {
-        dragMode = dragNone;
-        tubePressed = false;
+        endDrag();
         return;
     }
     if (tubePressed)
@@ -200,8 +180,7 @@ void TubePreamp3DView::mouseUp (const juce::MouseEvent& e)
         else
             startAnimationTimer();
     }
-    tubePressed = false;
-    dragMode = dragNone;
+    endDrag();
 }
 
 void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -211,11 +190,13 @@ void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
         setBarValueFromUser (bar, PreampTables::kBars[(size_t) bar].defaultValue);
         return;
     }
-    if (viewportRect.contains (e.position))
-    {
-        recentre();
-        repaint();
-    }
+    WorkbenchView3D::mouseDoubleClick (e);
+}
+
+void TubePreamp3DView::recentreCamera()
+{
+    recentre();
+    repaint();
 }
 
 void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -226,17 +207,12 @@ void TubePreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
         setBarValueFromUser (bar, barValue (bar) + sign * PreampTables::kBars[(size_t) bar].wheelStep);
         return;
     }
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
-    repaint();
+    WorkbenchView3D::mouseWheelMove (e, wheel);
 }
 
-void TubePreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
+WorkbenchView3D::ZoomGesture3D TubePreamp3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, {}, kDragSpeeds };
+    return { camera.now.zoom, &camera.goal.zoom, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

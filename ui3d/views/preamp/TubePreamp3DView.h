@@ -77,7 +77,6 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
@@ -101,8 +100,13 @@ private:
     friend struct TubePreamp3DViewTestAccess;
 
     void timerCallback() override;
-
-    bool isAnimationTimerRunning() const noexcept { return isTimerRunning(); }
+    ZoomGesture3D zoomGesture() override;
+    void recentreCamera() override;
+    void endDrag() override
+    {
+        dragMode = dragNone;
+        tubePressed = false;
+    }
 
     State state;
 
@@ -126,7 +130,7 @@ private:
     double tubeTapDueMs = 0.0;
     float uiScale = 1.0f;
 
-    juce::Rectangle<float> hudRect, viewportRect, viewButtonRect;
+    juce::Rectangle<float> hudRect, viewButtonRect;
     std::array<juce::Rectangle<float>, kNumBars> barRects;
     std::array<juce::Rectangle<float>, kNumAgeModes> agePillRects;
     std::array<juce::Rectangle<float>, kNumToggles> toggleRects;
@@ -197,8 +201,6 @@ private:
     int barAt (juce::Point<float> p) const;
     float barValueAt (int bar, float x) const;
 
-    TouchPinchGesture pinch;
-    juce::Point<float> dragStartPos;
     OrbitPose3D<V3> poseAtDragStart;
     float dragStartSwell = ParameterSet::kDefault<ParameterSet::indexOf ("masterGain")>;
     float dragStartCutoff = ParameterSet::kDefault<ParameterSet::indexOf ("percCutoff")>;

@@ -78,14 +78,9 @@ bool SpringReverb3DView::pickSpring (juce::Point<float> p)
 
 void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDown (e))
-    {
-        dragMode = dragNone;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = dragNone;
     const auto p = e.position;
 
     if (hitPill (powerPillRect, p))
@@ -136,7 +131,7 @@ void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
         if (! pickSpring (p))
         {
             dragMode = dragOrbit;
-            dragStart = p;
+            dragStartPos = p;
             cameraAtDragStart = camera;
         }
     }
@@ -144,14 +139,14 @@ void SpringReverb3DView::mouseDown (const juce::MouseEvent& e)
 
 void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDrag (e, *this))
+    if (pinch.touchDrag (e, *this))
         return;
 
     switch (dragMode)
     {
         case dragOrbit:
-            camera.yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, cameraAtDragStart.yaw, e.position.x - dragStart.x);
-            camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, e.position.y - dragStart.y);
+            camera.yaw = OrbitInput3D::draggedYaw (kOrbitSpeeds, cameraAtDragStart.yaw, e.position.x - dragStartPos.x);
+            camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, e.position.y - dragStartPos.y);
             repaint();
             break;
         case dragMix: applyMixFromPoint (e.position.x); break;
@@ -160,34 +155,17 @@ void SpringReverb3DView::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void SpringReverb3DView::mouseUp (const juce::MouseEvent& e)
+// A double-click keeps the layout and the shell: only the camera goes back.
+void SpringReverb3DView::recentreCamera()
 {
-    pinchGesture.touchUp (e);
-    dragMode = dragNone;
-}
-
-void SpringReverb3DView::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (! viewportRect.contains (e.position))
-        return;
     resetCameraToLayoutPreset();
     repaint();
 }
 
-void SpringReverb3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D SpringReverb3DView::zoomGesture()
 {
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void SpringReverb3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, kOrbitSpeeds };
+    return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 
 bool SpringReverb3DView::applyBarFromPoint (const juce::Rectangle<float>& bar, float x, float& value)

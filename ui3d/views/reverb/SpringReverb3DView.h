@@ -67,10 +67,6 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
 
     // Slots, bound by the deck.
     std::function<void (bool on)> onReverbToggled;
@@ -87,6 +83,9 @@ private:
     void injectWaveImpulse (float strength, int spring, float position);
     void triggerBoingImpulse (int spring, float position);
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragMode = dragNone; }
+    void recentreCamera() override;
 
     void updateLayoutRects();
     void applyMixFromPoint (float x);
@@ -154,10 +153,8 @@ private:
     bool minimalLayout = false;
     OrbitAngles3D camera { -0.34f, 0.10f, 1.0f };
     int dragMode = dragNone;
-    juce::Point<float> dragStart;
     OrbitAngles3D cameraAtDragStart;
-    TouchPinchGesture pinchGesture;
-    juce::Rectangle<float> viewportRect, footerRect;
+    juce::Rectangle<float> footerRect;
     juce::Rectangle<float> powerPillRect, auxPillRect, pluckPillRect, layoutPillRect, shellPillRect;
     juce::Rectangle<float> mixBarRect, decayBarRect;
     juce::Font titleFont, pillFont, barFont, badgeFont;

@@ -50,9 +50,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -75,6 +72,13 @@ private:
     // The microphone scene's parts (RotaryStudioMics.cpp).
     struct MicParts;
 
+    ZoomGesture3D zoomGesture() override;
+    void endDrag() override
+    {
+        dragMode = dragNone;
+        micHandleMoved = false;
+    }
+
     enum DragMode : std::uint8_t { dragNone = 0, dragOrbit, dragDriveBar, dragSpreadBar, dragDistanceBar, dragRoomBar, dragDiBar, dragMicHandle };
     enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
 
@@ -88,7 +92,7 @@ private:
     bool micHandleMoved = false;
 
     bool compactLayout = false, minimalLayout = false;
-    juce::Rectangle<float> viewportRect, powerLampRect, modelRc1PillRect, modelRc2PillRect, modelRc3PillRect, shellPillRect,
+    juce::Rectangle<float> powerLampRect, modelRc1PillRect, modelRc2PillRect, modelRc3PillRect, shellPillRect,
         diffuserPillRect, pulleyPillRect, roomPillRect, placementPillRect, micCyclePillRect, driveBarRect, spreadBarRect,
         distanceBarRect, roomBarRect, diBarRect, speedReadoutRect;
     std::array<juce::Rectangle<float>, 3> speedPillRects, micPillRects;
@@ -152,8 +156,6 @@ private:
     void applyMicModelSelection (int model);
     void applyBarFromPoint (int mode, float x);
 
-    TouchPinchGesture pinchGesture;
-    juce::Point<float> dragStart;
     OrbitAngles3D cameraAtDragStart;
     float distanceAtDragStart = 0.25f;
     float spreadAtDragStart = ParameterSet::kDefault<ParameterSet::indexOf ("rotarySpread")>;

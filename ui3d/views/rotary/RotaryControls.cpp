@@ -319,14 +319,8 @@ void RotaryCabinet3DView::applyBarFromPoint (int mode, float px)
 
 void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDown (e))
-    {
-        dragMode = dragNone;
-        micHandleMoved = false;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
-    dragMode = dragNone;
     const auto p = e.position;
     auto& s = state;
 
@@ -400,7 +394,7 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
         }
     if (! viewportRect.contains (p))
         return;
-    dragStart = p;
+    dragStartPos = p;
     for (const auto& handle : micHandlePoints)
         if (p.getDistanceSquaredFrom (handle) <= 484.0f)
         {
@@ -416,13 +410,13 @@ void RotaryCabinet3DView::mouseDown (const juce::MouseEvent& e)
 
 void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pinchGesture.touchDrag (e, *this))
+    if (pinch.touchDrag (e, *this))
         return;
     const auto p = e.position;
     if (dragMode == dragOrbit)
     {
-        camera.yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, cameraAtDragStart.yaw, p.x - dragStart.x);
-        camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, p.y - dragStart.y);
+        camera.yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, cameraAtDragStart.yaw, p.x - dragStartPos.x);
+        camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, p.y - dragStartPos.y);
         viewFromRear = std::abs (camera.yaw) > 1.65f;
         repaint();
         return;
@@ -434,7 +428,7 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     }
     if (dragMode != dragMicHandle)
         return;
-    const auto dx = p.x - dragStart.x, dy = p.y - dragStart.y;
+    const auto dx = p.x - dragStartPos.x, dy = p.y - dragStartPos.y;
     if (dx * dx + dy * dy > 12.0f)
         micHandleMoved = true;
     else if (! micHandleMoved)
@@ -445,11 +439,11 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     if (refCam.z > 0.16f)
     {
         const auto ref = emitter.camera.projectCamera (refCam);
-        radial = p.getDistanceFrom (ref) - dragStart.getDistanceFrom (ref);
+        radial = p.getDistanceFrom (ref) - dragStartPos.getDistanceFrom (ref);
     }
     else
     {
-        radial = dragStart.x >= viewportRect.getCentreX() ? dx : -dx;
+        radial = dragStartPos.x >= viewportRect.getCentreX() ? dx : -dx;
     }
     const auto spread = clamp01 (spreadAtDragStart + radial / s);
     const auto distance = clamp01 (distanceAtDragStart + dy / s);
@@ -477,15 +471,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
 
 void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = pinchGesture.pinchActive;
-    pinchGesture.touchUp (e);
-    if (pinchWasActive)
-    {
-        dragMode = dragNone;
-        micHandleMoved = false;
-        return;
-    }
-    if (dragMode == dragMicHandle && ! micHandleMoved)
+    // A release while a pinch was on cycles no microphone.
+    if (! pinch.touchUp (e) && dragMode == dragMicHandle && ! micHandleMoved)
     {
         state.micModel = (state.micModel + 1) % 3;
         updateCachedTelemetryStrings (false);
@@ -493,29 +480,12 @@ void RotaryCabinet3DView::mouseUp (const juce::MouseEvent& e)
             onMicModelSelected (state.micModel);
         repaint();
     }
-    dragMode = dragNone;
-    micHandleMoved = false;
+    endDrag();
 }
 
-void RotaryCabinet3DView::mouseDoubleClick (const juce::MouseEvent& e)
+WorkbenchView3D::ZoomGesture3D RotaryCabinet3DView::zoomGesture()
 {
-    if (viewportRect.contains (e.position))
-        resetCameraToDefaults();
-}
-
-void RotaryCabinet3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (! viewportRect.contains (e.position) || ! std::isfinite (wheel.deltaY))
-        return;
-    camera.zoom = OrbitInput3D::wheeled (kOrbitLimits, kOrbitSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void RotaryCabinet3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::added, kOrbitSpeeds };
+    return { camera.zoom, nullptr, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

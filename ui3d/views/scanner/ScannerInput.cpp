@@ -1,8 +1,5 @@
 #include "ui3d/views/scanner/ScannerPreamp3DView.h"
 
-#include <cmath>
-
-#include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/OrbitInput3D.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
@@ -29,14 +26,9 @@ void ScannerPreamp3DView::applyMixAt (float x)
 
 void ScannerPreamp3DView::mouseDown (const juce::MouseEvent& e)
 {
-    if (pinch.touchDown (e))
-    {
-        dragMode = DragMode::none;
-        repaint();
+    if (pressTakenByPinch (e))
         return;
-    }
 
-    dragMode = DragMode::none;
     const auto p = e.position;
 
     // A pressed control takes its new value, redraws, then tells its slot.
@@ -82,20 +74,13 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     switch (dragMode)
     {
         case DragMode::orbit:
-            camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawOverSpan (kDragSpeeds, viewportRect.getWidth(), poseAtDragStart.yaw, d.x);
-            camera.now.pitch = camera.goal.pitch
-                = OrbitInput3D::draggedPitchOverSpan (kOrbitLimits, kDragSpeeds, viewportRect.getHeight(), poseAtDragStart.pitch, d.y);
+            camera.orbitOverSpan (poseAtDragStart, kOrbitLimits, kDragSpeeds, viewportRect, d);
             repaint();
             break;
         case DragMode::pan:
-        {
-            const auto moved = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
-                                                     OrbitInput3D::panStepOverSpan (kDragSpeeds, { viewportRect.getWidth(), viewportRect.getHeight() }, d));
-            camera.now.target.x = camera.goal.target.x = moved.x;
-            camera.now.target.y = camera.goal.target.y = moved.y;
+            camera.panOverSpan (poseAtDragStart, kPanLimits, kDragSpeeds, viewportRect, d);
             repaint();
             break;
-        }
         case DragMode::mixSlider:
             applyMixAt (e.position.x);
             break;
@@ -104,31 +89,9 @@ void ScannerPreamp3DView::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void ScannerPreamp3DView::mouseUp (const juce::MouseEvent& e)
+WorkbenchView3D::ZoomGesture3D ScannerPreamp3DView::zoomGesture()
 {
-    pinch.touchUp (e);
-    dragMode = DragMode::none;
-}
-
-void ScannerPreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (viewportRect.contains (e.position))
-        resetCameraToDefaults();
-}
-
-void ScannerPreamp3DView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::wheeledByNotch (kOrbitLimits, kDragSpeeds, camera.now.zoom, wheel.deltaY);
-    repaint();
-}
-
-void ScannerPreamp3DView::mouseMagnify (const juce::MouseEvent& e, float scale)
-{
-    if (! viewportRect.contains (e.position))
-        return;
-    camera.now.zoom = camera.goal.zoom = OrbitInput3D::magnified (kOrbitLimits, camera.now.zoom, scale);
-    repaint();
+    static constexpr ZoomGestures3D rules { true, ZoomGestures3D::WheelRule::byNotch, {}, kDragSpeeds };
+    return { camera.now.zoom, &camera.goal.zoom, kOrbitLimits, rules };
 }
 } // namespace qrv::ui3d

@@ -42,10 +42,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -59,6 +55,8 @@ private:
     friend struct ScannerPreamp3DViewTestAccess;  // tests read the camera, animation, layout and tags and drive the emit kit
 
     void timerCallback() override;
+    ZoomGesture3D zoomGesture() override;
+    void endDrag() override { dragMode = DragMode::none; }
 
     enum class DragMode { none, orbit, pan, mixSlider };
 
@@ -67,9 +65,6 @@ private:
     static constexpr int kNumEras = 4;
 
     // Read by the bar; written by setState, the controls and the animation.
-    const State& getState() const noexcept { return state; }
-    bool isCameraTimerRunning() const noexcept { return isTimerRunning(); }
-
     State state;
 
     EasedOrbit3D<Vec3> camera;
@@ -88,7 +83,7 @@ private:
     // Layout.
     float uiScale = 1.0f;
     bool compactEra = false;
-    juce::Rectangle<float> bottomBarRect, viewportRect, upperRect, lowerRect, mixSliderRect, rpmBoxRect;
+    juce::Rectangle<float> bottomBarRect, upperRect, lowerRect, mixSliderRect, rpmBoxRect;
     std::array<juce::Rectangle<float>, kNumModes> modePillRects;
     std::array<juce::Rectangle<float>, kNumEras> eraPillRects;
 
@@ -139,8 +134,6 @@ private:
     void drawBottomBar (juce::Graphics& g) const;
     void applyMixAt (float x);
 
-    TouchPinchGesture pinch;
-    juce::Point<float> dragStartPos;
     OrbitPose3D<Vec3> poseAtDragStart;
 
     juce::Font tagFont, pillFont, eraFont;

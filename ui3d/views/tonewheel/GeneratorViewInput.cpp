@@ -225,7 +225,7 @@ void TonewheelGenerator3DView::resetMiniSlider (int slider)
     repaint();
 }
 
-void TonewheelGenerator3DView::recenterActiveCamera()
+void TonewheelGenerator3DView::recentreCamera()
 {
     activeCamera() = viewMode == 1 ? generator::kCutawayDefaultCamera : generator::kChassisDefaultCamera;
     repaint();
@@ -307,16 +307,15 @@ void TonewheelGenerator3DView::mouseExit (const juce::MouseEvent&)
 void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 {
     // While two fingers pinch, no press starts an orbit, a click or an edit, whatever its source.
-    if (touchPinch.touchDown (e) || touchPinch.pinchActive)
+    if (pinch.touchDown (e) || pinch.pinchActive)
     {
-        dragMode = 0;
-        activeMiniSlider = -1;
+        endDrag();
         repaint();
         return;
     }
 
     const auto p = e.position;
-    mouseDownPos = p;
+    dragStartPos = p;
     dragMoved = false;
 
     if (chassisButtonRect.contains (p))
@@ -449,10 +448,10 @@ void TonewheelGenerator3DView::mouseDown (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (touchPinch.touchDrag (e, *this) || touchPinch.pinchActive)
+    if (pinch.touchDrag (e, *this) || pinch.pinchActive)
         return;
 
-    const auto d = e.position - mouseDownPos;
+    const auto d = e.position - dragStartPos;
     if (std::abs (d.x) > 3.5f || std::abs (d.y) > 3.5f)
         dragMoved = true;
 
@@ -478,7 +477,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
         }
         case 2:
         {
-            const bool absolute = trimSliderRect.getWidth() > 12.0f && trimSliderHitRect.expanded (0.0f, 12.0f).contains (mouseDownPos);
+            const bool absolute = trimSliderRect.getWidth() > 12.0f && trimSliderHitRect.expanded (0.0f, 12.0f).contains (dragStartPos);
             if (absolute)
             {
                 applyTrimFromSliderX (e.position.x);
@@ -504,8 +503,7 @@ void TonewheelGenerator3DView::mouseDrag (const juce::MouseEvent& e)
 
 void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
 {
-    const bool pinchWasActive = touchPinch.pinchActive;
-    touchPinch.touchUp (e);
+    const bool pinchWasActive = pinch.touchUp (e);
 
     if (! pinchWasActive && dragMode == 1 && ! dragMoved && viewportRect.contains (e.position))
     {
@@ -521,8 +519,7 @@ void TonewheelGenerator3DView::mouseUp (const juce::MouseEvent& e)
                 selectCompartmentInternal (c, true);
         }
     }
-    dragMode = 0;
-    activeMiniSlider = -1;
+    endDrag();
 }
 
 void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -556,7 +553,7 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
         if (pickupHoverRect.contains (p) || trimSliderHitRect.contains (p))
             applyNewWheelTrim (selectedWheel, 0.0f);
         else
-            recenterActiveCamera();
+            recentreCamera();
         return;
     }
 
@@ -574,22 +571,13 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
         setViewMode (1);
         return;
     }
-    recenterActiveCamera();
+    recentreCamera();
 }
 
-void TonewheelGenerator3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+WorkbenchView3D::ZoomGesture3D TonewheelGenerator3DView::zoomGesture()
 {
-    if (! OrbitInput3D::wheelZooms (generator::kWheelSpeeds, wheel.deltaY))
-        return;
-    auto& camera = activeCamera();
-    camera.zoom = OrbitInput3D::wheeled (activeOrbitLimits(), generator::kWheelSpeeds, camera.zoom, wheel.deltaY);
-    repaint();
-}
-
-void TonewheelGenerator3DView::mouseMagnify (const juce::MouseEvent&, float scale)
-{
-    auto& camera = activeCamera();
-    camera.zoom = OrbitInput3D::magnified (activeOrbitLimits(), camera.zoom, scale);
-    repaint();
+    // Anywhere over the view; the wheel speeds leave out tiny stray steps.
+    static constexpr ZoomGestures3D rules { false, ZoomGestures3D::WheelRule::added, generator::kWheelSpeeds };
+    return { activeCamera().zoom, nullptr, activeOrbitLimits(), rules };
 }
 } // namespace qrv::ui3d

@@ -57,8 +57,6 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -139,7 +137,14 @@ private:
     void setLevelSlider (int slider, float level);
     void applyLuthierMiniSlider (int slider, float x);
     void resetMiniSlider (int slider);
-    void recenterActiveCamera();
+    // Only the camera in view goes back; the other keeps its pose.
+    void recentreCamera() override;
+    ZoomGesture3D zoomGesture() override;
+    void endDrag() override
+    {
+        dragMode = 0;
+        activeMiniSlider = -1;
+    }
     OrbitAngles3D& activeCamera() noexcept { return viewMode == 1 ? cutawayCamera : chassisCamera; }
     const OrbitLimits3D& activeOrbitLimits() const noexcept
     {
@@ -226,8 +231,6 @@ private:
     std::int32_t activeMiniSlider = -1;
     OrbitAngles3D chassisCamera = generator::kChassisDefaultCamera, cutawayCamera = generator::kCutawayDefaultCamera;
     std::uint8_t dragMode = 0;        // 0 none, 1 orbit, 2 trim control, 3 bar graph, 4 mini slider
-    TouchPinchGesture touchPinch;
-    juce::Point<float> mouseDownPos;
     juce::Point<float> trimDragAxis { -1.0f, 0.0f };
     bool dragMoved = false;
     OrbitAngles3D cameraAtPress;
@@ -236,7 +239,7 @@ private:
     GeneratorAnimation animation;     // phases of the moving parts, advanced with runFrameCount
     PictureGate3D recordGate;         // the record of the last frame a record asked for
 
-    juce::Rectangle<float> headerRect, viewportRect, footerRect;
+    juce::Rectangle<float> headerRect, footerRect;
     juce::Rectangle<float> chassisButtonRect, cutawayButtonRect, prevCompartmentButtonRect, compartmentLabelRect, nextCompartmentButtonRect,
         roofButtonRect, luthierButtonRect;
     juce::Rectangle<float> cutawaySceneRect, scopeInsetRect, scopeTitleRect, scopePlotRect, scopeReadoutRect, pickupLegendRect, trimCardRect,
