@@ -12,8 +12,7 @@ Rotors readRotors (NewProjectAudioProcessor& processor)
 {
     Rotors r;
     r.enabled = processor.isRotaryEnabled();
-    const bool rc3 = processor.cabinet.modelRc3;
-    r.modelRc3 = rc3;
+    r.modelRc3 = processor.cabinet.modelRc3;
     if (r.enabled)
     {
         const auto speed = [] (float published) { return std::clamp (finiteOrZero (published), 0.0f, kMaxRotorSpeedHz); };

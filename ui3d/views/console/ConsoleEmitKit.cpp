@@ -8,11 +8,6 @@ void QvConsoleInterior3DView::setupCameraBasis()
     emitter.camera.setup (emitter.getStyle(), { pose.target.x, pose.target.y, 0.0f }, pose.yaw, pose.pitch, pose.zoom, viewportRect);
 }
 
-float QvConsoleInterior3DView::cameraDepth (const Vec3& p) const noexcept
-{
-    return emitter.camera.depthOf (p);
-}
-
 juce::Point<float> QvConsoleInterior3DView::project (const Vec3& p, float& depth) const noexcept
 {
     return emitter.camera.project (p, depth);
@@ -110,20 +105,10 @@ void QvConsoleInterior3DView::recordPush (ConsoleScenePush::Kind kind, const Vec
 {
     if (pushRecorder == nullptr)
         return;
-    ConsoleScenePush push;
-    push.kind = kind;
+    ConsoleScenePush push { kind, 0, {}, colour, second, third, size, extent, angle, flag, depthBias, moduleIndex };
     push.count = std::min (count, (int) push.points.size());
     for (int i = 0; i < push.count; ++i)
         push.points[(size_t) i] = { points[i].x, points[i].y, points[i].z };
-    push.colour = colour;
-    push.second = second;
-    push.third = third;
-    push.size = size;
-    push.extent = extent;
-    push.angle = angle;
-    push.flag = flag;
-    push.depthBias = depthBias;
-    push.module = moduleIndex;
     pushRecorder->record (push);
 }
 } // namespace qrv::ui3d

@@ -109,17 +109,12 @@ void QvConsoleInterior3DView::paint (juce::Graphics& g)
     }
     if (drawsScene)
     {
-        paintScene3D (g);
+        emitScene3D();
+        zbuffer.endAndPresent (g);
         renderActiveTags (g);
     }
     g.setColour (kOutline);
     g.drawRect (getLocalBounds(), 1);
-}
-
-void QvConsoleInterior3DView::paintScene3D (juce::Graphics& g)
-{
-    emitScene3D();
-    zbuffer.endAndPresent (g);
 }
 
 void QvConsoleInterior3DView::emitScene3D()

@@ -97,8 +97,7 @@ private:
     void advanceVisualSimulation (float dt);
     void updateLayoutRects();
     void renderActiveTags (juce::Graphics& g) const;
-    // The 3D part of a paint: the scene emitted into a new z-buffer frame, then rasterised and presented.
-    void paintScene3D (juce::Graphics& g);
+    // The 3D part of a paint: the scene emitted into a new z-buffer frame, which paint then presents.
     void emitScene3D();
 
     // What the view animates from the last record.
@@ -129,7 +128,6 @@ private:
 
     // Projection of a world point with the frame's camera basis: screen point and camera depth.
     juce::Point<float> project (const Vec3& p, float& depth) const noexcept;
-    float cameraDepth (const Vec3& p) const noexcept;
     void setupCameraBasis();
 
     // Cloth cables of this view, pushed into the current frame: a polyline with rounded corners (at

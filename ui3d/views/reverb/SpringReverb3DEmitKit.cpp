@@ -42,21 +42,9 @@ void SpringReverb3DView::pushLine3D (const Vec3& a, const Vec3& b, juce::Colour 
     emitter.pushLine3D (a, b, colour, width, true, depthBias);
 }
 
-void SpringReverb3DView::pushRibbon3D (const Vec3& a, const Vec3& b, float worldWidth, juce::Colour colour, float depthBias) const
-{
-    emitter.pushRibbon3D (a, b, worldWidth, colour, depthBias);
-}
-
 juce::Colour SpringReverb3DView::shadeSurface (juce::Colour base, const Vec3& position, const Vec3& normal, float specular) const
 {
     return emitter.shadeSurface (base, normal, specular, position);
-}
-
-void SpringReverb3DView::pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, float depthBias,
-                                     float specular, juce::Colour fill, juce::Colour edge) const
-{
-    const Vec3 corners[4] { a, b, c, d };
-    emitter.pushShadedQuad3D (corners, normal, fill, edge, 0.0f, specular, depthBias);
 }
 
 void SpringReverb3DView::addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge,
@@ -94,8 +82,8 @@ void SpringReverb3DView::addCylinderY3D (float cx, float cz, float y0, float y1,
             sideVisible = (eye.x - midX) * cm + (eye.z - midZ) * sm > 0.0f;
         }
         if (sideVisible)
-            pushQuad3D ({ rx0, yl, rz0 }, { rx1, yl, rz1 }, { rx1, yh, rz1 }, { rx0, yh, rz0 }, { cm, 0.0f, sm }, 0.0f, specular, side,
-                        kNone);
+            emitter.pushShadedQuad3D ({ { rx0, yl, rz0 }, { rx1, yl, rz1 }, { rx1, yh, rz1 }, { rx0, yh, rz0 } }, { cm, 0.0f, sm }, side, kNone, 0.0f,
+                                      specular, 0.0f);
 
         if (! cull || eye.y > yh)
         {

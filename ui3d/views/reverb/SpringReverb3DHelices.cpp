@@ -22,20 +22,13 @@ const juce::Colour kPickupHalfGlow { 0xff4cd8ff };
 const juce::Colour kNodeGlow { 0xffffcb6b };
 } // namespace
 
-void SpringReverb3DView::moveSwayingAnchors() const
-{
-    const float lateral = panLateral();
-    calloutAnchors[springsAnchor] = { lateral - 0.23f, panSwayAxial + 0.42f, 0.04f };
-    calloutAnchors[nodeAnchor] = { lateral, panSwayAxial, 0.05f };
-}
-
 void SpringReverb3DView::buildThreeHelicalTransmissionSprings3D() const
 {
-    moveSwayingAnchors();
-
     const float pi = juce::MathConstants<float>::pi;
     const float axial = panSwayAxial;
     const float lateral = panLateral();
+    calloutAnchors[springsAnchor] = { lateral - 0.23f, axial + 0.42f, 0.04f };
+    calloutAnchors[nodeAnchor] = { lateral, axial, 0.05f };
     const float top = axial + 1.19f, bottom = axial - 1.19f;
     const float packetGain = std::max (0.82f, 0.95f * reverbMix + 0.32f);
     const float brightnessGain = std::max (0.68f, 0.65f * reverbMix + 0.35f);
@@ -127,7 +120,7 @@ void SpringReverb3DView::buildThreeHelicalTransmissionSprings3D() const
                 colour = colour.interpolatedWith (glow, std::min (0.92f, 0.95f * b));
             }
 
-            pushRibbon3D (previous, point, inNode ? kNodeWidth : kCoilWidth, colour, 0.0f);
+            emitter.pushRibbon3D (previous, point, inNode ? kNodeWidth : kCoilWidth, colour, 0.0f);
             previous = point;
         }
 

@@ -38,7 +38,7 @@ void SpringReverb3DView::buildWalnutBracketAndGrommets3D() const
                       juce::Colour (0x88000000), true, true, 0.0f, 0.14f);
             addBox3D (b - 0.032f, b + 0.032f, c - 0.032f, c + 0.032f, -0.22f, -0.2f, juce::Colour (0xffd8a84e),
                       juce::Colours::transparentBlack, true, true, 0.0f, 0.52f);
-            pushRibbon3D ({ b - 0.022f, c, -0.199f }, { b + 0.022f, c, -0.199f }, kScrewSlotWidth, juce::Colour (0xff3c2810), -0.002f);
+            emitter.pushRibbon3D ({ b - 0.022f, c, -0.199f }, { b + 0.022f, c, -0.199f }, kScrewSlotWidth, juce::Colour (0xff3c2810), -0.002f);
         }
 }
 
@@ -61,8 +61,8 @@ void SpringReverb3DView::buildOuterHammertoneChannel3D() const
         addBox3D (-0.52f, 0.52f, -1.92f, 1.92f, 0.23f, 0.265f, a, edge, true, true, 0.0f, 0.44f);
         addBox3D (-0.34f, 0.34f, -1.55f, 1.55f, 0.265f, 0.282f, b, edge, true, true, 0.0f, 0.48f);
         if (emitter.camera.eye.z > 0.282f)
-            pushQuad3D ({ -0.24f, -0.22f, 0.283f }, { 0.24f, -0.22f, 0.283f }, { 0.24f, 0.22f, 0.283f }, { -0.24f, 0.22f, 0.283f },
-                        { 0.0f, 0.0f, 1.0f }, -0.002f, 0.5f, juce::Colour (0xff1a1e24), juce::Colour (0xffb8c4d0));
+            emitter.pushShadedQuad3D ({ { -0.24f, -0.22f, 0.283f }, { 0.24f, -0.22f, 0.283f }, { 0.24f, 0.22f, 0.283f }, { -0.24f, 0.22f, 0.283f } },
+                                      { 0.0f, 0.0f, 1.0f }, juce::Colour (0xff1a1e24), juce::Colour (0xffb8c4d0), 0.0f, 0.5f, -0.002f);
     }
     else if (shellMode == shellCutaway)
     {

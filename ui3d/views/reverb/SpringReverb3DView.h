@@ -103,16 +103,12 @@ private:
     void computeFrameCamera() const;
     void pushPoly3D (const Vec3* points, int count, juce::Colour colour, float depthBias) const;
     void pushLine3D (const Vec3& a, const Vec3& b, juce::Colour colour, float width, float depthBias) const;
-    void pushQuad3D (const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal, float depthBias, float specular,
-                     juce::Colour fill, juce::Colour edge) const;
     juce::Colour shadeSurface (juce::Colour base, const Vec3& position, const Vec3& normal, float specular) const;
     void addBox3D (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, bool drawFront,
                    bool drawBack, float depthBias, float specular) const;
     void addCylinderY3D (float cx, float cz, float y0, float y1, float radius, int segments, juce::Colour side, juce::Colour cap,
                          float specular) const;
     void pushGlow3D (const Vec3& p, float worldRadius, juce::Colour core, float depthBias) const;
-    // A world-width segment drawn as a lengthened screen quad (helix segments, screw slots).
-    void pushRibbon3D (const Vec3& a, const Vec3& b, float worldWidth, juce::Colour colour, float depthBias) const;
 
     // Scene builders, in paint order.
     void buildWalnutBracketAndGrommets3D() const;
@@ -172,7 +168,6 @@ private:
 
     // The screen ends of one spring's spine, for the pick; valid only when both lie beyond the anchor depth.
     void projectSpringSpine (int spring, const Vec3& driveEnd, const Vec3& pickupEnd) const;
-    void moveSwayingAnchors() const;
     void resetCameraToLayoutPreset();
     bool pickSpring (juce::Point<float> p);
     // Sets value from a press or drag on bar; true when it changed.
