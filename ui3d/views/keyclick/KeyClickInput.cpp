@@ -152,8 +152,11 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         case pan:
         {
             activeCameraPreset = -1;
+            // The pan slows as the camera zooms in.
+            const float perPixel = kPanSpeeds.perPixel / std::max (camera.goal.zoom, kPanSpeeds.minZoom);
+            const auto d = p - dragStartPos;
             const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
-                                                      OrbitInput3D::panStepAtZoom (kPanSpeeds, camera.goal.zoom, p - dragStartPos));
+                                                      { perPixel * d.x, perPixel * d.y });
             camera.goal.target.x = target.x;
             camera.goal.target.y = target.y;
             restartTimer();
