@@ -108,13 +108,6 @@ inline float draggedYaw (const OrbitSpeeds3D& speeds, float yawAtStart, float dx
     return wrapped - pi;
 }
 
-// The same yaw brought into -pi..pi by taking or adding one whole turn at a time, as wrapToPi does: it can
-// differ from draggedYaw in the last bit, so a view keeps the one its pictures were made with.
-inline float draggedYawTurnByTurn (const OrbitSpeeds3D& speeds, float yawAtStart, float dx) noexcept
-{
-    return wrapToPi (yawAtStart + speeds.yawPerPixel * dx);
-}
-
 inline float yawed (const OrbitLimits3D& limits, float yaw) noexcept
 {
     return std::clamp (yaw, limits.minYaw, limits.maxYaw);
@@ -149,21 +142,6 @@ inline float draggedYawInDouble (const OrbitWidthSpeeds3D& speeds, float width, 
                                    juce::MathConstants<double>::twoPi);
 }
 
-// The held yaw and the pitch of a drag at width-relative speeds, the speed scaling the pixels before their
-// share of the width: this can differ from the per-pixel forms in the last bit, so a view keeps the one its
-// pictures were made with.
-inline float draggedYawClampedAtWidth (const OrbitLimits3D& limits, const OrbitWidthSpeeds3D& speeds, float width,
-                                       float yawAtStart, float dx) noexcept
-{
-    return yawed (limits, yawAtStart + (float) speeds.yawPerWidth * dx * perPixelAtWidth (speeds, width));
-}
-
-inline float draggedPitchAtWidth (const OrbitLimits3D& limits, const OrbitWidthSpeeds3D& speeds, float width,
-                                  float pitchAtStart, float dy) noexcept
-{
-    return pitched (limits, pitchAtStart + speeds.pitchPerWidth * dy * perPixelAtWidth (speeds, width));
-}
-
 inline float draggedPitch (const OrbitLimits3D& limits, const OrbitSpeeds3D& speeds, float pitchAtStart, float dy) noexcept
 {
     return pitched (limits, pitchAtStart + speeds.pitchPerPixel * dy);
@@ -174,21 +152,6 @@ inline juce::Point<float> panned (const PanLimits3D& limits, juce::Point<float> 
 {
     return { juce::jlimit (limits.minX, limits.maxX, targetAtStart.x + step.x),
              juce::jlimit (limits.minY, limits.maxY, targetAtStart.y + step.y) };
-}
-
-// The pan step of a drag of d pixels that slows as the camera zooms in.
-inline juce::Point<float> panStepAtZoom (const PanSpeedsAtZoom3D& speeds, float zoom, juce::Point<float> d) noexcept
-{
-    const float perPixel = speeds.perPixel / std::max (zoom, speeds.minZoom);
-    return { perPixel * d.x, perPixel * d.y };
-}
-
-// The pan step of a drag of d pixels over the share of the width the zoomed model spans, the target moving
-// against the drag across and with it up.
-inline juce::Point<float> panStepAtZoomedWidth (const OrbitWidthSpeeds3D& speeds, float width, float zoom, juce::Point<float> d) noexcept
-{
-    const float perPixel = 1.0f / std::max (speeds.widthShare * width * zoom, speeds.minWidth);
-    return { -d.x * perPixel, d.y * perPixel };
 }
 
 // Whether the view's rule zooms by a wheel turn of deltaY steps.

@@ -68,15 +68,17 @@ void QvConsoleInterior3DView::mouseDrag (const juce::MouseEvent& e)
     using namespace ConsoleCamera;
     if (dragPans)
     {
-        camera.goal.target = OrbitInput3D::panned (kPanLimits, poseAtDragStart.target,
-                                                   OrbitInput3D::panStepAtZoomedWidth (kPanSpeeds, viewportRect.getWidth(), camera.now.zoom, delta));
+        // Over the share of the width the zoomed model spans; the target moves against the drag across, with it up.
+        const float perPixel = 1.0f / std::max (kPanSpeeds.widthShare * viewportRect.getWidth() * camera.now.zoom, kPanSpeeds.minWidth);
+        camera.goal.target = OrbitInput3D::panned (kPanLimits, poseAtDragStart.target, { -delta.x * perPixel, delta.y * perPixel });
         camera.now.target = camera.goal.target;
     }
     else
     {
-        const float width = viewportRect.getWidth();
-        camera.now.yaw = camera.goal.yaw = OrbitInput3D::draggedYawClampedAtWidth (kLimits, kOrbitSpeeds, width, poseAtDragStart.yaw, delta.x);
-        camera.now.pitch = camera.goal.pitch = OrbitInput3D::draggedPitchAtWidth (kLimits, kOrbitSpeeds, width, poseAtDragStart.pitch, delta.y);
+        // The speed scales the pixels before their share of the width: the per-pixel forms differ in the last bit.
+        const float perPixel = OrbitInput3D::perPixelAtWidth (kOrbitSpeeds, viewportRect.getWidth());
+        camera.now.yaw = camera.goal.yaw = OrbitInput3D::yawed (kLimits, poseAtDragStart.yaw + (float) kOrbitSpeeds.yawPerWidth * delta.x * perPixel);
+        camera.now.pitch = camera.goal.pitch = OrbitInput3D::pitched (kLimits, poseAtDragStart.pitch + kOrbitSpeeds.pitchPerWidth * delta.y * perPixel);
     }
     repaint();
 }

@@ -197,6 +197,11 @@ private:
     void paintPalineyBusbarsInset (juce::Graphics& g) const;
     void drawTopBar (juce::Graphics& g) const;
     void drawBottomBar (juce::Graphics& g) const;
+    // The whole-pixel box a text line is drawn in.
+    static juce::Rectangle<int> roundedBox (float x, float y, float w, float h)
+    {
+        return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+    }
 
     // Shared terms of the model, the scene and the overlays.
     bool isRunning() const { return state.motorPowered && state.motorRpm > 20.0f; }

@@ -15,11 +15,6 @@ constexpr float kPi = 3.14159265359f;
 constexpr float kColumnHeadingsMinHeight = 245.0f;
 constexpr float kOhmLabelsMinWidth = 188.0f;
 constexpr float kRayBase[] = { -0.92f, -0.71f, -0.5f, -0.29f, -0.08f };   // an upward fan, in turns of pi
-
-juce::Rectangle<int> rounded (float x, float y, float w, float h)
-{
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
-}
 } // namespace
 
 void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
@@ -41,7 +36,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     const auto hh = std::clamp (17.5f * s, 15.0f, 21.0f);
     g.setFont (insetFont);
     g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
-    insetHeaderLine.draw (g, busbarHeaderText, rounded (X0, Y0, iw, hh), juce::Justification::centredLeft);
+    insetHeaderLine.draw (g, busbarHeaderText, roundedBox (X0, Y0, iw, hh), juce::Justification::centredLeft);
     g.setColour (juce::Colour (0x669c7034));
     g.drawLine (X0, Y0 + hh + 1.0f, X0 + iw, Y0 + hh + 1.0f, 1.0f);
     auto cursorY = Y0 + hh + 4.0f;
@@ -50,10 +45,10 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
     {
         const auto rh = std::clamp (11.5f * s, 10.5f, 13.5f);
         g.setColour (juce::Colour (0xff9c8468));
-        columnHeadingText[0].draw (g, ftgLabel, rounded (X0, cursorY, 0.19f * iw, rh), juce::Justification::centredLeft);
-        columnHeadingText[1].draw (g, pdBusLabel, rounded (X0 + 0.21f * iw, cursorY, 0.25f * iw, rh), juce::Justification::centred);
-        columnHeadingText[2].draw (g, actuatorLabel, rounded (X0 + 0.46f * iw, cursorY, 0.24f * iw, rh), juce::Justification::centred);
-        columnHeadingText[3].draw (g, waferLabel, rounded (X0 + 0.70f * iw, cursorY, 0.30f * iw, rh), juce::Justification::centredRight);
+        columnHeadingText[0].draw (g, ftgLabel, roundedBox (X0, cursorY, 0.19f * iw, rh), juce::Justification::centredLeft);
+        columnHeadingText[1].draw (g, pdBusLabel, roundedBox (X0 + 0.21f * iw, cursorY, 0.25f * iw, rh), juce::Justification::centred);
+        columnHeadingText[2].draw (g, actuatorLabel, roundedBox (X0 + 0.46f * iw, cursorY, 0.24f * iw, rh), juce::Justification::centred);
+        columnHeadingText[3].draw (g, waferLabel, roundedBox (X0 + 0.70f * iw, cursorY, 0.30f * iw, rh), juce::Justification::centredRight);
         cursorY += rh + 2.0f;
         g.setColour (juce::Colour (0x349c7034));
         g.drawLine (X0, cursorY - 1.0f, X0 + iw, cursorY - 1.0f, 1.0f);
@@ -126,7 +121,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
 
         g.setFont (buttonFont);
         g.setColour (juce::Colour (! rowOn ? 0xff76624d : busHot ? 0xffffeaad : 0xffe6c27a));
-        footageText[sj].draw (g, footageLabels[sj], rounded (X0, rt + 1.0f, 0.19f * iw, r - 2.0f), juce::Justification::centredLeft);
+        footageText[sj].draw (g, footageLabels[sj], roundedBox (X0, rt + 1.0f, 0.19f * iw, r - 2.0f), juce::Justification::centredLeft);
 
         g.setColour (juce::Colour (0x888b9646));
         g.fillRect (railX + 3.5f, busY + 3.8f, busX - 7.5f - railX - 3.5f, 2.0f);
@@ -196,7 +191,7 @@ void KeyClick3DView::paintPalineyBusbarsInset (juce::Graphics& g) const
         {
             g.setFont (insetFont);
             g.setColour (rowOn ? wire.brighter (0.35f) : juce::Colour (0xff7c6e5e));
-            ohmText[sj].draw (g, busbarOhmLabels[sj], rounded (R - 25.5f, rt + 1.0f, 26.0f, r - 2.0f), juce::Justification::centredRight);
+            ohmText[sj].draw (g, busbarOhmLabels[sj], roundedBox (R - 25.5f, rt + 1.0f, 26.0f, r - 2.0f), juce::Justification::centredRight);
         }
 
         if (sparkMax > 0.025f)

@@ -33,6 +33,17 @@ constexpr float kPresets[4][5] = {
     { 0.54f, 0.76f, 0.74f, 0.46f, 0.78f },
 };
 
+// Each value bar's field and the slot told of its changes, in the same order.
+const struct
+{
+    float KeyClick3DView::State::*field;
+    std::function<void (float)> KeyClick3DView::*slot;
+} kBarLinks[] = { { &KeyClick3DView::State::keyClickLevel, &KeyClick3DView::onKeyClickLevelChanged },
+                  { &KeyClick3DView::State::clickColor, &KeyClick3DView::onClickColorChanged },
+                  { &KeyClick3DView::State::clickScrub, &KeyClick3DView::onClickScrubChanged },
+                  { &KeyClick3DView::State::clickRelease, &KeyClick3DView::onClickReleaseChanged },
+                  { &KeyClick3DView::State::velToClick, &KeyClick3DView::onVelToClickChanged } };
+
 constexpr float kTestVelocity = 0.84f;
 constexpr OrbitLimits3D kOrbitLimits { -0.38f, 0.68f, 0.68f, 2.25f, -1.35f, 0.85f };
 // A larger yaw moves the eye to its right and turns the scene left: a drag to the right lowers it, so the
@@ -152,8 +163,11 @@ void KeyClick3DView::mouseDrag (const juce::MouseEvent& e)
         case pan:
         {
             activeCameraPreset = -1;
+            // The pan slows as the camera zooms in.
+            const float perPixel = kPanSpeeds.perPixel / std::max (camera.goal.zoom, kPanSpeeds.minZoom);
+            const auto d = p - dragStartPos;
             const auto target = OrbitInput3D::panned (kPanLimits, { poseAtDragStart.target.x, poseAtDragStart.target.y },
-                                                      OrbitInput3D::panStepAtZoom (kPanSpeeds, camera.goal.zoom, p - dragStartPos));
+                                                      { perPixel * d.x, perPixel * d.y });
             camera.goal.target.x = target.x;
             camera.goal.target.y = target.y;
             restartTimer();
@@ -206,21 +220,12 @@ void KeyClick3DView::applyCharacterPreset (int index)
 {
     activeCharacterPreset = index;
     const auto& row = kPresets[std::clamp (index, 0, 3)];
-    state.keyClickLevel = row[0];
-    state.clickColor = row[1];
-    state.clickScrub = row[2];
-    state.clickRelease = row[3];
-    state.velToClick = row[4];
-    if (onKeyClickLevelChanged)
-        onKeyClickLevelChanged (row[0]);
-    if (onClickColorChanged)
-        onClickColorChanged (row[1]);
-    if (onClickScrubChanged)
-        onClickScrubChanged (row[2]);
-    if (onClickReleaseChanged)
-        onClickReleaseChanged (row[3]);
-    if (onVelToClickChanged)
-        onVelToClickChanged (row[4]);
+    // Every field takes its value before any slot hears of one.
+    for (size_t k = 0; k < std::size (kBarLinks); ++k)
+        state.*kBarLinks[k].field = row[k];
+    for (size_t k = 0; k < std::size (kBarLinks); ++k)
+        if (const auto& slot = this->*kBarLinks[k].slot)
+            slot (row[k]);
     updateDynamicStrings (false);
     repaint();
 }
@@ -232,19 +237,10 @@ void KeyClick3DView::applyBarFromX (int bar, float x)
         return;
     activeCharacterPreset = -1;
     const auto v = std::clamp ((x - r.getX()) / r.getWidth(), 0.0f, 1.0f);
-    const auto set = [v] (float& field, const std::function<void (float)>& slot) {
-        field = v;
-        if (slot)
-            slot (v);
-    };
-    switch (bar)
-    {
-        case 0: set (state.keyClickLevel, onKeyClickLevelChanged); break;
-        case 1: set (state.clickColor, onClickColorChanged); break;
-        case 2: set (state.clickScrub, onClickScrubChanged); break;
-        case 3: set (state.clickRelease, onClickReleaseChanged); break;
-        default: set (state.velToClick, onVelToClickChanged); break;
-    }
+    const auto& link = kBarLinks[bar >= 0 && bar < 4 ? bar : 4];
+    state.*link.field = v;
+    if (const auto& slot = this->*link.slot)
+        slot (v);
     updateDynamicStrings (false);
     repaint();
 }

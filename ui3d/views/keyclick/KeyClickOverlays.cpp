@@ -14,11 +14,6 @@ namespace
 constexpr juce::uint32 kBarFill[] = { 0xffd46e22, 0xffc49032, 0xff2b7da2, 0xff4e6dc8, 0xff7c58c6 };
 constexpr juce::uint32 kBarRim[] = { 0xffffc266, 0xffffde8a, 0xff7cd6ff, 0xff9eb8ff, 0xffc4acff };
 
-juce::Rectangle<int> rounded (float x, float y, float w, float h)
-{
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
-}
-
 struct ButtonLook
 {
     juce::uint32 activeFill, activeOutline, activeText, idleText;
@@ -37,7 +32,8 @@ void drawPresetButtons (juce::Graphics& g, const std::array<juce::Rectangle<floa
         drawFramedRoundedRect (g, r, 3.2f, juce::Colour (on ? look.activeFill : 0xff1e1814),
                                juce::Colour (on ? look.activeOutline : 0xff4e3d2d), on ? 1.1f : 0.75f);
         g.setColour (juce::Colour (on ? look.activeText : look.idleText));
-        texts[k].draw (g, labels[k], rounded (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, r.getHeight()), juce::Justification::centred);
+        const juce::Rectangle<float> textBox (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, r.getHeight());
+        texts[k].draw (g, labels[k], textBox.toNearestInt(), juce::Justification::centred);
     }
 }
 } // namespace
@@ -68,7 +64,7 @@ void KeyClick3DView::renderTags (juce::Graphics& g) const
         const auto y = std::clamp (tag.y - ph / 2.0f, top, lowestTop);
         drawFramedRoundedRect (g, { x, y, pw, ph }, 3.2f, juce::Colour (0xdc14100c), tag.colour.withAlpha (0.78f), 0.85f);
         g.setColour (tag.colour);
-        g.drawText (text, rounded (x + 4.0f, y, std::max (pw - 8.0f, 0.0f), ph), juce::Justification::centred, true);
+        g.drawText (text, roundedBox (x + 4.0f, y, std::max (pw - 8.0f, 0.0f), ph), juce::Justification::centred, true);
     }
 }
 
@@ -92,7 +88,7 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
         const auto tw = std::max (r.getWidth() - 12.0f, 0.0f);
         const auto innerHeight = std::max (r.getHeight() - 4.0f, 0.0f);
         g.setColour (juce::Colour (running ? 0xfff5d79e : 0xffa89278));
-        keyReadoutLine.draw (g, keyReadoutText, rounded (r.getX() + 6.0f, r.getY() + 2.0f, std::max (tw - 78.0f, 40.0f), innerHeight),
+        keyReadoutLine.draw (g, keyReadoutText, roundedBox (r.getX() + 6.0f, r.getY() + 2.0f, std::max (tw - 78.0f, 40.0f), innerHeight),
                              juce::Justification::centredLeft);
 
         const auto anyDrawbar = std::any_of (state.upperDrawbarSteps.begin(), state.upperDrawbarSteps.end(), [] (auto s) { return s > 0; });
@@ -126,7 +122,7 @@ void KeyClick3DView::drawTopBar (juce::Graphics& g) const
         const auto& r = testButtonRect;
         drawFramedRoundedRect (g, r, 3.2f, juce::Colour (fill), juce::Colour (outline), thickness);
         g.setColour (juce::Colour (textColour));
-        testButtonLine.draw (g, *text, rounded (r.getX() + 4.0f, r.getY(), std::max (r.getWidth() - 8.0f, 0.0f), r.getHeight()),
+        testButtonLine.draw (g, *text, roundedBox (r.getX() + 4.0f, r.getY(), std::max (r.getWidth() - 8.0f, 0.0f), r.getHeight()),
                              juce::Justification::centred);
     }
 }
@@ -147,7 +143,7 @@ void KeyClick3DView::drawBottomBar (juce::Graphics& g) const
         drawValueBar (g, r, juce::Colour (0xff181310), std::clamp (barValue (k), 0.0f, 1.0f) * r.getWidth(),
                       juce::Colour (kBarFill[k]).withAlpha (0.74f), juce::Colour (kBarRim[k]).withAlpha (0.68f));
         g.setColour (juce::Colour (0xfffff5e4));
-        const auto labelBox = rounded (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight());
+        const auto labelBox = roundedBox (r.getX() + 6.0f, r.getY(), std::max (r.getWidth() - 12.0f, 0.0f), r.getHeight());
         barText[(size_t) k].draw (g, barLabels[(size_t) k], labelBox, juce::Justification::centredLeft);
     }
 }

@@ -127,7 +127,8 @@ void TubePreamp3DView::pushVane (float x, float angle, juce::Colour fill, float 
     for (int k = 0; k < 7; ++k)
     {
         const auto r0 = rim (angle + (float) k * kPi / 7.0f), r1 = rim (angle + (float) (k + 1) * kPi / 7.0f);
-        pushTri (q, r0, r1, face, 0.0f);
+        const V3 tri[3] = { q, r0, r1 };
+        emitter.pushClippedConvexPoly3D (tri, 3, face, juce::Colour(), 0.0f, 0.0f);
         pushLine (r0, r1, edge, 0.8f, false, -0.002f);
     }
 }

@@ -27,21 +27,10 @@ void TubePreamp3DView::pushLine (V3 a, V3 b, juce::Colour colour, float width, b
     emitter.pushLine3D (a, b, colour, width, perspectiveWidth, depthBias);
 }
 
-void TubePreamp3DView::drawClippedFill (const V3* points, int count, juce::Colour fill, float depthBias)
-{
-    emitter.pushClippedConvexPoly3D (points, count, fill, juce::Colour(), 0.0f, depthBias);
-}
-
 void TubePreamp3DView::pushQuad (V3 a, V3 b, V3 c, V3 d, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias)
 {
     const V3 corners[4] = { a, b, c, d };
     emitter.pushOutlinedQuad3D (corners, fill, edge, edgeWidth, depthBias);
-}
-
-void TubePreamp3DView::pushTri (V3 a, V3 b, V3 c, juce::Colour colour, float depthBias)
-{
-    const V3 corners[3] = { a, b, c };
-    drawClippedFill (corners, 3, colour, depthBias);
 }
 
 void TubePreamp3DView::pushBox (V3 c, V3 h, juce::Colour fill, juce::Colour edge, float specular, float depthBias)

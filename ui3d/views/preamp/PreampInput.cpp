@@ -195,7 +195,8 @@ void TubePreamp3DView::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TubePreamp3DView::recentreCamera()
 {
-    recentre();
+    setSideGoals (showUnderside);
+    startAnimationTimer();
     repaint();
 }
 

@@ -187,12 +187,6 @@ void TubePreamp3DView::flipChassis()
     startAnimationTimer();
 }
 
-void TubePreamp3DView::recentre()
-{
-    setSideGoals (showUnderside);
-    startAnimationTimer();
-}
-
 void TubePreamp3DView::resetCameraToDefaults()
 {
     showUnderside = false;

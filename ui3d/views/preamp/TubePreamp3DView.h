@@ -164,9 +164,6 @@ private:
     juce::Colour shade (juce::Colour base, V3 normal, float specular) const;
     void pushLine (V3 a, V3 b, juce::Colour colour, float width, bool perspectiveWidth, float depthBias);
     void pushQuad (V3 a, V3 b, V3 c, V3 d, juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias);
-    void pushTri (V3 a, V3 b, V3 c, juce::Colour colour, float depthBias);
-    // A triangle or quadrilateral cut at the near plane and filled.
-    void drawClippedFill (const V3* points, int count, juce::Colour fill, float depthBias);
     void pushBox (V3 centre, V3 halfExtent, juce::Colour fill, juce::Colour edge, float specular, float depthBias);
     void pushVCyl (V3 base, float radius, float height, int segments, juce::Colour side, juce::Colour cap, juce::Colour edge,
                    float specular, bool caps, float depthBias);
@@ -197,7 +194,6 @@ private:
     void startAnimationTimer();
     void commonEnding();
     void flipChassis();
-    void recentre();
     int barAt (juce::Point<float> p) const;
     float barValueAt (int bar, float x) const;
 

@@ -415,7 +415,8 @@ void RotaryCabinet3DView::mouseDrag (const juce::MouseEvent& e)
     const auto p = e.position;
     if (dragMode == dragOrbit)
     {
-        camera.yaw = OrbitInput3D::draggedYawTurnByTurn (kOrbitSpeeds, cameraAtDragStart.yaw, p.x - dragStartPos.x);
+        // Into -pi..pi a whole turn at a time: draggedYaw can differ in the last bit from the pictures' yaw.
+        camera.yaw = wrapToPi (cameraAtDragStart.yaw + kOrbitSpeeds.yawPerPixel * (p.x - dragStartPos.x));
         camera.pitch = OrbitInput3D::draggedPitch (kOrbitLimits, kOrbitSpeeds, cameraAtDragStart.pitch, p.y - dragStartPos.y);
         viewFromRear = std::abs (camera.yaw) > 1.65f;
         repaint();

@@ -12,8 +12,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-constexpr float kPi = juce::MathConstants<float>::pi;
 using namespace ScannerSceneMath;
 const C kHousing (0xFF89877F), kHousingCap (0xFF9C9A91), kHousingEdge (0xFF3E3D38);
 } // namespace

@@ -14,7 +14,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 
 C lerp (C a, C b, float t) { return a.interpolatedWith (b, t); }
 } // namespace
@@ -99,11 +98,11 @@ void ScannerPreamp3DView::buildVibratoLineBoxAndLacedTapLoom()
     }
 
     const C gland (0xFF23262B), glandCap (0xFF3A3F47);
-    pushCylinderX3D (-1.544f, -1.516f, 0.69f, -0.02f, 0.034f, 10, gland, glandCap, kNone, 0.22f, true, false, 0.0f, kTwoPi, 0.018f, 0.0f);
+    pushCylinderX3D (-1.544f, -1.516f, 0.69f, -0.02f, 0.034f, 10, gland, glandCap, kNone, 0.22f, true, false, 0.0f, ScannerSceneMath::kTwoPi, 0.018f, 0.0f);
     const Vec3 cable[] = { { -1.54f, 0.69f, -0.02f }, { -1.78f, 0.69f, -0.02f }, { -1.8f, 0.18f, 0.04f }, { -1.8f, -0.545f, 0.06f }, { -1.8f, -0.805f, 0.06f } };
     for (int i = 0; i < 4; ++i)
         pushLine3D (cable[i], cable[i + 1], C (0xFF8C949E), 0.018f, true, 0.0f);
-    pushCylinderX3D (-1.546f, -1.516f, 0.55f, 0.02f, 0.044f, 10, gland, glandCap, kNone, 0.22f, true, false, 0.0f, kTwoPi, 0.018f, 0.0f);
+    pushCylinderX3D (-1.546f, -1.516f, 0.55f, 0.02f, 0.044f, 10, gland, glandCap, kNone, 0.22f, true, false, 0.0f, ScannerSceneMath::kTwoPi, 0.018f, 0.0f);
 
     // Nine tap wires in a 3 x 3 bundle; neighbouring wires carry their dark lacing bands on
     // alternate segments, which gives the laced look.
@@ -143,7 +142,7 @@ void ScannerPreamp3DView::buildVibratoLineBoxAndLacedTapLoom()
     const auto ring = [] (float r, float a) { return ScannerSceneMath::axisPoint (-0.771f, r, a); };
     for (int p = 0; p < ScannerSceneMath::kNumStatorPlates; ++p)
     {
-        const auto a0 = kTwoPi * (float) p / 16.0f, a1 = kTwoPi * (float) (p + 1) / 16.0f, am = 0.5f * (a0 + a1);
+        const auto a0 = ScannerSceneMath::kTwoPi * (float) p / 16.0f, a1 = ScannerSceneMath::kTwoPi * (float) (p + 1) / 16.0f, am = 0.5f * (a0 + a1);
         const auto tap = ScannerTables::kPelzicStatorTapIdx[(size_t) p];
         const auto K = lerp (C (ScannerTables::kConsoleClothTapPalette[(size_t) tap]), C (0xFF9EFBFF), glowOf (map[(size_t) tap]));
         const auto shade = lerp (C (0xFF24262A), K, 0.25f);

@@ -13,8 +13,6 @@ namespace qrv::ui3d
 namespace
 {
 using C = juce::Colour;
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-constexpr float kPi = juce::MathConstants<float>::pi;
 using namespace ScannerSceneMath;
 } // namespace
 

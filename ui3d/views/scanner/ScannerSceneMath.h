@@ -5,11 +5,14 @@
 #include <array>
 #include <cmath>
 
+#include <juce_core/juce_core.h>
+
 // The pure functions behind the scanner scene: which stator plates glow under the rotor, where on the
 // line box the scanner is reading, and the axis the drum, the shaft and the motor turn about.
 namespace qrv::ui3d::ScannerSceneMath
 {
 constexpr int kNumStatorPlates = 16;
+constexpr float kPi = juce::MathConstants<float>::pi, kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr float kAxisY = -0.095f, kAxisZ = -0.02f;
 
 // The point at x, radius r and angle a about the axis (or about another centre (yc, zc) along x).

@@ -81,30 +81,21 @@ void TonewheelGenerator3DView::selectWheel (int wheel)
     repaint();
 }
 
-void TonewheelGenerator3DView::reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot,
-                                                 int wheel, float value)
+void TonewheelGenerator3DView::reportWheelValue (WheelValue value, int wheel, float v)
 {
-    (state.*field)[(std::size_t) wheel] = value;
+    struct Binding { std::array<float, kNumWheels> State::*field; std::function<void (int, float)> TonewheelGenerator3DView::*slot; };
+    static const Binding bindings[3] = {
+        { &State::wheelUserTrimDb, &TonewheelGenerator3DView::onWheelTrimChanged },
+        { &State::wheelUserH2Scale, &TonewheelGenerator3DView::onWheelH2Changed },
+        { &State::wheelUserH3Scale, &TonewheelGenerator3DView::onWheelH3Changed },
+    };
+    const auto& b = bindings[value];
+    (state.*(b.field))[(std::size_t) wheel] = v;
     state.luthierVoicingPreset = -1;
     refreshDynamicReadouts (true);
-    if (slot)
-        slot (wheel, value);
+    if (const auto& slot = this->*(b.slot))
+        slot (wheel, v);
     repaint();
-}
-
-void TonewheelGenerator3DView::reportTrim (int wheel, float dB)
-{
-    reportWheelValue (&State::wheelUserTrimDb, onWheelTrimChanged, wheel, dB);
-}
-
-void TonewheelGenerator3DView::reportH2 (int wheel, float scale)
-{
-    reportWheelValue (&State::wheelUserH2Scale, onWheelH2Changed, wheel, scale);
-}
-
-void TonewheelGenerator3DView::reportH3 (int wheel, float scale)
-{
-    reportWheelValue (&State::wheelUserH3Scale, onWheelH3Changed, wheel, scale);
 }
 
 void TonewheelGenerator3DView::selectCompartmentInternal (int compartment, bool notify)
@@ -137,7 +128,7 @@ void TonewheelGenerator3DView::applyNewWheelTrim (int wheel, float dB)
 {
     if (wheel < 0 || wheel >= kNumWheels || ! std::isfinite (dB))
         return;
-    reportTrim (wheel, std::clamp (dB, generator::kTrimMinDb, generator::kTrimMaxDb));
+    reportWheelValue (wheelTrim, wheel, std::clamp (dB, generator::kTrimMinDb, generator::kTrimMaxDb));
 }
 
 void TonewheelGenerator3DView::applyTrimFromSliderX (float x)
@@ -152,10 +143,8 @@ void TonewheelGenerator3DView::applyTrimFromSliderX (float x)
 void TonewheelGenerator3DView::editBarAt (int wheel, juce::Point<float> p, juce::ModifierKeys mods)
 {
     const float f = std::clamp ((p.y - barGraphRect.getY()) / barGraphRect.getHeight(), 0.0f, 1.0f);
-    if (wantsH2 (mods))
-        reportH2 (wheel, std::clamp ((1.0f - f) * generator::kBarScaleTop, 0.0f, 4.0f));
-    else if (wantsH3 (mods))
-        reportH3 (wheel, std::clamp ((1.0f - f) * generator::kBarScaleTop, 0.0f, 4.0f));
+    if (wantsH2 (mods) || wantsH3 (mods))
+        reportWheelValue (wantsH2 (mods) ? wheelH2 : wheelH3, wheel, std::clamp ((1.0f - f) * generator::kBarScaleTop, 0.0f, 4.0f));
     else
         applyNewWheelTrim (wheel, generator::kTrimMaxDb - 18.0f * f);
 }
@@ -534,9 +523,9 @@ void TonewheelGenerator3DView::mouseDoubleClick (const juce::MouseEvent& e)
         {
             const int w = barWheelAtX (p.x);
             selectWheel (w);
-            reportTrim (w, 0.0f);
-            reportH2 (w, 1.0f);
-            reportH3 (w, 1.0f);
+            reportWheelValue (wheelTrim, w, 0.0f);
+            reportWheelValue (wheelH2, w, 1.0f);
+            reportWheelValue (wheelH3, w, 1.0f);
             return;
         }
         for (int k = 0; k < 4; ++k)

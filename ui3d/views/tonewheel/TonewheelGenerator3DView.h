@@ -124,10 +124,8 @@ private:
     int barWheelAtX (float x) const;
     void selectWheel (int wheel);
     // An edit of one wheel's value: stored in the record, the preset goes custom, then reported.
-    void reportWheelValue (std::array<float, kNumWheels> State::* field, const std::function<void (int, float)>& slot, int wheel, float value);
-    void reportTrim (int wheel, float dB);
-    void reportH2 (int wheel, float scale);
-    void reportH3 (int wheel, float scale);
+    enum WheelValue : std::uint8_t { wheelTrim, wheelH2, wheelH3 };
+    void reportWheelValue (WheelValue value, int wheel, float v);
     void selectCompartmentInternal (int compartment, bool notify);
     void applyNewWheelTrim (int wheel, float dB);
     void applyTrimFromSliderX (float x);
