@@ -632,19 +632,23 @@ void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juc
 
 void SoftwareZBuffer3D::endAndPresent (juce::Graphics& g)
 {
-    startFrame (g);
-    started->paintsBeside = false;
+    startBands (g, false);
     finishAndPresent (g);
 }
 
 void SoftwareZBuffer3D::startFrame (juce::Graphics& g)
+{
+    startBands (g, true);
+}
+
+void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
 {
     finishRender();
     auto& frame = *started;
     frame.present = StartedFrame::Present::nothing;
     if (! hasFrameToDraw())
         return;
-    frame.paintsBeside = true;
+    frame.paintsBeside = paintsBeside;
 
     const auto area = presentedArea (viewport);
     frame.area = area;

@@ -168,6 +168,8 @@ private:
     bool hasFrameToDraw() const noexcept;
     bool presentsByBoxAverage (juce::Rectangle<int> area) const noexcept;
     void renderFrame (const BoxAverageTarget* average = nullptr);
+    // startFrame's work; paintsBeside: the paint draws between it and finishAndPresent.
+    void startBands (juce::Graphics& g, bool paintsBeside);
     void startRender (const BoxAverageTarget* average);
     void finishRender() noexcept;
     void drawBand (const BandedFrame& frame, int band) noexcept;

@@ -33,11 +33,6 @@ void ZBufferBandBalance::cutEvenly() noexcept
     starts[(size_t) bandCount] = rowCount;
 }
 
-void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes) noexcept
-{
-    learn (bandTimes, {});
-}
-
 void ZBufferBandBalance::learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes,
                                 const std::array<std::int64_t, kMaxZBufferBands>& bandStarts) noexcept
 {

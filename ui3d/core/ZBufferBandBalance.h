@@ -26,12 +26,11 @@ public:
     // The first row of a band; band `bands` gives the height.
     int firstRowOf (int band) const noexcept { return starts[(std::size_t) band]; }
 
-    // Each band's time in the frame just drawn, in any unit; a frame with a time that is not positive
+    // Each band's time in the frame just drawn, in any unit, and when each was begun after the first could
+    // have been, in the same unit (none late when not given); a frame with a time that is not positive
     // teaches nothing.
-    void learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes) noexcept;
-    // The same, with when each band was begun, after the first could have been, in the same unit.
     void learn (const std::array<std::int64_t, kMaxZBufferBands>& bandTimes,
-                const std::array<std::int64_t, kMaxZBufferBands>& bandStarts) noexcept;
+                const std::array<std::int64_t, kMaxZBufferBands>& bandStarts = {}) noexcept;
 
 private:
     void cutEvenly() noexcept;
