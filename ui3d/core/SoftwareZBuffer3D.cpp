@@ -399,8 +399,10 @@ struct SoftwareZBuffer3D::StartedFrame
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
 {
-    opaqueTris.reserve ((size_t) kOpaqueTriBudget);
-    transPrims.reserve ((size_t) kTransPrimBudget);
+    for (auto* tris : { &opaqueTris, &earlierOpaqueTris })
+        tris->reserve ((size_t) kOpaqueTriBudget);
+    for (auto* prims : { &transPrims, &earlierTransPrims })
+        prims->reserve ((size_t) kTransPrimBudget);
     transOrder.reserve ((size_t) kTransPrimBudget);
     transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
@@ -460,6 +462,10 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     recentLines = {};
     nextRecentLine = 0;
     overFrameCircleCount = 0;
+    // A frame's primitives go where the frame before last left theirs: the last frame's were read by its bands
+    // on other cores, and writing over the lines they still hold in their caches stalls every store.
+    opaqueTris.swap (earlierOpaqueTris);
+    transPrims.swap (earlierTransPrims);
     opaqueTris.clear();
     transPrims.clear();
 }
@@ -523,7 +529,9 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     if (alpha == 0 || transPrims.size() >= (size_t) kTransPrimBudget)
         return;
 
-    auto& prim = transPrims.emplace_back();
+    // Filled on the stack and copied in whole: value-initialising the slot in place zeroes it with a string
+    // store, which stalls on the lines the bands of the last frame still hold in their caches.
+    TransPrim prim;
     prim.kind = TransPrim::Poly;
     prim.count = count;
     float sum = 0.0f;
@@ -537,6 +545,7 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
     prim.drawsAsOnePolygon = drawnWhole;
+    transPrims.push_back (prim);
 }
 
 void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
@@ -610,7 +619,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
 
     const float glowInvDepth = invDepthOf (depth, std::clamp (depthBias, kGlowBiasNear, kGlowBiasFar));
 
-    auto& prim = transPrims.emplace_back();
+    TransPrim prim;  // filled on the stack, as in submitPolygon
     prim.kind = TransPrim::Glow;
     ++submissionCounter;
     prim.sortKey = glowInvDepth;
@@ -621,6 +630,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
     prim.glowInvDepth = glowInvDepth;
     prim.coreColour = core.getARGB();
     prim.haloColour = halo.getARGB();
+    transPrims.push_back (prim);
 }
 
 void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juce::Colour colour)
