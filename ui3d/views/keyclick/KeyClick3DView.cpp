@@ -211,11 +211,12 @@ void KeyClick3DView::paint (juce::Graphics& g)
     if (getWidth() < 20 || getHeight() < 20)
         return;
 
-    {
-        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
-        // are laid only around it: the same pixels at a fraction of the fill.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (opaqueFrameArea());
+    // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds are laid
+    // only around it: the same pixels at a fraction of the fill. In an unscaled paint, where the frame's
+    // pixels stay whole, those within them (its outermost ring) go first, for the frame to cover, and the
+    // rest beside the bands, as nothing else draws there before them.
+    const bool backgroundsBeside = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    const auto layBackgrounds = [this, &g] {
         g.fillAll (juce::Colour (0xff0c0a08));
         if (! insetRect.isEmpty())
         {
@@ -223,9 +224,16 @@ void KeyClick3DView::paint (juce::Graphics& g)
                                                      sceneRect.getBottom(), false));
             g.fillRect (sceneRect);
         }
+    };
+    const auto framePixels = viewportRect.toNearestInt();
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (backgroundsBeside)
+            g.reduceClipRegion (framePixels);
+        g.excludeClipRegion (opaqueFrameArea());
+        layBackgrounds();
     }
 
-    const auto framePixels = viewportRect.toNearestInt();
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (framePixels);
@@ -249,6 +257,8 @@ void KeyClick3DView::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (framePixels);
+        if (backgroundsBeside)
+            layBackgrounds();
         if (! insetRect.isEmpty())
             paintPalineyBusbarsInset (g);
         if (topBarRect.getHeight() > 0.0f && topBarApart)
