@@ -169,33 +169,36 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     if (w < 24.0f || h < 24.0f)
         return;
 
-    {
-        // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
-        // are laid only around it: the same pixels at a fraction of the fill.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (opaqueFrameArea());
-        // The dock's and the footer's opaque panels replace what lies inside them too.
-        if (drawsDock())
-            g.excludeClipRegion (fullyCoveredPixels (dockRect, generator::kDockCorner));
-        g.excludeClipRegion (fullyCoveredPixels (footerRect, generator::kFooterCorner));
-        g.fillAll (juce::Colour (0xff0e0a07));
-        const float topBand = 0.42f * h;
-        g.setColour (juce::Colour (0xff19130e));
-        g.fillRect (0.0f, 0.0f, w, topBand * 0.45f);
-        g.setColour (juce::Colour (0xff140f0b));
-        g.fillRect (0.0f, topBand * 0.45f, w, topBand * 0.55f);
-        g.setColour (juce::Colour (0xff090705));
-        g.fillRect (0.0f, h - 0.26f * h, w, 0.26f * h);
-        const float rail = std::clamp (0.006f * w, 2.0f, 6.0f);
-        g.setColour (juce::Colour (0xff3c2212));
-        g.fillRect (0.0f, 0.0f, rail, h);
-        g.fillRect (w - rail, 0.0f, rail, h);
-    }
-    g.setColour (juce::Colour (0xffc8963e).withAlpha (0.75f));
-    g.drawRoundedRectangle (0.75f, 0.75f, std::max (w - 1.5f, 0.0f), std::max (h - 1.5f, 0.0f), 5.0f, 1.2f);
+    const auto layBackgrounds = [&] {
+        {
+            // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds
+            // are laid only around it: the same pixels at a fraction of the fill.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion (opaqueFrameArea());
+            // The dock's and the footer's opaque panels replace what lies inside them too.
+            if (drawsDock())
+                g.excludeClipRegion (fullyCoveredPixels (dockRect, generator::kDockCorner));
+            g.excludeClipRegion (fullyCoveredPixels (footerRect, generator::kFooterCorner));
+            g.fillAll (juce::Colour (0xff0e0a07));
+            const float topBand = 0.42f * h;
+            g.setColour (juce::Colour (0xff19130e));
+            g.fillRect (0.0f, 0.0f, w, topBand * 0.45f);
+            g.setColour (juce::Colour (0xff140f0b));
+            g.fillRect (0.0f, topBand * 0.45f, w, topBand * 0.55f);
+            g.setColour (juce::Colour (0xff090705));
+            g.fillRect (0.0f, h - 0.26f * h, w, 0.26f * h);
+            const float rail = std::clamp (0.006f * w, 2.0f, 6.0f);
+            g.setColour (juce::Colour (0xff3c2212));
+            g.fillRect (0.0f, 0.0f, rail, h);
+            g.fillRect (w - rail, 0.0f, rail, h);
+        }
+        g.setColour (juce::Colour (0xffc8963e).withAlpha (0.75f));
+        g.drawRoundedRectangle (0.75f, 0.75f, std::max (w - 1.5f, 0.0f), std::max (h - 1.5f, 0.0f), 5.0f, 1.2f);
+    };
 
     if (! drawsScene())
     {
+        layBackgrounds();
         paintHeaderBar (g);
         if (drawsDock())
             paintLuthierCalibrationDock (g);
@@ -209,6 +212,15 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     const auto scenePixels = viewportRect.getSmallestIntegerContainer();
     const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().expanded (1).intersects (scenePixels); };
     const bool headerApart = apart (headerRect), dockApart = ! drawsDock() || apart (dockRect), footerApart = apart (footerRect);
+    // So are the backgrounds outside the scene's pixels, in an unscaled paint where those stay whole, when
+    // nothing is painted over them before the frame: within the scene's pixels they go first, as before.
+    const bool backgroundsBeside = headerApart && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (backgroundsBeside)
+            g.reduceClipRegion (scenePixels);
+        layBackgrounds();
+    }
     if (! headerApart)
         paintHeaderBar (g);
     {
@@ -229,6 +241,8 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (scenePixels);
+        if (backgroundsBeside)
+            layBackgrounds();
         if (headerApart)
             paintHeaderBar (g);
         if (drawsDock() && dockApart)
