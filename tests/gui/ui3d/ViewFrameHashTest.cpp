@@ -595,6 +595,10 @@ const FrameCase kFrames[] = {
     { "tp91", Look::panned, 1590, 940, 0xe7937646824d6711ull },
     { "tp91", Look::alternate1, 1590, 940, 0x0f4e3c89685c2064ull },
     { "tp91", Look::alternate2, 1590, 940, 0xe13857eac8cbc57aull },
+    // Too low for the HUD's controls to stand apart from the frame, and just high enough for them to.
+    { "tp91", Look::standard, 1180, 50, 0xd6260edb934aa6a6ull },
+    { "tp91", Look::live, 1180, 50, 0x0b3d90142d183e7eull },
+    { "tp91", Look::standard, 1180, 60, 0x35c6acb28c89e6bdull },
 };
 
 // FNV-1a over every pixel's colour, row by row.

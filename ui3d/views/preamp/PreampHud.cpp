@@ -63,23 +63,63 @@ void TubePreamp3DView::paint (juce::Graphics& g)
     if (getWidth() < 20 || getHeight() < 20)
         return;
     g.fillAll (juce::Colour (0xFF0C0A08));
+    const auto framePixels = viewportRect.toNearestInt();
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (viewportRect.toNearestInt());
+        g.reduceClipRegion (framePixels);
         tagCount = 0;
         setupCameraBasis();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0B0907));
         buildScene3D();
-        zbuffer.endAndPresent (g);
+        zbuffer.startFrame (g);
+    }
+
+    // While the workers rasterise the frame, the HUD is painted around the frame's pixels: nothing else is
+    // drawn there after it, so those pixels come out as they would in turn. That holds while its controls
+    // lie wholly apart from the frame (a pill's rim may reach a pixel past its rectangle); the ground's top
+    // edge may still reach the frame's last rows, and is laid there over the presented frame and its tags.
+    // A view too low for that paints the HUD after the frame.
+    const bool hudBeside = ! hudControlsArea().getSmallestIntegerContainer().expanded (1).intersects (framePixels);
+    if (hudBeside)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (framePixels);
+        drawBottomHud (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (framePixels);
+        zbuffer.finishAndPresent (g);
         if (tagsEnabled)
             drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
+        if (hudBeside && hudRect.getSmallestIntegerContainer().intersects (framePixels))
+            drawHudGround (g);
     }
-    drawBottomHud (g);
+    if (! hudBeside)
+        drawBottomHud (g);
     g.setColour (juce::Colour (0xFF4A3723));
     g.drawRect (getLocalBounds(), 1);
 }
 
+juce::Rectangle<float> TubePreamp3DView::hudControlsArea() const noexcept
+{
+    auto area = viewButtonRect;
+    for (const auto& bar : barRects)
+        area = area.getUnion (bar);
+    for (const auto& pill : agePillRects)
+        area = area.getUnion (pill);
+    for (const auto& toggle : toggleRects)
+        area = area.getUnion (toggle);
+    return area;
+}
+
 void TubePreamp3DView::drawBottomHud (juce::Graphics& g) const
+{
+    drawHudGround (g);
+    drawHudControls (g);
+}
+
+void TubePreamp3DView::drawHudGround (juce::Graphics& g) const
 {
     g.setColour (juce::Colour (0xFF130F0C));
     g.fillRect (hudRect);
@@ -87,7 +127,10 @@ void TubePreamp3DView::drawBottomHud (juce::Graphics& g) const
     g.fillRect (hudRect.withHeight (0.45f * hudRect.getHeight()));
     g.setColour (juce::Colour (0xFF493521));
     g.drawHorizontalLine ((int) hudRect.getY(), hudRect.getX(), hudRect.getRight());
+}
 
+void TubePreamp3DView::drawHudControls (juce::Graphics& g) const
+{
     g.setFont (hudFont);
     for (int i = 0; i < kNumBars; ++i)
     {

@@ -189,7 +189,12 @@ private:
     void buildPushRodAndPedal();
 
     void initStaticStrings();
+    // The HUD is its ground (fills and top edge) and the controls over it; the ground may reach the frame's
+    // pixels where the controls do not, so each is drawn on its own.
     void drawBottomHud (juce::Graphics& g) const;
+    void drawHudGround (juce::Graphics& g) const;
+    void drawHudControls (juce::Graphics& g) const;
+    juce::Rectangle<float> hudControlsArea() const noexcept;
     void setSideGoals (bool underside);
     void startAnimationTimer();
     void commonEnding();

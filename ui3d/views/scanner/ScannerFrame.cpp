@@ -111,9 +111,10 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
         return;
 
     g.fillAll (juce::Colour (0xFF0D0A08));
+    const auto framePixels = viewportRect.toNearestInt();
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (viewportRect.toNearestInt());
+        g.reduceClipRegion (framePixels);
         tagCount = 0;
         setupCameraBasis();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0A0806));
@@ -122,24 +123,63 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
         buildVerticalScannerDrum();
         buildSyncRunMotorAndShaft();
         buildVibratoLineBoxAndLacedTapLoom();
-        zbuffer.endAndPresent (g);
+        zbuffer.startFrame (g);
+    }
+
+    // While the workers rasterise the frame, the bar is painted around the frame's pixels: nothing else is
+    // drawn there after it, so those pixels come out as they would in turn. That holds while its controls
+    // lie wholly apart from the frame (a pill's rim may reach a pixel past its rectangle); the ground's top
+    // edge may still reach the frame's last row, and is laid there over the presented frame and its tags.
+    const bool hasBar = bottomBarRect.getHeight() > 0.0f;
+    const bool barBeside = hasBar && ! bottomBarControlsArea().getSmallestIntegerContainer().expanded (1).intersects (framePixels);
+    if (barBeside)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (framePixels);
+        drawBottomBar (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (framePixels);
+        zbuffer.finishAndPresent (g);
         if (tagsEnabled)
             drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
+        if (barBeside && bottomBarRect.getSmallestIntegerContainer().intersects (framePixels))
+            drawBottomBarGround (g);
     }
-    if (bottomBarRect.getHeight() > 0.0f)
+    if (hasBar && ! barBeside)
         drawBottomBar (g);
 
     g.setColour (juce::Colour (0xFF4A3723));
     g.drawRect (getLocalBounds(), 1);
 }
 
+juce::Rectangle<float> ScannerPreamp3DView::bottomBarControlsArea() const noexcept
+{
+    auto area = upperRect.getUnion (lowerRect).getUnion (mixSliderRect).getUnion (rpmBoxRect);
+    for (const auto& pill : modePillRects)
+        area = area.getUnion (pill);
+    for (const auto& pill : eraPillRects)
+        area = area.getUnion (pill);
+    return area;
+}
+
 void ScannerPreamp3DView::drawBottomBar (juce::Graphics& g) const
+{
+    drawBottomBarGround (g);
+    drawBottomBarControls (g);
+}
+
+void ScannerPreamp3DView::drawBottomBarGround (juce::Graphics& g) const
 {
     g.setColour (juce::Colour (0xFF130F0C));
     g.fillRect (bottomBarRect);
     g.setColour (juce::Colour (0xFF493521));
     g.drawHorizontalLine ((int) bottomBarRect.getY(), bottomBarRect.getX(), bottomBarRect.getRight());
+}
 
+void ScannerPreamp3DView::drawBottomBarControls (juce::Graphics& g) const
+{
     g.setFont (pillFont);
     drawPill (g, upperRect, "UPPER", state.vibratoOn && state.vibratoEnabled ? kToggleOn : kToggleOff);
     drawPill (g, lowerRect, "LOWER", state.vibratoOn && state.vibratoLowerEnabled ? kToggleOn : kToggleOff);

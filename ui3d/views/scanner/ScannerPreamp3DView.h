@@ -131,7 +131,12 @@ private:
     void buildVibratoLineBoxAndLacedTapLoom();
 
     void initStaticStrings();
+    // The bar is its ground (fill and top edge) and the controls over it; the ground may reach the frame's
+    // pixels where the controls do not, so each is drawn on its own.
     void drawBottomBar (juce::Graphics& g) const;
+    void drawBottomBarGround (juce::Graphics& g) const;
+    void drawBottomBarControls (juce::Graphics& g) const;
+    juce::Rectangle<float> bottomBarControlsArea() const noexcept;
     void applyMixAt (float x);
 
     OrbitPose3D<Vec3> poseAtDragStart;
