@@ -62,8 +62,19 @@ void TubePreamp3DView::paint (juce::Graphics& g)
     const FramePacer3D::ScopedFrame pacedFrame;  // a slow frame lowers the workbench's frame rate
     if (getWidth() < 20 || getHeight() < 20)
         return;
-    g.fillAll (juce::Colour (0xFF0C0A08));
+    // The presented 3D frame replaces every pixel it covers with an opaque one, so the background is laid
+    // only around it: in an unscaled paint, where the frame's pixels stay whole, its outer ring before the
+    // frame and the rest beside the bands.
+    constexpr juce::uint32 background = 0xFF0C0A08;
     const auto framePixels = viewportRect.toNearestInt();
+    const bool backgroundBeside = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (backgroundBeside)
+            g.reduceClipRegion (framePixels);
+        g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, framePixels));
+        g.fillAll (juce::Colour (background));
+    }
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (framePixels);
@@ -80,11 +91,14 @@ void TubePreamp3DView::paint (juce::Graphics& g)
     // edge may still reach the frame's last rows, and is laid there over the presented frame and its tags.
     // A view too low for that paints the HUD after the frame.
     const bool hudBeside = ! hudControlsArea().getSmallestIntegerContainer().expanded (1).intersects (framePixels);
-    if (hudBeside)
+    if (backgroundBeside || hudBeside)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (framePixels);
-        drawBottomHud (g);
+        if (backgroundBeside)
+            g.fillAll (juce::Colour (background));
+        if (hudBeside)
+            drawBottomHud (g);
     }
     {
         juce::Graphics::ScopedSaveState saved (g);

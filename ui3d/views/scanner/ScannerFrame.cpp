@@ -110,8 +110,19 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
     if (getWidth() < 20 || getHeight() < 20)
         return;
 
-    g.fillAll (juce::Colour (0xFF0D0A08));
+    // The presented 3D frame replaces every pixel it covers with an opaque one, so the background is laid
+    // only around it: in an unscaled paint, where the frame's pixels stay whole, its outer ring before the
+    // frame and the rest beside the bands.
+    constexpr juce::uint32 background = 0xFF0D0A08;
     const auto framePixels = viewportRect.toNearestInt();
+    const bool backgroundBeside = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (backgroundBeside)
+            g.reduceClipRegion (framePixels);
+        g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, framePixels));
+        g.fillAll (juce::Colour (background));
+    }
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (framePixels);
@@ -132,11 +143,14 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
     // edge may still reach the frame's last row, and is laid there over the presented frame and its tags.
     const bool hasBar = bottomBarRect.getHeight() > 0.0f;
     const bool barBeside = hasBar && ! bottomBarControlsArea().getSmallestIntegerContainer().expanded (1).intersects (framePixels);
-    if (barBeside)
+    if (backgroundBeside || barBeside)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (framePixels);
-        drawBottomBar (g);
+        if (backgroundBeside)
+            g.fillAll (juce::Colour (background));
+        if (barBeside)
+            drawBottomBar (g);
     }
     {
         juce::Graphics::ScopedSaveState saved (g);
