@@ -13,6 +13,14 @@ bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 constexpr float kRollAxisY = 0.16f;           // height of the x-parallel axis a rolled model turns about
 constexpr float kOnePixelLineMeanDepth = 0.18f;  // at or below this mean depth a perspective line is 1 pixel wide
 
+// The cosine and sine of an angle where a disk's rim facets, face fans and edges meet, worked out once for all of them.
+struct CircleAt
+{
+    float cos, sin;
+};
+
+CircleAt circleAt (float angle) noexcept { return { std::cos (angle), std::sin (angle) }; }
+
 void growHitBox (ModuleHitBox& box, juce::Point<float> p) noexcept
 {
     if (! box.valid)
@@ -570,23 +578,26 @@ void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, floa
 void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness, int segments, float startAngle, juce::Colour rimColour,
                                   juce::Colour face, juce::Colour edge, bool rotationMarks, float depthBias, int moduleIndex) const
 {
-    const int n = juce::jlimit (6, 20, segments);
+    constexpr int maxSegments = 20;
+    const int n = juce::jlimit (6, maxSegments, segments);
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float x0 = centre.x - halfThickness, x1 = centre.x + halfThickness;
-    auto rim = [&] (float x, float a) { return Vec3 { x, centre.y + radius * std::cos (a), centre.z + radius * std::sin (a) }; };
+    auto rimAt = [&] (float x, CircleAt p) { return Vec3 { x, centre.y + radius * p.cos, centre.z + radius * p.sin }; };
     const Vec3 eye = cullingEye();
+    std::array<CircleAt, maxSegments> segmentStart, segmentEnd;
 
     for (int i = 0; i < n; ++i)
     {
         const float a0 = startAngle + (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const auto start = segmentStart[(size_t) i] = circleAt (a0), end = segmentEnd[(size_t) i] = circleAt (a1);
         const Vec3 normal { 0.0f, std::cos (mid), std::sin (mid) };
-        const Vec3 rimMiddle = lerp (rim (centre.x, a0), rim (centre.x, a1), 0.5f);
+        const Vec3 rimMiddle = lerp (rimAt (centre.x, start), rimAt (centre.x, end), 0.5f);
         if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
         auto fill = shadeSurface (rimColour, normal, 0.38f);
         if (rotationMarks && i % 2 == 0)
             fill = fill.brighter (0.18f);
-        const Vec3 quad[] = { rim (x0, a0), rim (x1, a0), rim (x1, a1), rim (x0, a1) };
+        const Vec3 quad[] = { rimAt (x0, start), rimAt (x1, start), rimAt (x1, end), rimAt (x0, end) };
         pushClippedConvexPoly3D (quad, 4, fill, edge, 0.55f, depthBias, moduleIndex);
     }
 
@@ -594,8 +605,10 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
         const Vec3 faceCentre { x, centre.y, centre.z };
         for (int j = 0; j < n; j += 2)
         {
+            // The fan's first two rim points are segment j's ends, the same angles to the bit.
             const float a = startAngle + (float) j * step;
-            const Vec3 quad[] = { faceCentre, rim (x, a), rim (x, a + step), rim (x, a + 2.0f * step) };
+            const Vec3 quad[] = { faceCentre, rimAt (x, segmentStart[(size_t) j]), rimAt (x, segmentEnd[(size_t) j]),
+                                  rimAt (x, circleAt (a + 2.0f * step)) };
             pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias + 0.004f, moduleIndex);
         }
     };
@@ -620,20 +633,23 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
 void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness, int segments, juce::Colour rimColour, juce::Colour face,
                                   juce::Colour edge, float depthBias, int moduleIndex) const
 {
-    const int n = juce::jlimit (6, 16, segments);
+    constexpr int maxSegments = 16;
+    const int n = juce::jlimit (6, maxSegments, segments);
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float z0 = centre.z - halfThickness, z1 = centre.z + halfThickness;
-    auto rim = [&] (float a, float z) { return Vec3 { centre.x + radius * std::cos (a), centre.y + radius * std::sin (a), z }; };
+    auto rimAt = [&] (CircleAt p, float z) { return Vec3 { centre.x + radius * p.cos, centre.y + radius * p.sin, z }; };
     const Vec3 eye = cullingEye();
+    std::array<CircleAt, maxSegments> segmentStart, segmentEnd;
 
     for (int i = 0; i < n; ++i)
     {
         const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const auto start = segmentStart[(size_t) i] = circleAt (a0), end = segmentEnd[(size_t) i] = circleAt (a1);
         const Vec3 normal { std::cos (mid), std::sin (mid), 0.0f };
-        const Vec3 rimMiddle = lerp (rim (a0, centre.z), rim (a1, centre.z), 0.5f);
+        const Vec3 rimMiddle = lerp (rimAt (start, centre.z), rimAt (end, centre.z), 0.5f);
         if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
-        const Vec3 quad[] = { rim (a0, z0), rim (a1, z0), rim (a1, z1), rim (a0, z1) };
+        const Vec3 quad[] = { rimAt (start, z0), rimAt (end, z0), rimAt (end, z1), rimAt (start, z1) };
         pushClippedConvexPoly3D (quad, 4, shadeSurface (rimColour, normal, 0.35f), edge, 0.45f, depthBias, moduleIndex);
     }
     if (hasFullAlpha (face) && eye.z <= z1)
@@ -642,14 +658,18 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
     const Vec3 faceCentre { centre.x, centre.y, z1 };
     for (int j = 0; j < n; j += 2)
     {
+        // The fan's first two rim points are segment j's ends, the same angles to the bit.
         const float a = (float) j * step;
-        const Vec3 quad[] = { faceCentre, rim (a, z1), rim (a + step, z1), rim (a + 2.0f * step, z1) };
+        const Vec3 quad[] = { faceCentre, rimAt (segmentStart[(size_t) j], z1), rimAt (segmentEnd[(size_t) j], z1),
+                              rimAt (circleAt (a + 2.0f * step), z1) };
         pushClippedConvexPoly3D (quad, 4, faceFill, kNone, 0.0f, depthBias - 0.003f, moduleIndex);
     }
     if (edge.getAlpha() == 0 || radius <= 0.02f)
         return;
+    // Edge i runs from segment i's start to segment i + 1's (i x step and (i + 1) x step, as the segments' starts are).
     for (int i = 0; i < n; ++i)
-        pushLine3D (rim ((float) i * step, z1), rim ((float) (i + 1) * step, z1), edge, 0.0045f, false, depthBias - 0.004f, moduleIndex);
+        pushLine3D (rimAt (segmentStart[(size_t) i], z1), rimAt (i + 1 < n ? segmentStart[(size_t) (i + 1)] : circleAt ((float) n * step), z1), edge,
+                    0.0045f, false, depthBias - 0.004f, moduleIndex);
 }
 
 void SceneEmitter3D::pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colour colour, float depthBias) const
