@@ -13,6 +13,9 @@ bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 constexpr float kRollAxisY = 0.16f;           // height of the x-parallel axis a rolled model turns about
 constexpr float kOnePixelLineMeanDepth = 0.18f;  // at or below this mean depth a perspective line is 1 pixel wide
 
+// A colour channel from 0 to 1 as Colour::getFloatRed and its kin give it, the same division without their call.
+float unitChannel (juce::uint8 value) noexcept { return value / 255.0f; }
+
 // The cosine and sine of an angle where a disk's rim facets, face fans and edges meet, worked out once for all of them.
 struct CircleAt
 {
@@ -58,7 +61,8 @@ Vec3 SceneEmitter3D::rolledNormal (Vec3 n) const noexcept
     return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
 }
 
-Vec3 SceneEmitter3D::halfVector() const noexcept
+// Inline: every world-lit surface asks for it, and it is mostly six comparisons.
+inline Vec3 SceneEmitter3D::halfVector() const noexcept
 {
     const Vec3& eye = camera.eye;
     const Vec3& target = camera.target;
@@ -104,7 +108,8 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
         const float k = s.ambient + s.rigFill.weight * std::abs (along (s.rigFill)) + s.rigKey.weight * std::max (along (s.rigKey), 0.0f);
         const float towardGlint = along (s.rigGlint);
         const float glint = towardGlint > 0.0f ? specular * std::pow (towardGlint, s.specularPower) : 0.0f;
-        return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+        return { unitChannel (base.getRed()) * k + tint[0] * glint, unitChannel (base.getGreen()) * k + tint[1] * glint,
+                 unitChannel (base.getBlue()) * k + tint[2] * glint };
     }
     const bool facingCamera = s.lightFrame == EmitterStyle3D::LightFrame::camera;
     if (facingCamera)
@@ -130,7 +135,8 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
     {
         glint = specular * std::pow (std::max (toHighlight, 0.0f), s.specularPower);
     }
-    return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+    return { unitChannel (base.getRed()) * k + tint[0] * glint, unitChannel (base.getGreen()) * k + tint[1] * glint,
+             unitChannel (base.getBlue()) * k + tint[2] * glint };
 }
 
 namespace
@@ -162,7 +168,7 @@ juce::Colour heldToColour (const std::array<float, 3>& rgb, float alpha)
 
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
 {
-    return heldToColour (lit (base, normal, specular), base.getFloatAlpha());
+    return heldToColour (lit (base, normal, specular), unitChannel (base.getAlpha()));
 }
 
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular, Vec3 position) const
@@ -181,7 +187,7 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
                 rgb[c] += glow.tint[c] * amount;
         }
     }
-    return heldToColour (rgb, base.getFloatAlpha());
+    return heldToColour (rgb, unitChannel (base.getAlpha()));
 }
 
 juce::Colour SceneEmitter3D::shadeRamp (juce::Colour base, float k, float darkBy, float brightBy)
