@@ -114,9 +114,12 @@ inline int clipConvexPolygon (const OrbitCamera3D& camera, const EmitterStyle3D&
     // Nothing to cut: the outline as given, in either clip order.
     if (allInFront)
     {
+        // Projected through a copy the outline's stores cannot reach: its fields are read once, not checked
+        // against the outline's place in memory on every call.
+        const OrbitCamera3D unaliased = camera;
         const int n = std::min (count, maxProjected);
         for (int i = 0; i < n; ++i)
-            projected[i] = detail::screenOf (camera, cameraPoints[i]);
+            projected[i] = detail::screenOf (unaliased, cameraPoints[i]);
         return n;
     }
 

@@ -12,13 +12,20 @@ bool hasFullAlpha (juce::Colour c) { return c.getAlpha() == 255; }
 
 constexpr float kRollAxisY = 0.16f;           // height of the x-parallel axis a rolled model turns about
 constexpr float kOnePixelLineMeanDepth = 0.18f;  // at or below this mean depth a perspective line is 1 pixel wide
-} // namespace
 
-void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const noexcept
+// A colour channel from 0 to 1 as Colour::getFloatRed and its kin give it, the same division without their call.
+float unitChannel (juce::uint8 value) noexcept { return value / 255.0f; }
+
+// The cosine and sine of an angle where a disk's rim facets, face fans and edges meet, worked out once for all of them.
+struct CircleAt
 {
-    if (moduleHitBoxes == nullptr || moduleIndex < 1 || moduleIndex > kNumModules)
-        return;
-    auto& box = (*moduleHitBoxes)[(size_t) (moduleIndex - 1)];
+    float cos, sin;
+};
+
+CircleAt circleAt (float angle) noexcept { return { std::cos (angle), std::sin (angle) }; }
+
+void growHitBox (ModuleHitBox& box, juce::Point<float> p) noexcept
+{
     if (! box.valid)
     {
         box = { p.x, p.x, p.y, p.y, true };
@@ -29,6 +36,7 @@ void SceneEmitter3D::growHitBox (int moduleIndex, juce::Point<float> p) const no
     box.minY = std::min (box.minY, p.y);
     box.maxY = std::max (box.maxY, p.y);
 }
+} // namespace
 
 void SceneEmitter3D::setModelRoll (float angle) noexcept
 {
@@ -53,7 +61,8 @@ Vec3 SceneEmitter3D::rolledNormal (Vec3 n) const noexcept
     return { n.x, n.y * rollCos - n.z * rollSin, n.y * rollSin + n.z * rollCos };
 }
 
-Vec3 SceneEmitter3D::halfVector() const noexcept
+// Inline: every world-lit surface asks for it, and it is mostly six comparisons.
+inline Vec3 SceneEmitter3D::halfVector() const noexcept
 {
     const Vec3& eye = camera.eye;
     const Vec3& target = camera.target;
@@ -99,7 +108,8 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
         const float k = s.ambient + s.rigFill.weight * std::abs (along (s.rigFill)) + s.rigKey.weight * std::max (along (s.rigKey), 0.0f);
         const float towardGlint = along (s.rigGlint);
         const float glint = towardGlint > 0.0f ? specular * std::pow (towardGlint, s.specularPower) : 0.0f;
-        return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+        return { unitChannel (base.getRed()) * k + tint[0] * glint, unitChannel (base.getGreen()) * k + tint[1] * glint,
+                 unitChannel (base.getBlue()) * k + tint[2] * glint };
     }
     const bool facingCamera = s.lightFrame == EmitterStyle3D::LightFrame::camera;
     if (facingCamera)
@@ -125,7 +135,8 @@ std::array<float, 3> SceneEmitter3D::lit (juce::Colour base, Vec3 normal, float 
     {
         glint = specular * std::pow (std::max (toHighlight, 0.0f), s.specularPower);
     }
-    return { base.getFloatRed() * k + tint[0] * glint, base.getFloatGreen() * k + tint[1] * glint, base.getFloatBlue() * k + tint[2] * glint };
+    return { unitChannel (base.getRed()) * k + tint[0] * glint, unitChannel (base.getGreen()) * k + tint[1] * glint,
+             unitChannel (base.getBlue()) * k + tint[2] * glint };
 }
 
 namespace
@@ -157,7 +168,7 @@ juce::Colour heldToColour (const std::array<float, 3>& rgb, float alpha)
 
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular) const
 {
-    return heldToColour (lit (base, normal, specular), base.getFloatAlpha());
+    return heldToColour (lit (base, normal, specular), unitChannel (base.getAlpha()));
 }
 
 juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float specular, Vec3 position) const
@@ -176,7 +187,7 @@ juce::Colour SceneEmitter3D::shadeSurface (juce::Colour base, Vec3 normal, float
                 rgb[c] += glow.tint[c] * amount;
         }
     }
-    return heldToColour (rgb, base.getFloatAlpha());
+    return heldToColour (rgb, unitChannel (base.getAlpha()));
 }
 
 juce::Colour SceneEmitter3D::shadeRamp (juce::Colour base, float k, float darkBy, float brightBy)
@@ -211,10 +222,10 @@ void SceneEmitter3D::pushLine3D (Vec3 a, Vec3 b, juce::Colour colour, float widt
     {
         return;
     }
-    if (moduleIndex != 0)
+    if (auto* box = hitBoxOf (moduleIndex))
     {
-        growHitBox (moduleIndex, { s0.x, s0.y });
-        growHitBox (moduleIndex, { s1.x, s1.y });
+        growHitBox (*box, { s0.x, s0.y });
+        growHitBox (*box, { s1.x, s1.y });
     }
     drawScreenLine (*zbuffer, s, camera.focal, s0, s1, width, perspectiveWidth, colour, depthBias);
 }
@@ -250,14 +261,14 @@ void SceneEmitter3D::pushClippedConvexPoly3D (const Vec3* points, int count, juc
     }
     if (n < 3)
         return;
-    if (moduleIndex >= 1 && moduleIndex <= kNumModules)
+    if (auto* box = hitBoxOf (moduleIndex))
     {
         juce::Point<float> mean;
         for (int i = 0; i < n; ++i)
             mean += { verts[i].x, verts[i].y };
-        growHitBox (moduleIndex, { verts[0].x, verts[0].y });
-        growHitBox (moduleIndex, { verts[2].x, verts[2].y });
-        growHitBox (moduleIndex, mean / (float) n);
+        growHitBox (*box, { verts[0].x, verts[0].y });
+        growHitBox (*box, { verts[2].x, verts[2].y });
+        growHitBox (*box, mean / (float) n);
     }
     pushScreenPolygon3D (verts, n, fill, edge, edgeWidth, depthBias);
 }
@@ -268,16 +279,51 @@ void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* v
     zbuffer->drawConvexPoly (verts, count, fill, depthBias);
     if (edge.getAlpha() == 0 || (style->outlinesNeedWidth && ! (edgeWidth > 0.0f)))
         return;
+    auto& target = *zbuffer;
+    const float outlineBias = depthBias + style->outlineBias;
     for (int i = 0; i < count; ++i)
     {
         const auto& v0 = verts[i];
-        const auto& v1 = verts[(i + 1) % count];
-        zbuffer->drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, depthBias + style->outlineBias);
+        const auto& v1 = verts[i + 1 < count ? i + 1 : 0];
+        target.drawLine3D (v0.x, v0.y, v0.depth, v1.x, v1.y, v1.depth, edgeWidth, edge, outlineBias);
     }
+}
+
+// Inline: both quad pushes run it for every quad, and a call of its own costs more than its checks.
+inline bool SceneEmitter3D::pushQuadInFront (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
+                                             float depthBias) const
+{
+    const auto& s = *style;
+    SoftwareZBuffer3D::ScreenVert corners[4];
+    bool inFront = observer == nullptr && s.maxPolygonPoints >= 4;
+    for (int i = 0; i < 4 && inFront; ++i)
+    {
+        const Vec3 c = camera.toCamera (rolled (quad[i]));
+        const auto p = camera.projectCamera (c);
+        corners[i] = { p.x, p.y, c.z };
+        inFront = c.z >= s.nearPlane;
+    }
+    if (! inFront)
+        return false;
+    const int drawnCorners = std::min (4, std::min (s.maxProjectedPoints, NearPlaneClipper3D::kMaxProjectedPoints));
+    if (! (s.skipsTransparentFill && fill.getAlpha() == 0) && drawnCorners >= 3)
+        zbuffer->drawConvexPoly (corners, drawnCorners, fill, depthBias);
+    if (edge.getAlpha() == 0)
+        return true;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& s0 = corners[i];
+        const auto& s1 = corners[(i + 1) % 4];
+        if (std::min (s0.depth, s1.depth) > s.lineDropDepth)
+            drawScreenLine (*zbuffer, s, camera.focal, s0, s1, edgeWidth, perspectiveWidth, edge, depthBias + s.outlineBias);
+    }
+    return true;
 }
 
 void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const
 {
+    if (pushQuadInFront (quad, fill, edgeWidth <= 0.0f ? kNone : edge, edgeWidth, false, depthBias))
+        return;
     pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias);
     if (edge.getAlpha() == 0 || edgeWidth <= 0.0f)
         return;
@@ -294,39 +340,13 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
                                               : shadeSurface (fill, normal, specular,
                                                               { 0.25f * (q0.x + q1.x + q2.x + q3.x), 0.25f * (q0.y + q1.y + q2.y + q3.y),
                                                                 0.25f * (q0.z + q1.z + q2.z + q3.z) });
-    const auto& s = *style;
-    // A quad wholly in front of the near plane (most are) takes its corners to the screen once for its
-    // face and its four outlines, the same points each of those pushes would project for itself.
-    SoftwareZBuffer3D::ScreenVert corners[4];
-    bool inFront = observer == nullptr && s.maxPolygonPoints >= 4;
-    for (int i = 0; i < 4 && inFront; ++i)
-    {
-        const Vec3 c = camera.toCamera (rolled (quad[i]));
-        const auto p = camera.projectCamera (c);
-        corners[i] = { p.x, p.y, c.z };
-        inFront = c.z >= s.nearPlane;
-    }
-    if (! inFront)
-    {
-        pushClippedConvexPoly3D (quad, 4, shaded, kNone, 0.0f, depthBias);
-        if (edge.getAlpha() == 0)
-            return;
-        for (int i = 0; i < 4; ++i)
-            pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + s.outlineBias);
+    if (pushQuadInFront (quad, shaded, edge, edgeWidth, true, depthBias))
         return;
-    }
-    const int drawnCorners = std::min (4, std::min (s.maxProjectedPoints, NearPlaneClipper3D::kMaxProjectedPoints));
-    if (! (s.skipsTransparentFill && shaded.getAlpha() == 0) && drawnCorners >= 3)
-        zbuffer->drawConvexPoly (corners, drawnCorners, shaded, depthBias);
+    pushClippedConvexPoly3D (quad, 4, shaded, kNone, 0.0f, depthBias);
     if (edge.getAlpha() == 0)
         return;
     for (int i = 0; i < 4; ++i)
-    {
-        const auto& s0 = corners[i];
-        const auto& s1 = corners[(i + 1) % 4];
-        if (std::min (s0.depth, s1.depth) > s.lineDropDepth)
-            drawScreenLine (*zbuffer, s, camera.focal, s0, s1, edgeWidth, true, edge, depthBias + s.outlineBias);
-    }
+        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + style->outlineBias);
 }
 
 void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,
@@ -443,8 +463,10 @@ void SceneEmitter3D::pushCappedCylinderY3D (Vec3 base, float r, float height, in
     const bool culled = caps && hasFullAlpha (side) && hasFullAlpha (cap);
     const Vec3 top { base.x, base.y + height, base.z };
     const Vec3 eye = cullingEye();
-    const auto topFill = shadeSurface (cap, { 0, 1, 0 }, s.cylinderTopSpecular * specular);
-    const auto bottomFill = shadeSurface (cap.darker (0.28f), { 0, -1, 0 }, 0.6f * specular);
+    // Each cap is lit only when it is drawn.
+    const bool topDrawn = caps && (! culled || eye.y > top.y), bottomDrawn = culled && eye.y < base.y;
+    const auto topFill = topDrawn ? shadeSurface (cap, { 0, 1, 0 }, s.cylinderTopSpecular * specular) : kNone;
+    const auto bottomFill = bottomDrawn ? shadeSurface (cap.darker (0.28f), { 0, -1, 0 }, 0.6f * specular) : kNone;
     for (int i = 0; i < n; ++i)
     {
         const auto a0 = (float) i * step, a1 = a0 + step, mid = a0 + 0.5f * step;
@@ -460,12 +482,12 @@ void SceneEmitter3D::pushCappedCylinderY3D (Vec3 base, float r, float height, in
             const Vec3 quad[] = { b0, b1, t1, t0 };
             pushOutlinedQuad3D (quad, shadeSurface (side, normal, specular), edge, s.cylinderEdgeWidth, depthBias);
         }
-        if (caps && (! culled || eye.y > top.y))
+        if (topDrawn)
         {
             const Vec3 tri[] = { top, t0, t1 };
             pushClippedConvexPoly3D (tri, 3, topFill, kNone, 0.0f, depthBias);
         }
-        if (culled && eye.y < base.y)
+        if (bottomDrawn)
         {
             const Vec3 tri[] = { base, b1, b0 };
             pushClippedConvexPoly3D (tri, 3, bottomFill, kNone, 0.0f, depthBias);
@@ -530,8 +552,10 @@ void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, floa
     const bool facing = capLow && capHigh && ! partial && hasFullAlpha (side) && hasFullAlpha (cap);
     const bool stepped = s.cylinderAngles == EmitterStyle3D::CylinderAngles::stepped;
     const auto step = sweep / (float) n;
-    const auto lowFill = shadeSurface (cap, { -1, 0, 0 }, specular);
-    const auto highFill = shadeSurface (cap, { 1, 0, 0 }, specular);
+    // Each cap is lit only when it is drawn.
+    const bool lowDrawn = capLow && (! facing || eye.x < xl), highDrawn = capHigh && (! facing || eye.x > xh);
+    const auto lowFill = lowDrawn ? shadeSurface (cap, { -1, 0, 0 }, specular) : kNone;
+    const auto highFill = highDrawn ? shadeSurface (cap, { 1, 0, 0 }, specular) : kNone;
     for (int i = 0; i < n; ++i)
     {
         const auto a0 = stepped ? startAngle + (float) i * step : startAngle + sweep * (float) i / (float) n;
@@ -544,12 +568,12 @@ void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, floa
                                 : o0;
         if (! facing || dot (eye - cullAt, normal) > 0.0f)
             quad (o0, o1, o2, o3, shadeSurface (side, normal, specular), edge, s.cylinderEdgeWidth, depthBias);
-        if (capLow && (! facing || eye.x < xl))
+        if (lowDrawn)
         {
             const Vec3 tri[] = { { xl, y, z }, o3, o0 };
             pushClippedConvexPoly3D (tri, 3, lowFill, kNone, 0.0f, depthBias);
         }
-        if (capHigh && (! facing || eye.x > xh))
+        if (highDrawn)
         {
             const Vec3 tri[] = { { xh, y, z }, s.cylinderCapsWoundOutward ? o1 : o2, s.cylinderCapsWoundOutward ? o2 : o1 };
             pushClippedConvexPoly3D (tri, 3, highFill, kNone, 0.0f, depthBias);
@@ -560,25 +584,26 @@ void SceneEmitter3D::pushCylinderX3D (float x0, float x1, float y, float z, floa
 void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness, int segments, float startAngle, juce::Colour rimColour,
                                   juce::Colour face, juce::Colour edge, bool rotationMarks, float depthBias, int moduleIndex) const
 {
-    const int n = juce::jlimit (6, 20, segments);
+    constexpr int maxSegments = 20;
+    const int n = juce::jlimit (6, maxSegments, segments);
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float x0 = centre.x - halfThickness, x1 = centre.x + halfThickness;
-    auto rim = [&] (float x, float a) { return Vec3 { x, centre.y + radius * std::cos (a), centre.z + radius * std::sin (a) }; };
+    auto rimAt = [&] (float x, CircleAt p) { return Vec3 { x, centre.y + radius * p.cos, centre.z + radius * p.sin }; };
     const Vec3 eye = cullingEye();
-    const auto negativeFace = shadeSurface (face, { -1.0f, 0.0f, 0.0f }, 0.3f);
-    const auto positiveFace = shadeSurface (face, { 1.0f, 0.0f, 0.0f }, 0.3f);
+    std::array<CircleAt, maxSegments> segmentStart, segmentEnd;
 
     for (int i = 0; i < n; ++i)
     {
         const float a0 = startAngle + (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const auto start = segmentStart[(size_t) i] = circleAt (a0), end = segmentEnd[(size_t) i] = circleAt (a1);
         const Vec3 normal { 0.0f, std::cos (mid), std::sin (mid) };
-        const Vec3 rimMiddle = lerp (rim (centre.x, a0), rim (centre.x, a1), 0.5f);
+        const Vec3 rimMiddle = lerp (rimAt (centre.x, start), rimAt (centre.x, end), 0.5f);
         if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
         auto fill = shadeSurface (rimColour, normal, 0.38f);
         if (rotationMarks && i % 2 == 0)
             fill = fill.brighter (0.18f);
-        const Vec3 quad[] = { rim (x0, a0), rim (x1, a0), rim (x1, a1), rim (x0, a1) };
+        const Vec3 quad[] = { rimAt (x0, start), rimAt (x1, start), rimAt (x1, end), rimAt (x0, end) };
         pushClippedConvexPoly3D (quad, 4, fill, edge, 0.55f, depthBias, moduleIndex);
     }
 
@@ -586,16 +611,18 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
         const Vec3 faceCentre { x, centre.y, centre.z };
         for (int j = 0; j < n; j += 2)
         {
+            // The fan's first two rim points are segment j's ends, the same angles to the bit.
             const float a = startAngle + (float) j * step;
-            const Vec3 quad[] = { faceCentre, rim (x, a), rim (x, a + step), rim (x, a + 2.0f * step) };
+            const Vec3 quad[] = { faceCentre, rimAt (x, segmentStart[(size_t) j]), rimAt (x, segmentEnd[(size_t) j]),
+                                  rimAt (x, circleAt (a + 2.0f * step)) };
             pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias + 0.004f, moduleIndex);
         }
     };
     if (! hasFullAlpha (face) || x0 > eye.x)
-        faceFan (x0, negativeFace);
+        faceFan (x0, shadeSurface (face, { -1.0f, 0.0f, 0.0f }, 0.3f));
     const bool positiveDrawn = ! hasFullAlpha (face) || eye.x > x1;
     if (positiveDrawn)
-        faceFan (x1, positiveFace);
+        faceFan (x1, shadeSurface (face, { 1.0f, 0.0f, 0.0f }, 0.3f));
     if (rotationMarks && positiveDrawn)
     {
         // A cross on the face that turns with the disk.
@@ -612,20 +639,23 @@ void SceneEmitter3D::pushDiskX3D (Vec3 centre, float radius, float halfThickness
 void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness, int segments, juce::Colour rimColour, juce::Colour face,
                                   juce::Colour edge, float depthBias, int moduleIndex) const
 {
-    const int n = juce::jlimit (6, 16, segments);
+    constexpr int maxSegments = 16;
+    const int n = juce::jlimit (6, maxSegments, segments);
     const float step = juce::MathConstants<float>::twoPi / (float) n;
     const float z0 = centre.z - halfThickness, z1 = centre.z + halfThickness;
-    auto rim = [&] (float a, float z) { return Vec3 { centre.x + radius * std::cos (a), centre.y + radius * std::sin (a), z }; };
+    auto rimAt = [&] (CircleAt p, float z) { return Vec3 { centre.x + radius * p.cos, centre.y + radius * p.sin, z }; };
     const Vec3 eye = cullingEye();
+    std::array<CircleAt, maxSegments> segmentStart, segmentEnd;
 
     for (int i = 0; i < n; ++i)
     {
         const float a0 = (float) i * step, a1 = a0 + step, mid = 0.5f * (a0 + a1);
+        const auto start = segmentStart[(size_t) i] = circleAt (a0), end = segmentEnd[(size_t) i] = circleAt (a1);
         const Vec3 normal { std::cos (mid), std::sin (mid), 0.0f };
-        const Vec3 rimMiddle = lerp (rim (a0, centre.z), rim (a1, centre.z), 0.5f);
+        const Vec3 rimMiddle = lerp (rimAt (start, centre.z), rimAt (end, centre.z), 0.5f);
         if (hasFullAlpha (rimColour) && dot (eye - rimMiddle, normal) <= 0.0f)
             continue;
-        const Vec3 quad[] = { rim (a0, z0), rim (a1, z0), rim (a1, z1), rim (a0, z1) };
+        const Vec3 quad[] = { rimAt (start, z0), rimAt (end, z0), rimAt (end, z1), rimAt (start, z1) };
         pushClippedConvexPoly3D (quad, 4, shadeSurface (rimColour, normal, 0.35f), edge, 0.45f, depthBias, moduleIndex);
     }
     if (hasFullAlpha (face) && eye.z <= z1)
@@ -634,14 +664,18 @@ void SceneEmitter3D::pushDiskZ3D (Vec3 centre, float radius, float halfThickness
     const Vec3 faceCentre { centre.x, centre.y, z1 };
     for (int j = 0; j < n; j += 2)
     {
+        // The fan's first two rim points are segment j's ends, the same angles to the bit.
         const float a = (float) j * step;
-        const Vec3 quad[] = { faceCentre, rim (a, z1), rim (a + step, z1), rim (a + 2.0f * step, z1) };
+        const Vec3 quad[] = { faceCentre, rimAt (segmentStart[(size_t) j], z1), rimAt (segmentEnd[(size_t) j], z1),
+                              rimAt (circleAt (a + 2.0f * step), z1) };
         pushClippedConvexPoly3D (quad, 4, faceFill, kNone, 0.0f, depthBias - 0.003f, moduleIndex);
     }
     if (edge.getAlpha() == 0 || radius <= 0.02f)
         return;
+    // Edge i runs from segment i's start to segment i + 1's (i x step and (i + 1) x step, as the segments' starts are).
     for (int i = 0; i < n; ++i)
-        pushLine3D (rim ((float) i * step, z1), rim ((float) (i + 1) * step, z1), edge, 0.0045f, false, depthBias - 0.004f, moduleIndex);
+        pushLine3D (rimAt (segmentStart[(size_t) i], z1), rimAt (i + 1 < n ? segmentStart[(size_t) (i + 1)] : circleAt ((float) n * step), z1), edge,
+                    0.0045f, false, depthBias - 0.004f, moduleIndex);
 }
 
 void SceneEmitter3D::pushRibbon3D (Vec3 a, Vec3 b, float worldWidth, juce::Colour colour, float depthBias) const

@@ -127,9 +127,20 @@ public:
 private:
     Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
     Vec3 rolledNormal (Vec3 n) const noexcept;
+    // A quad wholly in front of the near plane (most are) takes its corners to the screen once for its face and
+    // its four outlines, the same points and draws each of those pushes would give; false, with nothing drawn,
+    // when a corner is behind the plane or an observer watches the pushes.
+    bool pushQuadInFront (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
+                          float depthBias) const;
     // Red, green and blue of a lit surface before they are held to 0..1.
     std::array<float, 3> lit (juce::Colour base, Vec3 normal, float specular) const;
-    void growHitBox (int moduleIndex, juce::Point<float> p) const noexcept;
+    // The box a push with this module index grows, or null when there is none to grow.
+    ModuleHitBox* hitBoxOf (int moduleIndex) const noexcept
+    {
+        if (moduleHitBoxes == nullptr || moduleIndex < 1 || moduleIndex > kNumModules)
+            return nullptr;
+        return &(*moduleHitBoxes)[(size_t) (moduleIndex - 1)];
+    }
     // The key light's half vector for the camera as it stands, worked out again only when the eye or target moved.
     Vec3 halfVector() const noexcept;
 
