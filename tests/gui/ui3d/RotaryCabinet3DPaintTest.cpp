@@ -1,5 +1,6 @@
 // The ROTARY view's pixels at 1000 x 400: header lamp and pills, the callout badges of each look,
-// and the power amplifier's glow tube and can.
+// and the power amplifier's glow tube and can; at 1590 x 940, a frame drawn through a clip of
+// several rectangles.
 #include "gui/GuiTestSupport.h"
 #include "gui/ui3d/RotaryCabinet3DViewTestAccess.h"
 #include "ui3d/views/CabinetOverlayWidgets.h"
@@ -263,4 +264,29 @@ TEST_F (RotaryPaint, FastLightsTheAmplifierCanOnlyWhileOn)
     };
     EXPECT_GT (warmth (true, 2) - warmth (true, 1), 20) << "FAST lights the can";
     EXPECT_LT (std::abs (warmth (false, 2) - warmth (false, 1)), 8) << "not while the cabinet is off";
+}
+
+TEST_F (RotaryPaint, AClipOfSeveralRectanglesDrawsTheFrameAsItsBoundsDo)
+{
+    // Wide enough that the frame is resampled, whose rows start and end at the clip's edges. The
+    // clip's widest rectangle lies in the header's rows, apart from the frame's.
+    view->setBounds (0, 0, 1590, 940);
+    const auto frame = inside().viewportRect().toNearestInt();
+    const auto inFrame = juce::Rectangle<int> (240, 160).withCentre (frame.getCentre());
+    juce::RectangleList<int> headerAndFrame (juce::Rectangle<int> (0, 0, view->getWidth(), frame.getY() - 4));
+    headerAndFrame.add (inFrame);
+
+    const auto paintClippedTo = [&] (const juce::RectangleList<int>& region) {
+        juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (region);
+        view->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto cut = paintClippedTo (headerAndFrame);
+    const auto whole = paintClippedTo (juce::RectangleList<int> (headerAndFrame.getBounds()));
+    const juce::Image blank (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+    ASSERT_EQ (qrvtest::changedPixels (cut, blank, inFrame), inFrame.getWidth() * inFrame.getHeight()) << "the frame is drawn";
+    EXPECT_EQ (qrvtest::changedPixels (cut, whole, inFrame), 0);
+    EXPECT_EQ (qrvtest::changedPixels (cut, whole, headerAndFrame.getRectangle (0)), 0) << "the header";
 }

@@ -196,7 +196,8 @@ TEST_F (SpringReverbViewTest, SceneAndZBufferMakeNoHeapCallFromTheSecondFrame)
 
     juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
     juce::Graphics g (image);
-    in().paintScene3D (g);  // the first frame sizes everything
+    in().submitScene3D();  // the first frame sizes everything
+    in().zbuffer().endAndPresent (g);
 
     for (bool bench : { false, true })
     {

@@ -80,7 +80,7 @@ struct SpringReverb3DViewTestAccess
     void refreshSpringSpineScreenPts() const { view.refreshSpringSpineScreenPts(); }
 
     void computeFrameCamera() const { view.computeFrameCamera(); }
-    void paintScene3D (juce::Graphics& g) const { view.paintScene3D (g); }
+    void submitScene3D() const { view.submitScene3D(); }
     juce::Colour shadeSurface (juce::Colour base, const Vec3& position, const Vec3& normal, float specular) const
     {
         return view.shadeSurface (base, position, normal, specular);

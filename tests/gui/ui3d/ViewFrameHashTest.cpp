@@ -541,6 +541,10 @@ const FrameCase kFrames[] = {
     { "reverb", Look::alternate1, 1590, 940, 0x3531da6968a261f7ull },
     { "reverb", Look::alternate2, 1590, 940, 0xe03e875be6f51352ull },
     { "reverb", Look::alternate3, 1590, 940, 0xa054c5be5f6409e1ull },
+    // Low enough that the footer shares a pixel row with the frame: it is painted after it.
+    { "reverb", Look::standard, 1180, 300, 0x6acc23d78e69be09ull },
+    { "reverb", Look::tags, 1180, 300, 0x911664ebe108cdc3ull },
+    { "reverb", Look::alternate1, 1180, 300, 0x5c6dde40a58ff2beull },
     { "rotary", Look::standard, 1180, 381, 0xed6db388e0eb97a2ull },
     { "rotary", Look::tags, 1180, 381, 0x14354e83f6d4b386ull },
     { "rotary", Look::nearZoom, 1180, 381, 0xcaab3baa8f48f4f5ull },
@@ -559,6 +563,9 @@ const FrameCase kFrames[] = {
     { "rotary", Look::alternate1, 1590, 940, 0xb78d98fde49606e8ull },
     { "rotary", Look::alternate2, 1590, 940, 0x0a8bc20be34abec6ull },
     { "rotary", Look::alternate3, 1590, 940, 0xcdbd418dba392e0full },
+    // The compact header and footer.
+    { "rotary", Look::standard, 560, 260, 0x62ce6c27db3081c9ull },
+    { "rotary", Look::tags, 560, 260, 0x33c61b5955729ebcull },
     { "keyclick", Look::standard, 1180, 381, 0xb0965be088ef6a84ull },
     { "keyclick", Look::tags, 1180, 381, 0x44739647726244aaull },
     { "keyclick", Look::nearZoom, 1180, 381, 0xb7bf0d1f794627b9ull },

@@ -131,7 +131,7 @@ void SpringReverb3DView::updateLayoutRects()
     }
 }
 
-void SpringReverb3DView::paintScene3D (juce::Graphics& g) const
+void SpringReverb3DView::submitScene3D() const
 {
     computeFrameCamera();
     zbuffer.beginFrame (viewportRect, kSkyTop, kSkyBottom);
@@ -143,7 +143,6 @@ void SpringReverb3DView::paintScene3D (juce::Graphics& g) const
     buildThreeHelicalTransmissionSprings3D();
     buildBraidedRcaJacksAndLeads3D (1.48f);
     buildBraidedRcaJacksAndLeads3D (-1.48f);
-    zbuffer.endAndPresent (g);
 }
 
 void SpringReverb3DView::paint (juce::Graphics& g)
@@ -154,12 +153,30 @@ void SpringReverb3DView::paint (juce::Graphics& g)
 
     g.fillAll (kComponentFill);
 
-    if (viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f)
+    const bool drawsScene = viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f;
+    // The frame, its callouts and its plate stay within these pixels. A footer wholly outside them is
+    // painted while the workers rasterise the frame: nothing else is drawn on its pixels before the
+    // border, so they come out as they would after the frame. Its controls lie inside its rectangle.
+    const auto framePixels = viewportRect.getSmallestIntegerContainer();
+    const bool footerBeside = drawsScene && ! footerRect.getSmallestIntegerContainer().intersects (framePixels);
+    if (drawsScene)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (viewportRect.getSmallestIntegerContainer());
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (framePixels);
+            submitScene3D();
+            zbuffer.startFrame (g);
+        }
+        if (footerBeside)
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion (framePixels);
+            drawFooterBar (g);
+        }
 
-        paintScene3D (g);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (framePixels);
+        zbuffer.finishAndPresent (g);
 
         if (tagsEnabled && getWidth() >= 430 && getHeight() >= 180 && ! minimalLayout)
             drawTechnicalCallouts (g, compactLayout);
@@ -183,7 +200,8 @@ void SpringReverb3DView::paint (juce::Graphics& g)
         }
     }
 
-    drawFooterBar (g);
+    if (! footerBeside)
+        drawFooterBar (g);
 
     g.setColour (kFrame);
     g.drawRect (getLocalBounds(), 1);

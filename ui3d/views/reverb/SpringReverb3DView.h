@@ -92,8 +92,8 @@ private:
     void applyDecayFromPoint (float x);
     void refreshSpringSpineScreenPts() const;
     void updateCachedTelemetryStrings (bool force);
-    // The 3D part of a paint: camera, z-buffer frame, the six builders, present.
-    void paintScene3D (juce::Graphics& g) const;
+    // The 3D part of a paint up to its bands: camera, z-buffer frame, the six builders.
+    void submitScene3D() const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
     const juce::String& calloutLabel (CalloutAnchor anchor) const;
     void drawFooterBar (juce::Graphics& g) const;

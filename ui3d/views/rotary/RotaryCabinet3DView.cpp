@@ -175,22 +175,70 @@ void RotaryCabinet3DView::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.getX() + 0.75f, bounds.getY() + 0.75f, std::max (bounds.getWidth() - 1.5f, 0.0f),
                             std::max (bounds.getHeight() - 1.5f, 0.0f), kPanelCorner, 1.35f);
 
-    if (drawsScene)
+    if (! drawsScene)
     {
+        drawHeaderBar (g);
+        drawFooterBar (g);
+        return;
+    }
+
+    // The frame goes in across the paint's clip as ever, for a resampled frame starts and ends its rows
+    // at the clip's edges: only the rows above and below it are taken from it, and only where that keeps
+    // those edges. A bar wholly apart from the frame's rows, and from its outline and callouts a pixel
+    // around them, is painted while the workers rasterise the frame: nothing else is drawn on its pixels
+    // after it, so they come out as they would in turn. A stroke may reach a pixel past its band.
+    const auto framePixels = viewportRect.getSmallestIntegerContainer();
+    const auto clip = g.getClipBounds();
+    const auto frameRows = juce::Rectangle<int>::leftTopRightBottom (clip.getX(), framePixels.getY(), clip.getRight(), framePixels.getBottom());
+    const bool rowsKeepClipEdges = [&] {
+        juce::Graphics::ScopedSaveState probe (g);
+        g.reduceClipRegion (frameRows);
+        const auto cut = g.getClipBounds();
+        return cut.getX() == clip.getX() && cut.getRight() == clip.getRight();
+    }();
+    const auto apart = [&] (juce::Rectangle<float> r) {
+        return ! r.getSmallestIntegerContainer().expanded (1).intersects (frameRows.expanded (0, 1));
+    };
+    const bool headerBeside = rowsKeepClipEdges && apart (headerRect), footerBeside = headerBeside && apart (footerRect);
+    const auto frameClip = headerBeside ? frameRows : clip;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (frameClip);
         setupFrame();
         zbuffer.beginFrame (viewportRect, juce::Colour (0xff1b140f), juce::Colour (0xff0a0705));
         buildScene();
-        zbuffer.endAndPresent (g);
-        if (tagsEnabled && getWidth() >= 430 && getHeight() >= 205 && ! minimalLayout)
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (viewportRect.toNearestInt());
-            drawTechnicalCallouts (g, compactLayout);
-        }
-        g.setColour (juce::Colour (0xff593f24).withAlpha (0.7f));
-        g.drawRoundedRectangle (viewportRect, 5.0f, 1.0f);
+        zbuffer.startFrame (g);
     }
-    drawHeaderBar (g);
-    drawFooterBar (g);
+    // Each bar within the rows on its side of the frame: one rectangle, cheaper to draw through than
+    // the clip less the frame's rows.
+    if (headerBeside)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (clip.withBottom (frameRows.getY()));
+        drawHeaderBar (g);
+    }
+    if (footerBeside)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (clip.withTop (frameRows.getBottom()));
+        drawFooterBar (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (frameClip);
+        zbuffer.finishAndPresent (g);
+    }
+    if (tagsEnabled && getWidth() >= 430 && getHeight() >= 205 && ! minimalLayout)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (viewportRect.toNearestInt());
+        drawTechnicalCallouts (g, compactLayout);
+    }
+    g.setColour (juce::Colour (0xff593f24).withAlpha (0.7f));
+    g.drawRoundedRectangle (viewportRect, 5.0f, 1.0f);
+    if (! headerBeside)
+        drawHeaderBar (g);
+    if (! footerBeside)
+        drawFooterBar (g);
 }
 } // namespace qrv::ui3d

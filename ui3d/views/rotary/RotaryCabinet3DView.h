@@ -92,6 +92,8 @@ private:
     bool micHandleMoved = false;
 
     bool compactLayout = false, minimalLayout = false;
+    // The bands the header's lamp and pills and the footer's bars and readout lie in.
+    juce::Rectangle<float> headerRect, footerRect;
     juce::Rectangle<float> powerLampRect, modelRc1PillRect, modelRc2PillRect, modelRc3PillRect, shellPillRect,
         diffuserPillRect, pulleyPillRect, roomPillRect, placementPillRect, micCyclePillRect, driveBarRect, spreadBarRect,
         distanceBarRect, roomBarRect, diBarRect, speedReadoutRect;

@@ -36,9 +36,9 @@ bool hitsWithMargin (const juce::Rectangle<float>& r, juce::Point<float> p, floa
 
 void RotaryCabinet3DView::updateLayoutRects()
 {
-    for (auto* r : { &viewportRect, &powerLampRect, &modelRc1PillRect, &modelRc2PillRect, &modelRc3PillRect, &shellPillRect, &diffuserPillRect,
-                     &pulleyPillRect, &roomPillRect, &placementPillRect, &micCyclePillRect, &driveBarRect, &spreadBarRect,
-                     &distanceBarRect, &roomBarRect, &diBarRect, &speedReadoutRect })
+    for (auto* r : { &viewportRect, &headerRect, &footerRect, &powerLampRect, &modelRc1PillRect, &modelRc2PillRect, &modelRc3PillRect,
+                     &shellPillRect, &diffuserPillRect, &pulleyPillRect, &roomPillRect, &placementPillRect, &micCyclePillRect,
+                     &driveBarRect, &spreadBarRect, &distanceBarRect, &roomBarRect, &diBarRect, &speedReadoutRect })
         *r = {};
     speedPillRects.fill ({});
     micPillRects.fill ({});
@@ -59,6 +59,7 @@ void RotaryCabinet3DView::updateLayoutRects()
     const auto hh = std::min (IH, 24.0f), fh = std::min (IH - hh, 26.0f);
     viewportRect = { x0, y + padY + hh + 2.0f, std::max (0.0f, IW), std::max (0.0f, IH - hh - fh - 4.0f) };
     const auto vw = viewportRect.getWidth();
+    headerRect = { x0, y + padY, IW, hh };
     powerLampRect = { x0 + 2.0f, y + padY + hh / 2.0f - 3.0f, 6.0f, 6.0f };
 
     const auto pillTop = y + padY + 1.5f, pillHeight = std::max (0.0f, hh - 3.0f);
@@ -133,6 +134,7 @@ void RotaryCabinet3DView::updateLayoutRects()
         placementPillRect = take (w.placement);
 
     const auto ft = y + padY + IH - fh;
+    footerRect = { x0, ft, vw, fh };
     const auto r = std::min (vw, w.readout);
     if (r > 0.0f)
         speedReadoutRect = { x0 + vw - r, ft + 1.0f, r, std::max (0.0f, fh - 2.0f) };
