@@ -151,14 +151,24 @@ void SpringReverb3DView::paint (juce::Graphics& g)
     if (getWidth() < kMinPaintSide || getHeight() < kMinPaintSide)
         return;
 
-    g.fillAll (kComponentFill);
-
     const bool drawsScene = viewportRect.getWidth() > 8.0f && viewportRect.getHeight() > 8.0f;
     // The frame, its callouts and its plate stay within these pixels. A footer wholly outside them is
     // painted while the workers rasterise the frame: nothing else is drawn on its pixels before the
     // border, so they come out as they would after the frame. Its controls lie inside its rectangle.
     const auto framePixels = viewportRect.getSmallestIntegerContainer();
     const bool footerBeside = drawsScene && ! footerRect.getSmallestIntegerContainer().intersects (framePixels);
+    // The presented frame replaces every pixel it covers with an opaque one, so the fill is laid only around
+    // it: in an unscaled paint, where the frame's pixels stay whole, its outer ring before the frame and the
+    // rest beside the bands.
+    const bool fillBeside = drawsScene && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (fillBeside)
+            g.reduceClipRegion (framePixels);
+        if (drawsScene)
+            g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, framePixels));
+        g.fillAll (kComponentFill);
+    }
     if (drawsScene)
     {
         {
@@ -167,11 +177,14 @@ void SpringReverb3DView::paint (juce::Graphics& g)
             submitScene3D();
             zbuffer.startFrame (g);
         }
-        if (footerBeside)
+        if (fillBeside || footerBeside)
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.excludeClipRegion (framePixels);
-            drawFooterBar (g);
+            if (fillBeside)
+                g.fillAll (kComponentFill);
+            if (footerBeside)
+                drawFooterBar (g);
         }
 
         juce::Graphics::ScopedSaveState saved (g);
