@@ -746,6 +746,11 @@ void SoftwareZBuffer3D::finishAndPresent (juce::Graphics& g)
     }
 }
 
+bool SoftwareZBuffer3D::laysBackgroundsBeside (juce::Graphics& g) const noexcept
+{
+    return getBands() > 1 && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+
 bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
 {
     return surfaceWidth > 0 && surfaceHeight > 0 && viewport.getWidth() > 0.0f && viewport.getHeight() > 0.0f

@@ -77,6 +77,10 @@ public:
     // the clip startFrame had, and nothing may be submitted.
     void startFrame (juce::Graphics& g);
     void finishAndPresent (juce::Graphics& g);
+    // Whether a paint gains by laying its backgrounds outside the frame's pixels between startFrame and
+    // finishAndPresent rather than before the frame: with more than one band (one band is drawn at the
+    // finish, after them, so a split would only add clip work) and unscaled, where those pixels stay whole.
+    bool laysBackgroundsBeside (juce::Graphics& g) const noexcept;
 
     // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
     static juce::Rectangle<int> presentedArea (juce::Rectangle<float> frameViewport) noexcept;

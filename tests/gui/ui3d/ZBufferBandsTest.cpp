@@ -134,6 +134,24 @@ TEST (ZBufferBands, EveryViewDrawsTheSamePictureInAnyNumberOfBands)
     }
 }
 
+// A view lays its backgrounds beside the bands only where that can pay and keeps every pixel: with more
+// than one band, in an unscaled paint (a scaled one would cut its pixels at fractions).
+TEST (ZBufferBands, BackgroundsGoBesideTheBandsOnlyWhereTheyGainAndStayWhole)
+{
+    const struct { int bands; float scale; bool beside; } cases[] = {
+        { 1, 1.0f, false }, { 2, 1.0f, true }, { 8, 1.0f, true }, { 4, 1.5f, false }, { 4, 2.0f, false },
+    };
+    SoftwareZBuffer3D zbuffer;
+    juce::Image target (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+    for (const auto& c : cases)
+    {
+        zbuffer.setBands (c.bands);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (c.scale));
+        EXPECT_EQ (zbuffer.laysBackgroundsBeside (g), c.beside) << c.bands << " bands at scale " << c.scale;
+    }
+}
+
 // A frame of a few hundred opaque and translucent quads and glows over the whole viewport, left open.
 void submitBusyFrame (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, int frame,
                       juce::Colour top = juce::Colour (0xff203040), juce::Colour bottom = juce::Colour (0xff102010))

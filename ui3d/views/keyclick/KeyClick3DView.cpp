@@ -212,10 +212,10 @@ void KeyClick3DView::paint (juce::Graphics& g)
         return;
 
     // The presented 3D frame replaces every pixel it covers with an opaque one, so the backgrounds are laid
-    // only around it: the same pixels at a fraction of the fill. In an unscaled paint, where the frame's
-    // pixels stay whole, those within them (its outermost ring) go first, for the frame to cover, and the
-    // rest beside the bands, as nothing else draws there before them.
-    const bool backgroundsBeside = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    // only around it: the same pixels at a fraction of the fill. Where the bands gain from it, those within
+    // the frame's pixels (its outermost ring) go first, for the frame to cover, and the rest beside the
+    // bands, as nothing else draws there before them.
+    const bool backgroundsBeside = zbuffer.laysBackgroundsBeside (g);
     const auto layBackgrounds = [this, &g] {
         g.fillAll (juce::Colour (0xff0c0a08));
         if (! insetRect.isEmpty())

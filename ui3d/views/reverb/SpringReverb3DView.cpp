@@ -158,9 +158,8 @@ void SpringReverb3DView::paint (juce::Graphics& g)
     const auto framePixels = viewportRect.getSmallestIntegerContainer();
     const bool footerBeside = drawsScene && ! footerRect.getSmallestIntegerContainer().intersects (framePixels);
     // The presented frame replaces every pixel it covers with an opaque one, so the fill is laid only around
-    // it: in an unscaled paint, where the frame's pixels stay whole, its outer ring before the frame and the
-    // rest beside the bands.
-    const bool fillBeside = drawsScene && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    // it: where the bands gain from it, its outer ring before the frame and the rest beside them.
+    const bool fillBeside = drawsScene && zbuffer.laysBackgroundsBeside (g);
     {
         juce::Graphics::ScopedSaveState saved (g);
         if (fillBeside)

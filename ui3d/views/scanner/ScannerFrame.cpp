@@ -111,11 +111,10 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
         return;
 
     // The presented 3D frame replaces every pixel it covers with an opaque one, so the background is laid
-    // only around it: in an unscaled paint, where the frame's pixels stay whole, its outer ring before the
-    // frame and the rest beside the bands.
+    // only around it: where the bands gain from it, its outer ring before the frame and the rest beside them.
     constexpr juce::uint32 background = 0xFF0D0A08;
     const auto framePixels = viewportRect.toNearestInt();
-    const bool backgroundBeside = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    const bool backgroundBeside = zbuffer.laysBackgroundsBeside (g);
     {
         juce::Graphics::ScopedSaveState saved (g);
         if (backgroundBeside)

@@ -212,9 +212,9 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
     const auto scenePixels = viewportRect.getSmallestIntegerContainer();
     const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().expanded (1).intersects (scenePixels); };
     const bool headerApart = apart (headerRect), dockApart = ! drawsDock() || apart (dockRect), footerApart = apart (footerRect);
-    // So are the backgrounds outside the scene's pixels, in an unscaled paint where those stay whole, when
-    // nothing is painted over them before the frame: within the scene's pixels they go first, as before.
-    const bool backgroundsBeside = headerApart && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    // So are the backgrounds outside the scene's pixels, where the bands gain from it and nothing is painted
+    // over them before the frame: within the scene's pixels they go first, as before.
+    const bool backgroundsBeside = headerApart && zbuffer.laysBackgroundsBeside (g);
     {
         juce::Graphics::ScopedSaveState saved (g);
         if (backgroundsBeside)
