@@ -5,6 +5,7 @@
 
 #include "ui/controls/ConsoleFonts.h"
 #include "ui3d/core/FramePacer3D.h"
+#include "ui3d/views/FrameWithBottomBar.h"
 #include "ui3d/views/scanner/ScannerTables.h"
 
 namespace qrv::ui3d
@@ -110,58 +111,25 @@ void ScannerPreamp3DView::paint (juce::Graphics& g)
     if (getWidth() < 20 || getHeight() < 20)
         return;
 
-    // The presented 3D frame replaces every pixel it covers with an opaque one, so the background is laid
-    // only around it: where the bands gain from it, its outer ring before the frame and the rest beside them.
-    constexpr juce::uint32 background = 0xFF0D0A08;
-    const auto framePixels = viewportRect.toNearestInt();
-    const bool backgroundBeside = zbuffer.laysBackgroundsBeside (g);
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        if (backgroundBeside)
-            g.reduceClipRegion (framePixels);
-        g.excludeClipRegion (SoftwareZBuffer3D::surelyOpaqueArea (viewportRect, framePixels));
-        g.fillAll (juce::Colour (background));
-    }
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (framePixels);
-        tagCount = 0;
-        setupCameraBasis();
-        zbuffer.beginFrame (viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0A0806));
-        buildWalnutConsoleBay();
-        buildGalvanizedOilReservoir();
-        buildVerticalScannerDrum();
-        buildSyncRunMotorAndShaft();
-        buildVibratoLineBoxAndLacedTapLoom();
-        zbuffer.startFrame (g);
-    }
-
-    // While the workers rasterise the frame, the bar is painted around the frame's pixels: nothing else is
-    // drawn there after it, so those pixels come out as they would in turn. That holds while its controls
-    // lie wholly apart from the frame (a pill's rim may reach a pixel past its rectangle); the ground's top
-    // edge may still reach the frame's last row, and is laid there over the presented frame and its tags.
-    const bool hasBar = bottomBarRect.getHeight() > 0.0f;
-    const bool barBeside = hasBar && ! bottomBarControlsArea().getSmallestIntegerContainer().expanded (1).intersects (framePixels);
-    if (backgroundBeside || barBeside)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (framePixels);
-        if (backgroundBeside)
-            g.fillAll (juce::Colour (background));
-        if (barBeside)
-            drawBottomBar (g);
-    }
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (framePixels);
-        zbuffer.finishAndPresent (g);
-        if (tagsEnabled)
-            drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
-        if (barBeside && bottomBarRect.getSmallestIntegerContainer().intersects (framePixels))
-            drawBottomBarGround (g);
-    }
-    if (hasBar && ! barBeside)
-        drawBottomBar (g);
+    const FrameWithBottomBar layout { juce::Colour (0xFF0D0A08), viewportRect, bottomBarRect.getHeight() > 0.0f, bottomBarRect,
+                                      bottomBarControlsArea() };
+    paintFrameWithBottomBar (
+        g, zbuffer, layout,
+        [this] {
+            tagCount = 0;
+            setupCameraBasis();
+            zbuffer.beginFrame (viewportRect, juce::Colour (0xFF17120E), juce::Colour (0xFF0A0806));
+            buildWalnutConsoleBay();
+            buildGalvanizedOilReservoir();
+            buildVerticalScannerDrum();
+            buildSyncRunMotorAndShaft();
+            buildVibratoLineBoxAndLacedTapLoom();
+        },
+        [this, &g] {
+            if (tagsEnabled)
+                drawTagPills (g, kTagPills, tagFont, uiScale, tags.data(), tagCount, tagLabels.data(), kMaxTags);
+        },
+        [this, &g] { drawBottomBar (g); }, [this, &g] { drawBottomBarGround (g); });
 
     g.setColour (juce::Colour (0xFF4A3723));
     g.drawRect (getLocalBounds(), 1);
