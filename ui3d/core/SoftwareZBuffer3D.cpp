@@ -31,6 +31,29 @@ constexpr float kMinGlowRasterRadius = 0.5f;     // internal pixels, at rasteris
 constexpr std::uint8_t kOpaqueAlpha = 0xF8;
 constexpr int kMaxPolyVertices = 8;
 
+// A frame's primitives go into lines the last frames' bands read on other cores: asking for each line
+// for writing a little ahead of its stores lets the claims overlap instead of each store waiting for
+// its line in turn.
+template <typename Primitive>
+inline void claimAheadForWriting (const std::vector<Primitive>& primitives) noexcept
+{
+    constexpr std::size_t kAheadBytes = 1024, kLine = 64;
+    const std::size_t ahead = primitives.size() + (kAheadBytes + sizeof (Primitive) - 1) / sizeof (Primitive);
+    if (ahead >= primitives.capacity())
+        return;
+    const auto* from = reinterpret_cast<const char*> (primitives.data() + ahead);
+    for (std::size_t offset = 0; offset < sizeof (Primitive); offset += kLine)
+    {
+       #if defined(__x86_64__)
+        // A read prefetch would only share the line, and the store would still wait to own it. Processors
+        // without the instruction run it as a no-op.
+        asm volatile ("prefetchw %0" : : "m" (*(from + offset)));
+       #else
+        __builtin_prefetch (from + offset, 1, 3);
+       #endif
+    }
+}
+
 float invDepthOf (float depth, float bias) noexcept
 {
     return 1.0f / std::max (depth + bias, kNearestDepth);
@@ -520,7 +543,10 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
         const auto argb = colour.getPixelARGB().getNativeARGB();
         const size_t first = opaqueTris.size();
         for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
+        {
+            claimAheadForWriting (opaqueTris);
             opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
+        }
         if (opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
             opaqueTris[first].fanVertices = (std::uint8_t) count;
         return;
@@ -545,6 +571,7 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
     prim.drawsAsOnePolygon = drawnWhole;
+    claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
 }
 
@@ -630,6 +657,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
     prim.glowInvDepth = glowInvDepth;
     prim.coreColour = core.getARGB();
     prim.haloColour = halo.getARGB();
+    claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
 }
 
