@@ -485,10 +485,15 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     recentLines = {};
     nextRecentLine = 0;
     overFrameCircleCount = 0;
-    // A frame's primitives go where the frame before last left theirs: the last frame's were read by its bands
-    // on other cores, and writing over the lines they still hold in their caches stalls every store.
-    opaqueTris.swap (earlierOpaqueTris);
-    transPrims.swap (earlierTransPrims);
+    // With bands on other cores, a frame's primitives go where the frame before last left theirs: the last
+    // frame's were read by its bands, and writing over the lines they still hold in their caches stalls
+    // every store. With one band the lines are this thread's own, and one pair of buffers stays warmer.
+    primitivesReadElsewhere = getBands() > 1;
+    if (primitivesReadElsewhere)
+    {
+        opaqueTris.swap (earlierOpaqueTris);
+        transPrims.swap (earlierTransPrims);
+    }
     opaqueTris.clear();
     transPrims.clear();
 }
@@ -544,7 +549,8 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
         const size_t first = opaqueTris.size();
         for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
         {
-            claimAheadForWriting (opaqueTris);
+            if (primitivesReadElsewhere)
+                claimAheadForWriting (opaqueTris);
             opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
         }
         if (opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
@@ -571,7 +577,8 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
     prim.drawsAsOnePolygon = drawnWhole;
-    claimAheadForWriting (transPrims);
+    if (primitivesReadElsewhere)
+        claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
 }
 
@@ -657,7 +664,8 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
     prim.glowInvDepth = glowInvDepth;
     prim.coreColour = core.getARGB();
     prim.haloColour = halo.getARGB();
-    claimAheadForWriting (transPrims);
+    if (primitivesReadElsewhere)
+        claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
 }
 

@@ -218,6 +218,7 @@ private:
     std::vector<TransPrim> transPrims;
     std::vector<OpaqueTri> earlierOpaqueTris;  // the frame before last's, reused by the next frame
     std::vector<TransPrim> earlierTransPrims;
+    bool primitivesReadElsewhere = false;  // this frame's bands may run on other cores
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
     std::vector<std::uint64_t> transOrderScratch;  // the other half of each sorting pass
     // The last opaque lines drawn this frame. A copy of one is skipped: it would write the same colour
