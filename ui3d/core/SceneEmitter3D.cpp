@@ -289,9 +289,19 @@ void SceneEmitter3D::pushScreenPolygon3D (const SoftwareZBuffer3D::ScreenVert* v
     }
 }
 
+void SceneEmitter3D::pushClippedFaceAndOutlines (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth,
+                                                 bool perspectiveWidth, float depthBias) const
+{
+    pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias);
+    if (edge.getAlpha() == 0)
+        return;
+    for (int i = 0; i < 4; ++i)
+        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, perspectiveWidth, depthBias + style->outlineBias);
+}
+
 // Inline: both quad pushes run it for every quad, and a call of its own costs more than its checks.
-inline bool SceneEmitter3D::pushQuadInFront (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
-                                             float depthBias) const
+forcedinline void SceneEmitter3D::pushFaceAndOutlines (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth,
+                                                 bool perspectiveWidth, float depthBias) const
 {
     const auto& s = *style;
     SoftwareZBuffer3D::ScreenVert corners[4];
@@ -304,12 +314,15 @@ inline bool SceneEmitter3D::pushQuadInFront (const Vec3 (&quad)[4], juce::Colour
         inFront = c.z >= s.nearPlane;
     }
     if (! inFront)
-        return false;
+    {
+        pushClippedFaceAndOutlines (quad, fill, edge, edgeWidth, perspectiveWidth, depthBias);
+        return;
+    }
     const int drawnCorners = std::min (4, std::min (s.maxProjectedPoints, NearPlaneClipper3D::kMaxProjectedPoints));
     if (! (s.skipsTransparentFill && fill.getAlpha() == 0) && drawnCorners >= 3)
         zbuffer->drawConvexPoly (corners, drawnCorners, fill, depthBias);
     if (edge.getAlpha() == 0)
-        return true;
+        return;
     for (int i = 0; i < 4; ++i)
     {
         const auto& s0 = corners[i];
@@ -317,18 +330,11 @@ inline bool SceneEmitter3D::pushQuadInFront (const Vec3 (&quad)[4], juce::Colour
         if (std::min (s0.depth, s1.depth) > s.lineDropDepth)
             drawScreenLine (*zbuffer, s, camera.focal, s0, s1, edgeWidth, perspectiveWidth, edge, depthBias + s.outlineBias);
     }
-    return true;
 }
 
 void SceneEmitter3D::pushOutlinedQuad3D (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, float depthBias) const
 {
-    if (pushQuadInFront (quad, fill, edgeWidth <= 0.0f ? kNone : edge, edgeWidth, false, depthBias))
-        return;
-    pushClippedConvexPoly3D (quad, 4, fill, kNone, 0.0f, depthBias);
-    if (edge.getAlpha() == 0 || edgeWidth <= 0.0f)
-        return;
-    for (int i = 0; i < 4; ++i)
-        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, false, depthBias + style->outlineBias);
+    pushFaceAndOutlines (quad, fill, edgeWidth <= 0.0f ? kNone : edge, edgeWidth, false, depthBias);
 }
 
 void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce::Colour fill, juce::Colour edge, float edgeWidth,
@@ -340,13 +346,7 @@ void SceneEmitter3D::pushShadedQuad3D (const Vec3 (&quad)[4], Vec3 normal, juce:
                                               : shadeSurface (fill, normal, specular,
                                                               { 0.25f * (q0.x + q1.x + q2.x + q3.x), 0.25f * (q0.y + q1.y + q2.y + q3.y),
                                                                 0.25f * (q0.z + q1.z + q2.z + q3.z) });
-    if (pushQuadInFront (quad, shaded, edge, edgeWidth, true, depthBias))
-        return;
-    pushClippedConvexPoly3D (quad, 4, shaded, kNone, 0.0f, depthBias);
-    if (edge.getAlpha() == 0)
-        return;
-    for (int i = 0; i < 4; ++i)
-        pushLine3D (quad[i], quad[(i + 1) % 4], edge, edgeWidth, true, depthBias + style->outlineBias);
+    pushFaceAndOutlines (quad, shaded, edge, edgeWidth, true, depthBias);
 }
 
 void SceneEmitter3D::pushBox3D (Vec3 c, Vec3 h, juce::Colour fill, juce::Colour edge, float specular, bool openTop, bool openFront,

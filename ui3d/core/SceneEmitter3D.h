@@ -127,11 +127,14 @@ public:
 private:
     Vec3 rolled (Vec3 p) const noexcept { return modelRolled ? turnedByRoll (p) : p; }
     Vec3 rolledNormal (Vec3 n) const noexcept;
-    // A quad wholly in front of the near plane (most are) takes its corners to the screen once for its face and
-    // its four outlines, the same points and draws each of those pushes would give; false, with nothing drawn,
-    // when a corner is behind the plane or an observer watches the pushes.
-    bool pushQuadInFront (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
-                          float depthBias) const;
+    // A quad's face and its four outlines (none when edge is transparent). One wholly in front of the near plane
+    // (most are) takes its corners to the screen once for all five, the same points and draws each push would
+    // give; one a corner of which is behind the plane, or any while an observer watches the pushes, goes
+    // through the clipped face and line pushes.
+    void pushFaceAndOutlines (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
+                              float depthBias) const;
+    void pushClippedFaceAndOutlines (const Vec3 (&quad)[4], juce::Colour fill, juce::Colour edge, float edgeWidth, bool perspectiveWidth,
+                                     float depthBias) const;
     // Red, green and blue of a lit surface before they are held to 0..1.
     std::array<float, 3> lit (juce::Colour base, Vec3 normal, float specular) const;
     // The box a push with this module index grows, or null when there is none to grow.
