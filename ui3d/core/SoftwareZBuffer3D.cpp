@@ -30,6 +30,9 @@ constexpr float kMinGlowRadius = 0.1f;           // view pixels, at submission
 constexpr float kMinGlowRasterRadius = 0.5f;     // internal pixels, at rasterisation
 constexpr std::uint8_t kOpaqueAlpha = 0xF8;
 constexpr int kMaxPolyVertices = 8;
+// Opaque triangles the bands are given at a time while the scene is submitted: often enough that they
+// keep up, seldom enough that the line the count lies on is not handed to and fro with every polygon.
+constexpr std::size_t kPublishedTriBatch = 64;
 
 // A frame's primitives go into lines the last frames' bands read on other cores: asking for each line
 // for writing a little ahead of its stores lets the claims overlap instead of each store waiting for
@@ -356,18 +359,20 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
 {
     BandedFrame (SoftwareZBuffer3D& owner, const ZBufferRows& surfaceRows, int bandCount, bool clearWrittenOnly,
                  const BoxAverageTarget* boxAverage) noexcept
-        : zbuffer (owner), rows (surfaceRows), bands (bandCount), writtenOnly (clearWrittenOnly), average (boxAverage)
+        : zbuffer (owner), rows (surfaceRows), bands (bandCount), writtenOnly (clearWrittenOnly), average (boxAverage),
+          opaqueTris (owner.opaqueTris.data())
     {
     }
 
     void drawBand (int band) noexcept override
     {
         // When the band was begun, and its own processor time: a band whose thread waited for a core
-        // did no more work.
+        // did no more work, nor did one looking for the scene's next triangles.
         zbuffer.bandStarts[(size_t) band] = monotonicNanoseconds() - begun;
         const auto start = threadNanoseconds();
-        zbuffer.drawBand (*this, band);
-        zbuffer.bandTimes[(size_t) band] = threadNanoseconds() - start;
+        std::int64_t looked = 0;
+        zbuffer.drawBand (*this, band, looked);
+        zbuffer.bandTimes[(size_t) band] = std::max (threadNanoseconds() - start - looked, std::int64_t { 1 });
     }
 
     // The first surface row of a band; band `bands` gives the surface's height.
@@ -377,7 +382,11 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     ZBufferRows rows;
     int bands;
     bool writtenOnly;  // the rows hold this frame's background outside what the last frame wrote
-    const BoxAverageTarget* average;
+    const BoxAverageTarget* average;  // set by the submission's close, before the bands read it
+    // Where the opaque triangles are stored, which stays put for the frame (their buffer is reserved
+    // whole): read through the vector, the bands would share the line it counts its size on with
+    // every store of the submission.
+    const OpaqueTri* opaqueTris;
     std::int64_t begun = monotonicNanoseconds();  // the moment its bands were set going
 };
 
@@ -418,6 +427,7 @@ struct SoftwareZBuffer3D::StartedFrame
     BoxAverageTarget average {};
     std::optional<BandedFrame> frame;
     bool paintsBeside = false;  // the paint draws between startFrame and finishAndPresent
+    bool streamed = false;      // its bands were set going at beginFrame
 };
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
@@ -430,7 +440,10 @@ SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), star
     transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
 
-SoftwareZBuffer3D::~SoftwareZBuffer3D() = default;
+SoftwareZBuffer3D::~SoftwareZBuffer3D()
+{
+    finishRender();  // a frame begun and never presented has bands waiting for the rest of its submission
+}
 
 void SoftwareZBuffer3D::prepare (int width, int height, int scale)
 {
@@ -496,6 +509,10 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     }
     opaqueTris.clear();
     transPrims.clear();
+
+    // With more than one band, the bands start on the opaque triangles as the scene submits them.
+    if (getBands() > 1 && hasFrameToDraw())
+        setBandsGoing (nullptr, true);
 }
 
 void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
@@ -555,6 +572,12 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
         }
         if (opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
             opaqueTris[first].fanVertices = (std::uint8_t) count;
+        // Published whole polygons only: a band draws a fan at once.
+        if (opaqueTris.size() >= publishedTris + kPublishedTriBatch && submissionGate.isOpen())
+        {
+            publishedTris = opaqueTris.size();
+            submissionGate.publish (publishedTris);
+        }
         return;
     }
 
@@ -689,7 +712,8 @@ void SoftwareZBuffer3D::startFrame (juce::Graphics& g)
 
 void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
 {
-    finishRender();
+    if (! submissionGate.isOpen())
+        finishRender();
     auto& frame = *started;
     frame.present = StartedFrame::Present::nothing;
     if (! hasFrameToDraw())
@@ -806,6 +830,14 @@ void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
 
 void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average)
 {
+    if (submissionGate.isOpen())
+        closeSubmission (average);
+    else
+        setBandsGoing (average, false);
+}
+
+void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission)
+{
     auto& frame = *started;
     frame.surfacePixels.emplace (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
     const ZBufferRows rows { depthBuffer.data(), (std::size_t) allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
@@ -818,46 +850,73 @@ void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average)
     backgroundHeight = surfaceHeight;
     backgroundTop = topColour;
     backgroundBottom = bottomColour;
-    sortTransparentPrims();
 
     frame.frame.emplace (*this, rows, getBands(), sameBackground, average);
+    frame.streamed = beforeSubmission;
     balance.prepare (surfaceHeight, frame.frame->bands);
+    if (beforeSubmission)
+    {
+        publishedTris = 0;
+        submissionGate.open();
+    }
+    else
+    {
+        closeSubmission (average);
+    }
     workers.start (*frame.frame, frame.frame->bands);
+}
+
+void SoftwareZBuffer3D::closeSubmission (const BoxAverageTarget* average) noexcept
+{
+    sortTransparentPrims();
+    started->frame->average = average;
+    submissionGate.close (opaqueTris.size());
 }
 
 void SoftwareZBuffer3D::finishRender() noexcept
 {
     if (! started->frame.has_value())
         return;
+    if (submissionGate.isOpen())
+        closeSubmission (nullptr);  // begun but not presented: the bands draw it, and it goes nowhere
     workers.finish();
-    // Where nothing is painted beside the bands, they are begun as fast as threads claim them: the
-    // delays are the system's moment, not the paint's, and the cut follows the work alone.
-    balance.learn (bandTimes, std::exchange (started->paintsBeside, false) ? bandStarts : decltype (bandStarts) {});
+    // Where nothing is painted beside the bands and the bands wait for no submission, they are begun as
+    // fast as threads claim them: the delays are the system's moment, not the paint's, and the cut
+    // follows the work alone.
+    const bool begunLate = std::exchange (started->paintsBeside, false) | std::exchange (started->streamed, false);
+    balance.learn (bandTimes, begunLate ? bandStarts : decltype (bandStarts) {});
     started->frame.reset();
     started->surfacePixels.reset();
 }
 
-// A band draws the whole frame within its rows: its clear, every opaque primitive, then every
-// translucent one in the frame's order, then its rows of the box average.
-void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band) noexcept
+// A band draws the whole frame within its rows: its clear, every opaque primitive (as far as the
+// submission has published them, until it closes), then every translucent one in the frame's order,
+// then its rows of the box average.
+void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds) noexcept
 {
     SpanQueue queue;
     const SurfaceRows rows { frame.rows, &queue, pixelLoops, frame.firstRowOf (band), frame.firstRowOf (band + 1) };
     fillBackgroundAndClearDepth (rows, frame.writtenOnly);
 
-    for (size_t i = 0; i < opaqueTris.size();)
+    for (size_t i = 0;;)
     {
-        const auto& tri = opaqueTris[i];
-        if (tri.fanVertices >= 4)
+        const auto seen = submissionGate.awaitMoreThan (i, lookedNanoseconds);
+        while (i < seen.count)
         {
-            rasterizeOpaqueFan (rows, i);
-            i += (size_t) tri.fanVertices - 2;
+            const auto& tri = frame.opaqueTris[i];
+            if (tri.fanVertices >= 4)
+            {
+                rasterizeOpaqueFan (rows, &tri);
+                i += (size_t) tri.fanVertices - 2;
+            }
+            else
+            {
+                rasterizeOpaqueTri (rows, tri);
+                ++i;
+            }
         }
-        else
-        {
-            rasterizeOpaqueTri (rows, tri);
-            ++i;
-        }
+        if (seen.closed)
+            break;
     }
 
     drainSpans (rows);  // every opaque span before the first translucent one
@@ -1090,15 +1149,15 @@ void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const Opaqu
 }
 
 // The fan of opaque triangles starting at first, as one polygon.
-void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept
+void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, const OpaqueTri* fan) noexcept
 {
-    const auto& head = opaqueTris[first];
+    const auto& head = fan[0];
     const int count = head.fanVertices;
     float xs[kMaxPolyVertices] = { head.x0, head.x1, head.x2 }, ys[kMaxPolyVertices] = { head.y0, head.y1, head.y2 };
     float zs[kMaxPolyVertices] = { head.invDepth0, head.invDepth1, head.invDepth2 };
     for (int k = 3; k < count; ++k)
     {
-        const auto& tri = opaqueTris[first + (size_t) k - 2];
+        const auto& tri = fan[k - 2];
         xs[k] = tri.x2;
         ys[k] = tri.y2;
         zs[k] = tri.invDepth2;

@@ -5,6 +5,7 @@
 #include "ui3d/core/ZBufferBandBalance.h"
 #include "ui3d/core/ZBufferBandWorkers.h"
 #include "ui3d/core/ZBufferRecorder3D.h"
+#include "ui3d/core/ZBufferSubmissionGate.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,11 +22,13 @@ struct ZBufferPixelLoops;
 // gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
 // opaque triangles go against an inverse-depth buffer in submission order, transparent polygons
 // and glows are sorted far to near and blended over them without writing depth, and the
-// supersampled surface is drawn into the view. The closing frame is drawn in horizontal bands of the
-// surface side by side on worker threads, each band the whole frame clipped to its rows, so every
-// pixel is written by one thread in the order a single band would write it; a surface the framework
-// has to resample into the view is resampled in bands of the view's rows once it is whole. Where the
-// paint draws into software pixels, each band writes its finished rows straight into them. Held by
+// supersampled surface is drawn into the view. The frame is drawn in horizontal bands of the surface
+// side by side on worker threads, each band the whole frame clipped to its rows, so every pixel is
+// written by one thread in the order a single band would write it. The bands begin with the frame:
+// they clear their rows and draw the opaque triangles as the scene submits them, and the translucent
+// primitives once the frame is closed and sorted. A surface the framework has to resample into the
+// view is resampled in bands of the view's rows once it is whole. Where the paint draws into software
+// pixels, each band writes its finished rows straight into them. Held by
 // value by each view; called from the message thread only. After the first frame at a size no call
 // here touches the heap until the surface has to grow, but the framework's own drawing does where it
 // is used: the circles over a resampled frame, and a frame it copies or scales itself.
@@ -71,10 +74,10 @@ public:
     // other 2D overlay.
     void endAndPresent (juce::Graphics& g);
     // endAndPresent in two halves, so that the paint can draw what lies outside the frame's pixels while
-    // the frame is rasterised on the workers. startFrame sets the bands going with g as it is now (its
-    // clip holds for the frame even once the paint has restored a wider one); finishAndPresent, with the
-    // frame's clip again, waits for them and lays the frame into g. In between, g may draw only outside
-    // the clip startFrame had, and nothing may be submitted.
+    // the frame is rasterised on the workers. startFrame closes the frame and gives its bands g as it
+    // is now (its clip holds for the frame even once the paint has restored a wider one);
+    // finishAndPresent, with the frame's clip again, waits for them and lays the frame into g. In
+    // between, g may draw only outside the clip startFrame had, and nothing may be submitted.
     void startFrame (juce::Graphics& g);
     void finishAndPresent (juce::Graphics& g);
     // Whether a paint gains by laying its backgrounds outside the frame's pixels between startFrame and
@@ -175,8 +178,13 @@ private:
     // startFrame's work; paintsBeside: the paint draws between it and finishAndPresent.
     void startBands (juce::Graphics& g, bool paintsBeside);
     void startRender (const BoxAverageTarget* average);
+    // Makes the frame's bands and starts them: beforeSubmission, at beginFrame, to draw the opaque
+    // triangles as they are submitted; else at the close, with average.
+    void setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission);
+    // The submission is whole: the translucent primitives are sorted and the bands may draw everything.
+    void closeSubmission (const BoxAverageTarget* average) noexcept;
     void finishRender() noexcept;
-    void drawBand (const BandedFrame& frame, int band) noexcept;
+    void drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds) noexcept;
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
@@ -186,7 +194,7 @@ private:
     struct SpanQueue;    // spans found by the walks and waiting for their pixels
     void fillBackgroundAndClearDepth (const SurfaceRows& rows, bool writtenOnly) noexcept;
     static void rasterizeOpaqueTri (const SurfaceRows& rows, const OpaqueTri& tri) noexcept;
-    void rasterizeOpaqueFan (const SurfaceRows& rows, size_t first) const noexcept;
+    static void rasterizeOpaqueFan (const SurfaceRows& rows, const OpaqueTri* fan) noexcept;
     static void rasterizeTransTri (const SurfaceRows& rows, float x0, float y0, float invDepth0, float x1, float y1, float invDepth1,
                                    float x2, float y2, float invDepth2, std::uint32_t premultipliedColour) noexcept;
     static void rasterizeGlow (const SurfaceRows& rows, const TransPrim& glow) noexcept;
@@ -235,6 +243,8 @@ private:
     std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
     std::array<std::int64_t, kMaxZBufferBands> bandStarts {}; // when each was begun after the frame's bands were set going, ns
     std::unique_ptr<StartedFrame> started;  // made once, so that a frame makes no heap call
+    ZBufferSubmissionGate submissionGate;   // how far the bands may read the submission
+    std::size_t publishedTris = 0;          // opaque triangles the gate has published
     ZBufferBandWorkers workers;             // last: it finishes a started frame before the rest goes
 };
 } // namespace qrv::ui3d

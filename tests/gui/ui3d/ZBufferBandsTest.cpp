@@ -504,6 +504,43 @@ TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce
     }
 }
 
+// A frame begun in bands and never presented (begun again, the view resized, its z-buffer gone) keeps no
+// band waiting for the rest of its submission, and the next frame is the one a fresh z-buffer draws.
+TEST (ZBufferBands, AFrameBegunAndNeverPresentedHoldsNothingUp)
+{
+    const juce::Rectangle<float> viewport { 0.0f, 0.0f, 320.0f, 200.0f };
+    const auto present = [&] (SoftwareZBuffer3D& zbuffer) {
+        submitBusyFrame (zbuffer, viewport, 7);
+        juce::Image target (juce::Image::ARGB, 320, 200, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        zbuffer.endAndPresent (g);
+        return target;
+    };
+    SoftwareZBuffer3D single;
+    single.setBands (1);
+    const auto expected = present (single);
+
+    const std::function<void (SoftwareZBuffer3D&)> leftBehind[] = {
+        [] (SoftwareZBuffer3D&) {},
+        [] (SoftwareZBuffer3D& zbuffer) { zbuffer.prepare (320, 200, 2); },
+        [] (SoftwareZBuffer3D& zbuffer) { zbuffer.beginFrame ({ 0.0f, 0.0f, 500.0f, 90.0f }, juce::Colours::red, juce::Colours::blue); },
+    };
+    for (size_t i = 0; i < std::size (leftBehind); ++i)
+    {
+        SoftwareZBuffer3D zbuffer;
+        zbuffer.setBands (4);
+        submitBusyFrame (zbuffer, viewport, 3, juce::Colour (0xff405060), juce::Colour (0xff000000));
+        leftBehind[i] (zbuffer);
+        EXPECT_EQ (firstDifferingRow (present (zbuffer), expected), -1) << "case " << i;
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        SoftwareZBuffer3D gone;
+        gone.setBands (4);
+        submitBusyFrame (gone, viewport, i);
+    }
+}
+
 int threadsOfThisProcess()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
