@@ -1148,7 +1148,7 @@ void SoftwareZBuffer3D::rasterizeOpaqueTri (const SurfaceRows& rows, const Opaqu
                  });
 }
 
-// The fan of opaque triangles starting at first, as one polygon.
+// The fan of opaque triangles that fan begins, as one polygon.
 void SoftwareZBuffer3D::rasterizeOpaqueFan (const SurfaceRows& rows, const OpaqueTri* fan) noexcept
 {
     const auto& head = fan[0];

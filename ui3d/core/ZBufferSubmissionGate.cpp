@@ -12,8 +12,11 @@ namespace qrv::ui3d
 namespace
 {
 // How long a band that has caught up looks for more before it sleeps: the submitter publishes every few
-// microseconds while it submits, and a sleeping thread takes tens of them to wake.
-constexpr std::int64_t kLookNanoseconds = 50000;
+// microseconds while it submits polygons, and a sleeping thread takes tens of them to wake.
+constexpr std::int64_t kLookNanoseconds = 20000;
+// How many more triangles sleeping bands are woken for: each wake costs the submitter a system call for
+// each sleeper and the sleeper tens of microseconds, more than a few dozen triangles take to draw.
+constexpr std::size_t kWakeBatch = 256;
 
 std::int64_t monotonicNow() noexcept
 {
@@ -47,6 +50,7 @@ void ZBufferSubmissionGate::open() noexcept
     {
     }
     sleepers.store (0, std::memory_order_relaxed);
+    wokenAt = 0;
     published.store (0, std::memory_order_relaxed);
     closed.store (false, std::memory_order_release);
 }
@@ -56,8 +60,11 @@ void ZBufferSubmissionGate::publish (std::size_t count) noexcept
     // Sequentially consistent against the band's look after it counts itself a sleeper: either the band
     // sees the count, or this sees the band.
     published.store (count, std::memory_order_seq_cst);
-    if (sleepers.load (std::memory_order_seq_cst) > 0)
+    if (count >= wokenAt + kWakeBatch && sleepers.load (std::memory_order_seq_cst) > 0)
+    {
+        wokenAt = count;
         wakeSleepers();
+    }
 }
 
 void ZBufferSubmissionGate::close (std::size_t count) noexcept

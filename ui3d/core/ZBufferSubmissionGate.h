@@ -12,8 +12,8 @@ namespace qrv::ui3d
 // opaque triangles up to a published count, and once the gate is closed, everything (the last triangles,
 // the sorted translucent primitives, where the frame goes). The bands draw their opaque triangles as
 // they come instead of all after the last one. A band that has drawn all there is waits: a moment
-// looking, then asleep until the next count or the close. The submitter publishes and closes (one
-// thread); any number of bands wait.
+// looking, then asleep until enough more are published or the gate closes. The submitter publishes
+// and closes (one thread); any number of bands wait.
 class ZBufferSubmissionGate
 {
 public:
@@ -24,7 +24,8 @@ public:
 
     // Submitter: a new frame, nothing published.
     void open() noexcept;
-    // Submitter: the bands may read the first count triangles (count only grows within a frame).
+    // Submitter: the bands may read the first count triangles (count only grows within a frame); bands
+    // asleep are woken once enough more wait for them.
     void publish (std::size_t count) noexcept;
     // Submitter: the frame's submission is whole; count is its final number of triangles.
     void close (std::size_t count) noexcept;
@@ -49,6 +50,7 @@ private:
     std::atomic<bool> closed { true };
     std::atomic<int> sleepers { 0 };  // bands that will sleep or sleep on wake
     sem_t wake {};
+    std::size_t wokenAt = 0;  // submitter's: the count sleeping bands were last woken for
     alignas (64) char end {};  // the gate's last line holds nothing of its neighbours'
 };
 } // namespace qrv::ui3d
