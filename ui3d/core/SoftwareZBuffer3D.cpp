@@ -1,12 +1,12 @@
 #include "ui3d/core/SoftwareZBuffer3D.h"
 
+#include "ui3d/core/ThreadClocks.h"
 #include "ui3d/core/ZBufferPixelLoops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <ctime>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -331,27 +331,6 @@ struct SoftwareZBuffer3D::BoxAverageTarget
     bool withAlpha;
     juce::Rectangle<int> area;  // the view pixels it is drawn into
 };
-
-namespace
-{
-std::int64_t nanosecondsOf (clockid_t clock) noexcept
-{
-    timespec now {};
-    clock_gettime (clock, &now);
-    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
-}
-
-// The calling thread's processor time so far.
-std::int64_t threadNanoseconds() noexcept
-{
-    return nanosecondsOf (CLOCK_THREAD_CPUTIME_ID);
-}
-
-std::int64_t monotonicNanoseconds() noexcept
-{
-    return nanosecondsOf (CLOCK_MONOTONIC);
-}
-} // namespace
 
 // A closing frame as its bands see it. Band boundaries fall on even surface rows, so each averaged row
 // reads the two surface rows its own band drew.

@@ -1,8 +1,9 @@
 #include "ui3d/core/ZBufferBandWorkers.h"
 
+#include "ui3d/core/SemaphoreWait.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -38,13 +39,6 @@ int bandsFromEnvironment() noexcept
     return std::clamp ((int) std::strtol (text, nullptr, 10), 1, kMaxZBufferBands);
 }
 
-// A semaphore's wait, resumed after a signal interrupts it.
-void waitOn (sem_t& semaphore) noexcept
-{
-    while (sem_wait (&semaphore) != 0 && errno == EINTR)
-    {
-    }
-}
 } // namespace
 
 int defaultZBufferBands() noexcept

@@ -1,7 +1,7 @@
 #include "ui3d/core/ZBufferSubmissionGate.h"
 
-#include <cerrno>
-#include <ctime>
+#include "ui3d/core/SemaphoreWait.h"
+#include "ui3d/core/ThreadClocks.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
  #include <immintrin.h>
@@ -17,13 +17,6 @@ constexpr std::int64_t kLookNanoseconds = 20000;
 // How many more triangles sleeping bands are woken for: each wake costs the submitter a system call for
 // each sleeper and the sleeper tens of microseconds, more than a few dozen triangles take to draw.
 constexpr std::size_t kWakeBatch = 256;
-
-std::int64_t monotonicNow() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_MONOTONIC, &now);
-    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
-}
 
 inline void pauseBriefly() noexcept
 {
@@ -94,19 +87,19 @@ ZBufferSubmissionGate::Seen ZBufferSubmissionGate::awaitMoreThan (std::size_t co
     if (ready (now))
         return now;
 
-    const auto began = monotonicNow();
+    const auto began = monotonicNanoseconds();
     for (int looks = 1;; ++looks)
     {
         pauseBriefly();
         now = seen();
         if (ready (now))
         {
-            lookedNanoseconds += monotonicNow() - began;
+            lookedNanoseconds += monotonicNanoseconds() - began;
             return now;
         }
         if (looks % 64 == 0)
         {
-            const auto looked = monotonicNow() - began;
+            const auto looked = monotonicNanoseconds() - began;
             if (looked > kLookNanoseconds)
             {
                 lookedNanoseconds += looked;
@@ -120,9 +113,7 @@ ZBufferSubmissionGate::Seen ZBufferSubmissionGate::awaitMoreThan (std::size_t co
         now = seen();
         if (ready (now))
             break;  // a wake this leaves behind only makes a later sleep look again
-        while (sem_wait (&wake) != 0 && errno == EINTR)
-        {
-        }
+        waitOn (wake);
         now = seen();
         if (ready (now))
             break;
