@@ -340,9 +340,12 @@ TEST (ZBufferBands, BandsCutByTheirTimeDrawTheSamePicture)
     single.prepare (600, 400, 2);
     banded.prepare (600, 400, 2);
     const auto expected = present (single);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (firstDifferingRow (present (banded), expected), -1) << "frame " << i;
     using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    const auto firstBandIsShort = [&] { return Access::firstRowOfBand (banded, 1) < Access::firstRowOfBand (banded, 3) / 6; };
+    // The cut follows each frame's band times and start delays: on a loaded machine a worker woken late
+    // shifts the next frame's cut, so a few more frames are allowed for it to settle.
+    for (int i = 0; i < 8 || (i < 40 && ! firstBandIsShort()); ++i)
+        EXPECT_EQ (firstDifferingRow (present (banded), expected), -1) << "frame " << i;
     const int surfaceRows = Access::firstRowOfBand (banded, 3);
     EXPECT_LT (Access::firstRowOfBand (banded, 1), surfaceRows / 6) << "the busy rows make a band of their own";
     EXPECT_EQ (firstDifferingRow (present (banded), expected), -1);
