@@ -345,6 +345,12 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
 
     void drawBand (int band) noexcept override
     {
+        // The first band claimed submits the scene it was given: every other band waits for its triangles.
+        if (band == 0 && scene != nullptr)
+        {
+            scene->submit();
+            zbuffer.closeSubmission (average);
+        }
         // When the band was begun, and its own processor time: a band whose thread waited for a core
         // did no more work, nor did one looking for the scene's next triangles.
         zbuffer.bandStarts[(size_t) band] = monotonicNanoseconds() - begun;
@@ -366,6 +372,7 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     // whole): read through the vector, the bands would share the line it counts its size on with
     // every store of the submission.
     const OpaqueTri* opaqueTris;
+    ZBufferScene3D* scene = nullptr;  // submitted by the first band's thread, when given
     std::int64_t begun = monotonicNanoseconds();  // the moment its bands were set going
 };
 
@@ -453,6 +460,14 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
 {
+    openFrame (newViewport, top, bottom);
+    // With more than one band, the bands start on the opaque triangles as the scene submits them.
+    if (getBands() > 1 && hasFrameToDraw())
+        setBandsGoing (nullptr, true);
+}
+
+void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
+{
     finishRender();
     if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
         newViewport = {};
@@ -488,10 +503,6 @@ void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Co
     }
     opaqueTris.clear();
     transPrims.clear();
-
-    // With more than one band, the bands start on the opaque triangles as the scene submits them.
-    if (getBands() > 1 && hasFrameToDraw())
-        setBandsGoing (nullptr, true);
 }
 
 void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
@@ -689,14 +700,25 @@ void SoftwareZBuffer3D::startFrame (juce::Graphics& g)
     startBands (g, true);
 }
 
-void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
+void SoftwareZBuffer3D::startFrame (juce::Graphics& g, juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom,
+                                    ZBufferScene3D& scene)
+{
+    openFrame (newViewport, top, bottom);
+    startBands (g, true, &scene);
+}
+
+void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside, ZBufferScene3D* scene)
 {
     if (! submissionGate.isOpen())
         finishRender();
     auto& frame = *started;
     frame.present = StartedFrame::Present::nothing;
     if (! hasFrameToDraw())
+    {
+        if (scene != nullptr)
+            scene->submit();  // nothing to draw, but what the scene records beside its drawing still holds
         return;
+    }
     frame.paintsBeside = paintsBeside;
 
     const auto area = presentedArea (viewport);
@@ -707,7 +729,7 @@ void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
     if (! presentsByBoxAverage (area))
     {
         frame.present = StartedFrame::Present::resampled;
-        startRender (nullptr);
+        startRender (nullptr, scene);
         return;
     }
     // Over an opaque background every pixel stays opaque, and an image without alpha is copied where one
@@ -717,7 +739,7 @@ void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
     {
         frame.present = StartedFrame::Present::intoPaint;
         frame.average = { &frameTarget, nullptr, ! opaque, area };
-        startRender (&frame.average);
+        startRender (&frame.average, scene);
         return;
     }
     auto& target = opaque ? opaquePresentImage : presentImage;
@@ -730,7 +752,7 @@ void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside)
     frame.image = &target;
     frame.imagePixels.emplace (target, 0, 0, width, height, juce::Image::BitmapData::readWrite);  // circles blend over it
     frame.average = { nullptr, &*frame.imagePixels, ! opaque, area };
-    startRender (&frame.average);
+    startRender (&frame.average, scene);
 }
 
 void SoftwareZBuffer3D::finishAndPresent (juce::Graphics& g)
@@ -807,15 +829,17 @@ void SoftwareZBuffer3D::renderFrame (const BoxAverageTarget* average)
     finishRender();
 }
 
-void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average)
+void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average, ZBufferScene3D* scene)
 {
-    if (submissionGate.isOpen())
+    if (scene != nullptr)
+        setBandsGoing (average, true, scene);
+    else if (submissionGate.isOpen())
         closeSubmission (average);
     else
         setBandsGoing (average, false);
 }
 
-void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission)
+void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission, ZBufferScene3D* scene)
 {
     auto& frame = *started;
     frame.surfacePixels.emplace (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
@@ -831,6 +855,7 @@ void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool bef
     backgroundBottom = bottomColour;
 
     frame.frame.emplace (*this, rows, getBands(), sameBackground, average);
+    frame.frame->scene = scene;
     frame.streamed = beforeSubmission;
     balance.prepare (surfaceHeight, frame.frame->bands);
     if (beforeSubmission)
@@ -856,8 +881,10 @@ void SoftwareZBuffer3D::finishRender() noexcept
 {
     if (! started->frame.has_value())
         return;
-    if (submissionGate.isOpen())
-        closeSubmission (nullptr);  // begun but not presented: the bands draw it, and it goes nowhere
+    // Begun but not presented: the bands draw it, and it goes nowhere. A scene given to the bands is
+    // closed by the thread that submits it.
+    if (started->frame->scene == nullptr && submissionGate.isOpen())
+        closeSubmission (nullptr);
     workers.finish();
     // Where nothing is painted beside the bands and the bands wait for no submission, they are begun as
     // fast as threads claim them: the delays are the system's moment, not the paint's, and the cut

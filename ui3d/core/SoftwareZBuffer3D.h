@@ -18,6 +18,17 @@ namespace qrv::ui3d
 {
 struct ZBufferPixelLoops;
 
+// A frame's scene, submitted by the thread that takes the frame's first band while the paint draws
+// beside the frame: submit makes the z-buffer's drawing calls a paint would make between beginFrame
+// and startFrame.
+struct ZBufferScene3D
+{
+    virtual void submit() noexcept = 0;
+
+protected:
+    ~ZBufferScene3D() = default;
+};
+
 // The CPU rasteriser every 3D view draws through. A paint opens a frame over the background
 // gradient, the scene submits screen-space polygons, lines and glows, and the frame is closed:
 // opaque triangles go against an inverse-depth buffer in submission order, transparent polygons
@@ -28,10 +39,11 @@ struct ZBufferPixelLoops;
 // they clear their rows and draw the opaque triangles as the scene submits them, and the translucent
 // primitives once the frame is closed and sorted. A surface the framework has to resample into the
 // view is resampled in bands of the view's rows once it is whole. Where the paint draws into software
-// pixels, each band writes its finished rows straight into them. Held by
-// value by each view; called from the message thread only. After the first frame at a size no call
-// here touches the heap until the surface has to grow, but the framework's own drawing does where it
-// is used: the circles over a resampled frame, and a frame it copies or scales itself.
+// pixels, each band writes its finished rows straight into them. Held by value by each view; called
+// from the message thread only, but for the drawing calls of a scene handed to startFrame, which the
+// thread of the frame's first band makes. After the first frame at a size no call here touches the
+// heap until the surface has to grow, but the framework's own drawing does where it is used: the
+// circles over a resampled frame, and a frame it copies or scales itself.
 class SoftwareZBuffer3D
 {
 public:
@@ -80,6 +92,11 @@ public:
     // between, g may draw only outside the clip startFrame had, and nothing may be submitted.
     void startFrame (juce::Graphics& g);
     void finishAndPresent (juce::Graphics& g);
+    // beginFrame and startFrame at once, for a scene the first band's thread submits while the paint
+    // draws beside the frame, so that the submission, too, runs beside the paint's 2D drawing. Until
+    // finishAndPresent, what the scene reads and writes belongs to it: the paint may draw only outside
+    // the clip g has now, and must not touch what the scene reads or writes.
+    void startFrame (juce::Graphics& g, juce::Rectangle<float> viewport, juce::Colour top, juce::Colour bottom, ZBufferScene3D& scene);
     // Whether a paint gains by laying its backgrounds outside the frame's pixels between startFrame and
     // finishAndPresent rather than before the frame: with more than one band (one band is drawn at the
     // finish, after them, so a split would only add clip work) and unscaled, where those pixels stay whole.
@@ -175,12 +192,15 @@ private:
     bool hasFrameToDraw() const noexcept;
     bool presentsByBoxAverage (juce::Rectangle<int> area) const noexcept;
     void renderFrame (const BoxAverageTarget* average = nullptr);
-    // startFrame's work; paintsBeside: the paint draws between it and finishAndPresent.
-    void startBands (juce::Graphics& g, bool paintsBeside);
-    void startRender (const BoxAverageTarget* average);
-    // Makes the frame's bands and starts them: beforeSubmission, at beginFrame, to draw the opaque
-    // triangles as they are submitted; else at the close, with average.
-    void setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission);
+    // beginFrame's work but for setting the bands going.
+    void openFrame (juce::Rectangle<float> viewport, juce::Colour top, juce::Colour bottom);
+    // startFrame's work; paintsBeside: the paint draws between it and finishAndPresent; scene: not yet
+    // submitted, the first band's thread submits it.
+    void startBands (juce::Graphics& g, bool paintsBeside, ZBufferScene3D* scene = nullptr);
+    void startRender (const BoxAverageTarget* average, ZBufferScene3D* scene = nullptr);
+    // Makes the frame's bands and starts them: beforeSubmission, at beginFrame or with a scene the first
+    // band submits, to draw the opaque triangles as they are submitted; else at the close, with average.
+    void setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission, ZBufferScene3D* scene = nullptr);
     // The submission is whole: the translucent primitives are sorted and the bands may draw everything.
     void closeSubmission (const BoxAverageTarget* average) noexcept;
     void finishRender() noexcept;

@@ -1,6 +1,7 @@
 #include "ui3d/core/ZBufferBandWorkers.h"
 
 #include "ui3d/core/SemaphoreWait.h"
+#include "ui3d/core/ThreadClocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +31,9 @@ int usableProcessors() noexcept
    #endif
     return std::max (1, (int) std::thread::hardware_concurrency());
 }
+
+// How long the caller looks for the workers' last band before it sleeps until it ends.
+constexpr std::int64_t kLastBandLookNanoseconds = 1000000;
 
 int bandsFromEnvironment() noexcept
 {
@@ -95,7 +99,10 @@ public:
     void finish() noexcept
     {
         if (! drawClaimedBands())
-            waitOn (done);
+        {
+            lookForLastBand();
+            waitOn (done);  // posted by whoever finished the last band, by now or in a moment
+        }
         busy.store (false, std::memory_order_release);
     }
 
@@ -121,6 +128,25 @@ private:
             if (finished.fetch_add (1, std::memory_order_acq_rel) + 1 == bands)
                 finishedLast = true;
             claimed = ticket.load (std::memory_order_acquire);
+        }
+    }
+
+    // The caller, its bands drawn, looks a while for the workers' last one before it sleeps: the last
+    // bands end about together, and a sleeping thread can take longer to wake than they take to end. It
+    // gives its core up between looks, in case a worker waits for it.
+    void lookForLastBand() const noexcept
+    {
+        const int bands = (int) ((ticket.load (std::memory_order_relaxed) >> 16) & 0xFFFFu);
+        const auto began = monotonicNanoseconds();
+        for (int looks = 1; finished.load (std::memory_order_acquire) < bands; ++looks)
+        {
+            pauseBriefly();
+            if (looks % 64 == 0)
+            {
+                if (monotonicNanoseconds() - began > kLastBandLookNanoseconds)
+                    return;
+                sched_yield();
+            }
         }
     }
 

@@ -3,10 +3,6 @@
 #include "ui3d/core/SemaphoreWait.h"
 #include "ui3d/core/ThreadClocks.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
- #include <immintrin.h>
-#endif
-
 namespace qrv::ui3d
 {
 namespace
@@ -17,13 +13,6 @@ constexpr std::int64_t kLookNanoseconds = 20000;
 // How many more triangles sleeping bands are woken for: each wake costs the submitter a system call for
 // each sleeper and the sleeper tens of microseconds, more than a few dozen triangles take to draw.
 constexpr std::size_t kWakeBatch = 256;
-
-inline void pauseBriefly() noexcept
-{
-   #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-    _mm_pause();
-   #endif
-}
 } // namespace
 
 ZBufferSubmissionGate::ZBufferSubmissionGate() noexcept

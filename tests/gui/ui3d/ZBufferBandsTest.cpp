@@ -152,12 +152,10 @@ TEST (ZBufferBands, BackgroundsGoBesideTheBandsOnlyWhereTheyGainAndStayWhole)
     }
 }
 
-// A frame of a few hundred opaque and translucent quads and glows over the whole viewport, left open.
-void submitBusyFrame (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, int frame,
-                      juce::Colour top = juce::Colour (0xff203040), juce::Colour bottom = juce::Colour (0xff102010))
+// A few hundred opaque and translucent quads and glows over the whole viewport.
+void submitBusyScene (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, int frame)
 {
     using Vert = SoftwareZBuffer3D::ScreenVert;
-    zbuffer.beginFrame (viewport, top, bottom);
     const int width = (int) viewport.getWidth(), height = (int) viewport.getHeight();
     for (int i = 0; i < 300; ++i)
     {
@@ -169,6 +167,33 @@ void submitBusyFrame (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewpor
             zbuffer.drawGlow3D (x, y, depth, 30.0f, 20.0f, juce::Colours::yellow, juce::Colour (0x80ff8000), 0.0f);
     }
 }
+
+// A frame of that scene, left open.
+void submitBusyFrame (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, int frame,
+                      juce::Colour top = juce::Colour (0xff203040), juce::Colour bottom = juce::Colour (0xff102010))
+{
+    zbuffer.beginFrame (viewport, top, bottom);
+    submitBusyScene (zbuffer, viewport, frame);
+}
+
+// That scene, with a circle over it, as the frame's first band submits it.
+struct BusyScene final : qrv::ui3d::ZBufferScene3D
+{
+    BusyScene (SoftwareZBuffer3D& z, juce::Rectangle<float> v) : zbuffer (z), viewport (v) {}
+
+    void submit() noexcept override
+    {
+        ++submissions;
+        if (viewport.isEmpty())
+            return;
+        submitBusyScene (zbuffer, viewport, 2);
+        zbuffer.fillCircleOverFrame (viewport.getX() + 30.0f, viewport.getY() + 20.0f, 12.5f, juce::Colour (0x9030e0ff));
+    }
+
+    SoftwareZBuffer3D& zbuffer;
+    juce::Rectangle<float> viewport;
+    int submissions = 0;
+};
 
 // Frames the framework resamples into their view (a surface capped below twice its view, or at one
 // internal pixel per view pixel, copied, enlarged or reduced), presented in 2, 3 and 8 bands: the same bytes as in one band, with
@@ -439,7 +464,8 @@ TEST (ZBufferBands, FramesWrittenIntoThePaintAreTheFrameworksCopy)
 // finished: the same bytes as the frame ended at once and the same drawing after it. The frame keeps the
 // clip it started with although the paint let it go (a clip read after the paint freed it shows under
 // AddressSanitizer), on each way a frame reaches the paint: written into its pixels, through an image
-// (a clip given as a path), and resampled.
+// (a clip given as a path), and resampled; and so does a frame whose scene its first band submits
+// while the paint draws around it.
 TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce)
 {
     struct Case
@@ -453,10 +479,16 @@ TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce
         { "through an image", { 12.0f, 9.5f, 300.0f, 181.0f }, true },
         { "resampled", { 4.0f, 6.0f, 1400.0f, 760.0f }, false },
     };
+    enum class End
+    {
+        atOnce,
+        split,
+        sceneOnTheBands,
+    };
     for (const auto& c : cases)
     {
         const auto framePixels = c.viewport.toNearestInt();
-        const auto paint = [&] (bool split, int bands) {
+        const auto paint = [&] (End end, int bands) {
             juce::Image target (juce::Image::ARGB, framePixels.getRight() + 20, framePixels.getBottom() + 14, true, juce::SoftwareImageType());
             juce::Graphics g (target);
             g.fillCheckerBoard (target.getBounds().toFloat(), 7.0f, 5.0f, juce::Colour (0xffc04080), juce::Colour (0x8040c0a0));
@@ -476,9 +508,25 @@ TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce
             SoftwareZBuffer3D zbuffer;
             zbuffer.setBands (bands);
             zbuffer.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
-            submitBusyFrame (zbuffer, c.viewport, 2, juce::Colour (0xff203040), juce::Colour (0x80102010));
-            zbuffer.fillCircleOverFrame (c.viewport.getX() + 30.0f, c.viewport.getY() + 20.0f, 12.5f, juce::Colour (0x9030e0ff));
-            if (split)
+            BusyScene scene (zbuffer, c.viewport);
+            const juce::Colour top (0xff203040), bottom (0x80102010);
+            if (end == End::sceneOnTheBands)
+            {
+                {
+                    juce::Graphics::ScopedSaveState saved (g);
+                    clipToFrame();
+                    zbuffer.startFrame (g, c.viewport, top, bottom, scene);
+                }
+                drawAround();
+                juce::Graphics::ScopedSaveState saved (g);
+                clipToFrame();
+                zbuffer.finishAndPresent (g);
+                EXPECT_EQ (scene.submissions, 1);
+                return target;
+            }
+            zbuffer.beginFrame (c.viewport, top, bottom);
+            scene.submit();
+            if (end == End::split)
             {
                 {
                     juce::Graphics::ScopedSaveState saved (g);
@@ -501,10 +549,26 @@ TEST (ZBufferBands, AFrameStartedWhileThePaintDrawsAroundItIsTheFrameEndedAtOnce
             }
             return target;
         };
-        const auto expected = paint (false, 1);
+        const auto expected = paint (End::atOnce, 1);
         for (const int bands : { 1, 2, 4 })
-            EXPECT_EQ (firstDifferingRow (paint (true, bands), expected), -1) << c.name << ", " << bands << " bands";
+        {
+            EXPECT_EQ (firstDifferingRow (paint (End::split, bands), expected), -1) << c.name << ", " << bands << " bands";
+            EXPECT_EQ (firstDifferingRow (paint (End::sceneOnTheBands, bands), expected), -1)
+                << c.name << ", " << bands << " bands, the scene submitted by the first";
+        }
     }
+
+    // A frame with nothing to draw still has its scene submitted, once: a view keeps what it records
+    // beside its drawing (its hit shapes, its labels) in step with its picture.
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.setBands (4);
+    juce::Image target (juce::Image::ARGB, 40, 30, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    BusyScene scene (zbuffer, {});
+    zbuffer.startFrame (g, {}, juce::Colours::black, juce::Colours::black, scene);
+    zbuffer.finishAndPresent (g);
+    EXPECT_EQ (scene.submissions, 1);
+    EXPECT_EQ (target.getPixelAt (20, 15), juce::Colour (0x00000000));
 }
 
 // A frame begun in bands and never presented (begun again, the view resized, its z-buffer gone) keeps no

@@ -245,13 +245,12 @@ void KeyClick3DView::paint (juce::Graphics& g)
             hit.boundsPointCount = 0;
         }
         buildCameraBasis();
-        zbuffer.beginFrame (viewportRect, juce::Colour (0xff1a1511), juce::Colour (0xff0b0907));
-        buildScene3D();
-        zbuffer.startFrame (g);
+        zbuffer.startFrame (g, viewportRect, juce::Colour (0xff1a1511), juce::Colour (0xff0b0907), sceneSubmission);
     }
 
-    // While the workers rasterise the frame, what lies wholly outside its pixels: nothing else is drawn
-    // on those pixels, so they come out as they would after the frame.
+    // While the workers submit and rasterise the frame, what lies wholly outside its pixels: nothing else
+    // is drawn on those pixels, so they come out as they would after the frame. None of it reads what the
+    // scene writes (the key shapes and tags).
     const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().intersects (framePixels); };
     const bool topBarApart = apart (topBarRect), bottomBarApart = apart (bottomBarRect);
     {

@@ -280,6 +280,15 @@ private:
     mutable int tagCount = 0;
     mutable std::array<Tag2D, kMaxTags> tags {};
 
+    // The scene as a band worker submits it while the paint draws the inset and bars.
+    struct SceneSubmission final : ZBufferScene3D
+    {
+        explicit SceneSubmission (const KeyClick3DView& v) : view (v) {}
+        void submit() noexcept override { view.buildScene3D(); }
+        const KeyClick3DView& view;
+    };
+    SceneSubmission sceneSubmission { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyClick3DView)
 };
 } // namespace qrv::ui3d

@@ -36,17 +36,17 @@ void TonewheelGenerator3DView::setupChassisCamera()
     emitter.camera.setup (emitter.getStyle(), { 0.0f, 0.12f, 0.0f }, chassisCamera.yaw, chassisCamera.pitch, chassisCamera.zoom, viewportRect);
 }
 
-// Both scenes start alike: empty pick lists and a frame over the mode's 3D area.
-void TonewheelGenerator3DView::beginSceneFrame (juce::Rectangle<float> viewport)
+// Both scenes start alike: empty pick lists and a frame over the mode's 3D area, the mode's scene
+// submitted by a band worker while the paint draws its panels.
+void TonewheelGenerator3DView::startSceneFrame (juce::Graphics& g)
 {
     wheelPickCount = 0;
     compartmentPickCount = 0;
-    zbuffer.beginFrame (viewport, C (0xff191512), C (0xff08090c));
+    zbuffer.startFrame (g, viewMode == 1 ? cutawaySceneRect : viewportRect, C (0xff191512), C (0xff08090c), sceneSubmission);
 }
 
 void TonewheelGenerator3DView::emitChassis24Frame()
 {
-    beginSceneFrame (viewportRect);
     setupChassisCamera();
     emitChassisScene();
     layChassisDots (kFirstCompartmentX, kCompartmentPitch, 1.15f);

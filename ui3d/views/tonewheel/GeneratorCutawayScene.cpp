@@ -62,7 +62,6 @@ void TonewheelGenerator3DView::setupCutawayCamera()
 
 void TonewheelGenerator3DView::emitCutawayFrame()
 {
-    beginSceneFrame (cutawaySceneRect);
     setupCutawayCamera();
     emitCutawayScene();
 }

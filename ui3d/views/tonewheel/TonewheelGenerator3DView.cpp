@@ -206,9 +206,10 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
         return;
     }
 
-    // The panels that lie wholly apart from the scene's pixels are painted while the workers rasterise
-    // the frame: nothing else is drawn on their pixels after them, so they come out as they would in
-    // turn. A stroke may reach a pixel past its rectangle.
+    // The panels that lie wholly apart from the scene's pixels are painted while the workers submit and
+    // rasterise the frame: nothing else is drawn on their pixels after them, so they come out as they
+    // would in turn, and none reads what the scene writes (the camera, the pick lists). A stroke may
+    // reach a pixel past its rectangle.
     const auto scenePixels = viewportRect.getSmallestIntegerContainer();
     const auto apart = [&] (juce::Rectangle<float> r) { return ! r.getSmallestIntegerContainer().expanded (1).intersects (scenePixels); };
     const bool headerApart = apart (headerRect), dockApart = ! drawsDock() || apart (dockRect), footerApart = apart (footerRect);
@@ -232,11 +233,7 @@ void TonewheelGenerator3DView::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xff0b0d10));
             g.fillRect (viewportRect);
         }
-        if (viewMode == 1)
-            emitCutawayFrame();
-        else
-            emitChassis24Frame();
-        zbuffer.startFrame (g);
+        startSceneFrame (g);
     }
     {
         juce::Graphics::ScopedSaveState saved (g);

@@ -180,8 +180,8 @@ private:
     // Scenes and panels.
     void setupChassisCamera();
     void setupCutawayCamera();
-    void beginSceneFrame (juce::Rectangle<float> viewport);
-    // A mode's frame is submitted first and its overlays painted once it is presented.
+    void startSceneFrame (juce::Graphics& g);
+    // A mode's scene is submitted first and its overlays painted once its frame is presented.
     void emitChassis24Frame();
     void paintChassis24Mode (juce::Graphics& g);
     void emitChassisScene();
@@ -254,6 +254,22 @@ private:
     std::size_t wheelPickCount = 0;
     std::array<CompartmentPick, generator::kCompartments> compartmentPicks {};
     std::size_t compartmentPickCount = 0;
+
+    // The mode's scene as a band worker submits it while the paint draws the panels.
+    struct SceneSubmission final : ZBufferScene3D
+    {
+        explicit SceneSubmission (TonewheelGenerator3DView& v) : view (v) {}
+        void submit() noexcept override
+        {
+            if (view.viewMode == 1)
+                view.emitCutawayFrame();
+            else
+                view.emitChassis24Frame();
+        }
+        TonewheelGenerator3DView& view;
+    };
+    SceneSubmission sceneSubmission { *this };
+
     juce::Path scopePath;
 
     std::array<float, kNumWheels> defaultWheelHz {};
