@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -422,6 +423,7 @@ SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), star
         tris->reserve ((size_t) kOpaqueTriBudget);
     for (auto* prims : { &transPrims, &earlierTransPrims })
         prims->reserve ((size_t) kTransPrimBudget);
+    transRows.reserve ((size_t) kTransPrimBudget);
     transOrder.reserve ((size_t) kTransPrimBudget);
     transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
@@ -503,6 +505,7 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     }
     opaqueTris.clear();
     transPrims.clear();
+    transRows.clear();
 }
 
 void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
@@ -590,9 +593,21 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     prim.sortKey = sum / (float) count;
     prim.argb = colour.getPixelARGB().getNativeARGB();
     prim.drawsAsOnePolygon = drawnWhole;
+    pushTransPrim (prim, *std::min_element (ys, ys + count), *std::max_element (ys, ys + count));
+}
+
+void SoftwareZBuffer3D::pushTransPrim (const TransPrim& prim, float top, float bottom)
+{
+    // Rows are found from a coordinate's half-pixel centres; a row more each way covers any rounding.
+    // A coordinate that is not a number reaches every row.
+    constexpr float limit = 1.0e8f;
+    const bool known = top <= bottom;
+    const TransRows rows { known ? (std::int32_t) std::floor (std::clamp (top, -limit, limit)) - 1 : std::numeric_limits<std::int32_t>::min(),
+                           known ? (std::int32_t) std::ceil (std::clamp (bottom, -limit, limit)) + 1 : std::numeric_limits<std::int32_t>::max() };
     if (primitivesReadElsewhere)
         claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
+    transRows.push_back (rows);
 }
 
 void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
@@ -677,9 +692,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
     prim.glowInvDepth = glowInvDepth;
     prim.coreColour = core.getARGB();
     prim.haloColour = halo.getARGB();
-    if (primitivesReadElsewhere)
-        claimAheadForWriting (transPrims);
-    transPrims.push_back (prim);
+    pushTransPrim (prim, prim.glowY - prim.glowRadiusY, prim.glowY + prim.glowRadiusY);
 }
 
 void SoftwareZBuffer3D::fillCircleOverFrame (float x, float y, float radius, juce::Colour colour)
@@ -927,11 +940,34 @@ void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64
 
     drainSpans (rows);  // every opaque span before the first translucent one
     queue.translucent = true;
+    // The primitives are passed by their rows alone where those miss the band's; of the others, the
+    // next few are asked for ahead as the band draws one.
+    const auto indexAt = [this] (size_t i) { return (size_t) (transOrder[i] & 0xFFFFFFFFu); };
+    const auto meetsBand = [&] (size_t i) {
+        const auto& reach = transRows[indexAt (i)];
+        return reach.first < rows.rowEnd && reach.end > rows.rowBegin;
+    };
+    size_t askedUpTo = 0, askedAhead = 0;  // where the asking has reached, and how many it asked for past the one drawn
     for (size_t i = 0; i < transOrder.size(); ++i)
     {
-        if (i + kPrefetchPrimsAhead < transOrder.size())
-            prefetchPrimitive (transPrims[(size_t) (transOrder[i + kPrefetchPrimsAhead] & 0xFFFFFFFFu)]);
-        const auto& prim = transPrims[(size_t) (transOrder[i] & 0xFFFFFFFFu)];
+        if (! meetsBand (i))
+            continue;
+        if (askedUpTo <= i)
+        {
+            askedUpTo = i + 1;
+            askedAhead = 0;
+        }
+        else
+        {
+            --askedAhead;
+        }
+        for (; askedAhead < kPrefetchPrimsAhead && askedUpTo < transOrder.size(); ++askedUpTo)
+            if (meetsBand (askedUpTo))
+            {
+                prefetchPrimitive (transPrims[indexAt (askedUpTo)]);
+                ++askedAhead;
+            }
+        const auto& prim = transPrims[indexAt (i)];
         if (prim.kind == TransPrim::Glow)
         {
             drainSpans (rows);  // a glow is drawn at once, so whatever lies under it first

@@ -159,6 +159,13 @@ private:
         std::uint32_t coreColour = 0, haloColour = 0;  // straight alpha
     };
 
+    // The surface rows a translucent primitive may reach, a row wider each way than it can: a band passes
+    // one wholly outside its own rows without reading the primitive.
+    struct TransRows
+    {
+        std::int32_t first, end;
+    };
+
     // An opaque line as submitted: scenes outline each face, so an edge two faces share arrives twice,
     // a submission or two apart.
     struct OpaqueLine
@@ -208,6 +215,8 @@ private:
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
+    // Keeps a translucent primitive reaching from surface row top to bottom.
+    void pushTransPrim (const TransPrim& prim, float top, float bottom);
     void sortTransparentPrims();
 
     struct SurfaceRows;  // a band's rows as the clear and the rasterisers reach them
@@ -246,6 +255,7 @@ private:
     std::vector<TransPrim> transPrims;
     std::vector<OpaqueTri> earlierOpaqueTris;  // the frame before last's, reused by the next frame
     std::vector<TransPrim> earlierTransPrims;
+    std::vector<TransRows> transRows;  // of each of transPrims
     bool primitivesReadElsewhere = false;  // this frame's bands may run on other cores
     std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
     std::vector<std::uint64_t> transOrderScratch;  // the other half of each sorting pass
