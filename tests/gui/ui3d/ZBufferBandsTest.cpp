@@ -334,6 +334,37 @@ TEST (ZBufferBands, ResampledRowsTakeNoHeapCall)
     }
 }
 
+// Translucent slivers and small glows a fraction of a row tall, at every fraction of a row down the
+// frame, so that some end just above each band's first row and some begin just within its last: a band
+// passes a translucent primitive by its rows alone, and none of these may be passed by a band it
+// reaches. The same bytes in any number of bands as in one.
+TEST (ZBufferBands, TranslucentSliversAtTheBandEdgesAreDrawnByTheBandsTheyReach)
+{
+    using Vert = SoftwareZBuffer3D::ScreenVert;
+    const juce::Rectangle<float> viewport { 0.0f, 0.0f, 160.0f, 120.0f };
+    const auto present = [&] (int bands) {
+        SoftwareZBuffer3D zbuffer;
+        zbuffer.setBands (bands);
+        zbuffer.beginFrame (viewport, juce::Colour (0xff203040), juce::Colour (0xff102010));
+        for (int i = 0; i < 480; ++i)
+        {
+            const float y = 0.25f * (float) i + 0.07f * (float) (i % 5), height = 0.1f + 0.13f * (float) (i % 6);
+            const float x = (float) ((i * 29) % 140);
+            const Vert sliver[4] = { { x, y, 2.0f }, { x + 18.0f, y, 2.0f }, { x + 18.0f, y + height, 2.0f }, { x, y + height, 2.0f } };
+            zbuffer.drawConvexPoly (sliver, 4, juce::Colour ((juce::uint32) (0x90000000u | (unsigned) i * 2654435u)), 0.0f);
+            if (i % 4 == 0)
+                zbuffer.drawGlow3D (x + 9.0f, y, 2.0f, 3.0f, 0.3f + 0.1f * (float) (i % 3), juce::Colours::white, juce::Colour (0x80ff8000), 0.0f);
+        }
+        juce::Image target (juce::Image::ARGB, 160, 120, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        zbuffer.endAndPresent (g);
+        return target;
+    };
+    const auto expected = present (1);
+    for (const int bands : { 2, 3, 5, 8 })
+        EXPECT_EQ (firstDifferingRow (present (bands), expected), -1) << bands << " bands";
+}
+
 // A frame whose work lies in its top rows: after a few frames its bands are cut by their time, the
 // first band short and the others long, and the picture is still the one band's, byte for byte.
 TEST (ZBufferBands, BandsCutByTheirTimeDrawTheSamePicture)
