@@ -600,10 +600,9 @@ void SoftwareZBuffer3D::pushTransPrim (const TransPrim& prim, float top, float b
 {
     // Rows are found from a coordinate's half-pixel centres; a row more each way covers any rounding.
     // A coordinate that is not a number reaches every row.
-    constexpr float limit = 1.0e8f;
     const bool known = top <= bottom;
-    const TransRows rows { known ? (std::int32_t) std::floor (std::clamp (top, -limit, limit)) - 1 : std::numeric_limits<std::int32_t>::min(),
-                           known ? (std::int32_t) std::ceil (std::clamp (bottom, -limit, limit)) + 1 : std::numeric_limits<std::int32_t>::max() };
+    const TransRows rows { known ? boundedTrunc (std::floor (top)) - 1 : std::numeric_limits<std::int32_t>::min(),
+                           known ? boundedTrunc (std::ceil (bottom)) + 1 : std::numeric_limits<std::int32_t>::max() };
     if (primitivesReadElsewhere)
         claimAheadForWriting (transPrims);
     transPrims.push_back (prim);
