@@ -356,9 +356,11 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
         // did no more work, nor did one looking for the scene's next triangles.
         zbuffer.bandStarts[(size_t) band] = monotonicNanoseconds() - begun;
         const auto start = threadNanoseconds();
-        std::int64_t looked = 0;
-        zbuffer.drawBand (*this, band, looked);
-        zbuffer.bandTimes[(size_t) band] = std::max (threadNanoseconds() - start - looked, std::int64_t { 1 });
+        std::int64_t looked = 0, translucentStart = 0;
+        zbuffer.drawBand (*this, band, looked, translucentStart);
+        const auto end = threadNanoseconds();
+        zbuffer.bandTimes[(size_t) band] = std::max (end - start - looked, std::int64_t { 1 });
+        zbuffer.bandTimesAfterClose[(size_t) band] = end - translucentStart;
     }
 
     // The first surface row of a band; band `bands` gives the surface's height.
@@ -884,6 +886,7 @@ void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool bef
 
 void SoftwareZBuffer3D::closeSubmission (const BoxAverageTarget* average) noexcept
 {
+    closedAt = monotonicNanoseconds() - started->frame->begun;
     sortTransparentPrims();
     started->frame->average = average;
     submissionGate.close (opaqueTris.size());
@@ -902,7 +905,7 @@ void SoftwareZBuffer3D::finishRender() noexcept
     // fast as threads claim them: the delays are the system's moment, not the paint's, and the cut
     // follows the work alone.
     const bool begunLate = std::exchange (started->paintsBeside, false) | std::exchange (started->streamed, false);
-    balance.learn (bandTimes, begunLate ? bandStarts : decltype (bandStarts) {});
+    balance.learn (bandTimes, begunLate ? bandStarts : decltype (bandStarts) {}, bandTimesAfterClose, begunLate ? closedAt : 0);
     started->frame.reset();
     started->surfacePixels.reset();
 }
@@ -910,7 +913,8 @@ void SoftwareZBuffer3D::finishRender() noexcept
 // A band draws the whole frame within its rows: its clear, every opaque primitive (as far as the
 // submission has published them, until it closes), then every translucent one in the frame's order,
 // then its rows of the box average.
-void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds) noexcept
+void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds,
+                                  std::int64_t& translucentStart) noexcept
 {
     SpanQueue queue;
     const SurfaceRows rows { frame.rows, &queue, pixelLoops, frame.firstRowOf (band), frame.firstRowOf (band + 1) };
@@ -938,6 +942,7 @@ void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64
     }
 
     drainSpans (rows);  // every opaque span before the first translucent one
+    translucentStart = threadNanoseconds();
     queue.translucent = true;
     // The primitives are passed by their rows alone where those miss the band's; of the others, the
     // next few are asked for ahead as the band draws one.

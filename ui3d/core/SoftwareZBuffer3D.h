@@ -211,7 +211,8 @@ private:
     // The submission is whole: the translucent primitives are sorted and the bands may draw everything.
     void closeSubmission (const BoxAverageTarget* average) noexcept;
     void finishRender() noexcept;
-    void drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds) noexcept;
+    // translucentStart: the band's processor time when its translucent primitives began.
+    void drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds, std::int64_t& translucentStart) noexcept;
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
@@ -272,6 +273,8 @@ private:
     ZBufferBandBalance balance;  // where the next frame's bands start
     std::array<std::int64_t, kMaxZBufferBands> bandTimes {};  // processor time of the last frame's bands, ns; each its own
     std::array<std::int64_t, kMaxZBufferBands> bandStarts {}; // when each was begun after the frame's bands were set going, ns
+    std::array<std::int64_t, kMaxZBufferBands> bandTimesAfterClose {};  // of bandTimes, what waited for the close: translucent pass and average
+    std::int64_t closedAt = 0;  // when the last frame's submission closed after its bands were set going, ns
     std::unique_ptr<StartedFrame> started;  // made once, so that a frame makes no heap call
     ZBufferSubmissionGate submissionGate;   // how far the bands may read the submission
     std::size_t publishedTris = 0;          // opaque triangles the gate has published

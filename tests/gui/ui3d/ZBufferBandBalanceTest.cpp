@@ -170,4 +170,58 @@ TEST (ZBufferBandBalance, EvenCutWhereNothingIsKnown)
     balance.learn (Times { 9, 1, 1, 1, 1, 1, 1, 1 });
     EXPECT_EQ (startsOf (balance, 8), evenCut (9, 8));
 }
+
+// Frames whose translucent work waits for the submission's close: the bands begun at once draw only
+// their opaque work before it, the band whose thread submits the scene begins at the close, and the
+// message thread's begins later still. Told which part of each band followed the close, the cut ends
+// the bands together, sooner than the cut that takes every band's work as movable.
+TEST (ZBufferBandBalance, WorkThatWaitsForTheCloseIsCutFromTheClose)
+{
+    struct Case
+    {
+        const char* name;
+        int height, bands;
+        Times starts;
+        std::int64_t closedAt;
+        std::function<double (int row, int height)> opaque, translucent;  // each row's work before and after the close
+    };
+    const Case cases[] = {
+        { "translucent wires in the middle rows", 762, 4, { 1000, 60, 80, 1200 }, 1000,
+          [] (int, int) { return 2.0; }, [] (int row, int h) { return row > h / 4 && row < 3 * h / 4 ? 12.0 : 1.0; } },
+        { "translucent work at the bottom, all begun at once", 1080, 3, { 0, 0, 0 }, 1500,
+          [] (int row, int h) { return row < h / 2 ? 3.0 : 0.5; }, [] (int row, int h) { return row > 3 * h / 4 ? 10.0 : 0.5; } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<double> before ((size_t) c.height), after ((size_t) c.height), whole ((size_t) c.height);
+        for (int row = 0; row < c.height; ++row)
+        {
+            before[(size_t) row] = c.opaque (row, c.height);
+            after[(size_t) row] = c.translucent (row, c.height);
+            whole[(size_t) row] = before[(size_t) row] + after[(size_t) row];
+        }
+        // A band ends when the later of its start plus its opaque work, and the close, is followed by
+        // its translucent work.
+        const auto latestEnd = [&] (const ZBufferBandBalance& balance) {
+            const auto early = timesOf (balance, c.bands, before), late = timesOf (balance, c.bands, after);
+            double latest = 0.0;
+            for (size_t band = 0; band < (size_t) c.bands; ++band)
+                latest = std::max (latest, (double) std::max (c.starts[band] + early[band], c.closedAt) + (double) late[band]);
+            return latest;
+        };
+        ZBufferBandBalance knowingTheClose, notKnowingIt;
+        for (auto* balance : { &knowingTheClose, &notKnowingIt })
+            balance->prepare (c.height, c.bands);
+        for (int frame = 0; frame < 16; ++frame)
+        {
+            knowingTheClose.learn (timesOf (knowingTheClose, c.bands, whole), c.starts, timesOf (knowingTheClose, c.bands, after), c.closedAt);
+            notKnowingIt.learn (timesOf (notKnowingIt, c.bands, whole), c.starts);
+            expectWellFormed (knowingTheClose, c.height, c.bands, c.name);
+        }
+        // The best any cut can do: the close, then the translucent work shared by every band.
+        const double afterWork = std::accumulate (after.begin(), after.end(), 0.0);
+        EXPECT_LT (latestEnd (knowingTheClose), latestEnd (notKnowingIt) - 0.2 * afterWork / c.bands) << c.name;
+        EXPECT_LT (latestEnd (knowingTheClose), (double) c.closedAt + 1.2 * afterWork / c.bands + 200.0) << c.name;
+    }
+}
 } // namespace
