@@ -115,11 +115,12 @@ bool ZBufferBandBalance::bandsEndBy (double end, const SliceWork& work, Cuts& cu
         }
         // The last slice boundary it reaches, then as much of the next slice as still ends by `end`.
         int reached = (int) std::ceil (position);
-        if (endsByTo (reached))
+        const bool reachesABoundary = endsByTo (reached);
+        if (reachesABoundary)
             for (int step = kSlices; step > 0; step /= 2)
                 while (reached + step <= kSlices && endsByTo (reached + step))
                     reached += step;
-        const double from = endsByTo (reached) ? (double) reached : position;
+        const double from = reachesABoundary ? (double) reached : position;
         if (from >= kSlices)
         {
             position = kSlices;
@@ -150,7 +151,7 @@ void ZBufferBandBalance::cutByCost() noexcept
     double total = 0.0;
     for (const double cost : sliceCost)
         total += cost;
-    if (! (total > 0.0) || ! (frameCost > 0.0))
+    if (! (total > 0.0))
     {
         cutEvenly();
         return;
