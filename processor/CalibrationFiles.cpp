@@ -83,10 +83,75 @@ bool isTextControl (juce::juce_wchar c) noexcept
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
 }
 
-// The file's bytes as text: UTF-16 when they start with its byte-order mark, UTF-8 otherwise. Nothing when
-// they are not text (a NUL or another control character, or bytes that are not UTF-8), so that a binary file
-// is refused instead of being read as a table of garbage.
-std::optional<juce::String> decodeText (const juce::MemoryBlock& data)
+// Whether `bytes` are UTF-8 in its one strict form: no overlong encodings (C0 80 would decode to a NUL that
+// ends the text), no surrogates, nothing past U+10FFFF, no stray or missing continuation bytes. Where they are
+// not, `fault` is the offset of the first byte that breaks the form.
+bool isStrictUtf8 (const juce::uint8* bytes, size_t size, size_t& fault) noexcept
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        fault = i;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // Lead byte ranges and the range of the byte after it, from the well-formed UTF-8 table.
+        size_t extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (size - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = bytes[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The line (from 1) that holds code unit `at` of `units`, counting line ends as the table reader does.
+template <typename UnitAt>
+int lineOfUnit (size_t at, UnitAt unitAt)
+{
+    int line = 1;
+    for (size_t i = 0; i < at; ++i)
+        if (unitAt (i) == '\n' || (unitAt (i) == '\r' && unitAt (i + 1) != '\n'))
+            ++line;
+    return line;
+}
+
+// The file's bytes as text (UTF-16 when they start with its byte-order mark, UTF-8 otherwise), or the line
+// that shows they are not text: a NUL or another control character, a lone UTF-16 surrogate, or bytes that
+// are not strict UTF-8. A binary file is refused instead of being read as a table of garbage.
+struct DecodedText
+{
+    juce::String text;
+    int faultLine = 0;   // 0 when the bytes are text
+};
+
+DecodedText decodeText (const juce::MemoryBlock& data)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     const auto size = data.getSize();
@@ -94,30 +159,42 @@ std::optional<juce::String> decodeText (const juce::MemoryBlock& data)
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                        || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
     {
-        if (size % 2 != 0)
-            return {};
-
         const bool bigEndian = juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes);
-        for (size_t i = 2; i < size; i += 2)
+        const size_t units = size / 2 - 1;
+        const auto unitAt = [bytes, bigEndian, units] (size_t u)
         {
-            const auto unit = bigEndian ? (juce::juce_wchar) ((bytes[i] << 8) | bytes[i + 1])
-                                        : (juce::juce_wchar) ((bytes[i + 1] << 8) | bytes[i]);
-            if (isTextControl (unit))
-                return {};
+            const size_t i = 2 + 2 * u;
+            return u >= units ? (juce::juce_wchar) 0
+                              : bigEndian ? (juce::juce_wchar) ((bytes[i] << 8) | bytes[i + 1])
+                                          : (juce::juce_wchar) ((bytes[i + 1] << 8) | bytes[i]);
+        };
+        if (size % 2 != 0)
+            return { {}, lineOfUnit (units, unitAt) };
+
+        for (size_t u = 0; u < units; ++u)
+        {
+            const auto unit = unitAt (u);
+            const bool high = unit >= 0xd800 && unit <= 0xdbff;
+            const bool low = unit >= 0xdc00 && unit <= 0xdfff;
+            const bool paired = high && unitAt (u + 1) >= 0xdc00 && unitAt (u + 1) <= 0xdfff;
+            if (isTextControl (unit) || low || (high && ! paired))
+                return { {}, lineOfUnit (u, unitAt) };
+            u += paired ? 1 : 0;
         }
-        return juce::String::createStringFromData (bytes, (int) size);
+        return { juce::String::createStringFromData (bytes, (int) size) };
     }
 
     const size_t start = (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes)) ? 3 : 0;
-    for (size_t i = start; i < size; ++i)
-        if (isTextControl (bytes[i]))
-            return {};
-
-    const auto* utf8 = reinterpret_cast<const char*> (bytes + start);
-    const auto length = (int) (size - start);
-    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
-        return {};
-    return juce::String::fromUTF8 (utf8, length);
+    const auto* utf8 = bytes + start;
+    const size_t length = size - start;
+    const auto unitAt = [utf8, length] (size_t i) { return i < length ? (juce::juce_wchar) utf8[i] : 0; };
+    size_t fault = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (isTextControl (utf8[i]))
+            return { {}, lineOfUnit (i, unitAt) };
+    if (! isStrictUtf8 (utf8, length, fault))
+        return { {}, lineOfUnit (fault, unitAt) };
+    return { juce::String::fromUTF8 (reinterpret_cast<const char*> (utf8), (int) length) };
 }
 
 // Whether a row's first cell begins as a wheel number does (a digit, after a sign); a row whose first cell
@@ -513,11 +590,12 @@ juce::Result readFile (const TonewheelEngine& engine, const juce::File& file, Ca
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
         return juce::Result::fail ("Calibration file could not be read.");
-    const auto text = decodeText (data);
-    if (! text)
-        return juce::Result::fail ("Calibration file is not text (it holds binary data).");
+    const auto decoded = decodeText (data);
+    if (decoded.faultLine > 0)
+        return juce::Result::fail ("Calibration file is not text (it holds binary data at line "
+                                   + juce::String (decoded.faultLine) + ").");
 
-    const auto trimmed = text->trim();
+    const auto trimmed = decoded.text.trim();
     if (trimmed.isEmpty())
         return juce::Result::fail ("Calibration file is empty.");
 

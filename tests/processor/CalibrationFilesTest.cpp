@@ -686,6 +686,117 @@ TEST_F (CalibrationFilesTest, HostileDocumentsAreRefusedOrReadExactly)
     }
 }
 
+struct ExpectedValue
+{
+    int wheel;
+    Field field;
+    float value;
+};
+
+// A table (or JSON document) that once loaded values the file does not hold, and what it must come to: refused
+// with a message holding `refusal`, or, when `refusal` is empty, loaded with exactly `reads` and nothing else.
+struct TableCase
+{
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string refusal;
+    std::vector<ExpectedValue> reads;
+};
+
+std::vector<std::uint8_t> rawBytes (const std::string& text) { return { text.begin(), text.end() }; }
+
+// UTF-16 little-endian with its byte-order mark, from code units that need not pair up.
+std::vector<std::uint8_t> utf16Bytes (const std::vector<char16_t>& units)
+{
+    std::vector<std::uint8_t> bytes { 0xFF, 0xFE };
+    for (const auto unit : units)
+        bytes.insert (bytes.end(), { (std::uint8_t) (unit & 0xFF), (std::uint8_t) (unit >> 8) });
+    return bytes;
+}
+
+std::vector<char16_t> unitsOf (const std::string& ascii) { return { ascii.begin(), ascii.end() }; }
+
+std::vector<char16_t> operator+ (std::vector<char16_t> a, const std::vector<char16_t>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F (CalibrationFilesTest, TablesAreReadAsWrittenOrRefused)
+{
+    std::vector<TableCase> cases {
+        { "strict UTF-8 at the edges of its ranges",
+          rawBytes ("# \xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n5,T5,1.5\n6,T6,2\n"), {},
+          { { 5, Field::trimDb, 1.5f }, { 6, Field::trimDb, 2.0f } } },
+        { "a UTF-16 surrogate pair", utf16Bytes (unitsOf ("# ") + std::vector<char16_t> { 0xD83C, 0xDFB9 } + unitsOf ("\n5,T5,1.5\n")), {},
+          { { 5, Field::trimDb, 1.5f } } },
+        { "a lone UTF-16 high surrogate", utf16Bytes (unitsOf ("5,T5,1\n# ") + std::vector<char16_t> { 0xD800 } + unitsOf ("\n6,T6,2\n")),
+          "binary data at line 2", {} },
+        { "a lone UTF-16 low surrogate", utf16Bytes (unitsOf ("5,T5,1\r\n6,T6,2\r\n# ") + std::vector<char16_t> { 0xDC00, 'x' }),
+          "binary data at line 3", {} },
+    };
+
+    // Bytes that a lax decoder reads as some other text: overlong forms (C0 80 decodes to a NUL that ends the
+    // text), surrogates, code points past U+10FFFF, stray or missing continuation bytes.
+    const std::pair<const char*, std::string> badUtf8[] = {
+        { "an overlong NUL", "\xC0\x80" },         { "an overlong two-byte form", "\xC1\xBF" },
+        { "an overlong three-byte form", "\xE0\x80\xAF" }, { "the last overlong three-byte form", "\xE0\x9F\xBF" },
+        { "an overlong four-byte form", "\xF0\x8F\xBF\xBF" }, { "a high surrogate", "\xED\xA0\x80" },
+        { "a low surrogate", "\xED\xBF\xBF" },        { "a code point past U+10FFFF", "\xF4\x90\x80\x80" },
+        { "a lead byte past U+10FFFF", "\xF5\x80\x80\x80" }, { "the byte FF", "\xFF" },
+        { "a stray continuation byte", "\x80" },       { "a sequence cut short", "\xE2\x82" "5" },
+    };
+    for (const auto& [what, sequence] : badUtf8)
+    {
+        cases.push_back ({ std::string (what) + " in a table", rawBytes ("5,T5,1\r\n# note " + sequence + "\r\n6,T6,2\r\n"),
+                           "Calibration file is not text (it holds binary data at line 2).", {} });
+        cases.push_back ({ std::string (what) + " in JSON",
+                           rawBytes ("{\"wheels\":[{\"wheel\":5,\"trimDb\":1},\n{\"wheel\":6,\"terminal\":\"T" + sequence + "\"},\n{\"wheel\":7,\"trimDb\":2}]}"),
+                           "Calibration file is not text (it holds binary data at line 2).", {} });
+    }
+    cases.push_back ({ "a sequence cut short by the end of the file", rawBytes ("5,T5,1\n6,T6,2 \xF0\x9F\x8E"),
+                       "binary data at line 2", {} });
+
+    const auto prepare = [this]
+    {
+        engine = std::make_unique<qrv::TonewheelEngine>();
+        engine->applyLuthierVoicingPreset (2);
+        engine->luthierVoicingPreset = 2;
+        engine->factoryTolerance = true;
+    };
+    prepare();
+    const auto before = Calibration::of (*engine);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        prepare();
+        const bool loaded = load (writeBytes (c.bytes.front() == '{' ? "case.json" : "case.csv", c.bytes));
+        if (! c.refusal.empty())
+        {
+            EXPECT_FALSE (loaded);
+            EXPECT_TRUE (message.contains (juce::String::fromUTF8 (c.refusal.c_str()))) << message;
+            EXPECT_TRUE (Calibration::of (*engine) == before);
+            continue;
+        }
+        ASSERT_TRUE (loaded) << message;
+        auto expected = before;
+        for (const auto& edit : c.reads)
+        {
+            const auto i = (std::size_t) edit.wheel - 1;
+            (edit.field == Field::trimDb ? expected.trimDb : edit.field == Field::h2Scale ? expected.h2 : expected.h3)[i] = edit.value;
+        }
+        const auto seen = Calibration::of (*engine);
+        for (int w = 0; w < kNumWheels; ++w)
+        {
+            const auto i = (std::size_t) w;
+            EXPECT_EQ (seen.trimDb[i], expected.trimDb[i]) << "trim of wheel " << w + 1;
+            EXPECT_EQ (seen.h2[i], expected.h2[i]) << "H2 of wheel " << w + 1;
+            EXPECT_EQ (seen.h3[i], expected.h3[i]) << "H3 of wheel " << w + 1;
+        }
+    }
+}
+
 TEST_F (CalibrationFilesTest, UnwritableTargetsReportFailure)
 {
     const auto plainFile = writeText ("plain-file", "not a folder");
