@@ -46,7 +46,7 @@ constexpr double kBassWheelMvPerLevel = 12.2;      // mV RMS a bass wheel of lev
 constexpr double kWheelMvPerLevel = 4.74;          // mV RMS any other wheel of level 1 delivers
 constexpr double kMinBaseLevel = 0.0001;           // keeps the ratio finite for a silent wheel
 
-// Token 1 of a row holding one of these is a terminal or note label ("T90", "C#3"), and the value follows it.
+// Token 1 of a row is a terminal or note label ("T90", "C#3") when it holds one of these (see isLabel).
 const char* const kLabelCharacters = "TABCDEFGtabcdefg#";
 
 // What one wheel of a file asks for; values are already clamped to the engine's ranges.
@@ -453,7 +453,28 @@ juce::Result readCell (const juce::String& cell, int lineNumber, int cellIndex, 
     return juce::Result::ok();
 }
 
-bool isModeLine (const juce::String& line) { return line.containsIgnoreCase ("mV") || line.containsIgnoreCase ("millivolt"); }
+// A terminal or note label begins as a word does and holds a label character. A cell that begins as a number
+// ("1e-3", "-1E+0", "1.5dB", "0xAB") or names a non-finite one ("inf") is a value: skipping it as a label would
+// shift the row's values into the wrong columns.
+bool isLabel (const juce::String& token)
+{
+    const auto cell = cellText (token);
+    const auto first = cell[0];
+    const bool beginsAsWord = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '#';
+    return beginsAsWord && cell.containsAnyOf (kLabelCharacters) && ! namesNonFiniteValue (cell);
+}
+
+// A header line that names millivolts switches the rows after it to measured levels. Comments never do, as
+// they may say anything ("trims in dB, not mV"), and neither does a wheel's row: its cells are read as values.
+bool isModeLine (const juce::String& line)
+{
+    return ! line.startsWithChar ('#') && ! beginsWithNumber (line)
+           && (line.containsIgnoreCase ("mV") || line.containsIgnoreCase ("millivolt"));
+}
+
+// The cells of every row of the organ's own table, named by its header line ("Wheel(1..91),Terminal,...").
+juce::String ownColumnNames() { return juce::String (kTableColumnsLine).fromFirstOccurrenceOf ("# ", false, false); }
+int ownColumnCount() { return juce::StringArray::fromTokens (ownColumnNames(), ",", "").size(); }
 
 bool isPeakToPeakModeLine (const juce::String& line)
 {
@@ -471,6 +492,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
     bool measured = false;
     bool peakToPeak = false;
     bool ownProfile = false;
+    bool ownColumns = false;   // the rows follow the organ's own header, so each has all its cells
     bool firstLine = true;
 
     for (int i = 0; i < lines.size(); ++i)
@@ -481,6 +503,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
             continue;
         if (std::exchange (firstLine, false))
             ownProfile = line == kTableTitleLine;
+        ownColumns = ownColumns || ownProfile || line == kTableColumnsLine;
 
         if (isModeLine (line))
         {
@@ -516,6 +539,15 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         if (tokens.isEmpty())
             continue;
 
+        if (tokens.size() > 1 && ! beginsWithNumber (tokens[0]))
+            continue;   // a label row, not a wheel
+
+        // A row of the organ's own table that lacks cells was cut short (the file's end lost), not written so.
+        if (ownColumns && tokens.size() < ownColumnCount())
+            return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (tokens.size() + 1)
+                                       + " is missing; this table's rows have " + juce::String (ownColumnCount())
+                                       + " cells (" + ownColumnNames() + ").");
+
         int w = plan.wheelCount;
         int valueIndex = 0;
         if (tokens.size() == 1)
@@ -526,8 +558,6 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         }
         else
         {
-            if (! beginsWithNumber (tokens[0]))
-                continue;   // a label row, not a wheel
             const auto wheelNumber = readPlainDecimal (tokens[0].toStdString());
             if (! wheelNumber || *wheelNumber != std::floor (*wheelNumber))
                 return juce::Result::fail (cellPlace (lineNumber, 0, tokens[0]) + "is not a whole wheel number.");
@@ -535,7 +565,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
                 return juce::Result::fail ("Line " + juce::String (lineNumber) + ": wheel " + shownCell (tokens[0])
                                            + " does not exist; wheels are numbered 1 to " + juce::String (kNumWheels) + ".");
             w = (int) *wheelNumber - 1;
-            valueIndex = (tokens.size() >= 3 && tokens[1].containsAnyOf (kLabelCharacters)) ? 2 : 1;
+            valueIndex = (tokens.size() >= 3 && isLabel (tokens[1])) ? 2 : 1;
 
             // More cells than a row holds: most often a comma-separated row whose numbers carry decimal commas.
             if (tokens.size() > valueIndex + 3)

@@ -259,7 +259,7 @@ TEST_F (CalibrationFilesTest, TableRowsInTheirVariousShapes)
 {
     const juce::String text = "# hand-made table\n"
                               "Wheel;Terminal;Trim\n"
-                              "7,1e-3,1.2\n"                      // "1e-3" holds an e, so it is a label
+                              "7,1e-3,1.2\n"                      // an exponent is a number, not a label
                               "8,\"1.5\"\n"                       // a quoted number is still a number
                               "9;T1;0,500;1,250;0,750\n"          // semicolons with decimal commas
                               "10\tC#2\t-1,5\t2\t3\n"             // tabs with decimal commas
@@ -273,7 +273,7 @@ TEST_F (CalibrationFilesTest, TableRowsInTheirVariousShapes)
     EXPECT_EQ (message, "Loaded 10 wheels from shapes.csv");
 
     struct Expected { int wheel; float trim, h2, h3; };
-    const Expected expected[] = { { 7, 1.2f, 1.0f, 1.0f },    { 8, 1.5f, 1.0f, 1.0f },    { 9, 0.5f, 1.25f, 0.75f },
+    const Expected expected[] = { { 7, 0.001f, 1.2f, 1.0f },  { 8, 1.5f, 1.0f, 1.0f },    { 9, 0.5f, 1.25f, 0.75f },
                                   { 10, -1.5f, 2.0f, 3.0f },  { 11, 0.25f, 1.5f, 2.5f },  { 12, 0.75f, 1.5f, 2.5f },
                                   { 13, 2.5f, 1.5f, 0.5f },   { 14, -3.0f, 1.0f, 1.0f },  { 15, 0.0f, 1.0f, 1.0f },
                                   { 16, 0.25f, 1.5f, 1.0f },  { 17, 0.5f, 2.0f, 1.0f } };
@@ -300,7 +300,7 @@ TEST_F (CalibrationFilesTest, MeasuredMillivoltTablesBecomeTrims)
                               "Wheel,Terminal,mV RMS\n"                         // header that switches to mV
                               "3,T2," + juce::String (mvForTrim (*engine, 2, -3.0), 6) + "\n"
                               "20,T3," + juce::String (mvForTrim (*engine, 19, 1.5), 6) + "\n"
-                              "# from here on readings in mVpp\n"
+                              "Wheel,Terminal,mVpp\n"                           // from here on peak-to-peak
                               "1,T85,0.05\n"                                    // 0.05 Vpp is below the noise floor
                               "30,T4," + juce::String (mvForTrim (*engine, 29, -4.0) * peakToPeakPerRms, 6) + "\n"
                               "40,T5,100000\n";                                 // far too hot: clamped to +6 dB
@@ -725,6 +725,16 @@ std::vector<char16_t> operator+ (std::vector<char16_t> a, const std::vector<char
 TEST_F (CalibrationFilesTest, TablesAreReadAsWrittenOrRefused)
 {
     std::vector<TableCase> cases {
+        { "an exponent where a label could stand", rawBytes ("Wheel,Trim,H2,H3\n5,1e-3,0.5,0.75\n"), {},
+          { { 5, Field::trimDb, nearest ("1e-3") }, { 5, Field::h2Scale, 0.5f }, { 5, Field::h3Scale, 0.75f } } },
+        { "a signed upper-case exponent", rawBytes ("Wheel,Trim,H2,H3\n5,-1E+0,0.5,0.75\n"), {},
+          { { 5, Field::trimDb, -1.0f }, { 5, Field::h2Scale, 0.5f }, { 5, Field::h3Scale, 0.75f } } },
+        { "an exponent with a decimal comma", rawBytes ("5;1,5e-3;0,5;0,75\n"), {},
+          { { 5, Field::trimDb, nearest ("1.5e-3") }, { 5, Field::h2Scale, 0.5f }, { 5, Field::h3Scale, 0.75f } } },
+        { "a note label in lower case", rawBytes ("5,bb2,1.5,2\n"), {}, { { 5, Field::trimDb, 1.5f }, { 5, Field::h2Scale, 2.0f } } },
+        { "a comment naming millivolts", rawBytes ("# trims in dB, not mV\n5,T5,2,1,1\n"), {},
+          { { 5, Field::trimDb, 2.0f }, { 5, Field::h2Scale, 1.0f }, { 5, Field::h3Scale, 1.0f } } },
+        { "a wheel's row naming millivolts", rawBytes ("5,T5,35 mV\n"), "Line 1: cell 3 (\"35 mV\") is not a number.", {} },
         { "strict UTF-8 at the edges of its ranges",
           rawBytes ("# \xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n5,T5,1.5\n6,T6,2\n"), {},
           { { 5, Field::trimDb, 1.5f }, { 6, Field::trimDb, 2.0f } } },
@@ -734,7 +744,17 @@ TEST_F (CalibrationFilesTest, TablesAreReadAsWrittenOrRefused)
           "binary data at line 2", {} },
         { "a lone UTF-16 low surrogate", utf16Bytes (unitsOf ("5,T5,1\r\n6,T6,2\r\n# ") + std::vector<char16_t> { 0xDC00, 'x' }),
           "binary data at line 3", {} },
+        { "rows under the organ's header without the terminal", rawBytes ("# Wheel(1..91),Terminal,TrimDb,H2Scale,H3Scale\n5,1.5,1,1\n"),
+          "Line 2: cell 5 is missing; this table's rows have 5 cells (Wheel(1..91),Terminal,TrimDb,H2Scale,H3Scale).", {} },
     };
+
+    // Cells that hold a label character but are no label: refused as values, never skipped.
+    const std::pair<std::string, std::string> notLabels[] = { { "inf", "is not a finite number." }, { "nan", "is not a finite number." },
+                                                              { "-Infinity", "is not a finite number." }, { "0xAB", "is not a number." },
+                                                              { "1.5dB", "is not a number." }, { "1.5 dB", "is not a number." } };
+    for (const auto& [value, fault] : notLabels)
+        cases.push_back ({ value + " where a label could stand", rawBytes ("Wheel,Trim,H2,H3\n5," + value + ",0.5,0.75\n"),
+                           "Line 2: cell 2 (\"" + value + "\") " + fault, {} });
 
     // Bytes that a lax decoder reads as some other text: overlong forms (C0 80 decodes to a NUL that ends the
     // text), surrogates, code points past U+10FFFF, stray or missing continuation bytes.
@@ -756,6 +776,29 @@ TEST_F (CalibrationFilesTest, TablesAreReadAsWrittenOrRefused)
     }
     cases.push_back ({ "a sequence cut short by the end of the file", rawBytes ("5,T5,1\n6,T6,2 \xF0\x9F\x8E"),
                        "binary data at line 2", {} });
+
+    // The organ's own table, saved from another voicing than the one each case starts from, so that a value
+    // a cut row leaves unset shows. Each cut of its last row either leaves the row short of cells and is
+    // refused, or leaves it whole but for trailing zeros of its last number, which read as the same value.
+    engine->applyLuthierVoicingPreset (1);
+    engine->setWheelUserTrimDb (90, -2.125f);
+    engine->setWheelUserHarmonicScales (90, 1.0f, 1.0f);
+    const auto saved = Calibration::of (*engine);
+    const auto profile = savedProfile ("own.csv").toStdString();
+    const auto lastRow = profile.rfind ("\r\n91,") + 2;
+    const std::string row = "91,T47,-2.125,1.000,1.000";
+    ASSERT_EQ (profile.substr (lastRow), row + "\r\n");
+    std::vector<ExpectedValue> wholeProfile;
+    for (int w = 0; w < kNumWheels; ++w)
+        wholeProfile.insert (wholeProfile.end(), { { w + 1, Field::trimDb, saved.trimDb[(std::size_t) w] },
+                                                   { w + 1, Field::h2Scale, saved.h2[(std::size_t) w] },
+                                                   { w + 1, Field::h3Scale, saved.h3[(std::size_t) w] } });
+    for (std::size_t cut = 1; cut < row.size(); ++cut)
+    {
+        const bool lastCellBegun = cut > row.rfind (',') + 1;
+        cases.push_back ({ "own table cut after \"" + row.substr (0, cut) + "\"", rawBytes (profile.substr (0, lastRow + cut)),
+                           lastCellBegun ? "" : "Line 93: cell ", lastCellBegun ? wholeProfile : std::vector<ExpectedValue> {} });
+    }
 
     const auto prepare = [this]
     {
