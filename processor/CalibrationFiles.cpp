@@ -464,12 +464,25 @@ bool isLabel (const juce::String& token)
     return beginsAsWord && cell.containsAnyOf (kLabelCharacters) && ! namesNonFiniteValue (cell);
 }
 
-// A header line that names millivolts switches the rows after it to measured levels. Comments never do, as
-// they may say anything ("trims in dB, not mV"), and neither does a wheel's row: its cells are read as values.
+// Whether the line holds the word on its own ("dB", not the letters inside "feedback").
+bool namesWord (const juce::String& line, const juce::String& word)
+{
+    const auto isLetter = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLetter (c); };
+    for (int at = line.indexOfIgnoreCase (word); at >= 0; at = line.indexOfIgnoreCase (at + 1, word))
+        if ((at == 0 || ! isLetter (line[at - 1])) && ! isLetter (line[at + word.length()]))
+            return true;
+    return false;
+}
+
+// A line that names millivolts switches the rows after it to measured levels: a header row, or a comment such
+// as "# readings in mVpp". A comment that also names dB speaks of the trims ("trims in dB, not mV") and does
+// not switch, and a wheel's row never does: its cells are read as values.
 bool isModeLine (const juce::String& line)
 {
-    return ! line.startsWithChar ('#') && ! beginsWithNumber (line)
-           && (line.containsIgnoreCase ("mV") || line.containsIgnoreCase ("millivolt"));
+    const bool namesMillivolts = line.containsIgnoreCase ("mV") || line.containsIgnoreCase ("millivolt");
+    if (line.startsWithChar ('#'))
+        return namesMillivolts && ! namesWord (line, "dB");
+    return namesMillivolts && ! beginsWithNumber (line);
 }
 
 // The cells of every row of the organ's own table, named by its header line ("Wheel(1..91),Terminal,...").

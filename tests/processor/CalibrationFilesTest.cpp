@@ -300,7 +300,7 @@ TEST_F (CalibrationFilesTest, MeasuredMillivoltTablesBecomeTrims)
                               "Wheel,Terminal,mV RMS\n"                         // header that switches to mV
                               "3,T2," + juce::String (mvForTrim (*engine, 2, -3.0), 6) + "\n"
                               "20,T3," + juce::String (mvForTrim (*engine, 19, 1.5), 6) + "\n"
-                              "Wheel,Terminal,mVpp\n"                           // from here on peak-to-peak
+                              "# from here on readings in mVpp\n"
                               "1,T85,0.05\n"                                    // 0.05 Vpp is below the noise floor
                               "30,T4," + juce::String (mvForTrim (*engine, 29, -4.0) * peakToPeakPerRms, 6) + "\n"
                               "40,T5,100000\n";                                 // far too hot: clamped to +6 dB
