@@ -42,6 +42,11 @@ double frameIntervalMs() noexcept
     return std::clamp (kPaintShareInverse * averageCostMs, kTickMs, kMaxIntervalMs);
 }
 
+double longestStepSeconds (double ownLimitSeconds) noexcept
+{
+    return std::max (ownLimitSeconds, 0.001 * (frameIntervalMs() + kTickMs));
+}
+
 bool mayRequestFrame() noexcept
 {
     const double interval = frameIntervalMs();

@@ -37,6 +37,11 @@ bool mayRequestFrame() noexcept;
 // The current least time between the starts of two frames.
 double frameIntervalMs() noexcept;
 
+// The longest time one step of a view's animation may cover. The view's own limit keeps a stalled
+// message thread from making its drawing jump; while frames are paced down a step comes up to an
+// interval and a tick after the last, and covers that time too, so animations keep their speed.
+double longestStepSeconds (double ownLimitSeconds) noexcept;
+
 // Forgets the frames painted so far (tests, and a clock that was replaced).
 void reset() noexcept;
 } // namespace qrv::ui3d::FramePacer3D

@@ -16,8 +16,9 @@ namespace
 {
 constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 
-// A tick steps at most 50 ms, so a stalled message thread does not make the drawing jump, and at least
-// 1 ms; the first tick, and the first after the deck was hidden, steps one frame at 60 Hz.
+// A tick steps at most 50 ms, so a stalled message thread does not make the drawing jump (while frames
+// are paced down, at most as long as a slow frame may hold the next tick back), and at least 1 ms; the
+// first tick, and the first after the deck was hidden, steps one frame at 60 Hz.
 constexpr double kMinStepSeconds = 0.001;
 constexpr double kMaxStepSeconds = 0.05;
 constexpr double kFirstStepSeconds = 1.0 / 60.0;
@@ -75,7 +76,7 @@ void OpenLid3DDeckComponent::tick (bool recordAlways)
     const double now = FrameClock3D::nowMs();
     double dt = kFirstStepSeconds;
     if (lastTickMs > 0.0 && std::isfinite (now))
-        dt = std::clamp ((now - lastTickMs) * 0.001, kMinStepSeconds, kMaxStepSeconds);
+        dt = std::clamp ((now - lastTickMs) * 0.001, kMinStepSeconds, FramePacer3D::longestStepSeconds (kMaxStepSeconds));
     lastTickMs = std::isfinite (now) ? now : 0.0;
 
     // A non-finite tune is skipped: it would empty the caches for good.

@@ -1,13 +1,17 @@
+#include "ConsoleInteriorTestAccess.h"
 #include "DeckFixture.h"
 #include "KeyClick3DViewTestAccess.h"
+#include "RotaryCabinet3DViewTestAccess.h"
 #include "ScannerTestAccess.h"
 #include "SpringReverb3DViewTestAccess.h"
+#include "TonewheelGenerator3DViewTestAccess.h"
 #include "TubePreamp3DViewTestAccess.h"
 
 #include "ui3d/core/FramePacer3D.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -192,5 +196,112 @@ TEST (DeckPaintRate, ATabSwitchSendsTheRecordWhilePaced)
     f.processor->setReverbMix (0.8f);
     f.deck->setViewTab (ViewTab::Reverb);
     EXPECT_NEAR (qrv::ui3d::SpringReverb3DViewTestAccess (f.deck->reverbView).reverbMix(), 0.8f, 1.0e-3f) << "the view just shown has its record at once";
+}
+
+// One moving part of a view, as a number that grows with the time the view has stepped: a phase
+// (unwrapped here; a record moves it by less than half its period) or the logarithm of a level that
+// decays at a fixed rate.
+struct MovingPart
+{
+    ViewTab tab;
+    const char* name;
+    double period;  // the values wrap at this; 0: they do not
+    std::function<void (PacedDeck&)> setUp;  // before the deck runs
+    std::function<void (PacedDeck&)> start;  // as the measured second begins
+    std::function<double (PacedDeck&)> read;
+};
+
+// How far the part moves in one second after a second of warming up, with the visible view's records
+// (and its timer's steps) every `every` ticks, as the pacer spaces them for frames that take half that
+// long; lastStep is what the last record moved it.
+double secondOfMotion (const MovingPart& part, int every, double& lastStep)
+{
+    PacedDeck f (part.tab);
+    if (part.setUp)
+        part.setUp (f);
+    const double frameMs = 0.5 * every * kTickMs;
+    for (int i = 0; i < 60; ++i)
+        FramePacer3D::framePainted (f.clock.now(), f.clock.now() + frameMs);
+
+    double moved = 0.0, last = part.read (f);
+    const auto runSecond = [&]
+    {
+        for (int tick = 1; tick <= 60; ++tick)
+        {
+            f.clock.advance (kTickMs);
+            const bool due = tick % every == 0;
+            EXPECT_EQ (FramePacer3D::mayRequestFrame(), due) << "tick " << tick;
+            f.deck->tickAndPushTelemetry();
+            f.callTimer();
+            if (due)
+                FramePacer3D::framePainted (f.clock.now(), f.clock.now() + frameMs);
+            const double now = part.read (f);
+            const double step = part.period > 0.0 ? std::remainder (now - last, part.period) : now - last;
+            moved += step;
+            last = now;
+            if (due)
+                lastStep = step;
+        }
+    };
+    runSecond();  // meters, followers and timers settle
+    if (part.start)
+        part.start (f);
+    moved = 0.0;
+    last = part.read (f);
+    runSecond();
+    return moved;
+}
+
+TEST (DeckPaintRate, AnimationsKeepTheirSpeedWhenFramesArePaced)
+{
+    constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+    const auto motorTurns = [] (PacedDeck& f) { f.processor->motor.motorSpeed = 1.0f; };
+    const auto logOf = [] (float level) { return std::log (std::max ((double) level, 1.0e-30)); };
+    const MovingPart parts[] = {
+        { ViewTab::Console, "signal pulses", kTwoPi, motorTurns, {},
+          [] (PacedDeck& f) { return (double) qrv::ui3d::QvConsoleInterior3DViewTestAccess (f.deck->consoleView).outputPulsePhase(); } },
+        { ViewTab::Console, "spring swing dying away under a faint signal", 0.0,
+          [] (PacedDeck& f)
+          {
+              f.processor->setReverbEnabled (true);
+              f.processor->outputLevel = 0.0005f;
+          },
+          [] (PacedDeck& f) { qrv::ui3d::QvConsoleInterior3DViewTestAccess (f.deck->consoleView).springExcitation() = 1.0f; },
+          [logOf] (PacedDeck& f) { return logOf (qrv::ui3d::QvConsoleInterior3DViewTestAccess (f.deck->consoleView).springExcitation()); } },
+        { ViewTab::Tonewheels, "scope trace", qrv::ui3d::GeneratorAnimation::kScopePeriod, motorTurns, {},
+          [] (PacedDeck& f) { return qrv::ui3d::TonewheelGenerator3DViewTestAccess (f.deck->tonewheelView).animation().scopeScroll; } },
+        { ViewTab::KeyClick, "click peak hold", 0.0, {},
+          [] (PacedDeck& f) { qrv::ui3d::KeyClick3DViewTestAccess (f.deck->keyClickView).peakHold() = 1.0f; },
+          [logOf] (PacedDeck& f) { return logOf (qrv::ui3d::KeyClick3DViewTestAccess (f.deck->keyClickView).peakHold()); } },
+        { ViewTab::Scanner, "tap loom", kTwoPi, motorTurns, {},
+          [] (PacedDeck& f) { return (double) qrv::ui3d::ScannerPreamp3DViewTestAccess (f.deck->scannerView).loomPhase(); } },
+        { ViewTab::Preamp, "tube pulse", kTwoPi, [] (PacedDeck& f) { f.processor->outputLevel = 0.2f; }, {},
+          [] (PacedDeck& f) { return (double) qrv::ui3d::TubePreamp3DViewTestAccess (f.deck->preampView).pulsePhase(); } },
+        // A packet runs there and back along its spring: its way out and home again is one period.
+        { ViewTab::Reverb, "wave packet", 2.0, {},
+          [] (PacedDeck& f) { qrv::ui3d::SpringReverb3DViewTestAccess (f.deck->reverbView).triggerBoingImpulse (1, 0.3f); },
+          [] (PacedDeck& f)
+          {
+              const auto& packet = qrv::ui3d::SpringReverb3DViewTestAccess (f.deck->reverbView).wavePackets()[1][0];
+              return (double) (packet.direction > 0.0f ? packet.position : 2.0f - packet.position);
+          } },
+        { ViewTab::Rotary, "horn", 0.0,
+          [] (PacedDeck& f)
+          {
+              f.processor->setRotaryEnabled (true);
+              f.processor->cabinet.hornSpeedHz = 6.7f;
+          },
+          {}, [] (PacedDeck& f) { return qrv::ui3d::RotaryCabinet3DViewTestAccess (f.deck->rotaryView).state().hornAngle; } },
+    };
+    // Down to a tenth: past the longest step any view took before it knew about pacing.
+    for (const auto& part : parts)
+    {
+        SCOPED_TRACE (part.name);
+        double tickStep = 0.0, pacedStep = 0.0;
+        const double full = secondOfMotion (part, 1, tickStep);
+        ASSERT_GT (std::abs (tickStep), 0.0) << "the part moves";
+        for (int every : { 2, 4, 10 })
+            EXPECT_NEAR (secondOfMotion (part, every, pacedStep), full, std::abs (tickStep)) << "records 1/" << every << " of the ticks";
+    }
 }
 } // namespace

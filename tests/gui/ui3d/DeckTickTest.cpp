@@ -53,6 +53,20 @@ TEST (DeckTick, TimeStepIsClampedAndOneFrameAfterAPause)
     EXPECT_EQ (f.deck->wheelRotationPhase, wheels);
 }
 
+TEST (DeckTick, WhilePacedATickASlowFrameHeldBackStepsItsWholeTime)
+{
+    namespace FramePacer3D = qrv::ui3d::FramePacer3D;
+    RunningDeck f;
+    f.shaftStep (0.0);
+    // Frames of 100 ms: one at most every 200 ms, and a tick may wait for one of them.
+    for (int i = 0; i < 60; ++i)
+        FramePacer3D::framePainted (f.clock.now(), f.clock.now() + 100.0);
+    EXPECT_NEAR (f.shaftStep (120.0), kShaftRadPerSecond * 0.12, 1e-12) << "held back 120 ms";
+    EXPECT_NEAR (f.shaftStep (2000.0), kShaftRadPerSecond * (0.2 + 1.0 / 60.0), 1e-9) << "a stall: the interval and a tick at most";
+    FramePacer3D::reset();
+    EXPECT_NEAR (f.shaftStep (120.0), 0.08 * kPi, 1e-12) << "frames quick again: 50 ms at most";
+}
+
 TEST (DeckTick, WheelsTurnAtTheirOwnRateAndTheCachesFollowTheTune)
 {
     RunningDeck f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/TonewheelGeneratorViewSupport.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
 #include "processor/PluginProcessor.h"
@@ -97,15 +98,21 @@ TEST (TonewheelGeneratorRobustness, LongStatusIsCutInsideItsBox)
 
 TEST (TonewheelGeneratorRobustness, TenHoursAndTheCounterWrapMoveEveryPartByTheFirstStep)
 {
+    qrvtest::ManualFrameClock clock;
     GeneratorViewFixture f;
     auto s = f.defaultState();
     s.motorRunning = true;
     s.motorSpeed = 1.0f;
     s.shaftPhase = 2.0 * juce::MathConstants<double>::pi - 1e-9;
+    const auto recordATickLater = [&]
+    {
+        clock.advance (qrv::ui3d::FramePacer3D::kTickMs);
+        f.view.setState (s);
+    };
 
-    f.view.setState (s);
+    recordATickLater();
     const auto first = f.inside.animation();
-    f.view.setState (s);
+    recordATickLater();
     const auto second = f.inside.animation();
 
     const std::uint32_t counts[] { 2'200'000u, std::numeric_limits<std::uint32_t>::max() };
@@ -113,10 +120,10 @@ TEST (TonewheelGeneratorRobustness, TenHoursAndTheCounterWrapMoveEveryPartByTheF
     {
         // Ten hours at 60 ticks a second.
         for (int i = 0; i < 2'200'000; ++i)
-            f.inside.animation().advance (1.0, 1.0);
+            f.inside.animation().advance (1, 1.0, 1.0);
         f.inside.runFrameCount() = count;
         const auto before = f.inside.animation();
-        f.view.setState (s);
+        recordATickLater();
         const auto after = f.inside.animation();
         EXPECT_NEAR (stepOf (before.stallShake, after.stallShake), stepOf (first.stallShake, second.stallShake), 1e-4);
         EXPECT_NEAR (stepOf (before.startMotor, after.startMotor), stepOf (first.startMotor, second.startMotor), 1e-4);

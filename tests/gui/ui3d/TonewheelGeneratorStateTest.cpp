@@ -3,7 +3,9 @@
 #include "processor/PluginProcessor.h"
 #include "engine/WheelTables.h"
 #include "ui3d/views/tonewheel/TonewheelGenerator3DView.h"
+#include "gui/ui3d/ManualFrameClock.h"
 #include "gui/ui3d/TonewheelGeneratorViewSupport.h"
+#include "ui3d/core/FramePacer3D.h"
 
 #include <cmath>
 #include <limits>
@@ -224,17 +226,45 @@ TEST (TonewheelGeneratorState, SelectionHandOverWaitsForEditDrags)
     EXPECT_EQ (f.inside.selectedWheel(), 63);
 }
 
-TEST (TonewheelGeneratorState, RunFrameCountGrowsOnlyWhileTheMotorRuns)
+TEST (TonewheelGeneratorState, RunFrameCountCountsTheTicksTheMotorRanBetweenRecords)
 {
+    namespace FramePacer3D = qrv::ui3d::FramePacer3D;
+    constexpr double kTickMs = FramePacer3D::kTickMs;
+    qrvtest::ManualFrameClock clock;
     GeneratorViewFixture f;
     auto s = f.defaultState();
     s.motorRunning = true;
     f.view.setState (s);
-    f.view.setState (s);
-    EXPECT_EQ (f.inside.runFrameCount(), 2u);
-    s.motorRunning = false;
-    f.view.setState (s);
-    EXPECT_EQ (f.inside.runFrameCount(), 2u);
+    EXPECT_EQ (f.inside.runFrameCount(), 1u) << "the first record: one tick";
+
+    struct Step
+    {
+        double ticks;         // since the record before
+        double frameTicks;    // how long the frames before it took: 2 spaces records four ticks apart
+        bool motorRunning;
+        std::uint32_t count;  // after the record
+        const char* what;
+    };
+    const Step steps[] = {
+        { 1.0, 0.0, true, 2u, "a tick later" },
+        { 0.0, 0.0, true, 2u, "another record at once" },
+        { 0.7, 0.0, true, 3u, "early" },
+        { 1.3, 0.0, true, 4u, "late, with the fraction the early one took carried" },
+        { 120.0, 0.0, true, 6u, "after a stall of two seconds: two ticks at most" },
+        { -3.0, 0.0, true, 6u, "a clock going back counts nothing" },
+        { 4.0, 2.0, true, 10u, "paced four ticks apart" },
+        { 120.0, 2.0, true, 15u, "a stall while paced: the interval and a tick" },
+        { 1.0, 0.0, false, 15u, "the motor stopped" },
+    };
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < 60; ++i)
+            FramePacer3D::framePainted (clock.now(), clock.now() + step.frameTicks * kTickMs);
+        clock.advance (step.ticks * kTickMs);
+        s.motorRunning = step.motorRunning;
+        f.view.setState (s);
+        EXPECT_EQ (f.inside.runFrameCount(), step.count) << step.what;
+    }
 }
 
 TEST (TonewheelGeneratorState, ResetAndTags)

@@ -3,6 +3,7 @@
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FrameClock3D.h"
+#include "ui3d/core/FramePacer3D.h"
 #include "ui3d/views/console/ConsoleCamera.h"
 
 #include <cmath>
@@ -14,6 +15,10 @@ namespace
 constexpr float kTwoPiF = juce::MathConstants<float>::twoPi;
 constexpr float kMaxHornSpeedHz = 40.0f;  // far above any real rotor; an infinite speed would spin NaN
 constexpr double kMinFrameStep = 0.001, kMaxFrameStep = 0.08, kFirstFrameStep = 1.0 / 60.0;
+
+// While the reverb sounds the springs' swing keeps this share of itself per deck tick of time.
+constexpr float kSpringKeepPerTick = 0.92f;
+constexpr float kTicksPerSecond = (float) (1000.0 / FramePacer3D::kTickMs);
 
 // A level or a sway below this shows nothing: far below one shade of a colour or a pixel of a spring.
 constexpr float kStillLevel = 1.0f / 4096.0f;
@@ -46,7 +51,8 @@ void QvConsoleInterior3DView::setState (const State& newState)
     state.motorSpeed = clampFinite (state.motorSpeed, 0.0f, 1.35f, 0.0f);
 
     const double now = FrameClock3D::nowMs();
-    const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, kMaxFrameStep, (now - lastTickMs) / 1000.0) : kFirstFrameStep;
+    const double longest = FramePacer3D::longestStepSeconds (kMaxFrameStep);
+    const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, longest, (now - lastTickMs) / 1000.0) : kFirstFrameStep;
     lastTickMs = now;
     advanceVisualSimulation ((float) dt);
     if (pictureGate.moved (pictureKey()))
@@ -88,7 +94,7 @@ void QvConsoleInterior3DView::advanceVisualSimulation (float dt)
     float waveSpeed = 16.0f;
     if (state.reverbEnabled && state.outputMeter > 0.001f)
     {
-        springExcitation = std::max (0.92f * springExcitation,
+        springExcitation = std::max (std::pow (kSpringKeepPerTick, dt * kTicksPerSecond) * springExcitation,
                                      juce::jlimit (0.0f, 1.0f, state.outputMeter * (0.9f * state.reverbMix + 0.4f)));
         waveSpeed = 22.0f;
     }

@@ -15,7 +15,7 @@ namespace
 constexpr int kTimerHz = 60;
 // Time steps shorter than this wait for the next call; longer stalls are cut so nothing jumps.
 constexpr double kMinStepSeconds = 0.0035;
-constexpr float kMaxStepSeconds = 0.05f;
+constexpr double kMaxStepSeconds = 0.05;
 constexpr float kSettledCameraDistance = 0.0006f;
 constexpr float kSettledActivity = 0.003f;
 constexpr float kRetriggerPeakRise = 0.2f;
@@ -99,7 +99,11 @@ void KeyClick3DView::stepFromClock()
     if (dt < kMinStepSeconds)
         return;
     lastTickMs = now;
-    stepSimulation (std::min ((float) dt, kMaxStepSeconds));
+    // Paced frames come further apart: their time is stepped in equal parts the key springs can take.
+    const auto elapsed = std::min (dt, FramePacer3D::longestStepSeconds (kMaxStepSeconds));
+    const auto steps = std::max (1, (int) std::ceil (elapsed / kMaxStepSeconds));
+    for (int i = 0; i < steps; ++i)
+        stepSimulation ((float) (elapsed / steps));
 }
 
 void KeyClick3DView::resetCameraToDefaults()

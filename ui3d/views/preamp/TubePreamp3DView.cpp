@@ -121,7 +121,7 @@ void TubePreamp3DView::timerCallback()
     if (! FramePacer3D::mayRequestFrame())
         return;
     const auto now = FrameClock3D::nowMs();
-    const auto dt = (float) juce::jlimit (0.001, 0.05, (now - lastFrameMs) * 0.001);
+    const auto dt = (float) juce::jlimit (0.001, FramePacer3D::longestStepSeconds (0.05), (now - lastFrameMs) * 0.001);
     lastFrameMs = now;
     if (tubeTapPending && now >= tubeTapDueMs)
         applyPendingTubeTap();

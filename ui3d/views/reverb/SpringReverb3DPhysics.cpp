@@ -47,8 +47,21 @@ int weakestSlot (const std::array<SpringReverb3DView::WavePacket, SpringReverb3D
     return weakest;
 }
 
-float clampedFrameSeconds (double elapsedMs) { return (float) juce::jlimit (0.002, 0.05, elapsedMs / 1000.0); }
+// The simulation steps at most this long at once: the sway springs and the packets' reflections
+// keep their shape, and a stalled message thread does not make the tank jump.
+constexpr double kMaxWaveStepSeconds = 0.05;
 } // namespace
+
+bool SpringReverb3DView::stepSpringWavePhysicsFor (double elapsedMs)
+{
+    // Paced frames come further apart: their time is stepped in equal parts of at most the step limit.
+    const double seconds = juce::jlimit (0.002, FramePacer3D::longestStepSeconds (kMaxWaveStepSeconds), elapsedMs / 1000.0);
+    const int steps = std::max (1, (int) std::ceil (seconds / kMaxWaveStepSeconds));
+    bool moving = false;
+    for (int i = 0; i < steps; ++i)
+        moving = stepSpringWavePhysics ((float) (seconds / steps));
+    return moving;
+}
 
 void SpringReverb3DView::setState (const State& s)
 {
@@ -68,9 +81,8 @@ void SpringReverb3DView::setState (const State& s)
     reverbStationaryAux = s.reverbStationaryAux;
 
     const double now = FrameClock3D::nowMs();
-    const float dt = clampedFrameSeconds (now - lastFrameMs);
+    const bool moving = stepSpringWavePhysicsFor (now - lastFrameMs);
     lastFrameMs = now;
-    const bool moving = stepSpringWavePhysics (dt);
 
     updateCachedTelemetryStrings (false);
     if (changed || moving)
@@ -92,9 +104,8 @@ void SpringReverb3DView::timerCallback()
         return;
     }
 
-    const float dt = clampedFrameSeconds (now - lastFrameMs);
+    const bool moving = stepSpringWavePhysicsFor (now - lastFrameMs);
     lastFrameMs = now;
-    const bool moving = stepSpringWavePhysics (dt);
     repaint();
     if (! moving)
         stopTimer();

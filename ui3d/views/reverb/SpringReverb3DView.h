@@ -78,7 +78,8 @@ public:
 private:
     friend struct SpringReverb3DViewTestAccess;
 
-    // Wave simulation.
+    // Wave simulation: the time since the last step (clamped, in parts), and one step.
+    bool stepSpringWavePhysicsFor (double elapsedMs);
     bool stepSpringWavePhysics (float dt);
     void injectWaveImpulse (float strength, int spring, float position);
     void triggerBoingImpulse (int spring, float position);

@@ -46,7 +46,7 @@ void ScannerPreamp3DView::setState (const State& s)
         state.shaftPhase = s.shaftPhase;
 
     const auto now = FrameClock3D::nowMs();
-    const auto dt = juce::jlimit (kMinStep, kMaxStateStep, (now - lastFrameMs) * 0.001);
+    const auto dt = juce::jlimit (kMinStep, FramePacer3D::longestStepSeconds (kMaxStateStep), (now - lastFrameMs) * 0.001);
     lastFrameMs = now;
 
     advanceSimulation ((float) dt);
@@ -116,7 +116,7 @@ void ScannerPreamp3DView::timerCallback()
     if (! FramePacer3D::mayRequestFrame())
         return;
     const auto now = FrameClock3D::nowMs();
-    const auto dt = juce::jlimit (kMinStep, kMaxTimerStep, (now - lastFrameMs) * 0.001);
+    const auto dt = juce::jlimit (kMinStep, FramePacer3D::longestStepSeconds (kMaxTimerStep), (now - lastFrameMs) * 0.001);
     lastFrameMs = now;
 
     const bool settled = stepCameraSmoothing ((float) dt);

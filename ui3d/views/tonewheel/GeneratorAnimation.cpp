@@ -12,13 +12,14 @@ double GeneratorAnimation::reduce (double phase, double period) noexcept
     return r < 0.0 ? r + period : r;
 }
 
-void GeneratorAnimation::advance (double startFactor, double scopeSpeed) noexcept
+void GeneratorAnimation::advance (int ticks, double startFactor, double scopeSpeed) noexcept
 {
-    stallShake = reduce (stallShake + 1.8, kTwoPi);
-    startMotor = reduce (startMotor + 0.18 * startFactor, kTwoPi);
-    ribbonShimmer = reduce (ribbonShimmer + 0.22, kTwoPi);
-    fieldLines = reduce (fieldLines + 0.35, kTwoPi);
-    leakageWobble = reduce (leakageWobble + 0.24, kTwoPi);
-    scopeScroll = reduce (scopeScroll + 0.08 * scopeSpeed, kScopePeriod);
+    const auto n = (double) ticks;
+    stallShake = reduce (stallShake + 1.8 * n, kTwoPi);
+    startMotor = reduce (startMotor + 0.18 * startFactor * n, kTwoPi);
+    ribbonShimmer = reduce (ribbonShimmer + 0.22 * n, kTwoPi);
+    fieldLines = reduce (fieldLines + 0.35 * n, kTwoPi);
+    leakageWobble = reduce (leakageWobble + 0.24 * n, kTwoPi);
+    scopeScroll = reduce (scopeScroll + 0.08 * scopeSpeed * n, kScopePeriod);
 }
 } // namespace qrv::ui3d

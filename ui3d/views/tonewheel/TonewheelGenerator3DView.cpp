@@ -129,11 +129,13 @@ void TonewheelGenerator3DView::setState (const State& s)
         selectedCompartment = wheelCompartment[(std::size_t) incoming];
     }
 
+    // The moving parts step by the ticks that passed, not by the records: paced frames come less often.
+    const int ticks = elapsedTicks.take();
     if (state.motorRunning)
     {
-        ++runFrameCount;
+        runFrameCount += (std::uint32_t) ticks;
         const float speed = state.motorSpeed >= 0.0f ? state.motorSpeed : 1.0f;
-        animation.advance (state.motorStartHeld ? 1.05 : (double) speed, (double) speed);
+        animation.advance (ticks, state.motorStartHeld ? 1.05 : (double) speed, (double) speed);
     }
 
     refreshDynamicReadouts (false);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/OrganConstants.h"
+#include "ui3d/core/ElapsedTicks3D.h"
 #include "ui3d/core/WorkbenchView3D.h"
 #include "ui3d/views/tonewheel/GeneratorAnimation.h"
 #include "ui3d/views/tonewheel/GeneratorViewTables.h"
@@ -233,8 +234,9 @@ private:
     bool dragMoved = false;
     OrbitAngles3D cameraAtPress;
     float trimAtPress = 0.0f;
-    std::uint32_t runFrameCount = 0;
+    std::uint32_t runFrameCount = 0;  // deck ticks the motor has run on the workbench clock (wrapping)
     GeneratorAnimation animation;     // phases of the moving parts, advanced with runFrameCount
+    ElapsedTicks3D elapsedTicks;      // the ticks between records
     PictureGate3D recordGate;         // the record of the last frame a record asked for
 
     juce::Rectangle<float> headerRect, footerRect;
