@@ -10,6 +10,10 @@
 #       The window at 1920 x 1080, the process held to one core beside a busy loop on that core: for
 #       each view, how long a click on the next tab takes to show on the deck's strip (the click
 #       handled and the strip repainted), in milliseconds. Every frame is drawn in one band.
+#   scripts/deck_cpu.sh memory [BUILD_DIR] [WIDTHxHEIGHT]
+#       The resident memory of the process (VmRSS, in MB of 2^20 bytes) with the lid closed, with each
+#       view shown in turn, after every view has been shown once, and with the lid closed again; at
+#       the window's own size, or at WIDTHxHEIGHT (at most the screen's 1920x1080) when given.
 #
 # Run it as `taskset -c 0-5 scripts/deck_cpu.sh ...` to keep off cores that others time on: the organ,
 # and in latency mode its core and the busy loop, stay inside the cores the script was given.
@@ -87,6 +91,8 @@ stable_geometry() {
 
 if [ "$mode" = latency ]; then
     xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1080
+elif [ "$mode" = memory ] && [ "${3:-}" != "" ]; then
+    xdotool windowmove "$window" 0 0 windowsize "$window" "${3%x*}" "${3#*x}"
 fi
 stable_geometry
 echo "window ${WIDTH} x ${HEIGHT} at ${X}, ${Y}"
@@ -192,6 +198,30 @@ if [ "$mode" = cpu ]; then
     for i in "${!names[@]}"; do
         printf "%-12s %7s%% %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[still,$i]}" "${result[turning,$i]}"
     done
+elif [ "$mode" = memory ]; then
+    resident() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status"; }
+    sleep 5
+    closed="$(resident)"
+    click "$lid_x" "$lid_y"
+    declare -a shown
+    for i in "${!names[@]}"; do
+        click $(( deck_x + tabs[i] )) "$tab_y"
+        sleep 3
+        shown[$i]="$(resident)"
+    done
+    click $(( deck_x + tabs[0] )) "$tab_y"
+    sleep 3
+    all_shown="$(resident)"
+    click "$lid_x" "$lid_y"
+    sleep 3
+    reclosed="$(resident)"
+    echo "resident memory, MB"
+    printf "%-26s %8s\n" "lid closed" "$closed"
+    for i in "${!names[@]}"; do
+        printf "%-26s %8s\n" "${names[$i]} shown" "${shown[$i]}"
+    done
+    printf "%-26s %8s\n" "each view shown once" "$all_shown"
+    printf "%-26s %8s\n" "lid closed again" "$reclosed"
 else
     sleep 5
     click "$lid_x" "$lid_y"

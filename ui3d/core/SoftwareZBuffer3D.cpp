@@ -10,6 +10,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define QRV_ZBUFFER_SSE2 1
@@ -421,6 +425,11 @@ struct SoftwareZBuffer3D::StartedFrame
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
 {
+    reservePrimitiveStores();
+}
+
+void SoftwareZBuffer3D::reservePrimitiveStores()
+{
     for (auto* tris : { &opaqueTris, &earlierOpaqueTris })
         tris->reserve ((size_t) kOpaqueTriBudget);
     for (auto* prims : { &transPrims, &earlierTransPrims })
@@ -442,11 +451,64 @@ void SoftwareZBuffer3D::prepare (int width, int height, int scale)
     const auto w = (int) std::clamp ((long long) width * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceWidth);
     const auto h = (int) std::clamp ((long long) height * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceHeight);
 
-    if (w > allocWidth || h > allocHeight || ! surface.isValid())
+    if (! released && (w > allocWidth || h > allocHeight || ! surface.isValid()))
         growSurface (w, h);
 
     surfaceWidth = w;
     surfaceHeight = h;
+}
+
+namespace
+{
+template <typename Element>
+void freeStorage (std::vector<Element>& v)
+{
+    std::vector<Element>().swap (v);
+}
+} // namespace
+
+void SoftwareZBuffer3D::releaseBuffers()
+{
+    // The bands draw into the surface and read the primitives until the frame is finished.
+    finishRender();
+    const bool held = holdsBuffers();
+    auto& frame = *started;
+    frame.imagePixels.reset();
+    frame.present = StartedFrame::Present::nothing;
+    frameTarget.close();
+
+    surface = {};
+    presentImage = {};
+    opaquePresentImage = {};
+    resampledImage.release();
+    freeStorage (depthBuffer);
+    freeStorage (presentRows);
+    freeStorage (rowBackground);
+    freeStorage (writtenFrom);
+    freeStorage (writtenTo);
+    freeStorage (opaqueTris);
+    freeStorage (earlierOpaqueTris);
+    freeStorage (transPrims);
+    freeStorage (earlierTransPrims);
+    freeStorage (transRows);
+    freeStorage (transOrder);
+    freeStorage (transOrderScratch);
+    allocWidth = allocHeight = 0;
+    backgroundWidth = backgroundHeight = 0;
+    released = true;
+   #if defined(__GLIBC__)
+    // Blocks below the allocator's mapping threshold (which rises with every large block freed) stay
+    // in its heap for reuse: it hands their whole pages back only when asked.
+    if (held)
+        malloc_trim (0);
+   #endif
+}
+
+bool SoftwareZBuffer3D::holdsBuffers() const noexcept
+{
+    return surface.isValid() || presentImage.isValid() || opaquePresentImage.isValid() || resampledImage.holdsPixels()
+           || depthBuffer.capacity() > 0 || opaqueTris.capacity() > 0 || earlierOpaqueTris.capacity() > 0
+           || transPrims.capacity() > 0 || earlierTransPrims.capacity() > 0;
 }
 
 void SoftwareZBuffer3D::growSurface (int width, int height)
@@ -460,6 +522,8 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     writtenFrom.assign ((size_t) allocHeight, 0);
     writtenTo.assign ((size_t) allocHeight, 0);
     backgroundWidth = 0;  // the new image's pixels are undefined
+    if (std::exchange (released, false))
+        reservePrimitiveStores();
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)

@@ -42,7 +42,7 @@ protected:
 // pixels, each band writes its finished rows straight into them. Held by value by each view; called
 // from the message thread only, but for the drawing calls of a scene handed to startFrame, which the
 // thread of the frame's first band makes. After the first frame at a size no call here touches the
-// heap until the surface has to grow, but the framework's own drawing does where it is used: the
+// heap until the surface has to grow or the buffers were released, but the framework's own drawing does where it is used: the
 // circles over a resampled frame, and a frame it copies or scales itself.
 class SoftwareZBuffer3D
 {
@@ -67,7 +67,16 @@ public:
     SoftwareZBuffer3D& operator= (const SoftwareZBuffer3D&) = delete;
 
     // From the view's resized: its 3D area in view pixels and the supersampling scale (2 in every view).
+    // After releaseBuffers it only sizes the surface: the next frame takes the buffers.
     void prepare (int width, int height, int scale);
+
+    // For a view that is not on screen: gives back the surface, the depth buffer, the presented images
+    // and the primitive stores once the frame being drawn is done (its bands have all finished); a
+    // frame started and not yet presented goes nowhere. The next frame takes them again and draws
+    // as on a new z-buffer.
+    void releaseBuffers();
+    // Whether the z-buffer holds any of them.
+    bool holdsBuffers() const noexcept;
 
     void beginFrame (juce::Rectangle<float> viewport, juce::Colour top, juce::Colour bottom);
     // A convex polygon of 3 to 8 vertices in order around its outline, either winding.
@@ -215,6 +224,7 @@ private:
     void drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds, std::int64_t& translucentStart) noexcept;
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
+    void reservePrimitiveStores();
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     // Keeps a translucent primitive reaching from surface row top to bottom.
     void pushTransPrim (const TransPrim& prim, float top, float bottom);
@@ -233,6 +243,7 @@ private:
     static void drainSpans (const SurfaceRows& rows) noexcept;
 
     int allocWidth = 0, allocHeight = 0;
+    bool released = false;  // by releaseBuffers, until the next frame takes the buffers
     int surfaceWidth = 0, surfaceHeight = 0;
     int supersample = kMaxSupersample;
     float pixelScaleX = 1.0f, pixelScaleY = 1.0f;

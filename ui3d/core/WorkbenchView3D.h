@@ -32,6 +32,10 @@ public:
 
     virtual void resetCameraToDefaults() = 0;
 
+    // While the view is off screen its frame's buffers go; its next frame takes them again.
+    void releaseFrameBuffers() { zbuffer.releaseBuffers(); }
+    bool holdsFrameBuffers() const noexcept { return zbuffer.holdsBuffers(); }
+
     // The wheel and the pinch zoom the camera by the view's rules; a view whose wheel does more handles
     // that first and then calls this one.
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override

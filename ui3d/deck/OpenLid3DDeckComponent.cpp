@@ -22,6 +22,7 @@ OpenLid3DDeckComponent::OpenLid3DDeckComponent (NewProjectAudioProcessor& p) : p
     }
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) activeTab);
+    releaseBuffersOffScreen();  // before the layout sizes them
 
     updateLayout();
     tickAndPushTelemetry();
@@ -49,6 +50,14 @@ void OpenLid3DDeckComponent::initStaticStrings()
 std::array<WorkbenchView3D*, kNumViewTabs> OpenLid3DDeckComponent::allViews()
 {
     return { &consoleView, &tonewheelView, &keyClickView, &scannerView, &preampView, &reverbView, &rotaryView };
+}
+
+void OpenLid3DDeckComponent::releaseBuffersOffScreen()
+{
+    const auto views = allViews();
+    for (size_t i = 0; i < views.size(); ++i)
+        if (! isVisible() || (int) i != (int) activeTab)
+            views[i]->releaseFrameBuffers();
 }
 
 void OpenLid3DDeckComponent::resized()
@@ -95,6 +104,7 @@ void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
     const auto views = allViews();
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) tab);
+    releaseBuffersOffScreen();
     updateLayout();
     tick (true);
     repaint();
@@ -186,6 +196,7 @@ void OpenLid3DDeckComponent::visibilityChanged()
 {
     // After a pause the first tick steps one frame instead of the pause's length.
     lastTickMs = 0.0;
+    releaseBuffersOffScreen();
     hoveredTab = -1;
     dbButtonHovered = false;
     resetButtonHovered = false;

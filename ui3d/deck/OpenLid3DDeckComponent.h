@@ -128,6 +128,8 @@ public:
 
 private:
     std::array<WorkbenchView3D*, kNumViewTabs> allViews();  // in ViewTab order
+    // Only the view on screen keeps its frame's buffers: none while the deck is hidden.
+    void releaseBuffersOffScreen();
     void initStaticStrings();
     void bindInteractiveCallbacks();
     void reloadWheelCaches (float tuneHz);

@@ -682,4 +682,22 @@ TEST (ViewFrameHash, EachLookIsItsOwnPicture)
         }
     }
 }
+
+// A view whose frame buffers were given back, as a view off screen gives them, draws its recorded frame
+// again once shown: nothing of the frames before is left to show through.
+TEST (ViewFrameHash, AViewDrawsItsRecordedFrameAgainAfterGivingBackItsBuffers)
+{
+    for (const auto& c : kFrames)
+    {
+        if (c.look != Look::standard && c.look != Look::live)
+            continue;
+        qrvtest::ManualFrameClock clock;
+        auto prepared = viewNamed (c.view).prepare (c.look, c.width, c.height, clock);
+        qrvtest::render (*prepared.component);
+        prepared.zbuffer->releaseBuffers();
+        ASSERT_FALSE (prepared.zbuffer->holdsBuffers()) << describe (c);
+        const auto hash = frameHash (qrvtest::render (*prepared.component));
+        EXPECT_EQ (hash, c.hash) << describe (c) << ": now " << hexOf (hash);
+    }
+}
 } // namespace

@@ -1,0 +1,146 @@
+#include "ZBufferTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+// A z-buffer gives back its buffers while its view is off screen and takes them again with its next
+// frame, which is drawn as a new z-buffer draws it.
+namespace
+{
+using qrv::ui3d::SoftwareZBuffer3D;
+using qrvtest::rawPixel;
+using Vert = SoftwareZBuffer3D::ScreenVert;
+
+// Opaque quads in a row, a translucent cover over part of them and a glow: every kind of primitive,
+// moved by `shift` so that two frames write different pixels.
+void submitScene (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> viewport, float shift)
+{
+    const float x0 = viewport.getX(), y0 = viewport.getY(), w = viewport.getWidth(), h = viewport.getHeight();
+    for (int i = 0; i < 12; ++i)
+    {
+        const float left = x0 + w * ((float) i / 13.0f) + shift, top = y0 + h * (0.1f + 0.05f * (float) (i % 5));
+        const Vert quad[4] = { { left, top, 2.0f + 0.1f * (float) i }, { left + w / 10.0f, top, 2.0f },
+                               { left + w / 10.0f, top + h / 2.0f, 2.5f }, { left, top + h / 2.0f, 2.0f } };
+        zbuffer.drawConvexPoly (quad, 4, juce::Colour ((juce::uint32) (0xff000000u | (0x9e3779b9u * (juce::uint32) (i + 1)))), 0.0f);
+    }
+    const Vert cover[4] = { { x0 + shift, y0 + h * 0.3f, 1.5f }, { x0 + w * 0.7f, y0 + h * 0.3f, 1.5f },
+                            { x0 + w * 0.7f, y0 + h * 0.9f, 1.5f }, { x0 + shift, y0 + h * 0.9f, 1.5f } };
+    zbuffer.drawConvexPoly (cover, 4, juce::Colour (0x70ff4010), 0.0f);
+    zbuffer.drawGlow3D (x0 + w * 0.8f - shift, y0 + h * 0.4f, 1.8f, w / 12.0f, h / 8.0f, juce::Colour (0xffffe0a0),
+                        juce::Colour (0x80ff8020), 0.0f);
+}
+
+struct FrameCase
+{
+    const char* name;
+    juce::Rectangle<float> viewport;
+    juce::uint32 top, bottom;
+    int bands;
+};
+
+juce::Image drawFrame (SoftwareZBuffer3D& zbuffer, const FrameCase& c, float shift)
+{
+    juce::Image target (juce::Image::ARGB, (int) c.viewport.getRight() + 4, (int) c.viewport.getBottom() + 4, true,
+                        juce::SoftwareImageType());
+    juce::Graphics g (target);
+    zbuffer.beginFrame (c.viewport, juce::Colour (c.top), juce::Colour (c.bottom));
+    submitScene (zbuffer, c.viewport, shift);
+    zbuffer.fillCircleOverFrame (c.viewport.getCentreX(), c.viewport.getCentreY(), 6.5f, juce::Colour (0xc030e0ff));
+    zbuffer.endAndPresent (g);
+    return target;
+}
+
+int firstDifferingRow (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (rawPixel (a, x, y) != rawPixel (b, x, y))
+                return y;
+    return -1;
+}
+
+// After the buffers went, a prepare takes none; the next frame takes them and draws, surface and
+// presented picture, what a new z-buffer draws, though the frames before the release wrote elsewhere
+// (what the clear skips and where the bands start are kept from frame to frame).
+TEST (ZBufferRelease, TheFrameAfterAReleaseIsTheFrameOfANewZBuffer)
+{
+    const FrameCase cases[] = {
+        { "box average, one band", { 0.0f, 0.0f, 300.0f, 120.0f }, 0xff203040, 0xff102010, 1 },
+        { "box average, four bands", { 2.5f, 3.0f, 300.0f, 120.0f }, 0xff203040, 0xff102010, 4 },
+        { "translucent background, four bands", { 0.0f, 0.0f, 300.0f, 120.0f }, 0x80203040, 0x40102010, 4 },
+        { "resampled, capped surface", { 0.0f, 0.0f, 1920.0f, 1080.0f }, 0xff203040, 0xff102010, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SoftwareZBuffer3D used, fresh;
+        used.setBands (c.bands);
+        fresh.setBands (c.bands);
+        used.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+        drawFrame (used, c, 17.0f);
+        drawFrame (used, c, 9.0f);
+        ASSERT_TRUE (used.holdsBuffers());
+
+        used.releaseBuffers();
+        EXPECT_FALSE (used.holdsBuffers());
+        used.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+        EXPECT_FALSE (used.holdsBuffers()) << "a prepare only sizes a released z-buffer";
+
+        const auto again = drawFrame (used, c, 0.0f);
+        EXPECT_TRUE (used.holdsBuffers());
+        fresh.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+        const auto alone = drawFrame (fresh, c, 0.0f);
+        EXPECT_EQ (firstDifferingRow (again, alone), -1);
+        ASSERT_EQ (used.getSurfaceWidth(), fresh.getSurfaceWidth());
+        ASSERT_EQ (used.getSurfaceHeight(), fresh.getSurfaceHeight());
+        EXPECT_EQ (firstDifferingRow (used.getSurface().getClippedImage ({ 0, 0, used.getSurfaceWidth(), used.getSurfaceHeight() }),
+                                      fresh.getSurface().getClippedImage ({ 0, 0, fresh.getSurfaceWidth(), fresh.getSurfaceHeight() })),
+                   -1);
+    }
+}
+
+// A scene submitted by the first band's thread, slowly: it is still drawing when the release is asked.
+struct SlowScene final : qrv::ui3d::ZBufferScene3D
+{
+    SlowScene (SoftwareZBuffer3D& z, juce::Rectangle<float> v) : zbuffer (z), viewport (v) {}
+
+    void submit() noexcept override
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (60));
+        submitScene (zbuffer, viewport, 0.0f);
+        done = true;
+    }
+
+    SoftwareZBuffer3D& zbuffer;
+    juce::Rectangle<float> viewport;
+    std::atomic<bool> done { false };
+};
+
+// The buffers go only once every band has finished with them: a release while the first band of a
+// started frame still submits its scene waits for the bands, and the frame then goes nowhere.
+TEST (ZBufferRelease, WaitsForTheBandsStillDrawing)
+{
+    const FrameCase c { "", { 0.0f, 0.0f, 640.0f, 360.0f }, 0xff203040, 0xff102010, 4 };
+    SoftwareZBuffer3D zbuffer;
+    zbuffer.setBands (c.bands);
+    zbuffer.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+    drawFrame (zbuffer, c, 5.0f);
+
+    juce::Image target (juce::Image::ARGB, 644, 364, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    SlowScene scene (zbuffer, c.viewport);
+    zbuffer.startFrame (g, c.viewport, juce::Colour (c.top), juce::Colour (c.bottom), scene);
+    zbuffer.releaseBuffers();
+    EXPECT_TRUE (scene.done);
+    EXPECT_FALSE (zbuffer.holdsBuffers());
+    zbuffer.finishAndPresent (g);
+    EXPECT_FALSE (zbuffer.holdsBuffers()) << "the dropped frame takes nothing back";
+
+    SoftwareZBuffer3D fresh;
+    fresh.setBands (c.bands);
+    EXPECT_EQ (firstDifferingRow (drawFrame (zbuffer, c, 0.0f), drawFrame (fresh, c, 0.0f)), -1) << "the next frame draws whole";
+}
+} // namespace
