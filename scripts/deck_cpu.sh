@@ -5,7 +5,10 @@
 #   scripts/deck_cpu.sh cpu [BUILD_DIR] [SECONDS]
 #       CPU time of the process over SECONDS (20) with the lid closed and with each view open: with the
 #       motor stopped (the rotary cabinet still turning at SLOW, as it starts), with the motor and the
-#       cabinet stopped, then with the motor turning; prints a table in percent of one core.
+#       cabinet stopped, with the motor turning and nothing played, then with the motor turning and a note
+#       sounding; prints a table in percent of one core. The note is the 440Hz button's test tone, the
+#       upper manual's A held by the organ itself: the standalone here has no MIDI input (no ALSA, and its
+#       JACK device carries no MIDI) and one pointer holds one key of a manual the open deck covers.
 #   scripts/deck_cpu.sh latency [BUILD_DIR]
 #       The window at 1920 x 1080, the process held to one core beside a busy loop on that core: for
 #       each view, how long a click on the next tab takes to show on the deck's strip (the click
@@ -172,16 +175,20 @@ cabinet_speed() {
 }
 stop_x=163
 slow_x=215
+# The 440Hz button in the top bar, right of OPEN LID 3D and FULL.
+tone_x=842
 
 if [ "$mode" = cpu ]; then
     sleep 5
     declare -A result
-    # At rest: the motor stopped, with the cabinet as it starts (SLOW) and then stopped; then playing.
-    passes=(stopped still turning)
+    # At rest: the motor stopped, with the cabinet as it starts (SLOW) and then stopped; then turning
+    # silent, and turning with the test tone sounding.
+    passes=(stopped still turning playing)
     for pass in "${passes[@]}"; do
         case "$pass" in
             still) cabinet_speed "$stop_x"; sleep 8 ;;
             turning) cabinet_speed "$slow_x"; motor_start ;;
+            playing) click "$tone_x" "$lid_y"; sleep 2 ;;
         esac
         result[$pass,lid]="$(measure)"
         click "$lid_x" "$lid_y"
@@ -192,11 +199,13 @@ if [ "$mode" = cpu ]; then
         click $(( deck_x + tabs[0] )) "$tab_y"
         click "$lid_x" "$lid_y"
     done
+    click "$tone_x" "$lid_y"
     echo "percent of one core; motor stopped with the cabinet at SLOW, motor and cabinet stopped, motor turning"
-    printf "%-12s %8s %8s %8s\n" "" "stopped" "still" "turning"
-    printf "%-12s %7s%% %7s%% %7s%%\n" "lid closed" "${result[stopped,lid]}" "${result[still,lid]}" "${result[turning,lid]}"
+    echo "with nothing played, motor turning with the test tone sounding"
+    printf "%-12s %8s %8s %8s %8s\n" "" "stopped" "still" "turning" "playing"
+    printf "%-12s %7s%% %7s%% %7s%% %7s%%\n" "lid closed" "${result[stopped,lid]}" "${result[still,lid]}" "${result[turning,lid]}" "${result[playing,lid]}"
     for i in "${!names[@]}"; do
-        printf "%-12s %7s%% %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[still,$i]}" "${result[turning,$i]}"
+        printf "%-12s %7s%% %7s%% %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[still,$i]}" "${result[turning,$i]}" "${result[playing,$i]}"
     done
 elif [ "$mode" = memory ]; then
     resident() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status"; }

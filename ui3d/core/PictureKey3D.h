@@ -10,6 +10,8 @@
 
 namespace qrv::ui3d
 {
+class HeldLevel3D;
+
 // What a view's picture is drawn from, folded into one number (64-bit FNV-1a over the values' bytes).
 // A view asks for a frame after a record or an animation step only when its key differs from the key
 // of the last frame it asked for, so a view whose picture would not change costs no frame.
@@ -47,6 +49,8 @@ public:
     // far below one shade of a colour or a quarter of a supersampled pixel of a bar, do not count.
     PictureKey3D& addLevel (float value) noexcept { return add ((std::int32_t) std::lround (std::isfinite (value) ? value * 4096.0f : 0.0f)); }
 
+    PictureKey3D& add (const HeldLevel3D& level) noexcept;
+
     std::uint64_t value() const noexcept { return hash; }
 
 private:
@@ -71,6 +75,30 @@ private:
 
     std::uint64_t hash = 0xcbf29ce484222325ull;
 };
+
+// A level as a picture key holds it: the value it had when it last moved by a whole step of 1/256 of full
+// scale, under one shade of any colour drawn from a level. A level that wavers by less than a step where
+// it stands (an idle output's noise floor, a glow easing toward its goal) holds still, however close to
+// a step's edge it stands; rest (exactly 0) is always taken.
+class HeldLevel3D
+{
+public:
+    static constexpr float kStep = 1.0f / 256.0f;
+
+    void follow (float value) noexcept
+    {
+        const auto v = std::isfinite (value) ? value : 0.0f;
+        if (std::abs (v - held) >= kStep || (v == 0.0f && held != 0.0f))
+            held = v;
+    }
+
+    float value() const noexcept { return held; }
+
+private:
+    float held = 0.0f;
+};
+
+inline PictureKey3D& PictureKey3D::add (const HeldLevel3D& level) noexcept { return add (level.value()); }
 
 // The key of the last frame a view asked for.
 class PictureGate3D

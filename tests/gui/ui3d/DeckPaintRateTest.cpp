@@ -89,6 +89,8 @@ struct PacedDeck : DeckFixture
         for (int i = 0; i < ticks; ++i)
         {
             const int asked = repaints;
+            if (beforeTick)
+                beforeTick();
             clock.advance (kTickMs);
             deck->tickAndPushTelemetry();
             callTimer();
@@ -99,6 +101,7 @@ struct PacedDeck : DeckFixture
     }
 
     int repaints = 0;
+    std::function<void()> beforeTick;  // what the audio thread publishes between two ticks
 };
 
 const ViewTab kViewsThatRest[] = { ViewTab::Console, ViewTab::Tonewheels, ViewTab::KeyClick, ViewTab::Scanner, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary };
@@ -160,6 +163,27 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
         {
             EXPECT_EQ (f.framesOver (30), 30) << "a turning motor paints every tick";
         }
+    }
+}
+
+TEST (DeckPaintRate, AnIdleOutputsNoiseFloorPaintsNoFrame)
+{
+    // The motor turning and nothing played: the output's noise floor moves the deck's meter on every
+    // tick, by less than one step of what the views draw from it. The views whose pictures stand still
+    // with the motor turning ask for no frame (the others turn with the motor whatever the meter does).
+    for (const auto tab : { ViewTab::KeyClick, ViewTab::Preamp, ViewTab::Reverb, ViewTab::Rotary })
+    {
+        SCOPED_TRACE ((int) tab);
+        PacedDeck f (tab);
+        f.processor->motor.motorSpeed = 1.0f;
+        bool high = false;
+        f.beforeTick = [&]
+        {
+            high = ! high;
+            f.processor->outputLevel = high ? 0.0013f : 0.0008f;
+        };
+        f.framesOver (120);  // the camera and the meters settle
+        EXPECT_EQ (f.framesOver (120), 0) << "two seconds of noise floor";
     }
 }
 

@@ -151,6 +151,68 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
     }
 }
 
+// Counts the repaints the view asks for while it is installed; it paints nothing itself.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int& count;
+};
+
+TEST_F (PreampView, AMeterWaveringUnderOneDrawnStepPaintsNoFrame)
+{
+    // The deck's meter wavers round a level on every record, as an idle output's noise floor or a held
+    // chord's beating make it. Under one step of what the view draws from it no frame is asked for;
+    // a whole step is. The swell doghouse's glow pulses on its own while it is drawn and the level is
+    // more than a step, so the sounding cases keep the swell shut.
+    struct Case
+    {
+        const char* what;
+        float level, waver, swell;
+        bool paints, timerStops;
+    };
+    const Case cases[] = {
+        { "a noise floor under one step", 0.003f, 0.0008f, 0.85f, false, true },
+        { "a sounding level wavering under one step", 0.2f, 0.0025f, 0.0f, false, false },
+        { "a sounding level moving by whole steps", 0.2f, 0.03f, 0.0f, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view = std::make_unique<TubePreamp3DView>();
+        view->setBounds (0, 0, 1180, 381);
+        view->setVisible (true);  // a hidden component asks for no repaint
+        State s;
+        s.percussionOn = false;
+        s.swellPosition = c.swell;
+        const auto feed = [&] (int ticks)
+        {
+            for (int i = 0; i < ticks; ++i)
+            {
+                s.outputMeter = c.level + (i % 2 == 0 ? c.waver : -c.waver);
+                clock.advance (1000.0 / 60.0);
+                view->setState (s);
+                if (inside().isAnimationTimerRunning())
+                    inside().timerCallback();
+            }
+        };
+        feed (240);  // the camera and the follower settle
+        int repaints = 0;
+        view->setCachedComponentImage (new RepaintCounter (repaints));
+        repaints = 0;  // installing the counter repaints once
+        feed (120);
+        if (c.paints)
+            EXPECT_GE (repaints, 60);
+        else
+            EXPECT_EQ (repaints, 0);
+        EXPECT_EQ (inside().isAnimationTimerRunning(), ! c.timerStops);
+        view->setCachedComponentImage (nullptr);
+    }
+}
+
 TEST_F (PreampView, FlipRollsOverAndBack)
 {
     qrvtest::MouseDriver mouse (*view);

@@ -68,13 +68,17 @@ bool QvConsoleInterior3DView::showsLife() const noexcept
     return motorMoves || sounds || s.hornSpeedHz > 0.0f || springExcitation > kStillLevel;
 }
 
+bool QvConsoleInterior3DView::contactsActive() const noexcept { return state.keyClickFlashLevel > 0.04f || state.activeKeyCount > 0; }
+
 std::uint64_t QvConsoleInterior3DView::pictureKey() const
 {
     const auto& s = state;
     PictureKey3D key;
     key.add (s.motorRunning).add (s.shaftPhase).add (s.wheelRotationPhase).add (s.wheelActivity).add (s.activeKeyCount);
     key.add (s.capacitorEra).add (s.voicingPresetIndex).add (s.vibratoOn).add (s.vibratoModeIndex).add (s.scannerPhase);
-    key.add (s.preampDrive).add (s.swellPosition).addLevel (s.outputMeter).add (s.percussionBusLevel).add (s.keyClickFlashLevel);
+    // The meter and the percussion bus are drawn only through their smoothed levels and the springs,
+    // the click flash only as lit contacts.
+    key.add (s.preampDrive).add (s.swellPosition).add (contactsActive());
     key.add (s.reverbEnabled).add (s.reverbMix).add (s.rotaryEnabled).add (s.modelRc3).add (s.hornSpeedHz);
     key.add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
     key.add (camera.now.yaw).add (camera.now.pitch).add (camera.now.zoom).add (camera.now.target.x).add (camera.now.target.y);

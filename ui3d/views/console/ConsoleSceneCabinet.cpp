@@ -154,11 +154,11 @@ void QvConsoleInterior3DView::buildUpperManualSwitchboxesAndPresetPanel3D() cons
 
     // Key contacts: a pattern that moves with the count of held keys (only its low two bits count).
     box ({ 0.18f, 1.22f, -0.28f }, { 1.08f, 0.045f, 0.04f }, 0xFF3B2114, 0xFF6E4028, 0.22f);
-    const bool contactsActive = state.keyClickFlashLevel > 0.04f || state.activeKeyCount > 0;
+    const bool contactsLit = contactsActive();
     for (int k = 0; k < 10; ++k)
     {
         const float x = -0.82f + 0.22f * (float) k;
-        const bool lit = contactsActive && (k + (state.activeKeyCount & 3)) % 3 == 0;
+        const bool lit = contactsLit && (k + (state.activeKeyCount & 3)) % 3 == 0;
         line ({ x, 1.18f, -0.23f }, { x, 1.26f, -0.23f }, argb (lit ? 0xFFFFD27D : 0xFFBE9146), 0.013f, 0.0f);
     }
 

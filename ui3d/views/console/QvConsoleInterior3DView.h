@@ -141,6 +141,8 @@ private:
     void resetCameraGoals();
     // Whether anything in the organ moves or sounds, so that the animation clocks run.
     bool showsLife() const noexcept;
+    // The key contacts are drawn lit: a click flash or a key held.
+    bool contactsActive() const noexcept;
     // What the frame is drawn from: a record or an animation step that leaves it alone asks for no frame.
     std::uint64_t pictureKey() const;
     bool grownBoxContains (int module, juce::Point<float> p) const noexcept;

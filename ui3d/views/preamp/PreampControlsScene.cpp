@@ -180,7 +180,7 @@ void TubePreamp3DView::buildSwellDoghouse()
     pushLine ({ 0.805f, 0.26f, 0.12f }, pin, C (0xFFD8B054), 0.02f, true, 0.0f);
     pushBox (pin, { 0.018f, 0.022f, 0.018f }, C (0xFF8A929C), C (0x40000000), 0.5f, 0.0f);
 
-    if (state.swellPosition > 0.03f)
+    if (swellGlows())
     {
         const auto g = state.swellPosition * (0.1f + 0.5f * levelFollower) * (0.85f + 0.15f * std::sin (pulsePhase));
         pushGlow ({ 0.45f, 0.16f, 0.12f }, 0.17f + 0.05f * levelFollower, C (0xFF8ADCFF).withAlpha (juce::jlimit (0.0f, 1.0f, g)),

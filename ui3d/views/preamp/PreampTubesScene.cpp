@@ -62,13 +62,13 @@ void TubePreamp3DView::buildTube (size_t index)
         pushGlow (C0, (t.role == PreampTables::outputStage ? 1.02f : 0.84f) * r, C (0xFFFF4A2A).withAlpha (0.36f * k),
                   C (0xFFB01810).withAlpha (0.16f * k), 1.5f, -0.035f);
     }
-    if (t.role == PreampTables::rectifier && (tubeGlow > 0.02f || levelFollower > 0.25f))
+    if (t.role == PreampTables::rectifier && rectifierFlickers())
     {
         const auto f = clamp01 ((0.55f + 0.45f * std::sin (7.0f * flickerPhase) * std::sin (2.3f * flickerPhase + 1.1f)) * (0.25f * levelFollower + tubeGlow));
         pushGlow ({ x + 0.01f * std::sin (11.0f * flickerPhase), B + P * 0.5f, z }, 0.96f * r, C (0xFFB8A4FF).withAlpha (clamp01 (0.56f * tubeGlow)),
                   C (0xFFFF8A38).withAlpha (0.22f * f), 1.7f, -0.04f);
     }
-    if (percussionTube && state.percussionOn && percFlash > 0.01f)
+    if (percussionTube && percussionFlashes())
     {
         const auto g0 = PreampTables::percussionFlashIntensity (percFlash, state.percVolume, state.percussionSoft);
         const auto cool = PreampTables::percussionFlashCool (percFlashAge, state.percussionFast);

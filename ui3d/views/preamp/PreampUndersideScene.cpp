@@ -49,7 +49,7 @@ void TubePreamp3DView::buildUndersideCavity()
     if (tagDetail)
         pushTag ({ -0.45f, -0.22f, -0.27f }, 26, C (0xFFD8DCE4), 0.0f);
 
-    const bool flashing = state.percussionOn && percFlash > 0.01f;
+    const bool flashing = percussionFlashes();
     const auto I = PreampTables::percussionFlashIntensity (percFlash, state.percVolume, state.percussionSoft);
     const auto cool = PreampTables::percussionFlashCool (percFlashAge, state.percussionFast);
     const auto hotToCold = C (0xFFFFB24A).interpolatedWith (C (0xFF52B4FF), cool);

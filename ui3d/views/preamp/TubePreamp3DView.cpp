@@ -40,14 +40,6 @@ const BarBinding kBarBindings[TubePreamp3DView::kNumBars] = {
     { &TubePreamp3DView::State::percCutoff, &TubePreamp3DView::onPercCutoffChanged },
 };
 
-std::uint64_t recordKey (const TubePreamp3DView::State& s)
-{
-    PictureKey3D key;
-    key.add (s.preampDrive).add (s.preampWarmth).add (s.preampTone).add (s.preampTubeAgeMode).add (s.capacitorEra).add (s.pedalDryMod);
-    key.add (s.swellPosition).add (s.swellMin).add (s.percussionOn).add (s.percussionSoft).add (s.percussionFast).add (s.percussionThird);
-    key.add (s.percNoDropMod).add (s.percKeep9thMod).add (s.percVolume).add (s.percCutoff).add (s.percussionBusLevel).add (s.outputMeter);
-    return key.value();
-}
 } // namespace
 
 TubePreamp3DView::TubePreamp3DView() : WorkbenchView3D (StyledView::tubePreamp), camera { kTopSide.pose, kTopSide.pose }
@@ -99,12 +91,40 @@ void TubePreamp3DView::setState (const State& s)
 
     state = clamped;
     updateDynamicStrings (false);
-    // The same record over settled visuals (the timer stopped) would draw the same frame.
-    if (recordGate.moved (recordKey (state)) || isTimerRunning())
-    {
+    shownFlash.follow (percFlash);
+    const bool moved = pictureGate.moved (pictureKey());
+    if (moved || ! visualsRest())
         startAnimationTimer();
+    if (moved)
         repaint();
-    }
+}
+
+std::uint64_t TubePreamp3DView::pictureKey() const
+{
+    // The meter and the percussion bus reach the picture only through the visuals they drive; the
+    // phases only where a glow they move is drawn.
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.preampDrive).add (s.preampWarmth).add (s.preampTone).add (s.preampTubeAgeMode).add (s.capacitorEra).add (s.pedalDryMod);
+    key.add (s.swellPosition).add (s.swellMin).add (s.percussionOn).add (s.percussionSoft).add (s.percussionFast).add (s.percussionThird);
+    key.add (s.percNoDropMod).add (s.percKeep9thMod).add (s.percVolume).add (s.percCutoff);
+    const auto& pose = camera.now;
+    key.add (pose.target.x).add (pose.target.y).add (pose.target.z).add (pose.yaw).add (pose.pitch).add (pose.zoom);
+    key.add (showUnderside).add (flipRoll).add (shownLevel).add (shownGlow).add (shownFlash);
+    if (percussionFlashes())
+        key.add (percFlash).add (percFlashAge);
+    if (rectifierFlickers())
+        key.add (flickerPhase);
+    if (swellGlows())
+        key.add (pulsePhase);
+    return key.value();
+}
+
+bool TubePreamp3DView::visualsRest() const noexcept
+{
+    // Levels under one step of the picture's are at rest: an idle output's noise floor keeps no timer.
+    constexpr auto still = HeldLevel3D::kStep;
+    return percFlash < 0.003f && levelFollower < still && state.outputMeter < still && state.percussionBusLevel < still;
 }
 
 void TubePreamp3DView::startAnimationTimer()
@@ -127,8 +147,9 @@ void TubePreamp3DView::timerCallback()
         applyPendingTubeTap();
     const bool settled = stepCameraSmoothing (dt);
     advanceVisuals (dt);
-    repaint();
-    if (settled && ! tubeTapPending && percFlash < 0.003f && levelFollower < 0.003f && state.outputMeter < 0.001f && state.percussionBusLevel < 0.001f)
+    if (pictureGate.moved (pictureKey()))
+        repaint();
+    if (settled && ! tubeTapPending && visualsRest())
         stopTimer();
 }
 
@@ -140,8 +161,8 @@ void TubePreamp3DView::visibilityChanged()
         return;
     applyPendingTubeTap();
     stopTimer();
-    // The visuals may still be moving: the next record restarts the timer even when it is unchanged.
-    recordGate = {};
+    // The visuals may still be moving: the next record paints and restarts the timer even when it is unchanged.
+    pictureGate = {};
 }
 
 void TubePreamp3DView::advanceVisuals (float dt)
@@ -163,7 +184,15 @@ void TubePreamp3DView::advanceVisuals (float dt)
 
     const auto target = juce::jlimit (0.0f, 1.0f, (levelFollower - 0.3f) / 0.55f) * ageLook().tubeGlowGain;
     tubeGlow += juce::jlimit (0.0f, 1.0f, 6.0f * dt) * (target - tubeGlow);
+
+    shownLevel.follow (levelFollower);
+    shownGlow.follow (tubeGlow);
+    shownFlash.follow (percFlash);
 }
+
+bool TubePreamp3DView::percussionFlashes() const noexcept { return state.percussionOn && percFlash > 0.01f; }
+bool TubePreamp3DView::rectifierFlickers() const noexcept { return tubeGlow > 0.02f || levelFollower > 0.25f; }
+bool TubePreamp3DView::swellGlows() const noexcept { return state.swellPosition > 0.03f; }
 
 bool TubePreamp3DView::stepCameraSmoothing (float dt)
 {

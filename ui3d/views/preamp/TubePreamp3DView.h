@@ -115,12 +115,14 @@ private:
     bool showUnderside = false;
     float flipRoll = 0.0f, flipRollGoal = 0.0f;
     double lastFrameMs = 0.0;
-    PictureGate3D recordGate;  // the record of the last frame a record asked for
+    PictureGate3D pictureGate;  // the picture of the last frame a record or a step asked for
 
     // Visuals driven by the sound.
     float levelFollower = 0.0f, prevOutputMeter = 0.0f, prevPercussionBusLevel = 0.0f;
     float percFlash = 0.0f, percFlashAge = 10.0f;
     float flickerPhase = 0.0f, pulsePhase = 0.0f, tubeGlow = 0.0f;
+    // The levels as the picture key holds them.
+    HeldLevel3D shownLevel, shownGlow, shownFlash;
 
     std::uint8_t dragMode = dragNone;
     int activeBar = -1;
@@ -150,6 +152,13 @@ private:
 
     float barValue (int bar) const;
     void advanceVisuals (float dt);
+    std::uint64_t pictureKey() const;
+    // No visual moves any more: the timer may stop.
+    bool visualsRest() const noexcept;
+    // Whether the keyer's flash, the rectifier's flicker and the swell doghouse's pulsing glow are drawn.
+    bool percussionFlashes() const noexcept;
+    bool rectifierFlickers() const noexcept;
+    bool swellGlows() const noexcept;
     bool stepCameraSmoothing (float dt);
     void updateDynamicStrings (bool force);
     void applyToggleFromUser (int toggle);
