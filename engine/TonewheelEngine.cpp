@@ -138,6 +138,11 @@ double TonewheelEngine::getWheelFrequencyHz (int wheel) const
     return validWheel (wheel) ? wheelFrequencies[(size_t) wheel] : 0.0;
 }
 
+double TonewheelEngine::getTunedWheelFrequencyHz (int wheel, double tuneHz) const
+{
+    return tunedWheelFrequency (getWheelFrequencyHz (wheel), tuneHz);
+}
+
 int TonewheelEngine::getWheelTeethCount (int wheel) const
 {
     return validWheel (wheel) ? wheelTeethCount[(size_t) wheel] : 0;

@@ -82,6 +82,8 @@ public:
 
     // Wheel accessors for the calibration views (message thread); out-of-range wheels give neutral values.
     double getWheelFrequencyHz (int wheel) const;
+    // What the wheel sounds at master tune tuneHz: every readout of a wheel's pitch shows this.
+    double getTunedWheelFrequencyHz (int wheel, double tuneHz) const;
     int getWheelTeethCount (int wheel) const;
     float getWheelFactoryMvRms (int wheel) const;
     float getWheelBaseLevel (int wheel) const;

@@ -15,6 +15,7 @@ constexpr int kHighWheelTeeth = 192;
 constexpr int kNumBakeliteStrips = 4;
 constexpr int kTerminalsPerStrip = 24;
 constexpr double kSynchronousShaftHz = 20.0;  // 1200 RPM, locked to the mains by the run motor
+constexpr double kGearingTuneHz = 440.0;      // the master tune at which every wheel sounds its nominal frequency
 
 // Driving and driven gear teeth of each note class, as ratios of the synchronous shaft speed.
 constexpr std::array<double, kNumNoteClasses> kTonewheelGearRatios {
@@ -98,6 +99,8 @@ constexpr double wheelNominalFrequency (int wheel) noexcept
 {
     return wheelTeeth (wheel) * kSynchronousShaftHz * kTonewheelGearRatios[(std::size_t) wheelNoteClass (wheel)];
 }
+// The pitch a wheel sounds at a master tune: the tune scales the shaft, and with it every wheel alike.
+constexpr double tunedWheelFrequency (double nominalHz, double tuneHz) noexcept { return nominalHz * tuneHz / kGearingTuneHz; }
 
 // How strongly a wheel's output sags under the load of the contacts drawing from it: level / (1 + depth x drive).
 constexpr float wheelLoadingDepth (int wheel) noexcept

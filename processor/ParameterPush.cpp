@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "engine/WheelTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -80,9 +82,6 @@ constexpr bool allDeclared()
 static_assert (allDeclared(), "every pushed ID is in the parameter table");
 } // namespace Pos
 
-// The wheels' gear train is cut for A = 440 Hz; "masterTune" scales every wheel from there.
-constexpr double kGearingTuningHz = 440.0;
-
 using Raw = std::optional<float>;
 
 // A missing parameter and a non-finite value (a host or a damaged state writing NaN) both read as
@@ -152,7 +151,7 @@ void NewProjectAudioProcessor::updateDrawbarsFromParameters() noexcept
         float tuneHz = engine.masterTuneHz.load (std::memory_order_relaxed);
         clampInto (tuneHz, Pos::masterTune);
         engine.masterTuneHz.store (tuneHz, std::memory_order_relaxed);
-        engine.tuningRatio = (double) tuneHz / kGearingTuningHz;
+        engine.tuningRatio = (double) tuneHz / qrv::kGearingTuneHz;  // the gearing's A; "masterTune" scales every wheel from there
     }
     clampInto (engine.warmth, Pos::warmth);
 

@@ -33,6 +33,8 @@ set_tests_properties(InstallPutsTheOrganWhereHostsLook PROPERTIES TIMEOUT 120)
 # Screenshots and timed waits: each runs alone, not beside tests that load the machine.
 set_tests_properties(StandaloneStartsAndQuits StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES
     RUN_SERIAL TRUE)
+# Without xdotool or ImageMagick the two screen checks cannot look, and say so as a skip.
+set_tests_properties(StandaloneScreenshotShowsConsole StandaloneProgramMenuLeavesNoPicture PROPERTIES SKIP_RETURN_CODE 77)
 
 # Under the address sanitizer the standalone organ's exit is checked for leaks, except the X11 library's own.
 if(QRV_SANITIZE)

@@ -8,8 +8,9 @@ picks="${2:-4}"
 
 for tool in xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
+        # 77 tells CTest the check did not run (the test's SKIP_RETURN_CODE), not that it passed.
         echo "no $tool (xdotool and ImageMagick are not installed): program menu check skipped"
-        exit 0
+        exit 77
     fi
 done
 

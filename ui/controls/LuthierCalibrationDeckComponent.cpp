@@ -272,9 +272,12 @@ juce::String QvLuthierCalibrationDeckComponent::infoLineText (int wheel) const
             tail = "Top Manual Harness Only (Shift/Alt+Drag = H2/H3)";
     }
 
+    // What the wheel sounds at the tune in use, as every other readout of it shows.
+    const double hz = engine.getTunedWheelFrequencyHz (w, engine.masterTuneHz.load (std::memory_order_relaxed));
+
     // Wheel w sounds MIDI note w + 24: wheel #1 is C1.
     return "Wheel #" + juce::String (w + 1) + "/91 (" + NewProjectAudioProcessor::getMidiNoteName (w + qrv::kLowestEngineNote) + ")  |  "
-           + juce::String (engine.getWheelFrequencyHz (w), 2) + " Hz  |  Strip " + juce::String (engine.getWheelBakeliteStrip (w)) + dot
+           + juce::String (hz, 2) + " Hz  |  Strip " + juce::String (engine.getWheelBakeliteStrip (w)) + dot
            + "Term #" + juce::String (engine.getWheelBakeliteTerminal (w)) + "/96  |  " + juce::String (engine.getWheelTeethCount (w)) + "T"
            + dot + juce::String (engine.getWheelFactoryMvRms (w), 1) + " mV  |  Trim: " + (trim >= 0.0f ? "+" : "") + juce::String (trim, 1)
            + " dB  |  H2: " + juce::String (engine.getWheelUserH2Scale (w), 2) + "x" + dot + "H3: "

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/VoicingPresets.h"
+#include "engine/WheelTables.h"
 #include "processor/PluginProcessor.h"
 #include "ui3d/core/AngleWrap3D.h"
 #include "ui3d/core/FiniteValues.h"
@@ -25,8 +26,6 @@ constexpr double kFirstStepSeconds = 1.0 / 60.0;
 
 // The drawn generator turns at 4 % of its real speed, or the wheels would only flicker.
 constexpr double kDrawnSpeedShare = 0.04;
-constexpr double kShaftTurnsPerSecondAt440 = 20.0;  // 1200 RPM at the synchronous speed
-constexpr double kReferenceTuneHz = 440.0;
 constexpr double kTuneReloadHz = 0.001;  // a smaller change of the master tune keeps the wheel caches
 
 // A phase change below this counts as none; after this many such ticks in a row with the rotors
@@ -54,12 +53,10 @@ double shorterTurn (double delta)
 void OpenLid3DDeckComponent::reloadWheelCaches (float tuneHz)
 {
     cachedTuneHz = tuneHz;
-    // The engine gives each wheel's frequency for the gearing's A = 440 Hz; the master tune scales
-    // every wheel from there, and the views show what sounds.
-    const double tuning = (double) tuneHz / kReferenceTuneHz;
+    // The views show what sounds, as the engine reckons it for every readout.
     for (int i = 0; i < kNumWheels; ++i)
     {
-        wheelFrequencyHz[(size_t) i] = (float) (processor.engine.getWheelFrequencyHz (i) * tuning);
+        wheelFrequencyHz[(size_t) i] = (float) processor.engine.getTunedWheelFrequencyHz (i, tuneHz);
         wheelTeeth[(size_t) i] = processor.engine.getWheelTeethCount (i);
     }
 }
@@ -85,7 +82,7 @@ void OpenLid3DDeckComponent::tick (bool recordAlways)
         reloadWheelCaches (tune);
 
     const double m = finiteOrZero (processor.motor.motorSpeed.load (std::memory_order_relaxed));
-    const double shaftStep = kTwoPi * ((double) cachedTuneHz / kReferenceTuneHz * kShaftTurnsPerSecondAt440) * m * kDrawnSpeedShare * dt;
+    const double shaftStep = kTwoPi * ((double) cachedTuneHz / kGearingTuneHz * kSynchronousShaftHz) * m * kDrawnSpeedShare * dt;
     if (std::isfinite (shaftStep))
         shaftPhase = wrapToTwoPi (shaftPhase + shaftStep);
 

@@ -96,10 +96,23 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
         return { { { { 1, 0, 0 }, x1 }, { { -1, 0, 0 }, -x0 }, { { 0, 1, 0 }, y1 }, { { 0, -1, 0 }, -y0 }, { { 0, 0, 1 }, z1 }, { { 0, 0, -1 }, -z0 } } };
     }
 
-    // The window key at rest that the ray through a view pixel meets first, or -1: the white keys' top
-    // and front blocks, the black keys' bodies and slanted fronts.
+    // A leaf spring's bent strip between two points of its profile (x, y), as a solid a hair thick.
+    static std::array<Plane, 6> strip (double ax, double ay, double bx, double by, double z0, double z1)
+    {
+        const auto length = std::hypot (bx - ax, by - ay);
+        const auto dx = (bx - ax) / length, dy = (by - ay) / length;
+        const auto across = dy * ax - dx * ay, hair = 1e-4;
+        return { { { { dy, -dx, 0 }, across + hair }, { { -dy, dx, 0 }, -across + hair }, { { dx, dy, 0 }, dx * bx + dy * by },
+                   { { -dx, -dy, 0 }, -(dx * ax + dy * ay) }, { { 0, 0, 1 }, z1 }, { { 0, 0, -1 }, -z0 } } };
+    }
+
+    // What the ray through a view pixel meets first of the window's keys at rest: the slot of the key
+    // itself (the white keys' top and front blocks, the black keys' bodies and slanted fronts), or the
+    // slot + kNumWindowSlots of the parts that move with it (its channel, rivets, flanges, hook and leaf
+    // spring), or -1 when it meets none.
     int keyUnder (juce::Point<float> pixel) const
     {
+        constexpr int slots = KeyClick3DView::kNumWindowSlots;
         int nearest = -1;
         double nearestDistance = 1e9;
         const auto consider = [&] (int slot, double distance) {
@@ -109,7 +122,13 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
                 nearestDistance = distance;
             }
         };
-        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        // A leaf spring through five profile points at rest, half as wide as given.
+        const auto spring = [&] (int slot, const double (&profile)[5][2], double z, double halfWidth) {
+            for (int n = 1; n < 5; ++n)
+                consider (slot + slots, rayEnters (pixel, strip (profile[n - 1][0], profile[n - 1][1], profile[n][0], profile[n][1],
+                                                                 z - halfWidth, z + halfWidth)));
+        };
+        for (int slot = 0; slot < slots; ++slot)
         {
             const auto& key = KeyClick3DViewTestAccess::kVisSemis[(size_t) slot];
             const double z = key.z;
@@ -121,11 +140,30 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
                                                      { { -0.275, 0.05, 0 }, -0.275 * -1.41 + 0.05 * 0.665 },
                                                      { { 0, 0, 1 }, z + 0.072 }, { { 0, 0, -1 }, -(z - 0.072) } } };
                 consider (slot, rayEnters (pixel, front));
+
+                consider (slot + slots, rayEnters (pixel, box (-1.34, 0.44, 0.57, 0.665, z - 0.048, z + 0.048)));
+                for (const auto x0 : { -0.09, 0.17 })
+                    consider (slot + slots, rayEnters (pixel, box (x0, x0 + 0.05, 0.665, 0.682, z - 0.018, z + 0.018)));
+                const double leaf[5][2] = { { 0.36, 0.665 }, { 0.47, 0.748 }, { 0.542, 0.71 }, { 0.556, 0.55 }, { 0.56, 0.35 } };
+                spring (slot, leaf, z, 0.046);
             }
             else
             {
                 consider (slot, rayEnters (pixel, box (-2.04, -0.28, 0.65, 0.78, z - 0.122, z + 0.122)));
                 consider (slot, rayEnters (pixel, box (-2.04, -1.93, 0.43, 0.65, z - 0.122, z + 0.122)));
+
+                consider (slot + slots, rayEnters (pixel, box (-1.86, 0.44, 0.56, 0.675, z - 0.08, z + 0.08)));
+                for (const auto x0 : { -0.115, 0.155 })
+                    consider (slot + slots, rayEnters (pixel, box (x0, x0 + 0.06, 0.675, 0.696, z - 0.024, z + 0.024)));
+                if (key.whiteIndex <= 9)
+                {
+                    consider (slot + slots, rayEnters (pixel, box (-1.7, -1.5, 0.485, 0.56, z - 0.08, z - 0.06)));
+                    consider (slot + slots, rayEnters (pixel, box (-1.7, -1.5, 0.485, 0.56, z + 0.06, z + 0.08)));
+                    consider (slot + slots, rayEnters (pixel, box (-1.862, -1.838, 0.31, 0.56, z - 0.03, z + 0.03)));
+                    consider (slot + slots, rayEnters (pixel, box (-1.862, -1.745, 0.31, 0.334, z - 0.03, z + 0.03)));
+                }
+                const double leaf[5][2] = { { 0.36, 0.675 }, { 0.47, 0.76 }, { 0.545, 0.72 }, { 0.558, 0.55 }, { 0.562, 0.34 } };
+                spring (slot, leaf, z, 0.068);
             }
         }
         return nearest;
@@ -139,10 +177,11 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
         return project (-0.86, key.isBlack != 0 ? 0.8025 : 0.715, key.z);
     }
 
-    // The middle of what can be seen of each key inside an area: over a grid of pixels, the key each ray
-    // meets first; of the pixels whose four neighbours show the same key, the one nearest their centroid.
-    // A key with fewer than 12 such pixels counts as not visible and gets (-1, -1).
-    std::array<juce::Point<float>, KeyClick3DView::kNumWindowSlots> visibleMiddles (juce::Rectangle<float> area) const
+    // The middle of what can be seen of each key, and of each key's moving parts, inside an area: over a
+    // grid of pixels, what each ray meets first (as keyUnder numbers it); of the pixels whose four
+    // neighbours show the same, the one nearest their centroid. Fewer than 12 such pixels count as not
+    // visible and get (-1, -1).
+    std::array<juce::Point<float>, 2 * KeyClick3DView::kNumWindowSlots> visibleMiddles (juce::Rectangle<float> area) const
     {
         constexpr float step = 2.0f;
         const auto columns = (int) (area.getWidth() / step), rows = (int) (area.getHeight() / step);
@@ -152,8 +191,8 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
             for (int c = 0; c < columns; ++c)
                 shown[(size_t) (r * columns + c)] = keyUnder (at (c, r));
 
-        std::array<juce::Point<float>, KeyClick3DView::kNumWindowSlots> middles;
-        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        std::array<juce::Point<float>, 2 * KeyClick3DView::kNumWindowSlots> middles;
+        for (int slot = 0; slot < (int) middles.size(); ++slot)
         {
             std::vector<juce::Point<float>> inner;
             for (int r = 1; r + 1 < rows; ++r)
@@ -208,7 +247,8 @@ protected:
 
 // The default camera sits below the white key tops, behind the keys and off the low end: of the lowest
 // key's top block it sees the underside, the back and the low end, of its front block the back and the
-// low end. Those five drawn faces, and nothing else, are its pick shape.
+// low end. Those five drawn faces, with the drawn faces of the parts that move with it, are its pick
+// shape, each as it was submitted.
 TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
 {
     view.setState (KeyClick3DView::State {});
@@ -217,7 +257,7 @@ TEST_F (KeyClickSceneTest, LowestKeysPickShapeIsItsDrawnFaces)
 
     const ReferenceCamera camera (inside);
     const auto& hit = inside.keyHits()[0];
-    ASSERT_EQ (hit.faceCount, 5);
+    ASSERT_GT (hit.faceCount, 5);
     EXPECT_GT (hit.boundsPointCount, 8);
     for (int f = 0; f < hit.faceCount; ++f)
     {
@@ -291,8 +331,10 @@ TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
 
 // A click lands on the key whose drawn faces are nearest under the pointer, whichever faces the camera
 // sees of it: from the default camera, below the key tops and off the low end, mostly their low ends
-// and undersides. At each pose every key that can be seen (the reference camera's rays meet it first)
-// is clicked at the middle of what is seen of it and must be the one auditioned.
+// and undersides. The parts that move with a key play it too: from the default camera the grey rear
+// ends of the keys at the left of the row are their channels and leaf springs. At each pose every key,
+// and every key's moving parts, that can be seen (the reference camera's rays meet them first) are
+// clicked at the middle of what is seen of them and must audition that key.
 TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
 {
     view.setState (KeyClick3DView::State {});
@@ -302,13 +344,14 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
     {
         const char* what;
         float yaw, pitch, zoom;
-        int visibleAtLeast;
+        int keysSeenAtLeast, movingPartsSeenAtLeast;
     };
     const Pose poses[] = {
-        { "default cutaway", -0.56f, 0.11f, 1.05f, 13 },
-        { "orbit above, from the player's side", 0.7f, 0.55f, 1.05f, 18 },
-        { "orbit below, from the rear", -1.2f, -0.3f, 1.3f, 9 },
+        { "default cutaway", -0.56f, 0.11f, 1.05f, 13, 10 },
+        { "orbit above, from the player's side", 0.7f, 0.55f, 1.05f, 18, 15 },
+        { "orbit below, from the rear", -1.2f, -0.3f, 1.3f, 9, 20 },
     };
+    constexpr int slots = KeyClick3DView::kNumWindowSlots;
     for (const auto& pose : poses)
     {
         SCOPED_TRACE (pose.what);
@@ -316,19 +359,24 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
         paintRecorded();
         const ReferenceCamera camera (inside);
         const auto middles = camera.visibleMiddles (inside.viewportRect());
-        int visible = 0;
-        for (int slot = 0; slot < KeyClick3DView::kNumWindowSlots; ++slot)
+        std::array<bool, slots> keySeen {};
+        int movingPartsSeen = 0;
+        for (int seen = 0; seen < 2 * slots; ++seen)
         {
-            const auto middle = middles[(size_t) slot];
+            const auto middle = middles[(size_t) seen];
             if (middle.x < 0.0f)
                 continue;
-            ++visible;
+            const auto slot = seen % slots;
+            const auto what = juce::String (seen < slots ? "key " : "moving parts of key ") + juce::String (slot) + " at " + middle.toString();
+            keySeen[(size_t) slot] = true;
+            movingPartsSeen += seen < slots ? 0 : 1;
             recorder.calls.clear();
             mouse.click (middle);
-            ASSERT_FALSE (recorder.calls.empty()) << "slot " << slot << " at " << middle.toString();
-            EXPECT_EQ (recorder.calls[0].note, inside.keyWindowOrigin() + slot + 36) << "slot " << slot << " at " << middle.toString();
+            ASSERT_FALSE (recorder.calls.empty()) << what;
+            EXPECT_EQ (recorder.calls[0].note, inside.keyWindowOrigin() + slot + 36) << what;
         }
-        EXPECT_GE (visible, pose.visibleAtLeast);
+        EXPECT_GE (std::count (keySeen.begin(), keySeen.end(), true), pose.keysSeenAtLeast);
+        EXPECT_GE (movingPartsSeen, pose.movingPartsSeenAtLeast);
     }
 }
 

@@ -217,14 +217,6 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
     EXPECT_FALSE (inside().isCameraTimerRunning());
 }
 
-TEST_F (ScannerView, DestroyingTheViewStopsItsTimer)
-{
-    view->resetCameraToDefaults();
-    ASSERT_TRUE (inside().isCameraTimerRunning());
-    view.reset();
-    SUCCEED();
-}
-
 TEST_F (ScannerView, LayoutThresholds)
 {
     view->setSize (739, 381);

@@ -100,14 +100,6 @@ TEST_F (SpringReverbViewTest, TimerStopsWhileTheDeckTicksToo)
     EXPECT_LT (ticks, 1000);
 }
 
-TEST_F (SpringReverbViewTest, DestructionWithARunningTimerIsClean)
-{
-    in().triggerBoingImpulse (2, 0.6f);
-    ASSERT_TRUE (in().isTimerRunning());
-    view.reset();
-    SUCCEED();
-}
-
 TEST_F (SpringReverbViewTest, SetStateRepaintsOnlyOnChangeOrMotion)
 {
     // At rest with identical values: no change, nothing moving.

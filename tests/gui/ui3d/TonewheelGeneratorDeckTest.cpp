@@ -5,6 +5,7 @@
 #include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "processor/PluginProcessor.h"
 #include "support/SignalMeasure.h"
+#include "ui/controls/LuthierCalibrationDeckComponent.h"
 #include "ui/controls/VoicingConditionTable.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
@@ -121,5 +122,33 @@ TEST (TonewheelGeneratorDeck, ReadoutsShowThePitchThatSoundsAtTheMasterTune)
             EXPECT_TRUE (text->contains (juce::String (" ") + c.shown)) << *text;
         const auto shownHz = TonewheelAccess (view).scopeWheelText().upToFirstOccurrenceOf (" Hz", false, false).fromLastOccurrenceOf (" ", false, false);
         EXPECT_NEAR (shownHz.getDoubleValue(), sounded, 0.06) << TonewheelAccess (view).scopeWheelText();
+    }
+}
+
+// The expander's luthier deck and the generator view's footer read a wheel's frequency alike, as it sounds
+// at the tune in use: each to its own decimals, the two texts within those of each other.
+TEST (TonewheelGeneratorDeck, LuthierDeckAndFooterShowOneWheelFrequency)
+{
+    struct Case { float tuneHz; int wheel; const char* deckHz; const char* footerHz; };
+    for (const auto& c : { Case { 430.0f, 45, "430.00", "430.0" }, Case { 430.0f, 0, "31.95", "31.9" }, Case { 430.0f, 85, "4339.09", "4339.1" },
+                           Case { 440.0f, 45, "440.00", "440.0" }, Case { 440.0f, 0, "32.69", "32.7" }, Case { 440.0f, 85, "4440.00", "4440.0" },
+                           Case { 450.0f, 45, "450.00", "450.0" }, Case { 450.0f, 0, "33.44", "33.4" }, Case { 450.0f, 85, "4540.91", "4540.9" } })
+    {
+        SCOPED_TRACE (juce::String (c.tuneHz) + " Hz, wheel #" + juce::String (c.wheel + 1));
+        qrvtest::PreparedDeckRun run (qrv::ui3d::ViewTab::Tonewheels, [&] (NewProjectAudioProcessor& p) { p.setMasterTuneHz (c.tuneHz); });
+        run.deck->selectedWheel = c.wheel;
+        run.tick();
+        auto& view = run.deck->tonewheelView;
+        ASSERT_EQ (TonewheelAccess (view).selectedWheel(), c.wheel);
+        const auto footer = TonewheelAccess (view).footerStatusText();
+        const auto footerHz = footer.upToFirstOccurrenceOf (" Hz", false, false).fromLastOccurrenceOf (" ", false, false);
+
+        QvLuthierCalibrationDeckComponent luthierDeck (run.processor());
+        const auto info = luthierDeck.infoLineText (c.wheel);
+        const auto deckHz = info.fromFirstOccurrenceOf (")  |  ", false, false).upToFirstOccurrenceOf (" Hz", false, false);
+
+        EXPECT_EQ (deckHz, c.deckHz) << info;
+        EXPECT_EQ (footerHz, c.footerHz) << footer;
+        EXPECT_NEAR (deckHz.getDoubleValue(), footerHz.getDoubleValue(), 0.05 + 0.005) << info << "\n" << footer;
     }
 }

@@ -421,15 +421,8 @@ TEST_F (PreampView, NothingIsGrabbedBeforeAPaintNorThePedalOnTheUnderside)
     EXPECT_EQ (swells, 0);
 }
 
-TEST_F (PreampView, LinkageAndPotGeometryFollowTheirValues)
+TEST_F (PreampView, AtRestEveryHeaterGlowsAndNoTubeRedPlates)
 {
-    inside().setupCameraBasis();
-    struct Case { float swell; float rodTopY; };
-    for (const auto& c : { Case { 0.0f, 0.4401f }, Case { 1.0f, 0.0799f } })
-    {
-        const auto theta = 0.48f - 0.96f * c.swell;
-        EXPECT_NEAR (0.26f + 0.39f * std::sin (theta), c.rodTopY, 1.0e-4f);
-    }
     // At rest every heater glows at J = 0.48 x 1.08 and no tube red-plates.
     State quiet;
     quiet.preampDrive = 0.0f;

@@ -83,11 +83,13 @@ private:
         float inverseDepthAt (juce::Point<float> p) const { return a * p.x + b * p.y + c; }
     };
 
-    // The screen shape of one drawn key, for the hit test until the next paint: every face of it the
-    // eye sees, and a box around all its corners.
+    // The screen shape of one drawn key, for the hit test until the next paint: every face the eye sees
+    // of the key and of the parts that move with it (channel, rivets, flanges, hook, leaf spring), and a
+    // box around the corners of the key itself, across which a click's strike is measured.
     struct KeyHitShape
     {
-        static constexpr int kMaxFaces = 6;   // three faces of each of two boxes
+        // Three faces of each of the white key's seven boxes and the four of its leaf spring, with room to spare.
+        static constexpr int kMaxFaces = 32;
         std::array<KeyHitFace, kMaxFaces> faces {};
         int faceCount = 0;
         juce::Rectangle<float> bounds;
@@ -161,9 +163,13 @@ private:
                      juce::Colour edge, float depthBias, float specular) const;
     void addBox (float x0, float x1, float y0, float y1, float z0, float z1, juce::Colour fill, juce::Colour edge, float specular,
                  float depthBias) const;
-    // A key slot 0..21 records the box's drawn faces and corners for the hit test; -1 records nothing.
+    // What a turned box is of its key for the hit test: a part that moves with the key leaves its drawn
+    // faces; the key itself leaves its corners in the key's screen box too.
+    enum class KeyHitRole { movingPart, key };
+    // A key slot 0..21 records the box for the hit test in its role; -1 records nothing.
     void addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY, float cosAngle,
-                       float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot) const;
+                       float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot,
+                       KeyHitRole role = KeyHitRole::key) const;
     // Widens a key's screen box by one projected corner.
     static void mergeKeyHitPoint (KeyHitShape& hit, juce::Point<float> p);
     // Adds a drawn face (3 or 4 corners) to a key's shape, unless a corner is at the near plane or it is seen edge-on.
@@ -184,10 +190,11 @@ private:
     void buildKeys3D() const;
     void buildBlackKey3D (int slot) const;
     void buildWhiteKey3D (int slot) const;
-    void buildReturnSpring3D (const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
+    void buildReturnSpring3D (int slot, const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
                               float sinA) const;
+    // A key slot 0..21 records the strip's quads as drawn faces of that key; -1 records nothing.
     void pushShadedStrip (const juce::Point<float>* profile, int count, float z0, float z1, juce::Colour colour,
-                          juce::Colour edge, float specular) const;
+                          juce::Colour edge, float specular, int keySlot) const;
 
     // The view pixels that the presented 3D frame surely covers with opaque ones (the paint lays
     // its backgrounds only outside them).

@@ -55,7 +55,8 @@ void KeyClick3DView::addBox (float x0, float x1, float y0, float y1, float z0, f
 }
 
 void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float z0, float z1, float pivotX, float pivotY,
-                                   float cosAngle, float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot) const
+                                   float cosAngle, float sinAngle, juce::Colour fill, juce::Colour edge, float specular, int keySlot,
+                                   KeyHitRole role) const
 {
     const float u[2] = { std::min (x0, x1) - pivotX, std::max (x0, x1) - pivotX };
     const float v[2] = { std::min (y0, y1) - pivotY, std::max (y0, y1) - pivotY };
@@ -98,7 +99,7 @@ void KeyClick3DView::addRigidBoxZ (float x0, float x1, float y0, float y1, float
             recordKeyHitFace (keySlot, c, 4);
     }
 
-    if (! recording)
+    if (! recording || role != KeyHitRole::key)
         return;
     auto& hit = keyHits[(size_t) keySlot];
     for (int iu = 0; iu < 2; ++iu)

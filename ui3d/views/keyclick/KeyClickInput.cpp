@@ -255,9 +255,8 @@ int KeyClick3DView::hitTestVisibleKey (juce::Point<float> p) const
         auto nearest = 0.0f;
         for (int i = 0; i < kNumWindowSlots; ++i)
         {
+            // Every drawn face counts, the moving parts' as the key's own: a part may be seen where the key is not.
             const auto& hit = keyHits[(size_t) i];
-            if (hit.boundsPointCount <= 0 || ! hit.bounds.expanded (kHitTolerance).contains (p))
-                continue;
             for (int f = 0; f < hit.faceCount; ++f)
             {
                 const auto& face = hit.faces[(size_t) f];

@@ -66,7 +66,7 @@ void KeyClick3DView::buildKeys3D() const
 }
 
 void KeyClick3DView::pushShadedStrip (const juce::Point<float>* profile, int count, float z0, float z1, juce::Colour colour,
-                                      juce::Colour edge, float specular) const
+                                      juce::Colour edge, float specular, int keySlot) const
 {
     for (int n = 1; n < count; ++n)
     {
@@ -76,21 +76,24 @@ void KeyClick3DView::pushShadedStrip (const juce::Point<float>* profile, int cou
         const auto dy = b.y - a.y;
         const Vec3 quad[] = { { a.x, a.y, z0 }, { a.x, a.y, z1 }, { b.x, b.y, z1 }, { b.x, b.y, z0 } };
         pushPoly3D (quad, 4, shade (colour, { dy, -dx, 0.0f }, specular), 0.0f);
+        if (keySlot >= 0 && keySlot < kNumWindowSlots)
+            recordKeyHitFace (keySlot, quad, 4);
         for (int k = 0; k < 4; ++k)
             pushLine3D (quad[k], quad[(k + 1) % 4], edge, 0.0f, -0.0018f);
     }
 }
 
-void KeyClick3DView::buildReturnSpring3D (const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel, float cosA,
-                                          float sinA) const
+void KeyClick3DView::buildReturnSpring3D (int slot, const ReturnSpringShape& shape, juce::Colour leaf, float kz, float travel,
+                                          float cosA, float sinA) const
 {
-    // The front end follows the key; the two upper bends sink a little as it goes down.
+    // The front end follows the key; the two upper bends sink a little as it goes down. The leaf moves
+    // with the key, so a click on it plays the key; the bolt and bracket stand still.
     const juce::Point<float> profile[] = { { 0.36f, 0.66f - 0.1f * sinA + shape.rootLift * cosA },
                                            { shape.bend1X, shape.bend1Y - 0.012f * travel },
                                            { shape.bend2X, shape.bend2Y - 0.008f * travel },
                                            { shape.footX, shape.footY },
                                            { shape.endX, shape.endY } };
-    pushShadedStrip (profile, 5, kz - shape.halfWidth, kz + shape.halfWidth, leaf, juce::Colour (shape.edge), shape.specular);
+    pushShadedStrip (profile, 5, kz - shape.halfWidth, kz + shape.halfWidth, leaf, juce::Colour (shape.edge), shape.specular, slot);
     addBox (shape.boltX0, shape.boltX1, shape.boltY0, shape.boltY1, kz - shape.boltHalfWidth, kz + shape.boltHalfWidth,
             leaf.brighter (shape.boltBrighten), juce::Colour (0x66181a1c), shape.boltSpecular, 0.0f);
     addBox (shape.bracketX0, shape.bracketX1, shape.bracketY0, shape.bracketY1, kz - shape.bracketHalfWidth, kz + shape.bracketHalfWidth,
@@ -110,10 +113,13 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
     const juce::Colour edge (pressed ? 0x8860584e : 0x66403c38);
     const auto channel = kChannelSteel.darker (pressed ? 0.04f : 0.14f);
 
-    addRigidBoxZ (-1.34f, 0.44f, 0.57f, 0.665f, kz - 0.048f, kz + 0.048f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x4814181c), 0.42f, -1);
+    // The channel and its rivets turn with the key: clicked, they play it as its body does.
+    constexpr auto part = KeyHitRole::movingPart;
+    addRigidBoxZ (-1.34f, 0.44f, 0.57f, 0.665f, kz - 0.048f, kz + 0.048f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x4814181c), 0.42f,
+                  slot, part);
     for (const auto x0 : { -0.09f, 0.17f })
         addRigidBoxZ (x0, x0 + 0.05f, 0.665f, 0.682f, kz - 0.018f, kz + 0.018f, kPivotX, kPivotY, c, s, kChannelSteel.brighter (0.1f),
-                      kNone, 0.52f, -1);
+                      kNone, 0.52f, slot, part);
     addRigidBoxZ (-1.36f, -0.36f, 0.665f, 0.94f, kz - 0.072f, kz + 0.072f, kPivotX, kPivotY, c, s, key, edge, 0.6f, slot);
 
     // The slanted front: A at its foot, B at its top, C under B.
@@ -145,7 +151,7 @@ void KeyClick3DView::buildBlackKey3D (int slot) const
         recordKeyHitFace (slot, side, 3);
     }
 
-    buildReturnSpring3D (kReturnSprings[0], juce::Colour (0xffa6aeb8), kz, travel, c, s);
+    buildReturnSpring3D (slot, kReturnSprings[0], juce::Colour (0xffa6aeb8), kz, travel, c, s);
 }
 
 void KeyClick3DView::buildWhiteKey3D (int slot) const
@@ -172,23 +178,28 @@ void KeyClick3DView::buildWhiteKey3D (int slot) const
         addBox (-1.652f, -1.558f, 0.315f, 0.502f, kz - 0.038f, kz + 0.038f, felt.brighter (0.06f), juce::Colour (0x550e100e), 0.1f, 0.0f);
     }
 
-    addRigidBoxZ (-1.86f, 0.44f, 0.56f, 0.675f, kz - 0.08f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x50161a1e), 0.46f, -1);
+    // The channel, its rivets, flanges and hook turn with the key: clicked, they play it as the key does.
+    constexpr auto part = KeyHitRole::movingPart;
+    addRigidBoxZ (-1.86f, 0.44f, 0.56f, 0.675f, kz - 0.08f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, juce::Colour (0x50161a1e), 0.46f,
+                  slot, part);
     for (const auto x0 : { -0.115f, 0.155f })
         addRigidBoxZ (x0, x0 + 0.06f, 0.675f, 0.696f, kz - 0.024f, kz + 0.024f, kPivotX, kPivotY, c, s, channel.brighter (0.18f),
-                      juce::Colour (0x55181c20), 0.58f, -1);
+                      juce::Colour (0x55181c20), 0.58f, slot, part);
 
     if (hasGuide)
     {
         const juce::Colour flangeEdge (0x4014181c);
-        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz - 0.08f, kz - 0.06f, kPivotX, kPivotY, c, s, channel.darker (0.06f), flangeEdge, 0.4f, -1);
-        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz + 0.06f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1);
-        addRigidBoxZ (-1.862f, -1.838f, 0.31f, 0.56f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel.darker (0.04f), flangeEdge, 0.4f, -1);
-        addRigidBoxZ (-1.862f, -1.745f, 0.31f, 0.334f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, -1);
+        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz - 0.08f, kz - 0.06f, kPivotX, kPivotY, c, s, channel.darker (0.06f), flangeEdge, 0.4f,
+                      slot, part);
+        addRigidBoxZ (-1.7f, -1.5f, 0.485f, 0.56f, kz + 0.06f, kz + 0.08f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, slot, part);
+        addRigidBoxZ (-1.862f, -1.838f, 0.31f, 0.56f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel.darker (0.04f), flangeEdge,
+                      0.4f, slot, part);
+        addRigidBoxZ (-1.862f, -1.745f, 0.31f, 0.334f, kz - 0.03f, kz + 0.03f, kPivotX, kPivotY, c, s, channel, flangeEdge, 0.4f, slot, part);
     }
 
     addRigidBoxZ (-2.04f, -0.28f, 0.65f, 0.78f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory, edge, 0.36f, slot);
     addRigidBoxZ (-2.04f, -1.93f, 0.43f, 0.65f, kz - 0.122f, kz + 0.122f, kPivotX, kPivotY, c, s, ivory.darker (0.03f), edge, 0.34f, slot);
 
-    buildReturnSpring3D (kReturnSprings[1], juce::Colour (wi % 3 == 1 ? 0xffcca456 : 0xffbcc4cc), kz, travel, c, s);
+    buildReturnSpring3D (slot, kReturnSprings[1], juce::Colour (wi % 3 == 1 ? 0xffcca456 : 0xffbcc4cc), kz, travel, c, s);
 }
 } // namespace qrv::ui3d

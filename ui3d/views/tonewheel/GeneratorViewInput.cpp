@@ -188,7 +188,7 @@ void TonewheelGenerator3DView::applyLuthierMiniSlider (int slider, float x)
         const float tune = generator::kTuneMinHz + (generator::kTuneMaxHz - generator::kTuneMinHz) * t;
         state.masterTuneHz = tune;
         for (std::size_t i = 0; i < (std::size_t) kNumWheels; ++i)
-            state.wheelFrequencyHz[i] = defaultWheelHz[i] * tune / generator::kTuneReferenceHz;
+            state.wheelFrequencyHz[i] = (float) tunedWheelFrequency (defaultWheelHz[i], tune);
         if (onMasterTuneChanged)
             onMasterTuneChanged (tune);
     }

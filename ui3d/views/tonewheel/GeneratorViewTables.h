@@ -66,7 +66,7 @@ constexpr float kTrimMinDb = -12.0f, kTrimMaxDb = 6.0f;
 constexpr float kBarScaleTop = 2.5f;  // a harmonic scale at the top of the bar graph
 inline constexpr const ParameterSet::Entry& kMasterTune = ParameterSet::kEntry<ParameterSet::indexOf ("masterTune")>;
 constexpr float kTuneMinHz = kMasterTune.minValue, kTuneMaxHz = kMasterTune.maxValue;
-constexpr float kTuneReferenceHz = 440.0f;  // the pitch the default wheel frequencies are tuned to
+constexpr float kTuneReferenceHz = (float) kGearingTuneHz;  // the tune the default wheel frequencies sound at
 // Dock sliders CLICK, SCRUB, LEAK at their factory settings.
 inline constexpr std::array<float, 3> kDefaultLevels { ParameterSet::kDefault<ParameterSet::indexOf ("keyClick")>,
                                                        ParameterSet::kDefault<ParameterSet::indexOf ("clickScrub")>,

@@ -108,7 +108,7 @@ void TonewheelGenerator3DView::setState (const State& s)
     for (std::size_t w = 0; w < (std::size_t) kNumWheels; ++w)
     {
         if (! (state.wheelFrequencyHz[w] > 0.1f) || ! std::isfinite (state.wheelFrequencyHz[w]))
-            state.wheelFrequencyHz[w] = defaultWheelHz[w] * state.masterTuneHz / generator::kTuneReferenceHz;
+            state.wheelFrequencyHz[w] = (float) tunedWheelFrequency (defaultWheelHz[w], state.masterTuneHz);
         if (state.wheelTeeth[w] < 1)
             state.wheelTeeth[w] = defaultWheelTeeth[w];
         state.wheelRotationPhase[w] = finiteOr (state.wheelRotationPhase[w], 0.0f);
