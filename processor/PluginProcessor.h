@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/OrganConstants.h"
@@ -391,7 +392,11 @@ private:
     bool onMessageThread() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     void notifyHost (RtParam& record, float normalised);
-    void passPendingChangesToHost();  // message thread
+    bool anyChangePendingForHost() const noexcept;
+    bool passPendingChangesToHost();  // message thread; false when a save on another thread held the lock
+    // Any thread but the audio thread: before a save, the host is told of every change still waiting for the timer.
+    void passPendingChangesBeforeSaving();
+    void passPendingChangesFromThisThread();
     void storeInSavedState (const RtParam& record);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
@@ -405,6 +410,10 @@ private:
 
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
     RtParamCache rtParams;
+
+    // Held while the host is told of changes: the message thread only tries it and never waits, so a save on a host
+    // thread that tells the host itself cannot interleave its notifications with the timer's. Never the audio thread.
+    std::timed_mutex hostNotificationLock;
 
     // Thread that runs the timer and the GUI; compared without the message manager's lock.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };

@@ -372,8 +372,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A change made off the message thread (a MIDI preset key or controller, a program picked on a host's
     // thread) reaches the host only with the timer. Passed on first, the host's parameters hold what the
     // document holds when it returns, so a restore of it gives the host back the values it saw when saving.
-    if (onMessageThread())
-        passPendingChangesToHost();
+    passPendingChangesBeforeSaving();
 
     auto xml = apvts.copyState().createXml();
     if (xml == nullptr)

@@ -1,6 +1,15 @@
 #include "processor/PluginProcessor.h"
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+
+namespace
+{
+// How long a save on a host thread waits for the message thread to tell the host, and then for the lock: a message
+// thread that nobody runs, or one blocked on the saving thread itself, must not hang the save.
+constexpr int kSaveHandOverTimeoutMs = 250;
+} // namespace
 
 bool NewProjectAudioProcessor::onMessageThread() const noexcept
 {
@@ -27,13 +36,17 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
 
     if (record->parameter != nullptr && onMessageThread())
     {
-        record->pendingNormalized.store (-1.0f);
-        notifyHost (*record, x);
+        // A save telling the host from a host thread holds the lock for a moment: the timer passes this one on.
+        const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::try_to_lock);
+        if (lock.owns_lock())
+        {
+            record->pendingNormalized.store (-1.0f);
+            notifyHost (*record, x);
+            storeInSavedState (*record);
+            return;
+        }
     }
-    else
-    {
-        record->pendingNormalized.store (x);
-    }
+    record->pendingNormalized.store (x);
 }
 
 void NewProjectAudioProcessor::setParamSteppedRT (const char* id, float value)
@@ -71,12 +84,86 @@ void NewProjectAudioProcessor::timerCallback()
     passPendingChangesToHost();
 }
 
-void NewProjectAudioProcessor::passPendingChangesToHost()
+bool NewProjectAudioProcessor::anyChangePendingForHost() const noexcept
 {
+    for (int i = 0; i < rtParams.size(); ++i)
+        if (rtParams[i].pendingNormalized.load() >= 0.0f)
+            return true;
+    return false;
+}
+
+bool NewProjectAudioProcessor::passPendingChangesToHost()
+{
+    // Busy only while a save on a host thread tells the host: the next tick passes what is left.
+    const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::try_to_lock);
+    if (! lock.owns_lock())
+        return false;
+
     for (int i = 0; i < rtParams.size(); ++i)
     {
         auto& record = rtParams[i];
         const float pending = record.pendingNormalized.exchange (-1.0f);
+        if (pending >= 0.0f && record.parameter != nullptr)
+        {
+            notifyHost (record, std::min (pending, 1.0f));
+            storeInSavedState (record);
+        }
+    }
+    return true;
+}
+
+void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
+{
+    // The audio thread never waits or notifies.
+    if (blockThreadId.load() == juce::Thread::getCurrentThreadId())
+        return;
+
+    // A host that asks on the message thread, or holds it, gets them passed at once.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager())
+    {
+        if (! passPendingChangesToHost())
+            passPendingChangesFromThisThread();
+        return;
+    }
+
+    // A pass the timer has begun takes the values before it tells the host: until it ends, nothing is pending and
+    // the host may still show older values. Waiting for the lock waits for that pass.
+    {
+        const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs));
+        if (! anyChangePendingForHost())
+            return;
+    }
+
+    // Elsewhere the message thread passes them: a plug-in wrapper forwards a change to the host at once only from
+    // there (from any other thread it waits for the next audio block). The saving thread waits until it has.
+    if (messageManager != nullptr)
+    {
+        auto passed = std::make_shared<juce::WaitableEvent>();
+        const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, passed] {
+            if (alive->load() && passPendingChangesToHost())
+                passed->signal();
+        });
+        if (posted && passed->wait (kSaveHandOverTimeoutMs))
+            return;
+    }
+
+    // No message thread answered in time: this thread tells the host, so that the processor's parameters hold
+    // what the document holds at least. The values stay pending, and the timer brackets them again and brings the
+    // parameter tree up to date on the message thread, where the tree may be written.
+    passPendingChangesFromThisThread();
+}
+
+void NewProjectAudioProcessor::passPendingChangesFromThisThread()
+{
+    const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs));
+    if (! lock.owns_lock())
+        return;
+
+    for (int i = 0; i < rtParams.size(); ++i)
+    {
+        auto& record = rtParams[i];
+        const float pending = record.pendingNormalized.load();
         if (pending >= 0.0f && record.parameter != nullptr)
             notifyHost (record, std::min (pending, 1.0f));
     }
@@ -84,13 +171,12 @@ void NewProjectAudioProcessor::passPendingChangesToHost()
 
 void NewProjectAudioProcessor::notifyHost (RtParam& record, float normalised)
 {
-    if (! record.guiGestureActive)
+    const bool inGuiGesture = record.guiGestureActive.load();
+    if (! inGuiGesture)
         record.parameter->beginChangeGesture();
     record.parameter->setValueNotifyingHost (normalised);
-    if (! record.guiGestureActive)
+    if (! inGuiGesture)
         record.parameter->endChangeGesture();
-
-    storeInSavedState (record);
 }
 
 void NewProjectAudioProcessor::storeInSavedState (const RtParam& record)

@@ -13,8 +13,8 @@ struct RtParam
     const char* id = nullptr;                          // static ID string from the parameter table
     juce::RangedAudioParameter* parameter = nullptr;   // owned by the processor; may be null
     std::atomic<float>* rawValue = nullptr;            // the tree's raw value; may be null
-    std::atomic<float> pendingNormalized { -1.0f };    // written by any thread, taken by the message-thread timer; -1 = none
-    bool guiGestureActive = false;                     // message thread only
+    std::atomic<float> pendingNormalized { -1.0f };    // written by any thread, taken by the message thread; -1 = none
+    std::atomic<bool> guiGestureActive { false };      // set by the message thread, read by a save on a host thread
 };
 
 // Fixed table of RtParam records looked up by exact ID string; lookups never allocate or lock,

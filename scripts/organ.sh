@@ -49,10 +49,11 @@ case "${1:-}" in
         ;;
     test)
         install_missing
-        # CI holds the tree to no warning; elsewhere a new compiler's new warning does not stop the build.
+        # CI (.ci/run) sets QRV_WARNINGS_AS_ERRORS=ON and holds the tree to no warning; elsewhere a new
+        # compiler's new warning does not stop the build.
         # The benchmarks test nothing: CI builds them after the tests (.ci/run), a player when asked (README).
         configure -DQRV_BUILD_TESTS=ON -DQRV_BUILD_BENCH=OFF \
-            -DQRV_WARNINGS_AS_ERRORS="$([ "${CI:-}" = true ] && echo ON || echo OFF)"
+            -DQRV_WARNINGS_AS_ERRORS="$([ "${QRV_WARNINGS_AS_ERRORS:-OFF}" = ON ] && echo ON || echo OFF)"
         cmake --build "$build" -j"$jobs"
         cd "$build"
         with_display ctest --no-tests=error --output-on-failure -j"$jobs"

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+
+namespace juce
+{
+// One step of the framework's message loop (its Linux messaging code); the loop that returns by itself is built
+// only with modal loops, which this build leaves off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -33,10 +42,12 @@ public:
 private:
     void record (HostEvent::Type type, int index, float value)
     {
+        const std::lock_guard<std::mutex> lock (eventsLock);
         events.push_back ({ type, index, value, juce::MessageManager::existsAndIsCurrentThread() });
     }
 
     juce::AudioProcessor& processor;
+    std::mutex eventsLock;  // a save on a host thread may tell the host from there
     std::vector<HostEvent> events;
 };
 
@@ -273,5 +284,66 @@ TEST (RealtimeParameters, ValueSetTwiceReachesTheSavedStateFromEitherThread)
         NewProjectAudioProcessor restored;
         restored.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_FLOAT_EQ (raw (restored, c.id), expected);
+    }
+}
+
+// A preset key played on the audio thread moves the drawbars; a host asks for the state on a thread of its own (a
+// plug-in wrapper's or a host's saving thread) before the timer's next tick. When the call returns, the parameters
+// the host was told of hold what the document holds, whether the message thread is free to tell the host (a wrapper
+// forwards a change to its host at once only from there) or busy, when the saving thread tells the host itself and
+// the message thread brings the parameter tree up to date once it runs.
+TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
+{
+    struct Case { const char* name; bool messageThreadRuns; };
+    for (const auto& c : { Case { "message thread free", true }, Case { "message thread busy", false } })
+    {
+        SCOPED_TRACE (c.name);
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();  // its next tick is not due before the save
+        const int upper16 = hostIndex (p, "drawbar16");
+        ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
+
+        HostRecorder host (p);
+        onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
+        ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+        ASSERT_TRUE (host.take().empty());
+
+        juce::MemoryBlock blob;
+        std::atomic<bool> saved { false };
+        std::thread hostThread ([&] {
+            blob = qrvtest::saveState (p);
+            saved = true;
+        });
+        while (c.messageThreadRuns && ! saved.load())
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        hostThread.join();
+
+        const auto events = host.take();
+        const auto told = std::find_if (events.begin(), events.end(), [upper16] (const HostEvent& e) {
+            return e.type == HostEvent::change && e.index == upper16;
+        });
+        ASSERT_NE (told, events.end()) << "the host was not told of the change before the save returned";
+        EXPECT_EQ (told->value, 0.0f);
+        EXPECT_EQ (told->onMessageThread, c.messageThreadRuns);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (const auto& entry : ParameterSet::kTable)
+        {
+            auto* parameter = p.apvts.getParameter (entry.id);
+            const auto* child = xml->getChildByAttribute ("id", entry.id);
+            ASSERT_NE (child, nullptr) << entry.id;
+            EXPECT_FLOAT_EQ (parameter->getValue(), parameter->convertTo0to1 ((float) child->getDoubleAttribute ("value")))
+                << entry.id << ": the host's value and the saved one differ";
+        }
+
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        p.timerCallback();
+        for (int i = 0; i < qrv::kNumDrawbars; ++i)
+            EXPECT_FLOAT_EQ (savedValue (p.apvts.copyState(), ParameterSet::kDrawbarParamIds[(size_t) i]),
+                             raw (p, ParameterSet::kDrawbarParamIds[(size_t) i]))
+                << "the parameter tree kept an old drawbar " << i;
     }
 }
