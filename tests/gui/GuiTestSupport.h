@@ -137,4 +137,15 @@ int parameterIndex (juce::AudioProcessor& processor, const juce::String& id);
 // Runs the messages and window events already waiting, as the message loop would, and returns when
 // none is left; the tests otherwise run no message loop.
 void dispatchPendingMessages();
+
+// Counts the repaints a component asks for while it is installed; it paints nothing itself.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int& count;
+};
 } // namespace qrvtest

@@ -199,15 +199,6 @@ TEST_F (ConsoleInteriorTest, ASilentStillOrganHoldsItsPulsesAndAnyLifeRunsThem)
 TEST_F (ConsoleInteriorTest, ARecordThatLeavesThePictureAloneAsksForNoFrame)
 {
     int repaints = 0;
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        explicit RepaintCounter (int& n) : count (n) {}
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return ++count > 0; }
-        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-        void releaseResources() override {}
-        int& count;
-    };
     view.setVisible (true);
     view.setCachedComponentImage (new RepaintCounter (repaints));
 

@@ -22,17 +22,6 @@ namespace FramePacer3D = qrv::ui3d::FramePacer3D;
 
 constexpr double kTickMs = 1000.0 / 60.0;
 
-// Counts the repaints a component asks for while it is installed; it paints nothing itself.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count > 0; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-    void releaseResources() override {}
-    int& count;
-};
-
 // A deck at rest showing one tab (the motor stopped, the rotary cabinet off, no key held), ticked at
 // 60 Hz with the views' own timers called as the message thread would call them, and the frames the
 // visible view asks for counted.
@@ -44,7 +33,7 @@ struct PacedDeck : DeckFixture
         processor->motor.setInitialState (false);
         processor->setRotaryEnabled (false);
         deck->setViewTab (tab);
-        view().setCachedComponentImage (new RepaintCounter (repaints));
+        view().setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
     }
     ~PacedDeck() { view().setCachedComponentImage (nullptr); }
 

@@ -51,17 +51,6 @@ struct RotaryDeckRun : qrvtest::PreparedDeckRun
     }
 };
 
-// Counts the repaints a component asks for while it is installed; it paints nothing itself.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count > 0; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-    void releaseResources() override {}
-    int& count;
-};
-
 struct SubmissionCounter : qrv::ui3d::ZBufferRecorder3D
 {
     void record (const qrv::ui3d::ZBufferSubmission3D&) override { ++count; }
@@ -261,7 +250,7 @@ TEST (RotaryCabinetDeck, AHiddenTabGetsNoStatesAndPaintsNothing)
     p.setRotaryEnabled (false);
     f.tickAfter (16.0);
     int repaints = 0;
-    view.setCachedComponentImage (new RepaintCounter (repaints));
+    view.setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
     repaints = 0;  // installing it asked for one
     for (int i = 0; i < 5; ++i)
         f.tickAfter (16.0);

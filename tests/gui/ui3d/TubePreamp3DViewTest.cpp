@@ -151,17 +151,6 @@ TEST_F (PreampView, TimerRunsWhileFedAndStopsWhenSettledOrHidden)
     }
 }
 
-// Counts the repaints the view asks for while it is installed; it paints nothing itself.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count > 0; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-    void releaseResources() override {}
-    int& count;
-};
-
 TEST_F (PreampView, AMeterWaveringUnderOneDrawnStepPaintsNoFrame)
 {
     // The deck's meter wavers round a level on every record, as an idle output's noise floor or a held
@@ -201,7 +190,7 @@ TEST_F (PreampView, AMeterWaveringUnderOneDrawnStepPaintsNoFrame)
         };
         feed (240);  // the camera and the follower settle
         int repaints = 0;
-        view->setCachedComponentImage (new RepaintCounter (repaints));
+        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
         repaints = 0;  // installing the counter repaints once
         feed (120);
         if (c.paints)
