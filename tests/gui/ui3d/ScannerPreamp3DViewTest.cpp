@@ -217,6 +217,85 @@ TEST_F (ScannerView, CameraTakesTheShortWayAndTheResetTimerStopsWhenSettled)
     EXPECT_FALSE (inside().isCameraTimerRunning());
 }
 
+TEST_F (ScannerView, ALevelWaveringUnderOneDrawnStepPaintsNoFrame)
+{
+    // With the motor stopped the tap loom still shows the level, and the deck's meter wavers round it
+    // on every record. Under one step of what the loom draws from it no frame is asked for; a whole
+    // step is.
+    struct Case
+    {
+        const char* what;
+        float level, waver;
+        bool paints;
+    };
+    const Case cases[] = {
+        { "a noise floor under one step", 0.003f, 0.0008f, false },
+        { "a sounding level wavering under one step", 0.2f, 0.0025f, false },
+        { "a sounding level moving by whole steps", 0.2f, 0.03f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view = std::make_unique<ScannerPreamp3DView>();
+        view->setBounds (0, 0, 1180, 381);
+        view->setVisible (true);  // a hidden component asks for no repaint
+        auto s = liveState();
+        s.motorSpeed = 0.0f;
+        s.motorRunEnabled = false;
+        const auto feedWavering = [&] (int ticks)
+        {
+            for (int i = 0; i < ticks; ++i)
+            {
+                s.outputMeter = c.level + (i % 2 == 0 ? c.waver : -c.waver);
+                feed (s);
+            }
+        };
+        feedWavering (240);  // the follower settles
+        int repaints = 0;
+        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+        repaints = 0;  // installing the counter repaints once
+        feedWavering (120);
+        if (c.paints)
+            EXPECT_GE (repaints, 60);
+        else
+            EXPECT_EQ (repaints, 0);
+        view->setCachedComponentImage (nullptr);
+    }
+}
+
+TEST_F (ScannerView, TheCameraTimerPaintsOnlyWhileTheCameraMoves)
+{
+    view->setVisible (true);
+    auto s = liveState();
+    s.motorSpeed = 0.0f;  // records move nothing
+    feed (s);
+    int repaints = 0;
+    view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+    const auto timerSteps = [&]
+    {
+        repaints = 0;  // the reset repaints by itself
+        int steps = 0;
+        while (inside().isCameraTimerRunning() && steps < 600)
+        {
+            clock.advance (1000.0 / 60.0);
+            inside().timerCallback();
+            ++steps;
+        }
+        return steps;
+    };
+
+    view->resetCameraToDefaults();
+    EXPECT_EQ (timerSteps(), 1);
+    EXPECT_EQ (repaints, 0) << "a reset to where the camera stands";
+
+    inside().yaw() = 1.2f;
+    view->resetCameraToDefaults();
+    const auto steps = timerSteps();
+    EXPECT_GT (steps, 5);
+    EXPECT_EQ (repaints, steps) << "every step of the glide back";
+    view->setCachedComponentImage (nullptr);
+}
+
 TEST_F (ScannerView, LayoutThresholds)
 {
     view->setSize (739, 381);

@@ -58,13 +58,15 @@ void ScannerPreamp3DView::setState (const State& s)
 std::uint64_t ScannerPreamp3DView::pictureKey() const
 {
     // The scanner and shaft phases of the record reach the picture only through the rotor and shaft
-    // angles, which stand still with the motor; the meter only through its follower.
+    // angles, which stand still with the motor; the meter only through its follower, which tints the
+    // plate glows and the tap loom by at most a quarter of its own change: under a whole step of 1/256
+    // it moves no colour by a shade.
     PictureKey3D key;
     key.add (state.vibratoOn).add (state.vibratoModeIndex).add (state.capacitorEra).add (state.vibratoEnabled);
     key.add (state.vibratoLowerEnabled).add (state.chorusMixDepth).add (state.motorSpeed).add (state.motorLocked).add (state.motorRunEnabled);
     const auto& pose = camera.now;
     key.add (pose.target.x).add (pose.target.y).add (pose.target.z).add (pose.yaw).add (pose.pitch).add (pose.zoom);
-    key.addLevel (levelFollower).add (rotorPhase).add (shaftAngle).add (loomPhase).add (humLevel);
+    key.add (shownLevel).add (rotorPhase).add (shaftAngle).add (loomPhase).add (humLevel);
     if (humLevel > 0.0f)
         key.add (humPhase);
     return key.value();
@@ -76,6 +78,7 @@ void ScannerPreamp3DView::advanceSimulation (float dt)
 
     const auto rate = state.outputMeter > levelFollower ? 16.0f : 6.5f;
     levelFollower += (state.outputMeter - levelFollower) * juce::jlimit (0.0f, 1.0f, rate * dt);
+    shownLevel.follow (levelFollower);
 
     // Below a thousandth of synchronous speed the machine stands still.
     const auto m = juce::jlimit (0.0f, kMaxMotorSpeed, state.motorSpeed);
@@ -120,7 +123,9 @@ void ScannerPreamp3DView::timerCallback()
     lastFrameMs = now;
 
     const bool settled = stepCameraSmoothing ((float) dt);
-    repaint();
+    // A camera that has come to rest, or a reset to where it stood, asks for no frame.
+    if (pictureGate.moved (pictureKey()))
+        repaint();
     if (settled)
         stopTimer();
 }

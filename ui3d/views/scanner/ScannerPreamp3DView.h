@@ -74,6 +74,7 @@ private:
 
     // Animation values derived from the states.
     float levelFollower = 0.0f;
+    HeldLevel3D shownLevel;    // the follower as the glows' colours show it
     float rotorPhase = 0.0f;   // turns
     float shaftAngle = 0.0f;   // rad
     float loomPhase = 0.0f;    // rad
