@@ -116,6 +116,13 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
         std::function<void (NewProjectAudioProcessor&)> apply;
     };
     const auto motorTurns = [] (NewProjectAudioProcessor& p) { p.motor.motorSpeed = 1.0f; };
+    // The key-contact view shows of the motor only whether it runs, which needs its power on too.
+    const auto motorRuns = [motorTurns] (NewProjectAudioProcessor& p)
+    {
+        motorTurns (p);
+        p.motor.motorRunEnabled = true;
+        p.motor.motorRunLevel = 1.0f;
+    };
     const auto keyHeld = [] (NewProjectAudioProcessor& p)
     {
         p.engine.activeKeyMask = std::uint64_t { 1 } << 24;
@@ -132,7 +139,7 @@ TEST (DeckPaintRate, AChangedKeyKnobOrMotorPaints)
         { ViewTab::Tonewheels, "key", keyHeld },
         { ViewTab::KeyClick, "knob", [] (NewProjectAudioProcessor& p) { p.setClickColor (0.9f); } },
         { ViewTab::KeyClick, "key", keyHeld },
-        { ViewTab::KeyClick, "motor", motorTurns },
+        { ViewTab::KeyClick, "motor", motorRuns },
         { ViewTab::Scanner, "knob", [] (NewProjectAudioProcessor& p) { p.setVibratoModeIndex (1); } },
         { ViewTab::Scanner, "motor", motorTurns },
         { ViewTab::Preamp, "knob", [] (NewProjectAudioProcessor& p) { p.setPreampDrive (0.9f); } },

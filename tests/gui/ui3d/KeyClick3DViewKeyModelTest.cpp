@@ -1,7 +1,9 @@
 #include "KeyClick3DViewTestSupport.h"
+#include "gui/GuiTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using qrv::ui3d::KeyClick3DView;
@@ -285,6 +287,68 @@ TEST_F (KeyClickViewTest, TimerRunsWhileAnythingMovesAndStopsWhenSettled)
     EXPECT_TRUE (view.isTimerRunning()) << "an audition starts it";
     settle();
     EXPECT_FALSE (view.isTimerRunning());
+}
+
+TEST_F (KeyClickViewTest, ARecordChangingUnderOneDrawnStepPaintsNoFrame)
+{
+    // The deck's record changes on every tick by less than the picture shows: the click's peak as it
+    // creeps up or dies away, a turning motor's speed, the velocity within a step of the strike. Over
+    // settled keys no frame is asked for; a change the player can see is.
+    using State = KeyClick3DView::State;
+    const auto waver = [] (int tick, float by) { return tick % 2 == 0 ? by : -by; };
+    struct Case
+    {
+        const char* what;
+        std::function<void (State&, int tick)> vary;
+        int fewestFrames;  // 0: none at all
+    };
+    const Case cases[] = {
+        { "the click's peak creeping up", [] (State& s, int t) { s.keyClickPeakLevel = 0.002f * (float) t; }, 0 },
+        // From under the level that keeps the timer running: a louder peak keeps it, and it paints.
+        { "the click's peak dying away", [] (State& s, int t) { s.keyClickPeakLevel = 0.0025f * std::exp (-0.05f * (float) t); }, 0 },
+        { "a click heard again", [] (State& s, int t) { s.keyClickPeakLevel = t == 60 ? 0.5f : 0.0f; }, 1 },
+        { "a turning motor's speed wavering", [waver] (State& s, int t) { s.motorRpm = 1200.0f + waver (t, 2.0f); }, 0 },
+        { "the motor running down to a stop", [] (State& s, int t) { s.motorRpm = std::max (0.0f, 1200.0f - 20.0f * (float) t); }, 1 },
+        { "the velocity wavering within a step", [waver] (State& s, int t) { s.lastKeyVelocity = 0.6f + waver (t, 0.0015f); }, 0 },
+        { "the velocity moving by whole steps", [waver] (State& s, int t) { s.lastKeyVelocity = 0.6f + waver (t, 0.01f); }, 120 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KeyClick3DView v;
+        v.setBounds (0, 0, 1180, 381);
+        v.setVisible (true);  // a hidden component asks for no repaint
+        const KeyClick3DViewTestAccess vInside (v);
+        State s;
+        s.velToClick = 1.0f;  // the strike is the velocity
+        const auto record = [&] (int t)
+        {
+            c.vary (s, t);
+            clock.advance (1000.0 / 60.0);
+            v.setState (s);
+            if (v.isTimerRunning())
+                vInside.timerCallback();
+        };
+        for (int i = 0; i < 600 && (i < 10 || v.isTimerRunning()); ++i)
+            record (0);  // the keys and the camera settle
+        ASSERT_FALSE (v.isTimerRunning());
+
+        int repaints = 0;
+        v.setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+        repaints = 0;  // installing the counter repaints once
+        for (int t = 1; t <= 120; ++t)
+            record (t);
+        if (c.fewestFrames == 0)
+        {
+            EXPECT_EQ (repaints, 0);
+            EXPECT_FALSE (v.isTimerRunning());
+        }
+        else
+        {
+            EXPECT_GE (repaints, c.fewestFrames);
+        }
+        v.setCachedComponentImage (nullptr);
+    }
 }
 
 TEST_F (KeyClickViewTest, HiddenViewReleasesItsAuditionAndStopsItsTimer)

@@ -45,15 +45,6 @@ KeyClick3DView::State clampedState (const KeyClick3DView::State& s)
     c.keyClickPeakLevel = std::clamp (finiteOr (s.keyClickPeakLevel, d.keyClickPeakLevel), 0.0f, 1.0f);
     return c;
 }
-
-std::uint64_t recordKey (const KeyClick3DView::State& s)
-{
-    PictureKey3D key;
-    key.add (s.keyClickLevel).add (s.clickColor).add (s.clickScrub).add (s.clickRelease).add (s.velToClick).add (s.capacitorEra);
-    key.add (s.upperDrawbarSteps).add (s.motorPowered).add (s.motorRpm).add (s.lastKeyIndex).add (s.lastKeyVelocity);
-    key.add (s.anyKeyActive).add (s.activeKeyMask).add (s.keyClickPeakLevel);
-    return key.value();
-}
 } // namespace
 
 KeyClick3DView::KeyClick3DView()
@@ -80,12 +71,15 @@ void KeyClick3DView::setState (const State& newState)
     state = clampedState (newState);
     const auto rise = state.keyClickPeakLevel - previousPeakLevel;
     previousPeakLevel = state.keyClickPeakLevel;
-    syncPolyphonicKeyMask (auditionHeld ? auditionVelocity : state.lastKeyVelocity, rise > kRetriggerPeakRise);
+    const bool struck = rise > kRetriggerPeakRise;
+    syncPolyphonicKeyMask (auditionHeld ? auditionVelocity : state.lastKeyVelocity, struck);
 
     stepFromClock();
     updateDynamicStrings (false);
-    // The same record over settled keys and flashes (the timer stopped) would draw the same frame.
-    if (recordGate.moved (recordKey (state)) || isTimerRunning())
+    shownStrike.follow (strikeFactor());
+    // The same picture over settled keys and flashes (the timer stopped) would draw the same frame; a
+    // click heard again strikes its key whatever else the record holds.
+    if (recordGate.moved (recordKey()) || struck || isTimerRunning())
     {
         restartTimer();
         repaint();
@@ -185,6 +179,20 @@ void KeyClick3DView::timerCallback()
     }
     if (settled && activity < kSettledActivity && pulse <= 0.0f)
         stopTimer();
+}
+
+std::uint64_t KeyClick3DView::recordKey() const
+{
+    // Of the click's peak the picture shows only the strike a sharp rise starts, and of the motor only
+    // whether it runs: its speed scales no more than the sparks a contact strikes, and those come with
+    // moving keys, which the timer paints. The velocity reaches it through the strike's make points:
+    // a whole step of 1/256 moves the inset's springs by about 1/200 of a pixel, a shade at their edges.
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.keyClickLevel).add (s.clickColor).add (s.clickScrub).add (s.clickRelease).add (s.velToClick).add (s.capacitorEra);
+    key.add (s.upperDrawbarSteps).add (isRunning()).add (s.lastKeyIndex).add (shownStrike);
+    key.add (s.anyKeyActive).add (s.activeKeyMask);
+    return key.value();
 }
 
 float KeyClick3DView::strikeFactor() const

@@ -216,6 +216,8 @@ private:
     float makePoint (int contact) const;
     float barValue (int bar) const;
     void restartTimer();
+    // What a record's picture is drawn from, at the steps the drawing shows.
+    std::uint64_t recordKey() const;
 
     State state;
 
@@ -226,6 +228,7 @@ private:
 
     double lastTickMs = 0.0;
     PictureGate3D recordGate;  // the record of the last frame a record asked for
+    HeldLevel3D shownStrike;   // the strike factor as the make points show it
     std::uint64_t lastFullKeyMask = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;
