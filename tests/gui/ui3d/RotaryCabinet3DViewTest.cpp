@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -90,6 +91,65 @@ TEST_F (RotaryView, NonFiniteValuesAreReadAsZeroAndAnglesKeepTheirLastValue)
     view->setState (fast);
     EXPECT_EQ (inside().state().hornSpeedHz, 100.0f);
     qrvtest::render (*view);
+}
+
+TEST_F (RotaryView, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
+{
+    // Each record is measured against the picture of the last frame asked for, not against the record
+    // before it: a value creeping by less than a hair each record paints once it has moved by a step
+    // of what is drawn from it, a value wavering within one such step paints nothing, and a turning
+    // rotor paints every record. The cabinet stands still in each case but the last.
+    enum Paints { none, some, every };
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        float meter, hornHz;
+        std::function<void (State&, int record)> change;
+        Paints paints;
+    };
+    const Case cases[] = {
+        { "the drive creeping by 0.00005 a record", true, 0.0f, 0.0f, [] (State& s, int) { s.rotaryDrive += 0.00005f; }, some },
+        { "the horn creeping by 0.00005 rad a record as it comes to rest", true, 0.0f, 0.0f,
+          [] (State& s, int) { s.hornAngle += 0.00005; }, some },
+        { "the meter creeping by 0.0004 a record", true, 0.1f, 0.0f, [] (State& s, int) { s.outputMeter += 0.0004f; }, some },
+        { "the meter wavering by 0.0008 round a level", true, 0.2f, 0.0f,
+          [] (State& s, int i) { s.outputMeter = 0.2f + (i % 2 == 0 ? 0.0008f : -0.0008f); }, none },
+        { "the horn's speed wavering within its readout's tenth, the cabinet off", false, 0.2f, 0.72f,
+          [] (State& s, int i) { s.hornSpeedHz = 0.72f + (i % 2 == 0 ? 0.002f : -0.002f); }, none },
+        { "the horn turning at slow", true, 0.2f, 0.8f,
+          [] (State& s, int) { s.hornAngle += 0.8 * juce::MathConstants<double>::twoPi / 60.0; }, every },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view = std::make_unique<RotaryCabinet3DView>();
+        view->setBounds (0, 0, 1000, 400);
+        view->setVisible (true);  // a hidden component asks for no repaint
+        State s;
+        s.rotaryEnabled = c.enabled;
+        s.rotarySpeedIndex = 0;
+        s.hornSpeedHz = c.hornHz;
+        s.drumSpeedHz = 0.0f;
+        s.outputMeter = c.meter;
+        view->setState (s);
+        int repaints = 0;
+        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+        repaints = 0;  // installing the counter repaints once
+        constexpr int kRecords = 120;
+        for (int i = 0; i < kRecords; ++i)
+        {
+            c.change (s, i);
+            view->setState (s);
+        }
+        switch (c.paints)
+        {
+            case none: EXPECT_EQ (repaints, 0); break;
+            case some: EXPECT_GE (repaints, 1); break;
+            case every: EXPECT_EQ (repaints, kRecords); break;
+        }
+        view->setCachedComponentImage (nullptr);
+    }
 }
 
 TEST_F (RotaryView, LayoutAtThreeSizes)

@@ -1,6 +1,8 @@
 #include "SpringReverb3DViewFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using qrv::ui3d::SpringReverb3DView;
 using qrvtest::SpringReverbViewTest;
@@ -112,6 +114,61 @@ TEST_F (SpringReverbViewTest, SetStateRepaintsOnlyOnChangeOrMotion)
     s.reverbMix = 0.7f;
     tick (s);
     EXPECT_EQ (in().mixText(), "MIX  70%");
+}
+
+TEST_F (SpringReverbViewTest, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
+{
+    // Each record is measured against the picture of the last frame asked for, not against the record
+    // before it: a value creeping by less than a hair each record paints once it has moved by a step
+    // of what is drawn from it, a meter wavering within one such step paints nothing, and a plucked
+    // tank paints every step while it swings.
+    enum Paints { none, some, every };
+    struct Case
+    {
+        const char* what;
+        float meter;
+        std::function<void (SpringReverb3DView::State&, int record)> change;
+        bool pluck;
+        Paints paints;
+    };
+    const Case cases[] = {
+        { "the mix creeping by 0.00005 a record", 0.0f, [] (auto& s, int) { s.reverbMix += 0.00005f; }, false, some },
+        { "the decay creeping by 0.00005 a record", 0.0f, [] (auto& s, int) { s.reverbDecay += 0.00005f; }, false, some },
+        // Up to a level still too faint to set the tank moving.
+        { "the meter creeping by 0.0002 a record", 0.0f, [] (auto& s, int i) { s.outputMeter = std::min (0.0002f * (float) i, 0.0044f); },
+          false, some },
+        { "the meter wavering by 0.0006 round a faint level", 0.002f,
+          [] (auto& s, int i) { s.outputMeter = 0.002f + (i % 2 == 0 ? 0.0006f : -0.0006f); }, false, none },
+        { "the tank swinging after a pluck", 0.0f, [] (auto&, int) {}, true, every },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view = std::make_unique<SpringReverb3DView>();
+        view->setSize (1200, 480);
+        view->setVisible (true);  // a hidden component asks for no repaint
+        auto s = stateWith (c.meter);
+        for (int i = 0; i < 30; ++i)
+            tick (s);
+        if (c.pluck)
+            in().triggerBoingImpulse (1, 0.4f);
+        int repaints = 0;
+        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+        repaints = 0;  // installing the counter repaints once
+        constexpr int kRecords = 60;
+        for (int i = 0; i < kRecords; ++i)
+        {
+            c.change (s, i);
+            tick (s);
+        }
+        switch (c.paints)
+        {
+            case none: EXPECT_EQ (repaints, 0); break;
+            case some: EXPECT_GE (repaints, 1); break;
+            case every: EXPECT_EQ (repaints, kRecords); break;
+        }
+        view->setCachedComponentImage (nullptr);
+    }
 }
 
 TEST_F (SpringReverbViewTest, TagsAndCameraResetFollowTheDeck)

@@ -126,7 +126,7 @@ void SpringReverb3DView::drawFooterBar (juce::Graphics& g) const
     pill (auxPillRect, auxCaption, reverbStationaryAux, juce::Colour (reverbStationaryAux ? 0xff60c8ff : 0xffe8a64c), true);
     bar (mixBarRect, mixText, reverbMix, 0xffff7b29, 0xff3cc8ff);
     bar (decayBarRect, decayText, reverbDecay, 0xffe0a64b, 0xff42f0c8);
-    pill (pluckPillRect, compactLayout ? staticStrings.pluckShort : staticStrings.pluckTank, pluckFlash > 0.08f, juce::Colour (0xffff8b2b),
+    pill (pluckPillRect, compactLayout ? staticStrings.pluckShort : staticStrings.pluckTank, pluckPillLit(), juce::Colour (0xffff8b2b),
           true);
     pill (layoutPillRect, benchLayout ? staticStrings.bench : staticStrings.vert, benchLayout, juce::Colour (0xff5ce1ff), false);
     const auto& shellCaption = shellMode == shellOpen ? staticStrings.open : shellMode == shellClosed ? staticStrings.closed : staticStrings.cutaway;

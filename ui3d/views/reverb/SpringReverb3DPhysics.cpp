@@ -70,10 +70,6 @@ void SpringReverb3DView::setState (const State& s)
     const float decay = juce::jlimit (0.0f, 1.0f, finiteOrZero (s.reverbDecay));
     const float meter = juce::jlimit (0.0f, 2.0f, finiteOrZero (s.outputMeter));
 
-    const bool changed = s.reverbEnabled != reverbEnabled || s.reverbStationaryAux != reverbStationaryAux
-                         || std::abs (mix - reverbMix) > 1.0e-4f || std::abs (decay - reverbDecay) > 1.0e-4f
-                         || std::abs (meter - outputMeter) > 4.0e-4f;
-
     reverbEnabled = s.reverbEnabled;
     reverbMix = mix;
     reverbDecay = decay;
@@ -81,11 +77,35 @@ void SpringReverb3DView::setState (const State& s)
     reverbStationaryAux = s.reverbStationaryAux;
 
     const double now = FrameClock3D::nowMs();
-    const bool moving = stepSpringWavePhysicsFor (now - lastFrameMs);
+    stepSpringWavePhysicsFor (now - lastFrameMs);
     lastFrameMs = now;
 
     updateCachedTelemetryStrings (false);
-    if (changed || moving)
+    repaintIfMoved();
+}
+
+std::uint64_t SpringReverb3DView::pictureKey() const
+{
+    // The controls and the camera exactly: their bars and the scene move with any change. The glows
+    // and the meter as held levels. The packets, the ring, the sway and the wobble exactly while the
+    // tank moves; once it rests what still drifts stays under a pixel.
+    PictureKey3D key;
+    key.add (reverbEnabled).add (reverbStationaryAux).add (reverbMix).add (reverbDecay).add (benchLayout).add (shellMode);
+    key.add (camera.yaw).add (camera.pitch).add (camera.zoom).add (tagsEnabled).add (pluckPillLit());
+    key.add (shownMeter).add (shownDriveGlow).add (shownPickupGlow).add (shownTankActivity).add (shownSpringActivity);
+    if (lastStepMoving)
+    {
+        key.add (wobblePhase).add (panSwayAxial).add (panSwayLateral).add (springRing).add (lastPluckPosition);
+        for (const auto& packets : wavePackets)
+            for (const auto& p : packets)
+                key.add (p.position).add (p.direction).add (p.amplitude).add (p.phase);
+    }
+    return key.value();
+}
+
+void SpringReverb3DView::repaintIfMoved()
+{
+    if (pictureGate.moved (pictureKey()))
         repaint();
 }
 
@@ -106,7 +126,7 @@ void SpringReverb3DView::timerCallback()
 
     const bool moving = stepSpringWavePhysicsFor (now - lastFrameMs);
     lastFrameMs = now;
-    repaint();
+    repaintIfMoved();
     if (! moving)
         stopTimer();
 }
@@ -203,6 +223,13 @@ bool SpringReverb3DView::stepSpringWavePhysics (float dt)
     pluckFlash *= std::exp (-4.8f * dt);
 
     tankActivity = juce::jlimit (0.0f, 1.65f, (springActivity[0] + springActivity[1] + springActivity[2]) / 3.0f);
+
+    shownMeter.follow (reverbEnabled ? outputMeter : 0.0f);  // drawn only while the reverb is on
+    shownDriveGlow.follow (driveGlow);
+    shownPickupGlow.follow (pickupGlow);
+    shownTankActivity.follow (tankActivity);
+    for (int s = 0; s < kSpringCount; ++s)
+        shownSpringActivity[(size_t) s].follow (springActivity[(size_t) s]);
 
     const float largestRing = std::max ({ springRing[0], springRing[1], springRing[2] });
     // The transducer glows fade on their own and do not keep the view moving.

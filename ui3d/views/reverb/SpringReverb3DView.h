@@ -14,7 +14,9 @@ namespace qrv::ui3d
 // travelling wave packets fed by the organ's output level and by plucks. Its footer switches the
 // reverb, routes its return and sets mix and decay; a click on a spring plucks it on screen and,
 // through onSpringPluck, in the audio tank. The deck fills its State on every tick while the tab
-// is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest.
+// is shown; a pluck also runs the view's own 60 Hz timer until the tank is at rest. A record or a
+// step asks for a frame only when what the picture is drawn from has moved by a step that can
+// change a pixel.
 // Message thread only: the deck's tick, the timer and the mouse handlers.
 class SpringReverb3DView : public WorkbenchView3D, private juce::Timer
 {
@@ -93,6 +95,9 @@ private:
     void applyDecayFromPoint (float x);
     void refreshSpringSpineScreenPts() const;
     void updateCachedTelemetryStrings (bool force);
+    std::uint64_t pictureKey() const;
+    // Repaints when the picture key has moved since the last frame asked for.
+    void repaintIfMoved();
     // The 3D part of a paint up to its bands: camera, z-buffer frame, the six builders.
     void submitScene3D() const;
     void drawTechnicalCallouts (juce::Graphics& g, bool compact) const;
@@ -142,6 +147,10 @@ private:
     std::array<float, kSpringCount> springRing {};
     std::array<float, kSpringCount> lastPluckPosition { 0.5f, 0.5f, 0.5f };
     std::array<std::array<WavePacket, kPacketsPerSpring>, kSpringCount> wavePackets {};
+    PictureGate3D pictureGate;  // the picture of the last frame a record or a step asked for
+    // The levels as the picture key holds them.
+    HeldLevel3D shownMeter, shownDriveGlow, shownPickupGlow, shownTankActivity;
+    std::array<HeldLevel3D, kSpringCount> shownSpringActivity;
 
     // Controls and camera.
     bool benchLayout = false;
@@ -164,6 +173,7 @@ private:
     mutable std::array<juce::Point<float>, kSpringCount> spineScreenStart {}, spineScreenEnd {};
     mutable std::array<bool, kSpringCount> spineScreenValid {};
 
+    bool pluckPillLit() const { return pluckFlash > 0.08f; }
     // Sideways offset of the floating pan: its lateral sway plus the skew the axial sway gives it.
     float panLateral() const { return 0.28f * panSwayAxial + panSwayLateral; }
 

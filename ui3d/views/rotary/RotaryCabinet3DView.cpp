@@ -7,6 +7,7 @@
 #include "ui3d/core/FiniteValues.h"
 #include "ui3d/core/FramePacer3D.h"
 #include "ui3d/core/FullyCoveredPixels.h"
+#include "ui3d/views/rotary/RotarySceneMath.h"
 
 namespace qrv::ui3d
 {
@@ -14,6 +15,9 @@ namespace
 {
 constexpr float kMaxRotorSpeedHz = 100.0f;
 constexpr float kPanelCorner = 7.0f;  // the cabinet panel's rounded corners
+// A rotor step this small moves no drawn point (the beams' far ends reach 1.4 units out) by more than a
+// tenth of a supersampled pixel, even full screen at the closest zoom.
+constexpr double kAngleStep = 1.0e-4;
 
 int nearest (double v)
 {
@@ -56,23 +60,50 @@ void RotaryCabinet3DView::setState (const State& s)
     c.hornAngle = std::isfinite (s.hornAngle) ? s.hornAngle : state.hornAngle;
     c.drumAngle = std::isfinite (s.drumAngle) ? s.drumAngle : state.drumAngle;
 
-    const auto moved = [] (double a, double b, double tolerance) { return std::abs (a - b) > tolerance; };
-    bool changed = c.rotaryEnabled != state.rotaryEnabled || c.rotarySpeedIndex != state.rotarySpeedIndex || c.modelRc3 != state.modelRc3
-                   || c.rotaryDiffuser != state.rotaryDiffuser || c.rotaryPulley != state.rotaryPulley
-                   || c.rotaryModelRc2 != state.rotaryModelRc2 || c.rotaryRoomType != state.rotaryRoomType
-                   || c.rotaryPlacement != state.rotaryPlacement || c.micModel != state.micModel
-                   || moved (c.hornAngle, state.hornAngle, 0.0001) || moved (c.drumAngle, state.drumAngle, 0.0001)
-                   || moved (c.outputMeter, state.outputMeter, 0.0005);
-    for (const auto field : { &State::rotaryRoomAmount, &State::hornSpeedHz, &State::drumSpeedHz, &State::rotaryDrive, &State::rotarySpread,
-                              &State::micDistance, &State::kestroDirectDiBlend })
-        changed = changed || moved (c.*field, state.*field, 0.0001);
     const bool layoutChanged = c.modelRc3 != state.modelRc3;
     state = c;
     updateCachedTelemetryStrings (false);
     if (layoutChanged)
         updateLayoutRects();
-    if (changed)
+    followShownValues();
+    if (pictureGate.moved (pictureKey()))
         repaint();
+}
+
+void RotaryCabinet3DView::followShownValues()
+{
+    shownMeter.follow (state.outputMeter);
+    // The beams and the room fronts are drawn from the meter's root, which moves fastest near silence.
+    shownMeterRoot.follow (std::sqrt (state.outputMeter));
+    for (auto [shown, angle] : { std::pair (&shownHornAngle, state.hornAngle), std::pair (&shownDrumAngle, state.drumAngle) })
+        if (std::abs (angle - *shown) >= kAngleStep)
+            *shown = angle;
+}
+
+std::uint64_t RotaryCabinet3DView::pictureKey() const
+{
+    // The controls and the camera exactly: their bars and the scene move with any change. The speeds
+    // beyond their readout, and the meter, only where something drawn from them is drawn.
+    using namespace rotarymath;
+    const auto& s = state;
+    PictureKey3D key;
+    key.add (s.rotaryEnabled).add (s.rotarySpeedIndex).add (s.modelRc3).add (s.rotaryDiffuser).add (s.rotaryPulley).add (s.rotaryModelRc2);
+    key.add (s.rotaryRoomType).add (s.rotaryPlacement).add (s.micModel).add (s.rotaryRoomAmount).add (s.rotaryDrive).add (s.rotarySpread);
+    key.add (s.micDistance).add (s.kestroDirectDiBlend).add (speedText).add (shownHornAngle).add (shownDrumAngle);
+    key.add (shellMode).add (viewFromRear).add (camera.yaw).add (camera.pitch).add (camera.zoom).add (tagsEnabled);
+    // The rotors' arcs and beams while the cabinet is on; the RC-3's coasting ring whenever it coasts.
+    if (s.rotaryEnabled)
+        key.add (s.hornSpeedHz).add (s.drumSpeedHz);
+    else if (s.modelRc3 && s.rotarySpeedIndex == 0)
+        key.add (s.drumSpeedHz);
+    // Lit while the cabinet is on, and the DI box while the direct blend is raised.
+    if (s.rotaryEnabled || s.kestroDirectDiBlend > 0.0f)
+    {
+        key.add (shownMeter).add (s.outputMeter > kHornBeamsMeter).add (s.outputMeter > kDrumBeamsMeter).add (s.outputMeter > kWooferGlowMeter);
+        if (s.outputMeter > kHornBeamsMeter)
+            key.add (shownMeterRoot);
+    }
+    return key.value();
 }
 
 void RotaryCabinet3DView::updateCachedTelemetryStrings (bool force)

@@ -15,7 +15,8 @@ namespace qrv::ui3d
 // motors and belts, power amplifier, crossover and woofer) standing in a studio with its microphones,
 // framed by a header of pills (model, speed, shell, diffuser, pulley, room, placement, microphones)
 // and a footer of parameter bars. No timer: it moves only
-// with the deck's states and repaints only when a value changed. Message thread only.
+// with the deck's states, and a state asks for a frame only when what the picture is drawn from has
+// moved by a step that can change a pixel. Message thread only.
 class RotaryCabinet3DView : public WorkbenchView3D
 {
 public:
@@ -83,6 +84,10 @@ private:
     enum ShellMode { xRay = 0, cutaway = 1, closed = 2 };
 
     State state;
+    PictureGate3D pictureGate;  // the picture of the last frame a record asked for
+    // The meter and the rotor angles as the picture key holds them.
+    HeldLevel3D shownMeter, shownMeterRoot;
+    double shownHornAngle = 0.0, shownDrumAngle = 0.0;
     int shellMode = cutaway;
     bool viewFromRear = false;
     static constexpr OrbitAngles3D kDefaultCamera { -0.43f, 0.14f, 1.02f };
@@ -109,6 +114,8 @@ private:
                                                         juce::Point<float> (-100.0f, -100.0f) };
 
     void updateCachedTelemetryStrings (bool force);
+    void followShownValues();
+    std::uint64_t pictureKey() const;
     void updateLayoutRects();
     // The frame's camera, from the viewport and the camera angles, and the amplifier's light on what stands
     // near it while the cabinet is on: set before the builders run.

@@ -66,7 +66,7 @@ void RotaryCabinet3DView::buildCenterWooferC15L3D()
     addBox3D (-0.535f, -0.145f, -0.085f, 0.035f, -0.155f, 0.235f, C (0xFF1D1F23), C (0x8808090A), true, true, 0.0f, 0.3f);
     addBox3D (-0.505f, -0.175f, 0.035f, 0.068f, -0.125f, 0.205f, C (0xFF272A30), C (0x7708090A), true, true, 0.0f, 0.34f);
     pushGlow3D ({ kWooferX, 0.074f, kWooferZ }, 0.02f, C (0xFF8A929A), -0.006f);
-    if (state.rotaryEnabled && state.outputMeter > 0.015f)
+    if (state.rotaryEnabled && state.outputMeter > kWooferGlowMeter)
         pushGlow3D ({ kWooferX, -0.6f - e, kWooferZ }, 0.34f, C (0xFFFF9E3D).withAlpha (std::min (0.28f, 0.32f * state.outputMeter)), -0.01f);
 }
 } // namespace qrv::ui3d

@@ -138,7 +138,7 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
         addRotationDirectionArc3D (-0.34f, 0.04f, -1.75f, 0.79f, phi - 0.34f, -1.0f,
                                    C (0xFFFF9D3B).withAlpha (juce::jlimit (0.28f, 0.78f, 0.26f + 0.09f * state.drumSpeedHz)));
 
-    if (state.rotaryEnabled && state.outputMeter > 0.005f)
+    if (state.rotaryEnabled && state.outputMeter > rotarymath::kDrumBeamsMeter)
     {
         const auto L = 1.35f * std::sqrt (state.outputMeter);
         const auto W = L < 0.08f ? 0.1936f : 0.16f + 0.42f * std::min (1.0f, L);

@@ -167,7 +167,7 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
         addRotationDirectionArc3D (kAxisX, kAxisZ, 1.35f, 0.78f, theta + 0.35f, 1.0f,
                                    C (0xFF5CE1FF).withAlpha (juce::jlimit (0.28f, 0.78f, 0.26f + 0.085f * state.hornSpeedHz)));
 
-    if (state.rotaryEnabled && state.outputMeter > 0.004f)
+    if (state.rotaryEnabled && state.outputMeter > kHornBeamsMeter)
     {
         const auto L = 1.45f * std::sqrt (state.outputMeter);
         const auto W = 0.18f + 0.52f * juce::jlimit (0.08f, 1.0f, L);

@@ -4,9 +4,14 @@
 
 #include <cmath>
 
-// Angle helpers the rotary cabinet's scene builders share.
+// Angle helpers and meter thresholds the rotary cabinet's scene builders and its picture key share.
 namespace qrv::ui3d::rotarymath
 {
+// The output levels above which the meter's parts are drawn: a part that appears or goes always paints.
+inline constexpr float kHornBeamsMeter = 0.004f;  // the horn's beams and the room fronts they start
+inline constexpr float kDrumBeamsMeter = 0.005f;
+inline constexpr float kWooferGlowMeter = 0.015f;
+
 // The deck's rotor angles are unbounded doubles: after an hour at fast the horn has turned about
 // 1.5e5 rad, where a float resolves only 0.016 rad. Every angle, product and difference is reduced
 // to [0, 2pi) in double before it becomes a float, so that rotors neither jitter nor jump.

@@ -1,5 +1,6 @@
 #include "ui3d/views/rotary/RotaryCabinet3DView.h"
 #include "ui3d/core/AngleWrap3D.h"
+#include "ui3d/views/rotary/RotarySceneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void RotaryCabinet3DView::buildStudioStageAndBoundaries3D()
         pushLine3D ({ 2.15f, kFloorY, -2.4f }, { 2.15f, 2.85f, -2.4f }, trim.brighter (0.2f), 0.014f, 0.004f);
     }
 
-    if (! state.rotaryEnabled || ! (state.rotaryRoomAmount > 0.06f) || ! (state.outputMeter > 0.004f))
+    if (! state.rotaryEnabled || ! (state.rotaryRoomAmount > 0.06f) || ! (state.outputMeter > rotarymath::kHornBeamsMeter))
         return;
     const auto level = juce::jlimit (0.08f, 1.0f, 1.35f * std::sqrt (state.outputMeter));
     const auto strength = a * level * 0.42f;
