@@ -84,7 +84,6 @@ std::uint64_t RotaryCabinet3DView::pictureKey() const
 {
     // The controls and the camera exactly: their bars and the scene move with any change. The speeds
     // beyond their readout, and the meter, only where something drawn from them is drawn.
-    using namespace rotarymath;
     const auto& s = state;
     PictureKey3D key;
     key.add (s.rotaryEnabled).add (s.rotarySpeedIndex).add (s.modelRc3).add (s.rotaryDiffuser).add (s.rotaryPulley).add (s.rotaryModelRc2);
@@ -99,8 +98,9 @@ std::uint64_t RotaryCabinet3DView::pictureKey() const
     // Lit while the cabinet is on, and the DI box while the direct blend is raised.
     if (s.rotaryEnabled || s.kestroDirectDiBlend > 0.0f)
     {
-        key.add (shownMeter).add (s.outputMeter > kHornBeamsMeter).add (s.outputMeter > kDrumBeamsMeter).add (s.outputMeter > kWooferGlowMeter);
-        if (s.outputMeter > kHornBeamsMeter)
+        key.add (shownMeter).add (s.outputMeter > rotarymath::kHornBeamsMeter).add (s.outputMeter > rotarymath::kDrumBeamsMeter);
+        key.add (s.outputMeter > rotarymath::kWooferGlowMeter);
+        if (s.outputMeter > rotarymath::kHornBeamsMeter)
             key.add (shownMeterRoot);
     }
     return key.value();
