@@ -225,6 +225,59 @@ TEST_F (ConsoleInteriorTest, ARecordThatLeavesThePictureAloneAsksForNoFrame)
     view.setCachedComponentImage (nullptr);
 }
 
+TEST_F (ConsoleInteriorTest, ALevelWaveringUnderOneStepPaintsNoFrameAndAWholeStepPaints)
+{
+    // A silent, still organ whose levels stay under what shows any life: the pulses hold, so only the
+    // levels themselves could ask for a frame. Their followers waver across a rounding edge of a finer
+    // step, or die away, by far less than one shade of the glows and the springs' sway.
+    auto still = quietState();
+    still.motorRunning = false;
+    still.motorRunEnabled = false;
+    still.motorSpeed = 0.0f;
+    still.reverbEnabled = true;
+    struct Case
+    {
+        const char* name;
+        std::function<void (ConsoleView::State&, int tick)> vary;
+        float springsAtStart;
+        bool paints;
+    };
+    const Case cases[] = {
+        { "the output's follower wavering", [] (auto& s, int t) { s.outputMeter = t % 2 == 0 ? 0.00015f : 0.00005f; }, 0.0f, false },
+        { "the percussion's follower wavering", [] (auto& s, int t) { s.percussionBusLevel = t % 2 == 0 ? 0.00014f : 0.00005f; }, 0.0f, false },
+        { "the springs' last sway dying away", [] (auto&, int) {}, 0.0002f, false },
+        { "the output rising by whole steps", [] (auto& s, int t) { s.outputMeter = 0.004f * (float) t; }, 0.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConsoleView v;
+        const qrv::ui3d::QvConsoleInterior3DViewTestAccess access (v);
+        v.setBounds (0, 0, 1180, 381);
+        v.setVisible (true);  // a hidden component asks for no repaint
+        auto s = still;
+        const auto record = [&] (int t)
+        {
+            c.vary (s, t);
+            clock.advance (1000.0 / 60.0);
+            v.setState (s);
+        };
+        for (int t = 0; t < 120; ++t)
+            record (t);  // the camera and the followers settle into their swing
+        access.springExcitation() = c.springsAtStart;
+        int repaints = 0;
+        v.setCachedComponentImage (new RepaintCounter (repaints));
+        repaints = 0;
+        for (int t = 120; t < 240; ++t)
+            record (t);
+        if (c.paints)
+            EXPECT_EQ (repaints, 120);
+        else
+            EXPECT_EQ (repaints, 0);
+        v.setCachedComponentImage (nullptr);
+    }
+}
+
 TEST_F (ConsoleInteriorTest, WithoutTicksNothingMovesAndNothingRepaints)
 {
     auto s = quietState();

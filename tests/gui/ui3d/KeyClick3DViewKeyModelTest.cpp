@@ -304,8 +304,10 @@ TEST_F (KeyClickViewTest, ARecordChangingUnderOneDrawnStepPaintsNoFrame)
     };
     const Case cases[] = {
         { "the click's peak creeping up", [] (State& s, int t) { s.keyClickPeakLevel = 0.002f * (float) t; }, 0 },
-        // From under the level that keeps the timer running: a louder peak keeps it, and it paints.
         { "the click's peak dying away", [] (State& s, int t) { s.keyClickPeakLevel = 0.0025f * std::exp (-0.05f * (float) t); }, 0 },
+        // A loud peak strikes its key once while the keys settle; held or dying away it shows nothing more.
+        { "a loud click's peak held", [] (State& s, int) { s.keyClickPeakLevel = 0.6f; }, 0 },
+        { "a loud click's peak dying away", [] (State& s, int t) { s.keyClickPeakLevel = 0.6f * std::exp (-0.02f * (float) t); }, 0 },
         { "a click heard again", [] (State& s, int t) { s.keyClickPeakLevel = t == 60 ? 0.5f : 0.0f; }, 1 },
         { "a turning motor's speed wavering", [waver] (State& s, int t) { s.motorRpm = 1200.0f + waver (t, 2.0f); }, 0 },
         { "the motor running down to a stop", [] (State& s, int t) { s.motorRpm = std::max (0.0f, 1200.0f - 20.0f * (float) t); }, 1 },
@@ -349,6 +351,46 @@ TEST_F (KeyClickViewTest, ARecordChangingUnderOneDrawnStepPaintsNoFrame)
         }
         v.setCachedComponentImage (nullptr);
     }
+}
+
+TEST_F (KeyClickViewTest, AStrokePaintsEveryStepThatMovesItUntilItSettles)
+{
+    // The deck holds the click's loud peak for the whole stroke: the keys, flashes and sparks paint,
+    // the peak alone does not keep the timer once they are still.
+    view.setVisible (true);
+    auto s = withKeys ({ 28 });
+    s.keyClickPeakLevel = 0.6f;
+    int repaints = 0;
+    view.setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
+    for (const bool held : { true, false })
+    {
+        SCOPED_TRACE (held ? "pressed" : "released");
+        if (! held)
+        {
+            s.activeKeyMask = 0;
+            s.anyKeyActive = false;
+        }
+        tick (s);
+        ASSERT_TRUE (view.isTimerRunning());
+        int movingSteps = 0, paintedSteps = 0;
+        for (int i = 0; i < 2000 && view.isTimerRunning(); ++i)
+        {
+            const auto travel = inside.keyTravel();
+            const auto flash = inside.contactFlash();
+            const auto spark = inside.contactSpark();
+            const auto before = repaints;
+            timerFrame();
+            if (inside.keyTravel() != travel || inside.contactFlash() != flash || inside.contactSpark() != spark)
+            {
+                ++movingSteps;
+                paintedSteps += repaints > before ? 1 : 0;
+            }
+        }
+        EXPECT_FALSE (view.isTimerRunning());
+        EXPECT_GT (movingSteps, 10);
+        EXPECT_EQ (paintedSteps, movingSteps);
+    }
+    view.setCachedComponentImage (nullptr);
 }
 
 TEST_F (KeyClickViewTest, HiddenViewReleasesItsAuditionAndStopsItsTimer)

@@ -55,6 +55,9 @@ void QvConsoleInterior3DView::setState (const State& newState)
     const double dt = lastTickMs > 0.0 ? juce::jlimit (kMinFrameStep, longest, (now - lastTickMs) / 1000.0) : kFirstFrameStep;
     lastTickMs = now;
     advanceVisualSimulation ((float) dt);
+    shownOutputMeter.follow (smoothedOutputMeter);
+    shownPercussionLevel.follow (smoothedPercussionLevel);
+    shownSpringExcitation.follow (springExcitation);
     if (pictureGate.moved (pictureKey()))
         repaint();
 }
@@ -82,8 +85,8 @@ std::uint64_t QvConsoleInterior3DView::pictureKey() const
     key.add (s.reverbEnabled).add (s.reverbMix).add (s.rotaryEnabled).add (s.modelRc3).add (s.hornSpeedHz);
     key.add (s.motorStartHeld).add (s.motorRunEnabled).add (s.motorSpeed).add (s.motorStartContact).add (s.motorLocked);
     key.add (camera.now.yaw).add (camera.now.pitch).add (camera.now.zoom).add (camera.now.target.x).add (camera.now.target.y);
-    key.addLevel (smoothedOutputMeter).addLevel (smoothedPercussionLevel).add (outputPulsePhase).add (percussionPulsePhase);
-    key.add (hornRotorAngle).addLevel (springExcitation).add (springWavePhase);
+    key.add (shownOutputMeter).add (shownPercussionLevel).add (outputPulsePhase).add (percussionPulsePhase);
+    key.add (hornRotorAngle).add (shownSpringExcitation).add (springWavePhase);
     return key.value();
 }
 

@@ -108,6 +108,9 @@ private:
     float hornRotorAngle = 0.0f;        // rad, 0..2 pi
     float springExcitation = 0.0f;      // 0..1
     float springWavePhase = 0.0f;       // rad, 0..8 pi
+    // The levels as the picture key holds them: a whole step is under one shade of the glows they light
+    // and under a supersampled pixel of the glows' size and the springs' sway at the closest zoom.
+    HeldLevel3D shownOutputMeter, shownPercussionLevel, shownSpringExcitation;
 
     EasedOrbit3D<juce::Point<float>> camera;
 

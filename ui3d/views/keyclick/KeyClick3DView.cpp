@@ -79,9 +79,14 @@ void KeyClick3DView::setState (const State& newState)
     shownStrike.follow (strikeFactor());
     // The same picture over settled keys and flashes (the timer stopped) would draw the same frame; a
     // click heard again strikes its key whatever else the record holds.
-    if (recordGate.moved (recordKey()) || struck || isTimerRunning())
+    if (recordGate.moved (recordKey()) || struck)
     {
         restartTimer();
+        pictureGate.moved (pictureKey());
+        repaint();
+    }
+    else if (isTimerRunning() && pictureGate.moved (pictureKey()))
+    {
         repaint();
     }
 }
@@ -154,6 +159,7 @@ void KeyClick3DView::visibilityChanged()
     stopTimer();
     // The timer stopped with the keys and flashes maybe still moving: the next record restarts it.
     recordGate = {};
+    pictureGate = {};
 }
 
 void KeyClick3DView::timerCallback()
@@ -163,11 +169,13 @@ void KeyClick3DView::timerCallback()
         return;
     stepFromClock();
     updateDynamicStrings (false);
-    repaint();
+    if (pictureGate.moved (pictureKey()))
+        repaint();
 
+    // The click's peak is not drawn: only what moves on the screen keeps the timer.
     const auto settled = camera.within (kSettledCameraDistance);
 
-    auto activity = peakHold;
+    auto activity = 0.0f;
     auto pulse = 0.0f;
     for (int i = 0; i < kNumWindowSlots; ++i)
     {
@@ -192,6 +200,24 @@ std::uint64_t KeyClick3DView::recordKey() const
     key.add (s.keyClickLevel).add (s.clickColor).add (s.clickScrub).add (s.clickRelease).add (s.velToClick).add (s.capacitorEra);
     key.add (s.upperDrawbarSteps).add (isRunning()).add (s.lastKeyIndex).add (shownStrike);
     key.add (s.anyKeyActive).add (s.activeKeyMask);
+    return key.value();
+}
+
+std::uint64_t KeyClick3DView::pictureKey() const
+{
+    // The record as drawn, and every animated value exactly, so a step that moves anything paints. The
+    // chatter's phase shows only through a flash or a spark.
+    PictureKey3D key;
+    key.add (recordKey()).add (auditionHeld).add (soloClickLatched).add (keyWindowOrigin).add (contactSkewMs);
+    const auto& pose = camera.now;
+    key.add (pose.target.x).add (pose.target.y).add (pose.target.z).add (pose.yaw).add (pose.pitch).add (pose.zoom);
+    key.add (keyTravel).add (busbarLive).add (contactMade).add (contactFlash).add (contactPressure).add (contactSpark);
+    bool chatters = false;
+    for (int i = 0; i < kNumWindowSlots; ++i)
+        for (int j = 0; j < kNumContacts; ++j)
+            chatters = chatters || contactFlash[(size_t) i][(size_t) j] > 0.0f || contactSpark[(size_t) i][(size_t) j] > 0.0f;
+    if (chatters)
+        key.add (runPhase);
     return key.value();
 }
 

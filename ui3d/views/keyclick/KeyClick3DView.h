@@ -218,6 +218,8 @@ private:
     void restartTimer();
     // What a record's picture is drawn from, at the steps the drawing shows.
     std::uint64_t recordKey() const;
+    // What a frame is drawn from: the record's key and the animated model.
+    std::uint64_t pictureKey() const;
 
     State state;
 
@@ -228,6 +230,7 @@ private:
 
     double lastTickMs = 0.0;
     PictureGate3D recordGate;  // the record of the last frame a record asked for
+    PictureGate3D pictureGate; // the picture of the last frame asked for
     HeldLevel3D shownStrike;   // the strike factor as the make points show it
     std::uint64_t lastFullKeyMask = 0;
     std::uint32_t visibleKeyMask = 0;
