@@ -148,4 +148,12 @@ struct RepaintCounter : juce::CachedComponentImage
     void releaseResources() override {}
     int& count;
 };
+
+// Counts component's repaints from now on into repaints: installing the counter repaints once, which
+// is not counted. The test removes it with setCachedComponentImage (nullptr) or lets the component go.
+inline void countRepaintsFromNow (juce::Component& component, int& repaints)
+{
+    component.setCachedComponentImage (new RepaintCounter (repaints));
+    repaints = 0;
+}
 } // namespace qrvtest

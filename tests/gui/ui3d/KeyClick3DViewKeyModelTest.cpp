@@ -336,8 +336,7 @@ TEST_F (KeyClickViewTest, ARecordChangingUnderOneDrawnStepPaintsNoFrame)
         ASSERT_FALSE (v.isTimerRunning());
 
         int repaints = 0;
-        v.setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-        repaints = 0;  // installing the counter repaints once
+        qrvtest::countRepaintsFromNow (v, repaints);
         for (int t = 1; t <= 120; ++t)
             record (t);
         if (c.fewestFrames == 0)

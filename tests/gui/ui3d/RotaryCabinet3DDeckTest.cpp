@@ -250,8 +250,7 @@ TEST (RotaryCabinetDeck, AHiddenTabGetsNoStatesAndPaintsNothing)
     p.setRotaryEnabled (false);
     f.tickAfter (16.0);
     int repaints = 0;
-    view.setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-    repaints = 0;  // installing it asked for one
+    qrvtest::countRepaintsFromNow (view, repaints);
     for (int i = 0; i < 5; ++i)
         f.tickAfter (16.0);
     EXPECT_EQ (repaints, 0);

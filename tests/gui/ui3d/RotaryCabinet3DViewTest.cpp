@@ -134,8 +134,7 @@ TEST_F (RotaryView, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
         s.outputMeter = c.meter;
         view->setState (s);
         int repaints = 0;
-        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-        repaints = 0;  // installing the counter repaints once
+        qrvtest::countRepaintsFromNow (*view, repaints);
         constexpr int kRecords = 120;
         for (int i = 0; i < kRecords; ++i)
         {

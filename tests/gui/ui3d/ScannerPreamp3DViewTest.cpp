@@ -252,8 +252,7 @@ TEST_F (ScannerView, ALevelWaveringUnderOneDrawnStepPaintsNoFrame)
         };
         feedWavering (240);  // the follower settles
         int repaints = 0;
-        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-        repaints = 0;  // installing the counter repaints once
+        qrvtest::countRepaintsFromNow (*view, repaints);
         feedWavering (120);
         if (c.paints)
             EXPECT_GE (repaints, 60);

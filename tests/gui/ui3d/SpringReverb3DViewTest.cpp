@@ -153,8 +153,7 @@ TEST_F (SpringReverbViewTest, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
         if (c.pluck)
             in().triggerBoingImpulse (1, 0.4f);
         int repaints = 0;
-        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-        repaints = 0;  // installing the counter repaints once
+        qrvtest::countRepaintsFromNow (*view, repaints);
         constexpr int kRecords = 60;
         for (int i = 0; i < kRecords; ++i)
         {

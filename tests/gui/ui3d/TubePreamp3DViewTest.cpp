@@ -190,8 +190,7 @@ TEST_F (PreampView, AMeterWaveringUnderOneDrawnStepPaintsNoFrame)
         };
         feed (240);  // the camera and the follower settle
         int repaints = 0;
-        view->setCachedComponentImage (new qrvtest::RepaintCounter (repaints));
-        repaints = 0;  // installing the counter repaints once
+        qrvtest::countRepaintsFromNow (*view, repaints);
         feed (120);
         if (c.paints)
             EXPECT_GE (repaints, 60);
