@@ -28,7 +28,7 @@ build="${2:-$here/build}"
 seconds="${3:-20}"
 app="$build/Quorvane91_artefacts/Release/Standalone/Quorvane 91"
 
-for tool in xvfb-run xdotool jackd taskset cc; do
+for tool in xvfb-run xdotool jackd jack_wait taskset cc; do
     command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: nothing measured"; exit 1; }
 done
 [ -x "$app" ] || { echo "no standalone at $app: build the Quorvane91_Standalone target first"; exit 1; }
@@ -55,7 +55,10 @@ mkdir -p "$HOME"
 export JACK_DEFAULT_SERVER="qrv$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)
-sleep 2
+# Without its server the organ runs with no audio, so no motor turns and no tone sounds: measure nothing
+# then. A server killed outright leaves its entry in JACK's shared registry, and a full registry refuses new
+# servers ("Too many servers already active"); /dev/shm/jack* may then be removed while no jackd runs.
+jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 20 >/dev/null 2>&1 || { echo "no JACK server: nothing measured"; tail -3 "$work/jackd.log"; exit 1; }
 
 busy=""
 if [ "$mode" = latency ]; then
