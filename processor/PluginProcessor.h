@@ -391,6 +391,18 @@ private:
 
     bool onMessageThread() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
+    // Held while a state's parameters are restored: a timer pass that has taken its values and not yet told the host
+    // ends first, and the next waits, so that no older value reaches the host after the restored one.
+    struct RestoreScope
+    {
+        explicit RestoreScope (NewProjectAudioProcessor& p);
+        ~RestoreScope();
+        RestoreScope (const RestoreScope&) = delete;
+        RestoreScope& operator= (const RestoreScope&) = delete;
+
+        NewProjectAudioProcessor& processor;
+        std::unique_lock<std::timed_mutex> lock;
+    };
     void notifyHost (RtParam& record, float normalised);
     bool anyChangePendingForHost() const noexcept;
     bool passPendingChangesToHost();  // message thread; false when a save on another thread held the lock
@@ -414,6 +426,10 @@ private:
     // Held while the host is told of changes: the message thread only tries it and never waits, so a save on a host
     // thread that tells the host itself cannot interleave its notifications with the timer's. Never the audio thread.
     std::timed_mutex hostNotificationLock;
+
+    // The thread holding hostNotificationLock to restore a state: a change it makes meanwhile waits for the timer
+    // instead of trying a lock the thread already holds.
+    std::atomic<juce::Thread::ThreadID> restoringThreadId { nullptr };
 
     // Thread that runs the timer and the GUI; compared without the message manager's lock.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };

@@ -565,7 +565,9 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 // unchanged, is not relied on to reach them.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    // A change left waiting for the timer would reach the host after the restore and put an older value back.
+    // A change left waiting for the timer, or taken by a pass still telling the host, would reach the host after
+    // the restore and put an older value back.
+    const RestoreScope restoring (*this);
     for (int i = 0; i < rtParams.size(); ++i)
         rtParams[i].pendingNormalized.store (-1.0f);
 

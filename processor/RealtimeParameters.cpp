@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -34,7 +35,7 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
     if (record->parameter != nullptr && record->rawValue != nullptr)
         record->rawValue->store (record->parameter->convertFrom0to1 (x));
 
-    if (record->parameter != nullptr && onMessageThread())
+    if (record->parameter != nullptr && onMessageThread() && restoringThreadId.load() != juce::Thread::getCurrentThreadId())
     {
         // A save telling the host from a host thread holds the lock for a moment: the timer passes this one on.
         const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::try_to_lock);
@@ -99,13 +100,18 @@ bool NewProjectAudioProcessor::passPendingChangesToHost()
     if (! lock.owns_lock())
         return false;
 
+    // Every waiting value is taken before the host is told of any: the pass is one step, which a restore waits for
+    // whole rather than meeting it halfway.
+    std::array<float, RtParamCache::kCapacity> taken {};
+    for (int i = 0; i < rtParams.size(); ++i)
+        taken[(size_t) i] = rtParams[i].pendingNormalized.exchange (-1.0f);
+
     for (int i = 0; i < rtParams.size(); ++i)
     {
         auto& record = rtParams[i];
-        const float pending = record.pendingNormalized.exchange (-1.0f);
-        if (pending >= 0.0f && record.parameter != nullptr)
+        if (taken[(size_t) i] >= 0.0f && record.parameter != nullptr)
         {
-            notifyHost (record, std::min (pending, 1.0f));
+            notifyHost (record, std::min (taken[(size_t) i], 1.0f));
             storeInSavedState (record);
         }
     }
@@ -152,6 +158,19 @@ void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
     // what the document holds at least. The values stay pending, and the timer brackets them again and brings the
     // parameter tree up to date on the message thread, where the tree may be written.
     passPendingChangesFromThisThread();
+}
+
+NewProjectAudioProcessor::RestoreScope::RestoreScope (NewProjectAudioProcessor& p)
+    : processor (p), lock (p.hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs))
+{
+    if (lock.owns_lock())
+        processor.restoringThreadId.store (juce::Thread::getCurrentThreadId());
+}
+
+NewProjectAudioProcessor::RestoreScope::~RestoreScope()
+{
+    if (lock.owns_lock())
+        processor.restoringThreadId.store (nullptr);
 }
 
 void NewProjectAudioProcessor::passPendingChangesFromThisThread()

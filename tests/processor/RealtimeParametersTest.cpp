@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -345,5 +347,73 @@ TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
             EXPECT_FLOAT_EQ (savedValue (p.apvts.copyState(), ParameterSet::kDrawbarParamIds[(size_t) i]),
                              raw (p, ParameterSet::kDrawbarParamIds[(size_t) i]))
                 << "the parameter tree kept an old drawbar " << i;
+    }
+}
+
+// A host that picks a program on a thread of its own, then restores a state while the timer, on the thread the
+// framework services the plug-in's messages on, is telling it of the program's drawbars: the pass took its values
+// before the restore, and must tell neither the host nor the organ one of them after it.
+TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValues)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    const auto saved = qrvtest::saveState (p);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (savedXml, nullptr);
+
+    // The timer's thread is the message thread from now on: changes made here wait for its next pass.
+    std::thread ([&] { p.timerCallback(); }).join();
+    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
+                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    ASSERT_NE (program, kClassicRegistrations.end());
+    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
+    ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+
+    // Holds the timer's pass at the first change it tells the host of, once it has taken its values, until the
+    // restore has begun and had time to end; and keeps the last value the host was told of each parameter.
+    struct PassHolder final : juce::AudioProcessorListener
+    {
+        PassHolder() { for (auto& v : lastTold) v = -1.0f; }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index >= 0 && index < (int) lastTold.size())
+                lastTold[(size_t) index] = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
+        {
+            if (holding.exchange (true))
+                return;
+            inPass = true;
+            while (! restoreBegun.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+
+        std::atomic<bool> holding { false }, inPass { false }, restoreBegun { false };
+        std::array<std::atomic<float>, ParameterSet::kNumParameters + 1> lastTold;
+    } host;
+    p.addListener (&host);
+
+    std::thread timer ([&] { p.timerCallback(); });
+    while (! host.inPass.load())
+        std::this_thread::yield();
+    host.restoreBegun = true;
+    qrvtest::loadState (p, saved);
+    timer.join();
+    std::thread ([&] { p.timerCallback(); }).join();
+    p.removeListener (&host);
+
+    for (const auto& entry : ParameterSet::kTable)
+    {
+        auto* parameter = p.apvts.getParameter (entry.id);
+        const auto* child = savedXml->getChildByAttribute ("id", entry.id);
+        ASSERT_NE (child, nullptr) << entry.id;
+        EXPECT_FLOAT_EQ (raw (p, entry.id), (float) child->getDoubleAttribute ("value")) << entry.id << ": the organ took a value back after the restore";
+        const float told = host.lastTold[(size_t) parameter->getParameterIndex()].load();
+        if (told >= 0.0f)
+            EXPECT_FLOAT_EQ (told, parameter->getValue()) << entry.id << ": the host was last told another value";
     }
 }
