@@ -565,11 +565,14 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 // unchanged, is not relied on to reach them.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    // A change left waiting for the timer, or taken by a pass still telling the host, would reach the host after
-    // the restore and put an older value back.
+    // A change waiting for the timer, or taken by a pass still telling the host, must not reach the host after the
+    // restore and put an older value back. Yet it is already the parameter's and not yet the host's, so the host is
+    // still owed a change: the timer tells it the restored value, since a host restoring a state may not take a
+    // change told meanwhile.
     const RestoreScope restoring (*this);
+    std::array<bool, RtParamCache::kCapacity> hostBehind {};
     for (int i = 0; i < rtParams.size(); ++i)
-        rtParams[i].pendingNormalized.store (-1.0f);
+        hostBehind[(size_t) i] = rtParams[i].pendingNormalized.exchange (-1.0f) >= 0.0f;
 
     // A copy of the tree as the framework laid it out, with every value taken from the document.
     auto tree = apvts.copyState();
@@ -599,6 +602,8 @@ void NewProjectAudioProcessor::restoreParameters (const std::array<float, Parame
         raw->store (parameter->convertFrom0to1 (normalised));
         if (parameter->getValue() != normalised)
             parameter->setValueNotifyingHost (normalised);
+        if (auto* record = rtParams.find (ParameterSet::kTable[(size_t) i].id); record != nullptr && hostBehind[(size_t) (record - &rtParams[0])])
+            record->pendingNormalized.store (normalised);
     }
 }
 

@@ -417,3 +417,39 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
             EXPECT_FLOAT_EQ (told, parameter->getValue()) << entry.id << ": the host was last told another value";
     }
 }
+
+// A program picked off the message thread sets the drawbars at once and leaves telling the host to the timer. A state
+// restored before the timer's pass with the same 16' leaves that parameter as it is, but the host still shows the
+// old 16' and has to be told: the restore must not drop what the host was owed. The framework's VST3 wrapper passes
+// on no change made while the host restores a state, so the host here takes none either.
+TEST (RealtimeParameters, ARestoreToAValueTheHostWasNotYetToldOfStillTellsIt)
+{
+    qrvtest::ProcessorHarness source;
+    source.setParameter ("drawbar16", 0.0f);
+    const auto saved = qrvtest::saveState (source.processor());
+
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    const int upper16 = hostIndex (p, "drawbar16");
+    ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
+
+    // The timer's thread is the message thread from now on: the program's changes wait for its next pass.
+    std::thread ([&] { p.timerCallback(); }).join();
+    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
+                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    ASSERT_NE (program, kClassicRegistrations.end());
+    HostRecorder host (p);
+    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
+    qrvtest::loadState (p, saved);
+    host.take();
+    std::thread ([&] { p.timerCallback(); }).join();
+
+    const auto events = host.take();
+    const auto told = std::find_if (events.rbegin(), events.rend(), [upper16] (const HostEvent& e) {
+        return e.type == HostEvent::change && e.index == upper16;
+    });
+    ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
+    EXPECT_EQ (told->value, 0.0f);
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+}
