@@ -401,7 +401,7 @@ private:
         RestoreScope& operator= (const RestoreScope&) = delete;
 
         NewProjectAudioProcessor& processor;
-        std::unique_lock<std::timed_mutex> lock;
+        std::unique_lock<std::mutex> lock;
     };
     void notifyHost (RtParam& record, float normalised);
     bool anyChangePendingForHost() const noexcept;
@@ -425,7 +425,7 @@ private:
 
     // Held while the host is told of changes: the message thread only tries it and never waits, so a save on a host
     // thread that tells the host itself cannot interleave its notifications with the timer's. Never the audio thread.
-    std::timed_mutex hostNotificationLock;
+    std::mutex hostNotificationLock;
 
     // The thread holding hostNotificationLock to restore a state: a change it makes meanwhile waits for the timer
     // instead of trying a lock the thread already holds.

@@ -4,12 +4,27 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
 // How long a save on a host thread waits for the message thread to tell the host, and then for the lock: a message
 // thread that nobody runs, or one blocked on the saving thread itself, must not hang the save.
 constexpr int kSaveHandOverTimeoutMs = 250;
+
+// The lock if it comes free within kSaveHandOverTimeoutMs, else none. Polled rather than a timed wait, which the thread
+// sanitizer does not follow: it would miss the order the lock gives and take the unlock for an error.
+std::unique_lock<std::mutex> lockWithinHandOverTimeout (std::mutex& mutex)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kSaveHandOverTimeoutMs);
+    for (;;)
+    {
+        std::unique_lock<std::mutex> lock (mutex, std::try_to_lock);
+        if (lock.owns_lock() || std::chrono::steady_clock::now() >= deadline)
+            return lock;
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+}
 } // namespace
 
 bool NewProjectAudioProcessor::onMessageThread() const noexcept
@@ -38,7 +53,7 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
     if (record->parameter != nullptr && onMessageThread() && restoringThreadId.load() != juce::Thread::getCurrentThreadId())
     {
         // A save telling the host from a host thread holds the lock for a moment: the timer passes this one on.
-        const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::try_to_lock);
+        const std::unique_lock<std::mutex> lock (hostNotificationLock, std::try_to_lock);
         if (lock.owns_lock())
         {
             record->pendingNormalized.store (-1.0f);
@@ -96,7 +111,7 @@ bool NewProjectAudioProcessor::anyChangePendingForHost() const noexcept
 bool NewProjectAudioProcessor::passPendingChangesToHost()
 {
     // Busy only while a save on a host thread tells the host: the next tick passes what is left.
-    const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::try_to_lock);
+    const std::unique_lock<std::mutex> lock (hostNotificationLock, std::try_to_lock);
     if (! lock.owns_lock())
         return false;
 
@@ -136,7 +151,7 @@ void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
     // A pass the timer has begun takes the values before it tells the host: until it ends, nothing is pending and
     // the host may still show older values. Waiting for the lock waits for that pass.
     {
-        const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs));
+        const auto lock = lockWithinHandOverTimeout (hostNotificationLock);
         if (! anyChangePendingForHost())
             return;
     }
@@ -161,7 +176,7 @@ void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
 }
 
 NewProjectAudioProcessor::RestoreScope::RestoreScope (NewProjectAudioProcessor& p)
-    : processor (p), lock (p.hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs))
+    : processor (p), lock (lockWithinHandOverTimeout (p.hostNotificationLock))
 {
     if (lock.owns_lock())
         processor.restoringThreadId.store (juce::Thread::getCurrentThreadId());
@@ -175,7 +190,7 @@ NewProjectAudioProcessor::RestoreScope::~RestoreScope()
 
 void NewProjectAudioProcessor::passPendingChangesFromThisThread()
 {
-    const std::unique_lock<std::timed_mutex> lock (hostNotificationLock, std::chrono::milliseconds (kSaveHandOverTimeoutMs));
+    const auto lock = lockWithinHandOverTimeout (hostNotificationLock);
     if (! lock.owns_lock())
         return;
 
