@@ -414,7 +414,9 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
         EXPECT_FLOAT_EQ (raw (p, entry.id), (float) child->getDoubleAttribute ("value")) << entry.id << ": the organ took a value back after the restore";
         const float told = host.lastTold[(size_t) parameter->getParameterIndex()].load();
         if (told >= 0.0f)
+        {
             EXPECT_FLOAT_EQ (told, parameter->getValue()) << entry.id << ": the host was last told another value";
+        }
     }
 }
 
