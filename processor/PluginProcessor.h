@@ -423,8 +423,9 @@ private:
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
     RtParamCache rtParams;
 
-    // Held while the host is told of changes: the message thread only tries it and never waits, so a save on a host
-    // thread that tells the host itself cannot interleave its notifications with the timer's. Never the audio thread.
+    // Held while the host is told of changes and while a state's parameters are restored: the timer only tries it and
+    // never waits, so a save on a host thread that tells the host itself cannot interleave its notifications with the
+    // timer's, and a restore comes before or after a pass, never inside one. Never the audio thread.
     std::mutex hostNotificationLock;
 
     // The thread holding hostNotificationLock to restore a state: a change it makes meanwhile waits for the timer
