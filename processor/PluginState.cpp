@@ -602,9 +602,11 @@ void NewProjectAudioProcessor::restoreParameters (const std::array<float, Parame
         raw->store (parameter->convertFrom0to1 (normalised));
         if (parameter->getValue() != normalised)
             parameter->setValueNotifyingHost (normalised);
-        if (auto* record = rtParams.find (ParameterSet::kTable[(size_t) i].id); record != nullptr && hostBehind[(size_t) (record - &rtParams[0])])
-            record->pendingNormalized.store (normalised);
     }
+
+    for (int i = 0; i < rtParams.size(); ++i)
+        if (hostBehind[(size_t) i] && rtParams[i].parameter != nullptr)
+            rtParams[i].pendingNormalized.store (rtParams[i].parameter->getValue());
 }
 
 bool NewProjectAudioProcessor::saveWheelCalibrationToFile (const juce::File& file) const
