@@ -91,8 +91,9 @@ def locals_(src):
             head=re.sub(r'<[^<>]*>','',re.sub(r'<[^<>]*>','',parts[0]))
             ids=re.findall(r'(?<![:.>\w])([A-Za-z_]\w*)\s*(?:\[[^\]]*\])*\s*$',head)
             if not ids or ids[-1] in kw: continue
-            # A macro's use (a test's TEST(...)) declares nothing of this unit's own.
-            if len(parts)>1 and parts[1]=='(' and re.fullmatch(r'[A-Z][A-Z0-9_]*',ids[-1]): continue
+            # A macro's use (a test's TEST(...)) declares nothing of this unit's own: a name in capitals
+            # with nothing before it. With a type before it, it is a function (a colour helper C (argb)).
+            if len(parts)>1 and parts[1]=='(' and re.fullmatch(r'\s*[A-Z][A-Z0-9_]*\s*',head): continue
             if len(parts)>1 and parts[1]=='(': funcs.add(ids[-1])
             else: other[ids[-1]]=None
     for m in re.finditer(r'^\s*static\s+[^;(=]*?\b([A-Za-z_]\w*)\s*([\(=\[{;])',src,re.M):
