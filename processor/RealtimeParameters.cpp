@@ -29,11 +29,16 @@ std::unique_lock<std::mutex> lockWithinHandOverTimeout (std::mutex& mutex)
 
 bool NewProjectAudioProcessor::onMessageThread() const noexcept
 {
-    // juce::MessageManager::isThisTheMessageThread takes a mutex, which the audio thread must not.
+    // juce::MessageManager::isThisTheMessageThread takes a mutex, which the audio thread must not: only the thread
+    // the timer last ran on asks it. That thread may no longer be the message thread: a Linux VST3 wrapper makes the
+    // host's thread the message thread while an editor is open and its own thread again once it closes, and passes a
+    // change on to the host at once only from the message thread of the moment.
     const auto messageThread = messageThreadId.load (std::memory_order_relaxed);
     const auto current = juce::Thread::getCurrentThreadId();
-    return messageThread != nullptr && messageThread == current
-        && blockThreadId.load (std::memory_order_relaxed) != current;
+    if (messageThread == nullptr || messageThread != current || blockThreadId.load (std::memory_order_relaxed) == current)
+        return false;
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 
 void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float normalised)

@@ -455,3 +455,48 @@ TEST (RealtimeParameters, ARestoreToAValueTheHostWasNotYetToldOfStillTellsIt)
     EXPECT_EQ (told->value, 0.0f);
     EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
 }
+
+// The thread the timer last ran on can stop being the message thread: a Linux VST3 wrapper makes the host's thread the
+// message thread while an editor is open and its own thread again once the editor closes, and a change told to it
+// from any other thread waits for the next audio block. A program picked on the old thread before the timer's next
+// pass must wait for that pass, which tells the host from the new message thread.
+TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReachesTheHostFromTheNewOne)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    const int upper16 = hostIndex (p, "drawbar16");
+    ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
+    auto* messageManager = juce::MessageManager::getInstance();
+    ASSERT_TRUE (messageManager->isThisTheMessageThread());
+
+    p.timerCallback();  // the timer has run on this thread
+    std::thread ([messageManager] { messageManager->setCurrentThreadAsMessageThread(); }).join();
+    struct MessageThreadBack
+    {
+        juce::MessageManager* manager;
+        ~MessageThreadBack() { manager->setCurrentThreadAsMessageThread(); }
+    } back { messageManager };
+
+    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
+                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    ASSERT_NE (program, kClassicRegistrations.end());
+    HostRecorder host (p);
+    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+    std::thread ([&] {
+        messageManager->setCurrentThreadAsMessageThread();
+        p.timerCallback();
+    }).join();
+
+    const auto events = host.take();
+    const auto toldOffTheMessageThread = std::count_if (events.begin(), events.end(), [upper16] (const HostEvent& e) {
+        return e.type == HostEvent::change && e.index == upper16 && ! e.onMessageThread;
+    });
+    EXPECT_EQ (toldOffTheMessageThread, 0) << "a change the wrapper would hold back until the next audio block";
+    const auto told = std::find_if (events.rbegin(), events.rend(), [upper16] (const HostEvent& e) {
+        return e.type == HostEvent::change && e.index == upper16 && e.onMessageThread;
+    });
+    ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
+    EXPECT_EQ (told->value, 0.0f);
+}
