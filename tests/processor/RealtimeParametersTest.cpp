@@ -76,6 +76,22 @@ float savedValue (const juce::ValueTree& state, const char* id)
     return (float) state.getChildWithProperty ("id", juce::String (id)).getProperty ("value");
 }
 
+// A classic registration that pulls the upper manual's 16' in, unlike the organ's first state.
+auto programWithUpper16Off()
+{
+    return std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
+                         [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+}
+
+// The last change of a parameter the host was told of among those that pass, or events.rend().
+template <typename Filter>
+auto lastChangeTold (const std::vector<HostEvent>& events, int index, Filter&& passes)
+{
+    return std::find_if (events.rbegin(), events.rend(), [index, &passes] (const HostEvent& e) {
+        return e.type == HostEvent::change && e.index == index && passes (e);
+    });
+}
+
 void expectBracket (const std::vector<HostEvent>& events, int index, float value)
 {
     ASSERT_EQ (events.size(), 3u);
@@ -364,8 +380,7 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
 
     // The timer's thread is the message thread from now on: changes made here wait for its next pass.
     std::thread ([&] { p.timerCallback(); }).join();
-    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
-                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    const auto program = programWithUpper16Off();
     ASSERT_NE (program, kClassicRegistrations.end());
     p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
     ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
@@ -438,8 +453,7 @@ TEST (RealtimeParameters, ARestoreToAValueTheHostWasNotYetToldOfStillTellsIt)
 
     // The timer's thread is the message thread from now on: the program's changes wait for its next pass.
     std::thread ([&] { p.timerCallback(); }).join();
-    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
-                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    const auto program = programWithUpper16Off();
     ASSERT_NE (program, kClassicRegistrations.end());
     HostRecorder host (p);
     p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
@@ -448,9 +462,7 @@ TEST (RealtimeParameters, ARestoreToAValueTheHostWasNotYetToldOfStillTellsIt)
     std::thread ([&] { p.timerCallback(); }).join();
 
     const auto events = host.take();
-    const auto told = std::find_if (events.rbegin(), events.rend(), [upper16] (const HostEvent& e) {
-        return e.type == HostEvent::change && e.index == upper16;
-    });
+    const auto told = lastChangeTold (events, upper16, [] (const HostEvent&) { return true; });
     ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
     EXPECT_EQ (told->value, 0.0f);
     EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
@@ -478,8 +490,7 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
         ~MessageThreadBack() { manager->setCurrentThreadAsMessageThread(); }
     } back { messageManager };
 
-    const auto program = std::find_if (kClassicRegistrations.begin(), kClassicRegistrations.end(),
-                                       [] (const ClassicRegistration& r) { return r.upperB[0] == 0; });
+    const auto program = programWithUpper16Off();
     ASSERT_NE (program, kClassicRegistrations.end());
     HostRecorder host (p);
     p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
@@ -494,9 +505,7 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
         return e.type == HostEvent::change && e.index == upper16 && ! e.onMessageThread;
     });
     EXPECT_EQ (toldOffTheMessageThread, 0) << "a change the wrapper would hold back until the next audio block";
-    const auto told = std::find_if (events.rbegin(), events.rend(), [upper16] (const HostEvent& e) {
-        return e.type == HostEvent::change && e.index == upper16 && e.onMessageThread;
-    });
+    const auto told = lastChangeTold (events, upper16, [] (const HostEvent& e) { return e.onMessageThread; });
     ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
     EXPECT_EQ (told->value, 0.0f);
 }
