@@ -432,7 +432,8 @@ private:
     // instead of trying a lock the thread already holds.
     std::atomic<juce::Thread::ThreadID> restoringThreadId { nullptr };
 
-    // Thread that runs the timer and the GUI; compared without the message manager's lock.
+    // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
+    // to ask the manager whether it is still the message thread (onMessageThread).
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     // Thread inside processBlock right now: a host may render on its message thread, and changes
     // made from MIDI there must still wait for the timer instead of notifying the host in the block.
