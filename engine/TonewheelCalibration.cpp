@@ -14,8 +14,15 @@ bool validWheel (int wheel) noexcept { return wheel >= 0 && wheel < kNumWheels; 
 float dbToGain (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
 } // namespace
 
+TonewheelEngine::VoicingEditBatch::VoicingEditBatch (TonewheelEngine& owner) : engine (owner)
+{
+    const std::lock_guard<std::mutex> lock (engine.voicingEditLock);
+    ++engine.voicingBatchDepth;
+}
+
 TonewheelEngine::VoicingEditBatch::~VoicingEditBatch()
 {
+    const std::lock_guard<std::mutex> lock (engine.voicingEditLock);
     if (--engine.voicingBatchDepth == 0)
         engine.publishWheelVoicing();
 }
@@ -31,6 +38,7 @@ void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
     // A non-finite trim (a damaged calibration file) would silence the whole generator with NaNs.
     if (! validWheel (wheel) || ! std::isfinite (dB)) return;
     const float clamped = std::clamp (dB, kWheelTrimMinDb, kWheelTrimMaxDb);
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     voicing.trimDb[(size_t) wheel] = clamped;
     voicing.trimGain[(size_t) wheel] = dbToGain (clamped);
@@ -40,12 +48,15 @@ void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
 
 float TonewheelEngine::getWheelUserTrimDb (int wheel) const
 {
-    return validWheel (wheel) ? wheelVoicing.edited().trimDb[(size_t) wheel] : 0.0f;
+    if (! validWheel (wheel)) return 0.0f;
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    return wheelVoicing.edited().trimDb[(size_t) wheel];
 }
 
 void TonewheelEngine::setWheelUserHarmonicScales (int wheel, float h2, float h3)
 {
     if (! validWheel (wheel) || ! std::isfinite (h2) || ! std::isfinite (h3)) return;
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     voicing.h2Scale[(size_t) wheel] = std::clamp (h2, 0.0f, kWheelHarmonicScaleMax);
     voicing.h3Scale[(size_t) wheel] = std::clamp (h3, 0.0f, kWheelHarmonicScaleMax);
@@ -65,17 +76,22 @@ void TonewheelEngine::setWheelUserH3Scale (int wheel, float h3)
 
 float TonewheelEngine::getWheelUserH2Scale (int wheel) const
 {
-    return validWheel (wheel) ? wheelVoicing.edited().h2Scale[(size_t) wheel] : 1.0f;
+    if (! validWheel (wheel)) return 1.0f;
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    return wheelVoicing.edited().h2Scale[(size_t) wheel];
 }
 
 float TonewheelEngine::getWheelUserH3Scale (int wheel) const
 {
-    return validWheel (wheel) ? wheelVoicing.edited().h3Scale[(size_t) wheel] : 1.0f;
+    if (! validWheel (wheel)) return 1.0f;
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    return wheelVoicing.edited().h3Scale[(size_t) wheel];
 }
 
 void TonewheelEngine::applyLuthierVoicingPreset (int preset)
 {
     const int p = std::clamp (preset, 0, kNumVoicingPresets - 1);
+    const std::lock_guard<std::mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     for (size_t i = 0; i < (size_t) kNumWheels; ++i)
     {

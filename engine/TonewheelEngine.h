@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace qrv
 {
@@ -122,8 +123,8 @@ public:
     void setPercussionFastDecay (bool fast);
     void setPercCutoffDecay (float scale);
 
-    // Per-wheel calibration and voicing presets (message thread). Each change reaches the generator as a
-    // whole new voicing table at the start of its next block.
+    // Per-wheel calibration and voicing presets (message thread, or a host thread saving or restoring a state; never
+    // the audio thread). Each change reaches the generator as a whole new voicing table at the start of its next block.
     void setWheelUserTrimDb (int wheel, float dB);
     float getWheelUserTrimDb (int wheel) const;
     void setWheelUserHarmonicScales (int wheel, float h2, float h3);
@@ -133,11 +134,11 @@ public:
     float getWheelUserH3Scale (int wheel) const;
     void applyLuthierVoicingPreset (int preset);
 
-    // Message thread: the voicing edits made while it lives reach the generator together, as one table.
+    // The voicing edits made while it lives reach the generator together, as one table.
     class VoicingEditBatch
     {
     public:
-        explicit VoicingEditBatch (TonewheelEngine& owner) noexcept : engine (owner) { ++engine.voicingBatchDepth; }
+        explicit VoicingEditBatch (TonewheelEngine& owner);
         ~VoicingEditBatch();
         VoicingEditBatch (const VoicingEditBatch&) = delete;
         VoicingEditBatch& operator= (const VoicingEditBatch&) = delete;
@@ -315,7 +316,10 @@ public:
 
 private:
     WheelVoicingExchange wheelVoicing;
-    int voicingBatchDepth = 0;  // message thread: open VoicingEditBatch scopes
+    // Held by every edit and read of the voicing being edited, and by its publishing: the message thread edits it
+    // while a host thread may save or restore a state. The audio thread never takes it.
+    mutable std::mutex voicingEditLock;
+    int voicingBatchDepth = 0;  // open VoicingEditBatch scopes, under voicingEditLock
 
     // What a render pass learns about the keys and the registration before it synthesises.
     struct SliceState
@@ -393,7 +397,7 @@ private:
     void drivePedals (int n);
     void collectAuditionKeys();
     void takeWheelVoicing() noexcept;
-    void publishWheelVoicing() noexcept;
+    void publishWheelVoicing() noexcept;  // under voicingEditLock
     void computeWheelLevels();
     void applyWheelLoading();
     void advanceShaftModulators (int n);

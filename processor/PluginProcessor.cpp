@@ -64,6 +64,8 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
     keyboardState.addListener (&screenKeyboardNotes);
     screenKeyboardMidi.ensureSize (ScreenKeyboardQueue::kBufferBytes);
 
+    stateLayout = apvts.copyState().createXml();
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThreadId = juce::Thread::getCurrentThreadId();
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -391,24 +392,15 @@ private:
 
     bool onMessageThread() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
-    // Held while a state's parameters are restored: a timer pass that has taken its values and not yet told the host
-    // ends first, and the next waits, so that no older value reaches the host after the restored one.
-    struct RestoreScope
-    {
-        explicit RestoreScope (NewProjectAudioProcessor& p);
-        ~RestoreScope();
-        RestoreScope (const RestoreScope&) = delete;
-        RestoreScope& operator= (const RestoreScope&) = delete;
-
-        NewProjectAudioProcessor& processor;
-        std::unique_lock<std::mutex> lock;
-    };
     void notifyHost (RtParam& record, float normalised);
+    // The pass's telling of one parameter: the value current at that moment, not the one the pass took.
+    void tellHostCurrentValue (RtParam& record, float taken);
     bool anyChangePendingForHost() const noexcept;
     bool passPendingChangesToHost();  // message thread; false when a save on another thread held the lock
-    // Any thread but the audio thread: before a save, the host is told of every change still waiting for the timer.
+    // Any thread but the audio thread: before a save, the host is told of every change still waiting for the timer,
+    // within the save's one hand-over time.
     void passPendingChangesBeforeSaving();
-    void passPendingChangesFromThisThread();
+    void passPendingChangesFromThisThread (std::chrono::steady_clock::time_point deadline);
     void storeInSavedState (const RtParam& record);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
@@ -423,14 +415,19 @@ private:
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
     RtParamCache rtParams;
 
-    // Held while the host is told of changes and while a state's parameters are restored: the timer only tries it and
-    // never waits, so a save on a host thread that tells the host itself cannot interleave its notifications with the
-    // timer's, and a restore comes before or after a pass, never inside one. Never the audio thread.
+    // Held while the host is told of changes: the timer only tries it and never waits, so a save on a host thread that
+    // tells the host itself cannot interleave its notifications with the timer's. A restore never takes it: the
+    // timer's pass holds it while inside a host callback, which may wait for a lock the restoring host holds.
+    // Never the audio thread.
     std::mutex hostNotificationLock;
 
-    // The thread holding hostNotificationLock to restore a state: a change it makes meanwhile waits for the timer
-    // instead of trying a lock the thread already holds.
-    std::atomic<juce::Thread::ThreadID> restoringThreadId { nullptr };
+    // Held by a save while it reads the organ's settings and by a restore while it writes them, so a save never holds
+    // half of a restored state. Neither calls the host while holding it. Never the audio thread.
+    std::mutex stateDocumentLock;
+
+    // The saved state's elements as the parameter tree lays them out, made once at construction: a save on a host
+    // thread fills in a copy of it instead of reading the tree, which the message thread writes.
+    std::unique_ptr<const juce::XmlElement> stateLayout;
 
     // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
     // to ask the manager whether it is still the message thread (onMessageThread).

@@ -374,12 +374,11 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // document holds when it returns, so a restore of it gives the host back the values it saw when saving.
     passPendingChangesBeforeSaving();
 
-    auto xml = apvts.copyState().createXml();
-    if (xml == nullptr)
-        return;
+    const std::lock_guard<std::mutex> document (stateDocumentLock);
+    auto xml = std::make_unique<juce::XmlElement> (*stateLayout);
 
-    // The raw values are what the organ plays: a change made on the audio thread reaches the tree
-    // only when the timer passes it to the host, and the state must not miss it.
+    // The raw values are what the organ plays: a change made on the audio thread or restored on a host thread
+    // reaches the tree only when the timer passes it to the host, and the state must not miss it.
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
         auto* raw = rawParam (i);
@@ -462,8 +461,10 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     juce::String fault;
     const auto xml = readStateXml (data, sizeInBytes, fault);
-    if (xml != nullptr && ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml != nullptr && ! xml->hasTagName (stateLayout->getTagName()))
         fault = "The data is another plug-in's state, not a Quorvane 91 state.";
+
+    const std::lock_guard<std::mutex> document (stateDocumentLock);
     lastStateRestoreFault = fault;
     if (fault.isNotEmpty())
     {
@@ -560,53 +561,33 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     }
 }
 
-// Every parameter reads its restored value the moment the restore returns, on any thread: the parameter
-// objects are set here rather than by the timer, and the tree's adapter, which skips a value it believes
-// unchanged, is not relied on to reach them.
+// Every parameter reads its restored value the moment the restore returns, on any thread. Nothing is told on the
+// restoring thread: a host may restore while its own callback, called by the timer's pass, waits for a lock the
+// restoring thread holds, so the restore takes no lock the pass holds and leaves telling the host to the timer.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    // A change waiting for the timer, or taken by a pass still telling the host, must not reach the host after the
-    // restore and put an older value back. Yet it is already the parameter's and not yet the host's, so the host is
-    // still owed a change: the timer tells it the restored value, since a host restoring a state may not take a
-    // change told meanwhile.
-    const RestoreScope restoring (*this);
-    std::array<bool, RtParamCache::kCapacity> hostBehind {};
-    for (int i = 0; i < rtParams.size(); ++i)
-        hostBehind[(size_t) i] = rtParams[i].pendingNormalized.exchange (-1.0f) >= 0.0f;
-
-    // A copy of the tree as the framework laid it out, with every value taken from the document.
-    auto tree = apvts.copyState();
-    tree.removeAllProperties (nullptr);
+    const bool treeWritable = onMessageThread();
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
-        const char* id = ParameterSet::kTable[(size_t) i].id;
-        auto child = tree.getChildWithProperty (kParamIdAttribute, id);
-        if (! child.isValid())
-        {
-            child = juce::ValueTree ("PARAM");
-            child.setProperty (kParamIdAttribute, id, nullptr);
-            tree.appendChild (child, nullptr);
-        }
-        child.setProperty (kParamValueAttribute, values[(size_t) i], nullptr);
-    }
-    apvts.replaceState (tree);
-
-    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
-    {
-        auto* parameter = apvts.getParameter (ParameterSet::kTable[(size_t) i].id);
-        auto* raw = rawParam (i);
-        if (parameter == nullptr || raw == nullptr)
+        auto* record = rtParams.findWithParameter (ParameterSet::kTable[(size_t) i].id);
+        if (record == nullptr || record->rawValue == nullptr)
             continue;
+        auto* parameter = record->parameter;
         // The nearest value the parameter can hold: a stepped one snaps to its grid.
         const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
-        raw->store (parameter->convertFrom0to1 (normalised));
-        if (parameter->getValue() != normalised)
-            parameter->setValueNotifyingHost (normalised);
-    }
+        const float value = parameter->convertFrom0to1 (normalised);
 
-    for (int i = 0; i < rtParams.size(); ++i)
-        if (hostBehind[(size_t) i] && rtParams[i].parameter != nullptr)
-            rtParams[i].pendingNormalized.store (rtParams[i].parameter->getValue());
+        // The host is owed the restored value where it may show another: a change still waiting for the timer, or
+        // one that a pass has taken and not yet told, is already the organ's and not yet the host's.
+        const bool hostOwed = record->pendingNormalized.exchange (-1.0f) >= 0.0f || parameter->getValue() != normalised
+                              || record->rawValue->load() != value;
+        record->rawValue->store (value);
+        parameter->setValue (normalised);
+        if (hostOwed)
+            record->pendingNormalized.store (normalised);
+        if (treeWritable)
+            storeInSavedState (*record);
+    }
 }
 
 bool NewProjectAudioProcessor::saveWheelCalibrationToFile (const juce::File& file) const

@@ -8,15 +8,15 @@
 
 namespace
 {
-// How long a save on a host thread waits for the message thread to tell the host, and then for the lock: a message
-// thread that nobody runs, or one blocked on the saving thread itself, must not hang the save.
-constexpr int kSaveHandOverTimeoutMs = 250;
+// How long a save on a host thread may wait, all told, for the message thread to tell the host and then for the lock:
+// a message thread that nobody runs, or one blocked on the saving thread itself, must not hang the save. What is left
+// of a save's 250 ms after it is its own work.
+constexpr auto kSaveHandOverTime = std::chrono::milliseconds (200);
 
-// The lock if it comes free within kSaveHandOverTimeoutMs, else none. Polled rather than a timed wait, which the thread
+// The lock if it comes free before the deadline, else none. Polled rather than a timed wait, which the thread
 // sanitizer does not follow: it would miss the order the lock gives and take the unlock for an error.
-std::unique_lock<std::mutex> lockWithinHandOverTimeout (std::mutex& mutex)
+std::unique_lock<std::mutex> lockBefore (std::mutex& mutex, std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kSaveHandOverTimeoutMs);
     for (;;)
     {
         std::unique_lock<std::mutex> lock (mutex, std::try_to_lock);
@@ -55,7 +55,7 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
     if (record->parameter != nullptr && record->rawValue != nullptr)
         record->rawValue->store (record->parameter->convertFrom0to1 (x));
 
-    if (record->parameter != nullptr && onMessageThread() && restoringThreadId.load() != juce::Thread::getCurrentThreadId())
+    if (record->parameter != nullptr && onMessageThread())
     {
         // A save telling the host from a host thread holds the lock for a moment: the timer passes this one on.
         const std::unique_lock<std::mutex> lock (hostNotificationLock, std::try_to_lock);
@@ -131,11 +131,32 @@ bool NewProjectAudioProcessor::passPendingChangesToHost()
         auto& record = rtParams[i];
         if (taken[(size_t) i] >= 0.0f && record.parameter != nullptr)
         {
-            notifyHost (record, std::min (taken[(size_t) i], 1.0f));
+            tellHostCurrentValue (record, taken[(size_t) i]);
             storeInSavedState (record);
         }
     }
     return true;
+}
+
+void NewProjectAudioProcessor::tellHostCurrentValue (RtParam& record, float taken)
+{
+    const bool inGuiGesture = record.guiGestureActive.load();
+    if (! inGuiGesture)
+        record.parameter->beginChangeGesture();
+
+    // A change made since the pass took its values (a controller on the audio thread, a restore on a host thread,
+    // perhaps while the host's callback for another parameter ran) is newer than the one taken.
+    const float newer = record.pendingNormalized.exchange (-1.0f);
+    record.parameter->setValueNotifyingHost (std::min (newer >= 0.0f ? newer : taken, 1.0f));
+
+    // The framework writes the value told into the raw value the engine reads; a change landing while the host was
+    // told would lose to it until the next pass. It waits for that pass to reach the host, and the engine plays it now.
+    const float during = record.pendingNormalized.load();
+    if (during >= 0.0f && record.rawValue != nullptr)
+        record.rawValue->store (record.parameter->convertFrom0to1 (std::min (during, 1.0f)));
+
+    if (! inGuiGesture)
+        record.parameter->endChangeGesture();
 }
 
 void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
@@ -144,19 +165,22 @@ void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
     if (blockThreadId.load() == juce::Thread::getCurrentThreadId())
         return;
 
+    // One deadline for the whole hand-over, however many steps of it have to wait.
+    const auto deadline = std::chrono::steady_clock::now() + kSaveHandOverTime;
+
     // A host that asks on the message thread, or holds it, gets them passed at once.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager())
     {
         if (! passPendingChangesToHost())
-            passPendingChangesFromThisThread();
+            passPendingChangesFromThisThread (deadline);
         return;
     }
 
     // A pass the timer has begun takes the values before it tells the host: until it ends, nothing is pending and
     // the host may still show older values. Waiting for the lock waits for that pass.
     {
-        const auto lock = lockWithinHandOverTimeout (hostNotificationLock);
+        const auto lock = lockBefore (hostNotificationLock, deadline);
         if (! anyChangePendingForHost())
             return;
     }
@@ -165,37 +189,28 @@ void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
     // there (from any other thread it waits for the next audio block). The saving thread waits until it has.
     if (messageManager != nullptr)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
         auto passed = std::make_shared<juce::WaitableEvent>();
-        const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, passed] {
-            if (alive->load() && passPendingChangesToHost())
-                passed->signal();
-        });
-        if (posted && passed->wait (kSaveHandOverTimeoutMs))
-            return;
+        if (left.count() > 0)
+        {
+            const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, passed] {
+                if (alive->load() && passPendingChangesToHost())
+                    passed->signal();
+            });
+            if (posted && passed->wait ((int) left.count()))
+                return;
+        }
     }
 
     // No message thread answered in time: this thread tells the host, so that the processor's parameters hold
     // what the document holds at least. The values stay pending, and the timer brackets them again and brings the
     // parameter tree up to date on the message thread, where the tree may be written.
-    passPendingChangesFromThisThread();
+    passPendingChangesFromThisThread (deadline);
 }
 
-NewProjectAudioProcessor::RestoreScope::RestoreScope (NewProjectAudioProcessor& p)
-    : processor (p), lock (lockWithinHandOverTimeout (p.hostNotificationLock))
+void NewProjectAudioProcessor::passPendingChangesFromThisThread (std::chrono::steady_clock::time_point deadline)
 {
-    if (lock.owns_lock())
-        processor.restoringThreadId.store (juce::Thread::getCurrentThreadId());
-}
-
-NewProjectAudioProcessor::RestoreScope::~RestoreScope()
-{
-    if (lock.owns_lock())
-        processor.restoringThreadId.store (nullptr);
-}
-
-void NewProjectAudioProcessor::passPendingChangesFromThisThread()
-{
-    const auto lock = lockWithinHandOverTimeout (hostNotificationLock);
+    const auto lock = lockBefore (hostNotificationLock, deadline);
     if (! lock.owns_lock())
         return;
 
@@ -220,8 +235,8 @@ void NewProjectAudioProcessor::notifyHost (RtParam& record, float normalised)
 
 void NewProjectAudioProcessor::storeInSavedState (const RtParam& record)
 {
-    // The raw value was written before the host was told, so the tree's adapter compares the new
-    // value with itself, sees no change and would leave the saved state at the old value.
+    // Message thread only, the one thread that writes the tree. The raw value was written before the host was told,
+    // so the tree's adapter compares the new value with itself, sees no change and would leave the tree at the old value.
     if (record.rawValue == nullptr)
         return;
 

@@ -509,3 +509,45 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
     ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
     EXPECT_EQ (told->value, 0.0f);
 }
+
+// The timer's pass takes every waiting value, then tells the host of them one by one. A change that lands while the
+// host's callback for an earlier parameter runs, on a parameter the pass has taken, is newer than what the pass took:
+// the host is told it, and the organ plays it after the pass, not the value taken.
+TEST (RealtimeParameters, AChangeMadeDuringAPassIsWhatTheOrganPlaysAfterIt)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    p.timerCallback();  // the timer has run on this thread: the pass tells the host from here
+    const int first = hostIndex (p, "drawbar16"), later = hostIndex (p, "masterGain");
+
+    onAudioThread ([&] {
+        p.setParamSteppedRT ("drawbar16", 3.0f);
+        p.setParamNormalizedRT ("masterGain", 0.2f);
+    });
+
+    // The host, told of the first parameter, moves the later one through a controller on the audio thread.
+    struct MovingHost final : HostRecorder
+    {
+        MovingHost (NewProjectAudioProcessor& p, int firstIndex) : HostRecorder (p), organ (p), first (firstIndex) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
+        {
+            HostRecorder::audioProcessorParameterChanged (a, index, value);
+            if (index == first && ! moved.exchange (true))
+                onAudioThread ([this] { organ.setParamNormalizedRT ("masterGain", 0.7f); });
+        }
+        NewProjectAudioProcessor& organ;
+        int first;
+        std::atomic<bool> moved { false };
+    } host (p, first);
+
+    p.timerCallback();
+    ASSERT_TRUE (host.moved.load());
+    auto* gain = p.apvts.getParameter ("masterGain");
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), gain->convertFrom0to1 (0.7f)) << "the organ went back to the value the pass took";
+    EXPECT_FLOAT_EQ (gain->getValue(), 0.7f);
+    const auto events = host.take();
+    const auto told = lastChangeTold (events, later, [] (const HostEvent&) { return true; });
+    ASSERT_NE (told, events.rend());
+    EXPECT_FLOAT_EQ (told->value, 0.7f) << "the host was last told the value the pass took";
+}

@@ -1,0 +1,261 @@
+#include "ProcessorHarness.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+// One step of the framework's message loop (its Linux messaging code); the loop that returns by itself is built
+// only with modal loops, which this build leaves off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// The organ as a host drives it: the host saves on a thread of its own and restores on another, the audio thread
+// plays preset keys and drawbar controllers, and the message loop runs the organ's timer, which tells the host of
+// changes. Built with ThreadSanitizer (QRV_SANITIZE_THREAD) these tests report any field the threads share unguarded.
+namespace
+{
+using Processor = NewProjectAudioProcessor;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 64;
+
+// A host's own record of what it was told, under its own lock, as a host keeps it.
+class ToldValues : public juce::AudioProcessorListener
+{
+public:
+    explicit ToldValues (juce::AudioProcessor& p) : processor (p)
+    {
+        for (auto& v : lastTold)
+            v = -1.0f;
+        processor.addListener (this);
+    }
+    ~ToldValues() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (hostLock);
+        if (index >= 0 && index < (int) lastTold.size())
+            lastTold[(size_t) index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+
+    float told (int index)
+    {
+        const std::lock_guard<std::mutex> lock (hostLock);
+        return lastTold[(size_t) index];
+    }
+
+private:
+    juce::AudioProcessor& processor;
+    std::mutex hostLock;
+    std::array<float, ParameterSet::kNumParameters> lastTold {};
+};
+
+// Two organs far apart: registrations, voicings and cabinets.
+juce::MemoryBlock savedOrgan (int voicingPreset, float drawbarStep, float gain)
+{
+    Processor p;
+    p.engine.applyLuthierVoicingPreset (voicingPreset);
+    p.engine.setWheelUserTrimDb (40, drawbarStep - 4.0f);
+    p.engine.setWheelUserHarmonicScales (12, drawbarStep / 4.0f, 0.5f);
+    for (const char* id : ParameterSet::kDrawbarParamIds)
+        p.setParamSteppedRT (id, drawbarStep);
+    p.setParamNormalizedRT ("masterGain", gain);
+    p.setRotaryRoomType (voicingPreset % 4);
+    return qrvtest::saveState (p);
+}
+
+void runMessageLoopUntil (const std::atomic<bool>& done)
+{
+    while (! done.load())
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+} // namespace
+
+TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerTellsTheHost)
+{
+    const juce::MemoryBlock states[] { savedOrgan (1, 2.0f, 0.3f), savedOrgan (3, 7.0f, 0.8f) };
+    auto p = std::make_unique<Processor>();
+    p->prepareToPlay (kRate, kBlock);
+    ToldValues host (*p);
+
+    // The audio plays until both host threads have done their rounds, at least kMinBlocks blocks.
+    constexpr int kMinBlocks = 500, kRounds = 100;
+    std::atomic<bool> audioDone { false }, hostsDone { false };
+    int heapCalls = 0, locks = 0, blocksNotFinite = 0;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        const qrvtest::RealtimeGuard guard;
+        for (int block = 0; block < kMinBlocks || ! hostsDone.load(); ++block)
+        {
+            midi.clear();
+            // Preset keys (notes 24..35) pick drawbar sets; controllers 12..20 pull the upper drawbars.
+            if (block % 16 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 24 + (block / 16) % 12, (juce::uint8) 100), 0);
+            if (block % 16 == 8)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + (block / 16) % 9, (block * 7) % 128), 0);
+            if (block % 32 == 4)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (block / 32) % 12, (juce::uint8) 90), 0);
+            p->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                    {
+                        ++blocksNotFinite;
+                        ch = 2;
+                        break;
+                    }
+        }
+        heapCalls = guard.heapCalls();
+        locks = guard.locks();
+        audioDone = true;
+    });
+
+    std::atomic<int> emptySaves { 0 };
+    std::thread saving ([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            juce::MemoryBlock blob;
+            p->getStateInformation (blob);
+            emptySaves += blob.getSize() < 1000 ? 1 : 0;
+        }
+    });
+    std::thread restoring ([&] {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const auto& state = states[round % 2];
+            p->setStateInformation (state.getData(), (int) state.getSize());
+        }
+    });
+    std::thread hostsWatch ([&] {
+        saving.join();
+        restoring.join();
+        hostsDone = true;
+    });
+    runMessageLoopUntil (audioDone);
+    audio.join();
+    hostsWatch.join();
+
+    EXPECT_EQ (emptySaves.load(), 0);
+    EXPECT_EQ (blocksNotFinite, 0);
+    EXPECT_EQ (heapCalls, 0);
+    EXPECT_EQ (locks, 0);
+
+    // Once the threads are still and the timer has passed what waited, the host, the parameters and the organ agree.
+    p->timerCallback();
+    for (const auto& entry : ParameterSet::kTable)
+    {
+        auto* parameter = p->apvts.getParameter (entry.id);
+        EXPECT_FLOAT_EQ (p->apvts.getRawParameterValue (entry.id)->load(), parameter->convertFrom0to1 (parameter->getValue())) << entry.id;
+        const float told = host.told (parameter->getParameterIndex());
+        if (told >= 0.0f)
+        {
+            EXPECT_FLOAT_EQ (told, parameter->getValue()) << entry.id << ": the host was last told another value";
+        }
+    }
+}
+
+// A host that holds its own lock around a save or a restore, while its parameter callback, called by the organ's
+// timer on the message thread, waits for that lock. The restore waits for nothing the timer's pass holds there, so it
+// returns; the save gives up handing changes over within one hand-over time in all, and both leave the organ with
+// the state's values once the host lets its callback go.
+TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwnLock)
+{
+    struct Case { const char* name; bool restore; };
+    for (const auto& c : { Case { "restore", true }, Case { "save", false } })
+    {
+        SCOPED_TRACE (c.name);
+        Processor source;
+        source.setParamSteppedRT ("drawbar16", 2.0f);
+        source.setParamNormalizedRT ("masterGain", 0.25f);
+        const auto saved = qrvtest::saveState (source);
+
+        Processor p;
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+
+        struct BlockingHost final : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+            {
+                inCallback = true;
+                const std::lock_guard<std::mutex> wait (hostLock);
+            }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+
+            std::mutex hostLock;
+            std::atomic<bool> inCallback { false };
+        } host;
+
+        // A controller on the audio thread leaves a change for the timer to tell the host of.
+        std::thread ([&] { p.setParamSteppedRT ("drawbar16", 6.0f); }).join();
+
+        std::atomic<bool> returnedWhileHeld { false };
+        std::atomic<long long> callMs { -1 };
+        std::promise<void> hostHoldsItsLock;
+        std::thread hostThread ([&] {
+            std::unique_lock<std::mutex> held (host.hostLock);
+            hostHoldsItsLock.set_value();
+            while (! host.inCallback.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));  // the callback is waiting now
+
+            // The other call runs on a thread of its own: if it hung, the host lets go after a while and the test
+            // ends with a failure instead of a hang.
+            auto call = std::async (std::launch::async, [&] {
+                // A change made after the pass took its values, so a save has one to hand over.
+                p.setParamSteppedRT ("drawbar8", 1.0f);
+                const auto start = Clock::now();
+                if (c.restore)
+                {
+                    p.setStateInformation (saved.getData(), (int) saved.getSize());
+                }
+                else
+                {
+                    juce::MemoryBlock blob;
+                    p.getStateInformation (blob);
+                }
+                callMs = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+            });
+            returnedWhileHeld = call.wait_for (std::chrono::seconds (3)) == std::future_status::ready;
+            held.unlock();
+            call.wait();
+        });
+        hostHoldsItsLock.get_future().wait();
+        p.addListener (&host);
+        p.timerCallback();  // tells the host of the controller's change and waits in its callback
+        hostThread.join();
+        p.removeListener (&host);
+        p.timerCallback();
+
+        EXPECT_TRUE (returnedWhileHeld.load()) << "the call waited for the host's callback, which waited for the call";
+        RecordProperty (c.restore ? "restoreMs" : "saveMs", (int) callMs.load());
+        if (! c.restore)
+        {
+            EXPECT_LE (callMs.load(), 500) << "the save's waits ran out one after another";
+        }
+        const float expected16 = c.restore ? 2.0f : 6.0f;
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("drawbar16")->load(), expected16);
+        EXPECT_FLOAT_EQ (p.apvts.getParameter ("drawbar16")->convertFrom0to1 (p.apvts.getParameter ("drawbar16")->getValue()), expected16);
+        if (c.restore)
+        {
+            EXPECT_FLOAT_EQ (p.apvts.getParameter ("masterGain")->getValue(), 0.25f);
+        }
+    }
+}
