@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "processor/PresetDrawbarSets.h"
 
@@ -28,7 +29,7 @@ struct TributeSnapshot
         return ids;
     }();
 
-    bool valid = false;
+    std::atomic<bool> valid { false };  // cleared by a restore on a host thread too
     std::array<float, kNumParams> rawValues {};
     std::array<DrawbarSteps, PresetDrawbarSets::kNumSets> sets {};
     int upperPresetKey = kPresetKeyB;

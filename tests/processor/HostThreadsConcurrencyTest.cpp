@@ -19,7 +19,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 // The organ as a host drives it: the host saves on a thread of its own and restores on another, the audio thread
 // plays preset keys and drawbar controllers, and the message loop runs the organ's timer, which tells the host of
-// changes. Built with ThreadSanitizer (QRV_SANITIZE_THREAD) these tests report any field the threads share unguarded.
+// changes, and the player's console switches. Built with ThreadSanitizer (QRV_SANITIZE_THREAD) these tests report any field the threads share unguarded.
 namespace
 {
 using Processor = NewProjectAudioProcessor;
@@ -76,11 +76,17 @@ juce::MemoryBlock savedOrgan (int voicingPreset, float drawbarStep, float gain)
     return qrvtest::saveState (p);
 }
 
-void runMessageLoopUntil (const std::atomic<bool>& done)
+// The message loop, with a player's step between its messages now and then.
+template <typename Step>
+void runMessageLoopUntil (const std::atomic<bool>& done, Step&& playerStep)
 {
-    while (! done.load())
+    for (int turn = 0; ! done.load(); ++turn)
+    {
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+        if (turn % 50 == 0)
+            playerStep (turn / 50);
+    }
 }
 } // namespace
 
@@ -146,7 +152,11 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
         restoring.join();
         hostsDone = true;
     });
-    runMessageLoopUntil (audioDone);
+    // The player switches the tribute console and picks wheel voicings meanwhile.
+    runMessageLoopUntil (audioDone, [&] (int step) {
+        p->setKestroTributeMode (step % 3 != 0, true);
+        p->engine.applyLuthierVoicingPreset (step % 5);
+    });
     audio.join();
     hostsWatch.join();
 
