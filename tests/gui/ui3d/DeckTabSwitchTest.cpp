@@ -85,8 +85,9 @@ double median (std::vector<double> values)
 
 // Prints what a tab switch costs and what the deck holds, for a person comparing builds; measures only
 // with QRV_MEASURE_DECK set. Per tab: the minor faults and message-thread time of the switch to it and its
-// first frame, and its steady frame (a tick and a frame), medians over the cycles after the first; then the
-// resident memory with the deck hidden, with each view shown and with the deck hidden again.
+// first frame, its steady frame (a tick and a frame) and, of the switch, the click's handling alone; medians
+// over the cycles after the first. Then the resident memory with the deck hidden, with each view shown and
+// with the deck hidden again.
 TEST (DeckTabSwitch, MeasureSwitchesAndMemory)
 {
     if (std::getenv ("QRV_MEASURE_DECK") == nullptr)
@@ -109,7 +110,7 @@ TEST (DeckTabSwitch, MeasureSwitchesAndMemory)
         DeckFrames frames (deck);
 
         std::vector<double> shown (kNumViewTabs);
-        std::vector<std::vector<double>> faults (kNumViewTabs), switchMs (kNumViewTabs), steadyMs (kNumViewTabs);
+        std::vector<std::vector<double>> faults (kNumViewTabs), switchMs (kNumViewTabs), steadyMs (kNumViewTabs), clickMs (kNumViewTabs);
         for (int cycle = 0; cycle < kCycles; ++cycle)
         {
             for (int step = 1; step <= kNumViewTabs; ++step)
@@ -118,6 +119,7 @@ TEST (DeckTabSwitch, MeasureSwitchesAndMemory)
                 const auto faultsBefore = minorFaults();
                 const auto start = juce::Time::getMillisecondCounterHiRes();
                 deck.setViewTab ((ViewTab) tab);
+                const auto switched = juce::Time::getMillisecondCounterHiRes();
                 frames.draw();
                 const auto end = juce::Time::getMillisecondCounterHiRes();
                 const auto faulted = minorFaults() - faultsBefore;
@@ -136,6 +138,7 @@ TEST (DeckTabSwitch, MeasureSwitchesAndMemory)
                 }
                 faults[(size_t) tab].push_back ((double) faulted);
                 switchMs[(size_t) tab].push_back (end - start);
+                clickMs[(size_t) tab].push_back (switched - start);
                 steadyMs[(size_t) tab].push_back (median (steady));
             }
         }
@@ -144,13 +147,13 @@ TEST (DeckTabSwitch, MeasureSwitchesAndMemory)
 
         std::printf ("deck %d x %d (window %s), views %d x %d\n", size.width, size.height, size.window,
                      deck.consoleView.getWidth(), deck.consoleView.getHeight());
-        std::printf ("%-12s %8s %10s %10s %7s\n", "tab", "faults", "switch ms", "steady ms", "ratio");
+        std::printf ("%-12s %8s %10s %10s %7s %8s\n", "tab", "faults", "switch ms", "steady ms", "ratio", "click ms");
         for (int tab = 0; tab < kNumViewTabs; ++tab)
         {
             const auto t = (size_t) tab;
             const double s = median (switchMs[t]), st = median (steadyMs[t]);
-            std::printf ("%-12s %8.0f %10.1f %10.1f %7.2f\n", qrv::ui3d::DeckLayout::kTabLabels[t], median (faults[t]), s, st,
-                         st > 0.0 ? s / st : 0.0);
+            std::printf ("%-12s %8.0f %10.1f %10.1f %7.2f %8.2f\n", qrv::ui3d::DeckLayout::kTabLabels[t], median (faults[t]), s, st,
+                         st > 0.0 ? s / st : 0.0, median (clickMs[t]));
         }
         std::printf ("resident MB: hidden %.1f", closed);
         for (int tab = 0; tab < kNumViewTabs; ++tab)
