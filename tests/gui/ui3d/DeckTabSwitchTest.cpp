@@ -61,19 +61,26 @@ long faultsOfSwitch (DeckFixture::Deck& deck, DeckFrames& frames, int tab)
     return minorFaults() - before;
 }
 
+// At the deck's size over the console in a window of 1200 x 540 (the frame box-averaged into the view)
+// and of 1920 x 1080 (the surface capped, the frame resampled).
 TEST (DeckTabSwitch, ASwitchFaultsInFewPages)
 {
-    DeckFixture f;
-    auto& deck = *f.deck;
-    deck.setVisible (true);
-    DeckFrames frames (deck);
-    for (int tab = 0; tab < kNumViewTabs; ++tab)  // each view's first frame ever, with what it makes once
-        faultsOfSwitch (deck, frames, tab);
-
-    for (int tab = 1; tab <= kNumViewTabs; ++tab)
+    const juce::Rectangle<int> sizes[] = { { DeckFixture::kWidth, DeckFixture::kHeight }, { 1896, 922 } };
+    for (const auto size : sizes)
     {
-        const auto faults = faultsOfSwitch (deck, frames, tab % kNumViewTabs);
-        EXPECT_LT (faults, 300) << "the switch to tab " << tab % kNumViewTabs;
+        DeckFixture f;
+        auto& deck = *f.deck;
+        deck.setSize (size.getWidth(), size.getHeight());
+        deck.setVisible (true);
+        DeckFrames frames (deck);
+        for (int tab = 0; tab < kNumViewTabs; ++tab)  // each view's first frame ever, with what it makes once
+            faultsOfSwitch (deck, frames, tab);
+
+        for (int tab = 1; tab <= kNumViewTabs; ++tab)
+        {
+            const auto faults = faultsOfSwitch (deck, frames, tab % kNumViewTabs);
+            EXPECT_LT (faults, 300) << "the switch to tab " << tab % kNumViewTabs << " at " << size.getWidth() << " x " << size.getHeight();
+        }
     }
 }
 
