@@ -393,13 +393,6 @@ void ResampledFrameImage::prepare (juce::Rectangle<int> frameArea, juce::Rectang
     image = juce::Image (new BorrowedPixels (pixels.data(), width, height));
 }
 
-void ResampledFrameImage::release()
-{
-    image = {};  // before the pixels it lies over
-    std::vector<std::uint32_t>().swap (pixels);
-    width = height = 0;
-}
-
 void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow)
 {
     if (firstRow >= endRow)

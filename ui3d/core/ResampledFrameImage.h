@@ -33,8 +33,6 @@ public:
         return pixels.data() + (size_t) (area.getY() + row) * (size_t) width + (size_t) area.getX();
     }
 
-    // Gives back the pixels; the next prepare takes them again.
-    void release();
     bool holdsPixels() const noexcept { return pixels.capacity() > 0; }
 
     // The area, once every band is drawn, into g unscaled.

@@ -10,10 +10,6 @@
 #include <optional>
 #include <utility>
 
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
-
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define QRV_ZBUFFER_SSE2 1
@@ -344,7 +340,7 @@ struct SoftwareZBuffer3D::BandedFrame final : ZBufferBandJob
     BandedFrame (SoftwareZBuffer3D& owner, const ZBufferRows& surfaceRows, int bandCount, bool clearWrittenOnly,
                  const BoxAverageTarget* boxAverage) noexcept
         : zbuffer (owner), rows (surfaceRows), bands (bandCount), writtenOnly (clearWrittenOnly), average (boxAverage),
-          opaqueTris (owner.opaqueTris.data())
+          opaqueTris (owner.buffers.opaqueTris.data())
     {
     }
 
@@ -394,8 +390,8 @@ struct SoftwareZBuffer3D::ResampledBands final : ZBufferBandJob
     void drawBand (int band) noexcept override
     {
         const int height = area.getHeight(), firstRow = band * height / bands, endRow = (band + 1) * height / bands;
-        auto& image = zbuffer.resampledImage;
-        image.drawRows (zbuffer.surface, zbuffer.surfaceWidth, zbuffer.surfaceHeight, firstRow, endRow);
+        auto& image = zbuffer.buffers.resampledImage;
+        image.drawRows (zbuffer.buffers.surface, zbuffer.surfaceWidth, zbuffer.surfaceHeight, firstRow, endRow);
         if (paint != nullptr)
             for (int row = firstRow; row < endRow; ++row)
                 paint->writeRow (row, image.areaRow (row), FrameTarget::Rows::withAlpha);
@@ -430,13 +426,13 @@ SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), star
 
 void SoftwareZBuffer3D::reservePrimitiveStores()
 {
-    for (auto* tris : { &opaqueTris, &earlierOpaqueTris })
+    for (auto* tris : { &buffers.opaqueTris, &buffers.earlierOpaqueTris })
         tris->reserve ((size_t) kOpaqueTriBudget);
-    for (auto* prims : { &transPrims, &earlierTransPrims })
+    for (auto* prims : { &buffers.transPrims, &buffers.earlierTransPrims })
         prims->reserve ((size_t) kTransPrimBudget);
-    transRows.reserve ((size_t) kTransPrimBudget);
-    transOrder.reserve ((size_t) kTransPrimBudget);
-    transOrderScratch.reserve ((size_t) kTransPrimBudget);
+    buffers.transRows.reserve ((size_t) kTransPrimBudget);
+    buffers.transOrder.reserve ((size_t) kTransPrimBudget);
+    buffers.transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
 
 SoftwareZBuffer3D::~SoftwareZBuffer3D()
@@ -451,79 +447,63 @@ void SoftwareZBuffer3D::prepare (int width, int height, int scale)
     const auto w = (int) std::clamp ((long long) width * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceWidth);
     const auto h = (int) std::clamp ((long long) height * supersample, (long long) kMinSurfaceSide, (long long) kMaxSurfaceHeight);
 
-    if (! released && (w > allocWidth || h > allocHeight || ! surface.isValid()))
+    if (! released && (w > buffers.allocWidth || h > buffers.allocHeight || ! buffers.surface.isValid()))
         growSurface (w, h);
 
     surfaceWidth = w;
     surfaceHeight = h;
 }
 
-namespace
-{
-template <typename Element>
-void freeStorage (std::vector<Element>& v)
-{
-    std::vector<Element>().swap (v);
-}
-} // namespace
-
 void SoftwareZBuffer3D::releaseBuffers()
+{
+    FrameBuffers none;
+    exchangeBuffers (none);
+}
+
+void SoftwareZBuffer3D::exchangeBuffers (FrameBuffers& others)
 {
     // The bands draw into the surface and read the primitives until the frame is finished.
     finishRender();
-    const bool held = holdsBuffers();
     auto& frame = *started;
     frame.imagePixels.reset();
     frame.present = StartedFrame::Present::nothing;
     frameTarget.close();
 
-    surface = {};
-    presentImage = {};
-    opaquePresentImage = {};
-    resampledImage.release();
-    freeStorage (depthBuffer);
-    freeStorage (presentRows);
-    freeStorage (rowBackground);
-    freeStorage (writtenFrom);
-    freeStorage (writtenTo);
-    freeStorage (opaqueTris);
-    freeStorage (earlierOpaqueTris);
-    freeStorage (transPrims);
-    freeStorage (earlierTransPrims);
-    freeStorage (transRows);
-    freeStorage (transOrder);
-    freeStorage (transOrderScratch);
-    allocWidth = allocHeight = 0;
-    backgroundWidth = backgroundHeight = 0;
-    released = true;
-   #if defined(__GLIBC__)
-    // Blocks below the allocator's mapping threshold (which rises with every large block freed) stay
-    // in its heap for reuse: it hands their whole pages back only when asked.
-    if (held)
-        malloc_trim (0);
-   #endif
+    std::swap (buffers, others);
+    released = ! buffers.holdsAny();
 }
 
 bool SoftwareZBuffer3D::holdsBuffers() const noexcept
+{
+    return buffers.holdsAny();
+}
+
+bool SoftwareZBuffer3D::FrameBuffers::holdsAny() const noexcept
 {
     return surface.isValid() || presentImage.isValid() || opaquePresentImage.isValid() || resampledImage.holdsPixels()
            || depthBuffer.capacity() > 0 || opaqueTris.capacity() > 0 || earlierOpaqueTris.capacity() > 0
            || transPrims.capacity() > 0 || earlierTransPrims.capacity() > 0;
 }
 
+void SoftwareZBuffer3D::FrameBuffers::fitFor (int viewWidth, int viewHeight) noexcept
+{
+    leastWidth = (int) std::clamp ((long long) viewWidth * kMaxSupersample, 0ll, (long long) kMaxSurfaceWidth);
+    leastHeight = (int) std::clamp ((long long) viewHeight * kMaxSupersample, 0ll, (long long) kMaxSurfaceHeight);
+}
+
 void SoftwareZBuffer3D::growSurface (int width, int height)
 {
-    allocWidth = std::max (allocWidth, width);
-    allocHeight = std::max (allocHeight, height);
-    surface = juce::Image (juce::Image::ARGB, allocWidth, allocHeight, false, juce::SoftwareImageType());
-    depthBuffer.assign ((size_t) allocWidth * (size_t) allocHeight, 0.0f);
-    presentRows.assign ((size_t) allocWidth * (size_t) kMaxZBufferBands, 0u);
-    rowBackground.assign ((size_t) allocHeight, 0u);
-    writtenFrom.assign ((size_t) allocHeight, 0);
-    writtenTo.assign ((size_t) allocHeight, 0);
-    backgroundWidth = 0;  // the new image's pixels are undefined
-    if (std::exchange (released, false))
-        reservePrimitiveStores();
+    buffers.allocWidth = std::max ({ buffers.allocWidth, width, buffers.leastWidth });
+    buffers.allocHeight = std::max ({ buffers.allocHeight, height, buffers.leastHeight });
+    buffers.surface = juce::Image (juce::Image::ARGB, buffers.allocWidth, buffers.allocHeight, false, juce::SoftwareImageType());
+    buffers.depthBuffer.assign ((size_t) buffers.allocWidth * (size_t) buffers.allocHeight, 0.0f);
+    buffers.presentRows.assign ((size_t) buffers.allocWidth * (size_t) kMaxZBufferBands, 0u);
+    buffers.rowBackground.assign ((size_t) buffers.allocHeight, 0u);
+    buffers.writtenFrom.assign ((size_t) buffers.allocHeight, 0);
+    buffers.writtenTo.assign ((size_t) buffers.allocHeight, 0);
+    buffers.backgroundWidth = 0;  // the new image's pixels are undefined
+    released = false;
+    reservePrimitiveStores();  // buffers given back come without them
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)
@@ -546,7 +526,7 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     const auto w = (int) std::clamp ((float) supersample * viewWidth + 0.5f, (float) kMinSurfaceSide, (float) kMaxSurfaceWidth);
     const auto h = (int) std::clamp ((float) supersample * viewHeight + 0.5f, (float) kMinSurfaceSide, (float) kMaxSurfaceHeight);
 
-    if (w > allocWidth || h > allocHeight || ! surface.isValid())
+    if (w > buffers.allocWidth || h > buffers.allocHeight || ! buffers.surface.isValid())
         growSurface (w, h);
 
     surfaceWidth = w;
@@ -566,12 +546,12 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     primitivesReadElsewhere = getBands() > 1;
     if (primitivesReadElsewhere)
     {
-        opaqueTris.swap (earlierOpaqueTris);
-        transPrims.swap (earlierTransPrims);
+        buffers.opaqueTris.swap (buffers.earlierOpaqueTris);
+        buffers.transPrims.swap (buffers.earlierTransPrims);
     }
-    opaqueTris.clear();
-    transPrims.clear();
-    transRows.clear();
+    buffers.opaqueTris.clear();
+    buffers.transPrims.clear();
+    buffers.transRows.clear();
 }
 
 void SoftwareZBuffer3D::drawConvexPoly (const ScreenVert* verts, int count, juce::Colour colour, float depthBias)
@@ -622,25 +602,25 @@ void SoftwareZBuffer3D::submitPolygon (const ScreenVert* verts, int count, juce:
     if (alpha >= kOpaqueAlpha)
     {
         const auto argb = colour.getPixelARGB().getNativeARGB();
-        const size_t first = opaqueTris.size();
-        for (int k = 1; k + 1 < count && opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
+        const size_t first = buffers.opaqueTris.size();
+        for (int k = 1; k + 1 < count && buffers.opaqueTris.size() < (size_t) kOpaqueTriBudget; ++k)
         {
             if (primitivesReadElsewhere)
-                claimAheadForWriting (opaqueTris);
-            opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
+                claimAheadForWriting (buffers.opaqueTris);
+            buffers.opaqueTris.push_back ({ xs[0], ys[0], zs[0], xs[k], ys[k], zs[k], xs[k + 1], ys[k + 1], zs[k + 1], argb, 0 });
         }
-        if (opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
-            opaqueTris[first].fanVertices = (std::uint8_t) count;
+        if (buffers.opaqueTris.size() - first == (size_t) count - 2 && drawnWhole)
+            buffers.opaqueTris[first].fanVertices = (std::uint8_t) count;
         // Published whole polygons only: a band draws a fan at once.
-        if (opaqueTris.size() >= publishedTris + kPublishedTriBatch && submissionGate.isOpen())
+        if (buffers.opaqueTris.size() >= publishedTris + kPublishedTriBatch && submissionGate.isOpen())
         {
-            publishedTris = opaqueTris.size();
+            publishedTris = buffers.opaqueTris.size();
             submissionGate.publish (publishedTris);
         }
         return;
     }
 
-    if (alpha == 0 || transPrims.size() >= (size_t) kTransPrimBudget)
+    if (alpha == 0 || buffers.transPrims.size() >= (size_t) kTransPrimBudget)
         return;
 
     // Filled on the stack and copied in whole: value-initialising the slot in place zeroes it with a string
@@ -670,9 +650,9 @@ void SoftwareZBuffer3D::pushTransPrim (const TransPrim& prim, float top, float b
     const TransRows rows { known ? boundedTrunc (std::floor (top)) - 1 : std::numeric_limits<std::int32_t>::min(),
                            known ? boundedTrunc (std::ceil (bottom)) + 1 : std::numeric_limits<std::int32_t>::max() };
     if (primitivesReadElsewhere)
-        claimAheadForWriting (transPrims);
-    transPrims.push_back (prim);
-    transRows.push_back (rows);
+        claimAheadForWriting (buffers.transPrims);
+    buffers.transPrims.push_back (prim);
+    buffers.transRows.push_back (rows);
 }
 
 void SoftwareZBuffer3D::drawLine3D (float x0, float y0, float depth0, float x1, float y1, float depth1,
@@ -741,7 +721,7 @@ void SoftwareZBuffer3D::drawGlow3D (float x, float y, float depth, float radiusX
         return;
     if (radiusX <= kMinGlowRadius || radiusY <= kMinGlowRadius)
         return;
-    if ((core.getAlpha() == 0 && halo.getAlpha() == 0) || transPrims.size() >= (size_t) kTransPrimBudget)
+    if ((core.getAlpha() == 0 && halo.getAlpha() == 0) || buffers.transPrims.size() >= (size_t) kTransPrimBudget)
         return;
 
     const float glowInvDepth = invDepthOf (depth, std::clamp (depthBias, kGlowBiasNear, kGlowBiasFar));
@@ -820,7 +800,7 @@ void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside, ZBuffe
         startRender (&frame.average, scene);
         return;
     }
-    auto& target = opaque ? opaquePresentImage : presentImage;
+    auto& target = opaque ? buffers.opaquePresentImage : buffers.presentImage;
     const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
     const int width = area.getWidth(), height = area.getHeight();
     if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
@@ -861,7 +841,7 @@ void SoftwareZBuffer3D::finishAndPresent (juce::Graphics& g)
     if (x >= 0 && y >= 0 && ResampledFrameImage::drawsUnscaledInto (g))
     {
         const int bandCount = getBands();
-        resampledImage.prepare (frame.area, g.getClipBounds());
+        buffers.resampledImage.prepare (frame.area, g.getClipBounds());
         ResampledBands resample (*this, frame.area, bandCount);
         if (frameTarget.open (g, frame.area))
             resample.paint = &frameTarget;
@@ -869,11 +849,11 @@ void SoftwareZBuffer3D::finishAndPresent (juce::Graphics& g)
         if (resample.paint != nullptr)
             frameTarget.close();
         else
-            resampledImage.present (g);
+            buffers.resampledImage.present (g);
     }
     else
     {
-        g.drawImage (surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
+        g.drawImage (buffers.surface, x, y, width, height, 0, 0, surfaceWidth, surfaceHeight, false);
     }
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (frame.area);
@@ -893,7 +873,7 @@ bool SoftwareZBuffer3D::laysBackgroundsBeside (juce::Graphics& g) const noexcept
 bool SoftwareZBuffer3D::hasFrameToDraw() const noexcept
 {
     return surfaceWidth > 0 && surfaceHeight > 0 && viewport.getWidth() > 0.0f && viewport.getHeight() > 0.0f
-           && surface.isValid();
+           && buffers.surface.isValid();
 }
 
 int SoftwareZBuffer3D::getBands() const noexcept
@@ -920,17 +900,17 @@ void SoftwareZBuffer3D::startRender (const BoxAverageTarget* average, ZBufferSce
 void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool beforeSubmission, ZBufferScene3D* scene)
 {
     auto& frame = *started;
-    frame.surfacePixels.emplace (surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-    const ZBufferRows rows { depthBuffer.data(), (std::size_t) allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
-                             surfaceWidth, surfaceHeight, writtenFrom.data(), writtenTo.data() };
+    frame.surfacePixels.emplace (buffers.surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
+    const ZBufferRows rows { buffers.depthBuffer.data(), (std::size_t) buffers.allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
+                             surfaceWidth, surfaceHeight, buffers.writtenFrom.data(), buffers.writtenTo.data() };
 
     // On the background the rows already hold, only what the last frame wrote needs clearing.
-    const bool sameBackground = backgroundWidth == surfaceWidth && backgroundHeight == surfaceHeight
-                                && backgroundTop == topColour && backgroundBottom == bottomColour;
-    backgroundWidth = surfaceWidth;
-    backgroundHeight = surfaceHeight;
-    backgroundTop = topColour;
-    backgroundBottom = bottomColour;
+    const bool sameBackground = buffers.backgroundWidth == surfaceWidth && buffers.backgroundHeight == surfaceHeight
+                                && buffers.backgroundTop == topColour && buffers.backgroundBottom == bottomColour;
+    buffers.backgroundWidth = surfaceWidth;
+    buffers.backgroundHeight = surfaceHeight;
+    buffers.backgroundTop = topColour;
+    buffers.backgroundBottom = bottomColour;
 
     frame.frame.emplace (*this, rows, getBands(), sameBackground, average);
     frame.frame->scene = scene;
@@ -953,7 +933,7 @@ void SoftwareZBuffer3D::closeSubmission (const BoxAverageTarget* average) noexce
     closedAt = monotonicNanoseconds() - started->frame->begun;
     sortTransparentPrims();
     started->frame->average = average;
-    submissionGate.close (opaqueTris.size());
+    submissionGate.close (buffers.opaqueTris.size());
 }
 
 void SoftwareZBuffer3D::finishRender() noexcept
@@ -1010,13 +990,13 @@ void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64
     queue.translucent = true;
     // The primitives are passed by their rows alone where those miss the band's; of the others, the
     // next few are asked for ahead as the band draws one.
-    const auto indexAt = [this] (size_t i) { return (size_t) (transOrder[i] & 0xFFFFFFFFu); };
+    const auto indexAt = [this] (size_t i) { return (size_t) (buffers.transOrder[i] & 0xFFFFFFFFu); };
     const auto meetsBand = [&] (size_t i) {
-        const auto& reach = transRows[indexAt (i)];
+        const auto& reach = buffers.transRows[indexAt (i)];
         return reach.first < rows.rowEnd && reach.end > rows.rowBegin;
     };
     size_t askedUpTo = 0, askedAhead = 0;  // where the asking has reached, and how many it asked for past the one drawn
-    for (size_t i = 0; i < transOrder.size(); ++i)
+    for (size_t i = 0; i < buffers.transOrder.size(); ++i)
     {
         if (! meetsBand (i))
             continue;
@@ -1029,13 +1009,13 @@ void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64
         {
             --askedAhead;
         }
-        for (; askedAhead < kPrefetchPrimsAhead && askedUpTo < transOrder.size(); ++askedUpTo)
+        for (; askedAhead < kPrefetchPrimsAhead && askedUpTo < buffers.transOrder.size(); ++askedUpTo)
             if (meetsBand (askedUpTo))
             {
-                prefetchPrimitive (transPrims[indexAt (askedUpTo)]);
+                prefetchPrimitive (buffers.transPrims[indexAt (askedUpTo)]);
                 ++askedAhead;
             }
-        const auto& prim = transPrims[indexAt (i)];
+        const auto& prim = buffers.transPrims[indexAt (i)];
         if (prim.kind == TransPrim::Glow)
         {
             drainSpans (rows);  // a glow is drawn at once, so whatever lies under it first
@@ -1157,7 +1137,7 @@ void SoftwareZBuffer3D::averageRows (const BandedFrame& frame, int band, int fir
     const auto& target = *frame.average;
     const auto& surfaceRows = frame.rows;
     const int width = target.area.getWidth();
-    auto* presentRow = presentRows.data() + (size_t) band * (size_t) allocWidth;
+    auto* presentRow = buffers.presentRows.data() + (size_t) band * (size_t) buffers.allocWidth;
 
     for (int row = firstRow; row < endRow; ++row)
     {
@@ -1165,15 +1145,15 @@ void SoftwareZBuffer3D::averageRows (const BandedFrame& frame, int band, int fir
         auto* averaged = target.withAlpha && target.pixels != nullptr ? pixelRow (*target.pixels, row) : presentRow;
         // Blocks wholly outside the two rows' written columns average their background colours; a
         // block whose right column is the last one may stand in for a missing column past it.
-        const int writtenBegin = std::min (writtenFrom[(size_t) upperRow], writtenFrom[(size_t) lowerRow]);
-        const int writtenEnd = std::max (writtenTo[(size_t) upperRow], writtenTo[(size_t) lowerRow]);
+        const int writtenBegin = std::min (buffers.writtenFrom[(size_t) upperRow], buffers.writtenFrom[(size_t) lowerRow]);
+        const int writtenEnd = std::max (buffers.writtenTo[(size_t) upperRow], buffers.writtenTo[(size_t) lowerRow]);
         int first = width, end = width;
         if (writtenBegin < writtenEnd)
         {
             first = std::min (writtenBegin / 2, width);
             end = writtenEnd >= surfaceWidth ? width : std::min ((writtenEnd + 1) / 2, width);
         }
-        const auto upperBackground = rowBackground[(size_t) upperRow], lowerBackground = rowBackground[(size_t) lowerRow];
+        const auto upperBackground = buffers.rowBackground[(size_t) upperRow], lowerBackground = buffers.rowBackground[(size_t) lowerRow];
         const auto background = averageOfFour (upperBackground, upperBackground, lowerBackground, lowerBackground);
         std::fill_n (averaged, first, background);
         pixelLoops->averageRowBlocks (surfaceRows.pixelRow (upperRow) + 2 * first, surfaceRows.pixelRow (lowerRow) + 2 * first,
@@ -1200,15 +1180,15 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows, bo
         const float t = surfaceHeight > 1 ? (float) y / (float) (surfaceHeight - 1) : 0.0f;
         const auto colour = topColour.interpolatedWith (bottomColour, t).getPixelARGB().getNativeARGB();
         const auto row = (size_t) y;
-        const int from = writtenOnly ? writtenFrom[row] : 0, to = writtenOnly ? writtenTo[row] : surfaceWidth;
+        const int from = writtenOnly ? buffers.writtenFrom[row] : 0, to = writtenOnly ? buffers.writtenTo[row] : surfaceWidth;
         if (from < to)
         {
             std::fill_n (rows.pixelRow (y) + from, to - from, colour);
             std::fill_n (rows.depthRow (y) + from, to - from, 0.0f);
         }
-        rowBackground[row] = colour;
-        writtenFrom[row] = surfaceWidth;
-        writtenTo[row] = 0;
+        buffers.rowBackground[row] = colour;
+        buffers.writtenFrom[row] = surfaceWidth;
+        buffers.writtenTo[row] = 0;
     }
 }
 
@@ -1218,32 +1198,32 @@ void SoftwareZBuffer3D::fillBackgroundAndClearDepth (const SurfaceRows& rows, bo
 // counting passes instead of comparisons, a byte that every key shares skipped.
 void SoftwareZBuffer3D::sortTransparentPrims()
 {
-    const size_t count = transPrims.size();
-    transOrder.resize (count);
-    transOrderScratch.resize (count);
+    const size_t count = buffers.transPrims.size();
+    buffers.transOrder.resize (count);
+    buffers.transOrderScratch.resize (count);
     if (count == 0)
         return;
     for (size_t i = 0; i < count; ++i)
     {
         std::uint32_t bits = 0;
-        std::memcpy (&bits, &transPrims[i].sortKey, sizeof (bits));
+        std::memcpy (&bits, &buffers.transPrims[i].sortKey, sizeof (bits));
         const std::uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
-        transOrder[i] = ((std::uint64_t) ordered << 32) | (std::uint64_t) i;
+        buffers.transOrder[i] = ((std::uint64_t) ordered << 32) | (std::uint64_t) i;
     }
     for (int shift = 32; shift < 64; shift += 8)
     {
         const auto byteOf = [shift] (std::uint64_t key) { return (size_t) ((key >> shift) & 0xFFu); };
         std::array<std::uint32_t, 256> starts {};
-        for (const auto key : transOrder)
+        for (const auto key : buffers.transOrder)
             ++starts[byteOf (key)];
-        if (starts[byteOf (transOrder.front())] == count)
+        if (starts[byteOf (buffers.transOrder.front())] == count)
             continue;
         std::uint32_t next = 0;
         for (auto& start : starts)
             next += std::exchange (start, next);
-        for (const auto key : transOrder)
-            transOrderScratch[starts[byteOf (key)]++] = key;
-        transOrder.swap (transOrderScratch);
+        for (const auto key : buffers.transOrder)
+            buffers.transOrderScratch[starts[byteOf (key)]++] = key;
+        buffers.transOrder.swap (buffers.transOrderScratch);
     }
 }
 

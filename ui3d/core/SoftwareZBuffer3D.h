@@ -70,11 +70,17 @@ public:
     // After releaseBuffers it only sizes the surface: the next frame takes the buffers.
     void prepare (int width, int height, int scale);
 
-    // For a view that is not on screen: gives back the surface, the depth buffer, the presented images
-    // and the primitive stores once the frame being drawn is done (its bands have all finished); a
-    // frame started and not yet presented goes nowhere. The next frame takes them again and draws
-    // as on a new z-buffer.
+    // The surface, the depth buffer, the presented images and the primitive stores, with the record of
+    // what the surface holds: what a frame is drawn into and with, and nothing of the view's own.
+    struct FrameBuffers;
+
+    // For a view that is not on screen: gives back its frame buffers once the frame being drawn is done
+    // (its bands have all finished); a frame started and not yet presented goes nowhere. The next frame
+    // takes them again and draws as on a new z-buffer.
     void releaseBuffers();
+    // Swaps the frame buffers with others, as releaseBuffers gives them back: a frame drawn into buffers
+    // another z-buffer drew into is the frame of a new z-buffer. Empty ones taken, a prepare only sizes.
+    void exchangeBuffers (FrameBuffers& others);
     // Whether the z-buffer holds any of them.
     bool holdsBuffers() const noexcept;
 
@@ -126,18 +132,18 @@ public:
     // Tests only: sees every submission from now on; null detaches.
     void setRecorder (ZBufferRecorder3D* newRecorder) noexcept { recorder = newRecorder; }
 
-    int getAllocWidth() const noexcept { return allocWidth; }
-    int getAllocHeight() const noexcept { return allocHeight; }
+    int getAllocWidth() const noexcept { return buffers.allocWidth; }
+    int getAllocHeight() const noexcept { return buffers.allocHeight; }
     int getSurfaceWidth() const noexcept { return surfaceWidth; }
     int getSurfaceHeight() const noexcept { return surfaceHeight; }
     int getSupersample() const noexcept { return supersample; }
     float getPixelScaleX() const noexcept { return pixelScaleX; }
     float getPixelScaleY() const noexcept { return pixelScaleY; }
-    int getOpaqueTriCount() const noexcept { return (int) opaqueTris.size(); }
-    int getTransPrimCount() const noexcept { return (int) transPrims.size(); }
+    int getOpaqueTriCount() const noexcept { return (int) buffers.opaqueTris.size(); }
+    int getTransPrimCount() const noexcept { return (int) buffers.transPrims.size(); }
     int getOverFrameCircleCount() const noexcept { return overFrameCircleCount; }
     // The internal surface; its top-left surfaceWidth x surfaceHeight holds the last frame.
-    const juce::Image& getSurface() const noexcept { return surface; }
+    const juce::Image& getSurface() const noexcept { return buffers.surface; }
 
 private:
     // What the submitter knows of a polygon's outline: a line's quad is a parallelogram in screen space
@@ -175,6 +181,38 @@ private:
         std::int32_t first, end;
     };
 
+public:
+    struct FrameBuffers
+    {
+        bool holdsAny() const noexcept;
+        // Where views of different sizes take turns with the buffers: the surface is grown at once to that
+        // of the largest, a view of viewWidth x viewHeight, rather than step by step as they are shown.
+        void fitFor (int viewWidth, int viewHeight) noexcept;
+
+        int allocWidth = 0, allocHeight = 0;
+        int leastWidth = 0, leastHeight = 0;  // set by fitFor: what a growing surface grows to at least
+        juce::Image surface;
+        juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
+        juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
+        std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
+        ResampledFrameImage resampledImage;      // a frame at any other ratio, resampled in bands
+        std::vector<float> depthBuffer;
+        // Outside the columns written since it was last cleared, each surface row holds its background
+        // colour and no depth: the next clear and the box average touch only what was written.
+        std::vector<std::uint32_t> rowBackground;
+        std::vector<int> writtenFrom, writtenTo;
+        int backgroundWidth = 0, backgroundHeight = 0;  // of the background laid; 0 when none is
+        juce::Colour backgroundTop, backgroundBottom;
+        std::vector<OpaqueTri> opaqueTris;
+        std::vector<TransPrim> transPrims;
+        std::vector<OpaqueTri> earlierOpaqueTris;  // the frame before last's, reused by the next frame
+        std::vector<TransPrim> earlierTransPrims;
+        std::vector<TransRows> transRows;  // of each of transPrims
+        std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
+        std::vector<std::uint64_t> transOrderScratch;  // the other half of each sorting pass
+    };
+
+private:
     // An opaque line as submitted: scenes outline each face, so an edge two faces share arrives twice,
     // a submission or two apart.
     struct OpaqueLine
@@ -242,35 +280,16 @@ private:
     static void queueSpan (const SurfaceRows& rows, int row, int c0, int c1, float z, float dzdx, std::uint32_t premultipliedColour) noexcept;
     static void drainSpans (const SurfaceRows& rows) noexcept;
 
-    int allocWidth = 0, allocHeight = 0;
-    bool released = false;  // by releaseBuffers, until the next frame takes the buffers
+    FrameBuffers buffers;
+    bool released = false;  // by releaseBuffers or empty buffers exchanged, until the next frame takes them
     int surfaceWidth = 0, surfaceHeight = 0;
     int supersample = kMaxSupersample;
     float pixelScaleX = 1.0f, pixelScaleY = 1.0f;
     std::uint32_t submissionCounter = 0;
     juce::Rectangle<float> viewport;
     juce::Colour topColour, bottomColour;
-    juce::Image surface;
-    juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
-    juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
-    std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
-    ResampledFrameImage resampledImage;      // a frame at any other ratio, resampled in bands
     FrameTarget frameTarget;                 // the paint's own pixels, where the bands write the frame's rows
-    std::vector<float> depthBuffer;
-    // Outside the columns written since it was last cleared, each surface row holds its background
-    // colour and no depth: the next clear and the box average touch only what was written.
-    std::vector<std::uint32_t> rowBackground;
-    std::vector<int> writtenFrom, writtenTo;
-    int backgroundWidth = 0, backgroundHeight = 0;  // of the background laid; 0 when none is
-    juce::Colour backgroundTop, backgroundBottom;
-    std::vector<OpaqueTri> opaqueTris;
-    std::vector<TransPrim> transPrims;
-    std::vector<OpaqueTri> earlierOpaqueTris;  // the frame before last's, reused by the next frame
-    std::vector<TransPrim> earlierTransPrims;
-    std::vector<TransRows> transRows;  // of each of transPrims
     bool primitivesReadElsewhere = false;  // this frame's bands may run on other cores
-    std::vector<std::uint64_t> transOrder;  // depth key above index of each of transPrims, sorted once per frame
-    std::vector<std::uint64_t> transOrderScratch;  // the other half of each sorting pass
     // The last opaque lines drawn this frame. A copy of one is skipped: it would write the same colour
     // over the same pixels again (and win, being later, only at a corner where another line crossed).
     // An empty slot is transparent, so no opaque line matches it.

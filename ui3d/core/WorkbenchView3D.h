@@ -34,6 +34,8 @@ public:
 
     // While the view is off screen its frame's buffers go; its next frame takes them again.
     void releaseFrameBuffers() { zbuffer.releaseBuffers(); }
+    // The view draws with the given buffers from its next frame, and the given ones become its own.
+    void exchangeFrameBuffers (SoftwareZBuffer3D::FrameBuffers& others) { zbuffer.exchangeBuffers (others); }
     bool holdsFrameBuffers() const noexcept { return zbuffer.holdsBuffers(); }
 
     // The wheel and the pinch zoom the camera by the view's rules; a view whose wheel does more handles

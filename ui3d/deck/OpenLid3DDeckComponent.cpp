@@ -22,7 +22,7 @@ OpenLid3DDeckComponent::OpenLid3DDeckComponent (NewProjectAudioProcessor& p) : p
     }
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) activeTab);
-    releaseBuffersOffScreen();  // before the layout sizes them
+    lendBuffersToViewOnScreen();  // before the layout sizes them
 
     updateLayout();
     tickAndPushTelemetry();
@@ -52,12 +52,17 @@ std::array<WorkbenchView3D*, kNumViewTabs> OpenLid3DDeckComponent::allViews()
     return { &consoleView, &tonewheelView, &keyClickView, &scannerView, &preampView, &reverbView, &rotaryView };
 }
 
-void OpenLid3DDeckComponent::releaseBuffersOffScreen()
+void OpenLid3DDeckComponent::lendBuffersToViewOnScreen()
 {
     const auto views = allViews();
-    for (size_t i = 0; i < views.size(); ++i)
-        if (! isVisible() || (int) i != (int) activeTab)
-            views[i]->releaseFrameBuffers();
+    auto* const onScreen = isVisible() ? views[(size_t) activeTab] : nullptr;
+    frameBuffers.lendTo (onScreen);
+    for (auto* view : views)
+        if (view != onScreen)
+            view->releaseFrameBuffers();
+    // The allocator's pages go back to the system only here, not at every switch.
+    if (onScreen == nullptr)
+        frameBuffers.release();
 }
 
 void OpenLid3DDeckComponent::resized()
@@ -83,6 +88,7 @@ void OpenLid3DDeckComponent::updateLayout()
 
     if (layout.views.isEmpty())
         return;
+    frameBuffers.sizeFor (layout.views.getWidth(), layout.views.getHeight());
     for (auto* view : allViews())
         view->setBounds (layout.views);
 }
@@ -104,7 +110,7 @@ void OpenLid3DDeckComponent::setViewTab (ViewTab tab)
     const auto views = allViews();
     for (size_t i = 0; i < views.size(); ++i)
         views[i]->setVisible ((int) i == (int) tab);
-    releaseBuffersOffScreen();
+    lendBuffersToViewOnScreen();
     updateLayout();
     tick (true);
     repaint();
@@ -196,7 +202,7 @@ void OpenLid3DDeckComponent::visibilityChanged()
 {
     // After a pause the first tick steps one frame instead of the pause's length.
     lastTickMs = 0.0;
-    releaseBuffersOffScreen();
+    lendBuffersToViewOnScreen();
     hoveredTab = -1;
     dbButtonHovered = false;
     resetButtonHovered = false;

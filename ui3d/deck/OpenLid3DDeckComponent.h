@@ -9,6 +9,7 @@
 
 #include "engine/OrganConstants.h"
 #include "ui/controls/CalibrationFileDialogs.h"
+#include "ui3d/core/FrameBufferLender3D.h"
 #include "ui3d/core/TurnCounter.h"
 #include "ui3d/deck/DeckLayout.h"
 #include "ui3d/deck/DeckTelemetry.h"
@@ -86,6 +87,9 @@ public:
     SpringReverb3DView::State reverbState;
     RotaryCabinet3DView::State rotaryState;
 
+    // The frame buffers of the view on screen, lent to each view in turn and freed while the deck is hidden.
+    FrameBufferLender3D frameBuffers;
+
     ViewTab activeTab = ViewTab::Console;
     bool drawbarsMode = false;       // flipped only by the DB/FULL button
     bool embeddedInConsole = true;   // written by the editor: true over the console, false in the 3D lab drawer
@@ -128,8 +132,8 @@ public:
 
 private:
     std::array<WorkbenchView3D*, kNumViewTabs> allViews();  // in ViewTab order
-    // Only the view on screen keeps its frame's buffers: none while the deck is hidden.
-    void releaseBuffersOffScreen();
+    // Only the view on screen has frame buffers, the deck's: none while the deck is hidden.
+    void lendBuffersToViewOnScreen();
     void initStaticStrings();
     void bindInteractiveCallbacks();
     void reloadWheelCaches (float tuneHz);

@@ -49,6 +49,7 @@ TEST (DeckBuffers, OnlyTheViewOnScreenHoldsItsFrameBuffers)
 
     deck.setVisible (false);  // the lid closes
     EXPECT_EQ (holders (deck), "-------");
+    EXPECT_FALSE (deck.frameBuffers.holdsBuffers()) << "the deck keeps none of its own";
     deck.setSize (DeckFixture::kWidth, DeckFixture::kHeight);
     EXPECT_EQ (holders (deck), "-------");
 }

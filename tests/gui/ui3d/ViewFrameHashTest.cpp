@@ -12,6 +12,7 @@
 #include "gui/ui3d/TonewheelGenerator3DViewTestAccess.h"
 #include "gui/ui3d/TubePreamp3DViewTestAccess.h"
 #include "gui/ui3d/ZBufferTestSupport.h"
+#include "ui3d/core/FrameBufferLender3D.h"
 #include "ui3d/views/console/QvConsoleInterior3DView.h"
 #include "ui3d/views/keyclick/KeyClick3DView.h"
 #include "ui3d/views/preamp/TubePreamp3DView.h"
@@ -22,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -698,6 +701,38 @@ TEST (ViewFrameHash, AViewDrawsItsRecordedFrameAgainAfterGivingBackItsBuffers)
         ASSERT_FALSE (prepared.zbuffer->holdsBuffers()) << describe (c);
         const auto hash = frameHash (qrvtest::render (*prepared.component));
         EXPECT_EQ (hash, c.hash) << describe (c) << ": now " << hexOf (hash);
+    }
+}
+
+// A view shown after another at its size draws with the buffers that view drew into, sized for the
+// view's whole area as in the deck: it draws its recorded frame, with nothing of the other view's frame
+// left to show through.
+TEST (ViewFrameHash, AViewDrawsItsRecordedFrameInBuffersAnotherViewDrewInto)
+{
+    for (const auto& c : kFrames)
+    {
+        if (c.look != Look::standard)
+            continue;
+        // The view after it in the table drew last.
+        const auto* const view = std::find_if (std::begin (kViews), std::end (kViews),
+                                               [&] (const ViewEntry& v) { return std::strcmp (v.name, c.view) == 0; });
+        ASSERT_NE (view, std::end (kViews)) << describe (c);
+        const auto& before = view + 1 == std::end (kViews) ? kViews[0] : *(view + 1);
+
+        qrvtest::ManualFrameClock clock;
+        auto earlier = before.prepare (Look::live, c.width, c.height, clock);
+        auto prepared = viewNamed (c.view).prepare (c.look, c.width, c.height, clock);
+        auto* const earlierView = dynamic_cast<qrv::ui3d::WorkbenchView3D*> (earlier.component.get());
+        auto* const preparedView = dynamic_cast<qrv::ui3d::WorkbenchView3D*> (prepared.component.get());
+        ASSERT_TRUE (earlierView != nullptr && preparedView != nullptr) << describe (c);
+        qrv::ui3d::FrameBufferLender3D lender;
+        lender.sizeFor (c.width, c.height);
+        lender.lendTo (earlierView);
+        qrvtest::render (*earlier.component);
+        lender.lendTo (preparedView);
+        ASSERT_FALSE (earlierView->holdsFrameBuffers()) << describe (c);
+        const auto hash = frameHash (qrvtest::render (*prepared.component));
+        EXPECT_EQ (hash, c.hash) << describe (c) << " after " << before.name << ": now " << hexOf (hash);
     }
 }
 } // namespace

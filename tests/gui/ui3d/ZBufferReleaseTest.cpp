@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 // A z-buffer gives back its buffers while its view is off screen and takes them again with its next
@@ -99,6 +100,84 @@ TEST (ZBufferRelease, TheFrameAfterAReleaseIsTheFrameOfANewZBuffer)
         EXPECT_EQ (firstDifferingRow (used.getSurface().getClippedImage ({ 0, 0, used.getSurfaceWidth(), used.getSurfaceHeight() }),
                                       fresh.getSurface().getClippedImage ({ 0, 0, fresh.getSurfaceWidth(), fresh.getSurfaceHeight() })),
                    -1);
+    }
+}
+
+// Buffers another z-buffer drew into, over the same background or another, at a larger size or a
+// smaller: the frame drawn with them is the frame of a new z-buffer, though the borrower's own last frame
+// wrote elsewhere over the same background (what the clear skips is known of the buffers, not of the
+// z-buffer).
+TEST (ZBufferRelease, TheFrameInBuffersAnotherZBufferDrewIntoIsTheFrameOfANewZBuffer)
+{
+    const FrameCase boxAverage { "box average", { 2.5f, 3.0f, 300.0f, 120.0f }, 0xff203040, 0xff102010, 4 };
+    const FrameCase otherBackground { "another background", { 2.5f, 3.0f, 300.0f, 120.0f }, 0xff605040, 0xff102010, 4 };
+    const FrameCase larger { "larger", { 0.0f, 0.0f, 420.0f, 200.0f }, 0xff203040, 0xff102010, 4 };
+    const FrameCase resampled { "resampled", { 0.0f, 0.0f, 1920.0f, 1080.0f }, 0xff203040, 0xff102010, 4 };
+    const FrameCase oneBand { "box average, one band", { 2.5f, 3.0f, 300.0f, 120.0f }, 0xff203040, 0xff102010, 1 };
+    struct Handover
+    {
+        const FrameCase& lender;    // what the buffers' last user drew
+        const FrameCase& borrower;  // what the z-buffer given them draws
+    };
+    const Handover handovers[] = {
+        { boxAverage, boxAverage }, { otherBackground, boxAverage }, { larger, boxAverage },
+        { boxAverage, larger },     { resampled, boxAverage },       { boxAverage, resampled },
+        { oneBand, boxAverage },
+    };
+    for (const auto& h : handovers)
+    {
+        SCOPED_TRACE (std::string (h.lender.name) + " -> " + h.borrower.name);
+        SoftwareZBuffer3D lender, borrower, fresh;
+        lender.setBands (h.lender.bands);
+        borrower.setBands (h.borrower.bands);
+        fresh.setBands (h.borrower.bands);
+        drawFrame (borrower, h.borrower, 9.0f);
+        drawFrame (lender, h.lender, 17.0f);
+        drawFrame (lender, h.lender, 5.0f);
+
+        SoftwareZBuffer3D::FrameBuffers spare;
+        lender.exchangeBuffers (spare);
+        EXPECT_FALSE (lender.holdsBuffers());
+        borrower.exchangeBuffers (spare);
+        ASSERT_TRUE (borrower.holdsBuffers());
+
+        const auto drawn = drawFrame (borrower, h.borrower, 0.0f);
+        const auto alone = drawFrame (fresh, h.borrower, 0.0f);
+        EXPECT_EQ (firstDifferingRow (drawn, alone), -1);
+        EXPECT_EQ (firstDifferingRow (borrower.getSurface().getClippedImage ({ 0, 0, borrower.getSurfaceWidth(), borrower.getSurfaceHeight() }),
+                                      fresh.getSurface().getClippedImage ({ 0, 0, fresh.getSurfaceWidth(), fresh.getSurfaceHeight() })),
+                   -1);
+    }
+}
+
+// Buffers fitted for the largest view that takes turns with them grow to its surface with their first
+// frame, so the views after it, smaller or as large, draw into the surface they have.
+TEST (ZBufferRelease, FittedBuffersGrowToTheLargestViewAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int viewWidth, viewHeight;
+        int allocWidth, allocHeight;
+    };
+    const Case cases[] = {
+        { "within the largest surface", 600, 200, 1200, 400 },
+        { "beyond it: the largest surface", 1900, 900, SoftwareZBuffer3D::kMaxSurfaceWidth, SoftwareZBuffer3D::kMaxSurfaceHeight },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SoftwareZBuffer3D zbuffer;
+        SoftwareZBuffer3D::FrameBuffers fitted;
+        fitted.fitFor (c.viewWidth, c.viewHeight);
+        zbuffer.exchangeBuffers (fitted);
+        drawFrame (zbuffer, { "small", { 0.0f, 0.0f, 300.0f, 120.0f }, 0xff203040, 0xff102010, 4 }, 0.0f);
+        EXPECT_EQ (zbuffer.getAllocWidth(), c.allocWidth);
+        EXPECT_EQ (zbuffer.getAllocHeight(), c.allocHeight);
+
+        const auto* const pixels = juce::Image::BitmapData (zbuffer.getSurface(), juce::Image::BitmapData::readOnly).data;
+        drawFrame (zbuffer, { "as large", { 0.0f, 0.0f, (float) c.viewWidth, (float) c.viewHeight }, 0xff203040, 0xff102010, 4 }, 0.0f);
+        EXPECT_EQ (juce::Image::BitmapData (zbuffer.getSurface(), juce::Image::BitmapData::readOnly).data, pixels) << "grown again";
     }
 }
 

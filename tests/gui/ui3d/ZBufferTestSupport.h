@@ -50,7 +50,7 @@ struct SoftwareZBuffer3DTestAccess
     static std::vector<std::size_t> translucentDrawOrder (const SoftwareZBuffer3D& zbuffer)
     {
         std::vector<std::size_t> order;
-        for (const auto key : zbuffer.transOrder)
+        for (const auto key : zbuffer.buffers.transOrder)
             order.push_back ((std::size_t) (key & 0xFFFFFFFFu));
         return order;
     }
@@ -58,7 +58,7 @@ struct SoftwareZBuffer3DTestAccess
     static std::vector<float> translucentDepthKeys (const SoftwareZBuffer3D& zbuffer)
     {
         std::vector<float> keys;
-        for (const auto& prim : zbuffer.transPrims)
+        for (const auto& prim : zbuffer.buffers.transPrims)
             keys.push_back (prim.sortKey);
         return keys;
     }
