@@ -147,6 +147,8 @@ private:
     void applyBarFromX (int bar, float x);
     void startAuditionKey (int note, float velocity);
     int hitTestVisibleKey (juce::Point<float> p) const;
+    // The slot whose drawn face is the surface the last frame shows at a point, or -1.
+    int keySeenAt (juce::Point<float> p) const;
     // The strike of a click on a key: harder nearer its front, the right of its screen box. A box 4 pixels
     // wide or less takes narrowBoxPosition (0 its back, 1 its front) instead of the click's place.
     float strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const;
