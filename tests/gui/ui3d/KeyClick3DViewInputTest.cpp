@@ -335,3 +335,39 @@ TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
     EXPECT_EQ (recorder.auditions (false), 1);
     EXPECT_EQ (inside.dragMode(), 0);
 }
+
+// Quick taps on a key: the release reaches the view before the record that shows the audition's key.
+// That key is no fresh press and leaves the window where it is, and TEST still plays its first key; a
+// key the records have shown and let go moves the window again when it comes back on its own.
+TEST_F (KeyClickInputTest, QuickTapsLeaveTheKeyWindowWhereItIs)
+{
+    // From the player's side every key of the window can be seen.
+    inside.cameraYaw() = inside.cameraYawGoal() = 0.7f;
+    inside.cameraPitch() = inside.cameraPitchGoal() = 0.55f;
+    qrvtest::render (view);
+    const auto origin = inside.keyWindowOrigin();
+    ASSERT_EQ (origin, 24);
+    const auto recordHolding = [] (int key) {
+        auto s = withKeys ({ key });
+        s.lastKeyIndex = key;
+        return s;
+    };
+    for (int key = 36; key <= 45; ++key)   // C5 to A5
+        for (int tap = 0; tap < 10; ++tap)
+        {
+            tick (KeyClick3DView::State {});
+            const auto at = keyPoint (key - origin);
+            mouse.press (at);
+            mouse.release (at);
+            tick (recordHolding (key));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << tap;
+        }
+    tick (KeyClick3DView::State {});
+    recorder.calls.clear();
+    mouse.click (inside.testButtonRect().getCentre());
+    ASSERT_FALSE (recorder.calls.empty());
+    EXPECT_EQ (recorder.calls[0].note, origin + 36);
+
+    tick (recordHolding (40));
+    EXPECT_EQ (inside.keyWindowOrigin(), 36);
+}

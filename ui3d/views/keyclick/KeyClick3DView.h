@@ -235,6 +235,10 @@ private:
     PictureGate3D pictureGate; // the picture of the last frame asked for
     HeldLevel3D shownStrike;   // the strike factor as the make points show it
     std::uint64_t lastFullKeyMask = 0;
+    // Keys the view auditioned and released that a later record may still show, and of those the ones a
+    // record has shown: a record showing them moves no window.
+    std::uint64_t auditionEchoKeys = 0;
+    std::uint64_t auditionEchoesShown = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;
     int heldKeyCount = 0;
