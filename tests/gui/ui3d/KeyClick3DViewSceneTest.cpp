@@ -394,7 +394,7 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
         { "default cutaway", defaultTarget, -0.56f, 0.11f, 1.05f, 9, 7, { { 30, 200 }, { 520, 250 }, { 450, 260 } } },
         { "9-busbar zoom", { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f, 4, 4, { { 244, 120 }, { 244, 140 }, { 244, 160 } } },
         { "side profile", { -0.44f, -0.03f, 0.28f }, -0.10f, 0.03f, 1.02f, 4, 3,
-          { { 395, 160 }, { 403, 175 }, { 398, 190 }, { 412, 198 }, { 537, 168 }, { 560, 168 }, { 585, 190 }, { 600, 189 } } },
+          { { 395, 160 }, { 403, 175 }, { 398, 190 }, { 412, 198 }, { 537, 168 }, { 545, 188 }, { 560, 168 }, { 585, 190 }, { 600, 189 } } },
         { "orbit above, from the player's side", defaultTarget, 0.7f, 0.55f, 1.05f, 18, 15, {} },
         { "orbit below, from the rear", defaultTarget, -1.2f, -0.3f, 1.3f, 9, 20, {} },
     };
