@@ -1046,6 +1046,17 @@ void SoftwareZBuffer3D::drawBand (const BandedFrame& frame, int band, std::int64
     }
 }
 
+SoftwareZBuffer3D::DrawnDepth SoftwareZBuffer3D::drawnDepthAt (juce::Point<float> viewPoint) const noexcept
+{
+    // The frame's own mapping of view points onto the surface, whatever size it is presented at.
+    const auto x = std::floor ((viewPoint.x - viewport.getX()) * pixelScaleX);
+    const auto y = std::floor ((viewPoint.y - viewport.getY()) * pixelScaleY);
+    const juce::Point<float> centre { viewport.getX() + (x + 0.5f) / pixelScaleX, viewport.getY() + (y + 0.5f) / pixelScaleY };
+    if (! (x >= 0.0f && y >= 0.0f && x < (float) std::min (surfaceWidth, allocWidth) && y < (float) std::min (surfaceHeight, allocHeight)))
+        return { 0.0f, centre };
+    return { depthBuffer[(size_t) y * (size_t) allocWidth + (size_t) x], centre };
+}
+
 // At twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box average and
 // drawn 1:1: the picture of a medium-quality downscale (a bilinear sample midway between four pixels)
 // at a fraction of its cost. A viewport edge on a half pixel leaves the surface one pixel short of or

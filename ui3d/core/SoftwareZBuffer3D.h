@@ -117,6 +117,18 @@ public:
     // finish, after them, so a split would only add clip work) and unscaled, where those pixels stay whole.
     bool laysBackgroundsBeside (juce::Graphics& g) const noexcept;
 
+    // What the last frame drew at the surface pixel under a view point: the inverse camera depth of its
+    // opaque surface there as the depth test kept it (with its bias, and a later submission nearer by a
+    // few thousandths at most), and the view point of the pixel's centre, where a surface's own depth is
+    // to be compared with it. The depth is 0 where the frame shows its background or a translucent
+    // primitive alone, outside the frame, and while the buffers are released. Between frames only.
+    struct DrawnDepth
+    {
+        float inverseDepth = 0.0f;
+        juce::Point<float> at;
+    };
+    DrawnDepth drawnDepthAt (juce::Point<float> viewPoint) const noexcept;
+
     // The view pixels a frame opened on this viewport is drawn into: each edge rounded half up.
     static juce::Rectangle<int> presentedArea (juce::Rectangle<float> frameViewport) noexcept;
     // The view pixels such a frame surely replaces with opaque ones when its background is opaque and

@@ -22,20 +22,33 @@ protected:
 
     juce::Point<float> keyPoint (int slot) const { return qrvtest::pointOnKey (inside, slot); }
 
-    // Replaces the painted key shapes by flat rectangles at a camera depth: slot -> screen box and depth.
+    // Replaces the painted scene by flat rectangles at a camera depth, drawn in a frame: slot -> screen box
+    // and depth. A key's rectangle is its shape for the hit test; slot -1 is a part that stands still.
     void fakeKeyShapes (std::initializer_list<std::tuple<int, juce::Rectangle<float>, float>> keys)
     {
         for (auto& hit : inside.keyHits())
             hit = {};
+        auto& zbuffer = inside.zbuffer();
+        zbuffer.beginFrame (inside.viewportRect(), juce::Colours::black, juce::Colours::black);
         for (const auto& [slot, r, depth] : keys)
         {
+            const std::array<juce::Point<float>, 4> outline { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
+            qrv::ui3d::SoftwareZBuffer3D::ScreenVert corners[4];
+            for (size_t n = 0; n < 4; ++n)
+                corners[n] = { outline[n].x, outline[n].y, depth };
+            zbuffer.drawConvexPoly (corners, 4, juce::Colours::white, 0.0f);
+            if (slot < 0)
+                continue;
             auto& hit = inside.keyHits()[(size_t) slot];
-            hit.faces[0].corners = { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
+            hit.faces[0].corners = outline;
             hit.faces[0].c = 1.0f / depth;
             hit.faceCount = 1;
             hit.bounds = r;
             hit.boundsPointCount = 8;
         }
+        juce::Image frame (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (frame);
+        zbuffer.endAndPresent (g);
     }
 
     MouseDriver mouse { view };
@@ -143,10 +156,11 @@ TEST_F (KeyClickInputTest, TestButtonInsetAndKeysAuditionUntilMouseUp)
 
 TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
 {
-    // A white key (slot 4) behind a black one (slot 6) and in front of another (slot 5), and a key whose
-    // box is too narrow to place a strike.
+    // A white key (slot 4) behind a black one (slot 6) and in front of another (slot 5), partly hidden by a
+    // board that stands still, a key whose box is too narrow to place a strike, and one seen edge-on.
     fakeKeyShapes ({ { 5, { 300.0f, 100.0f, 60.0f, 30.0f }, 2.0f }, { 4, { 300.0f, 100.0f, 100.0f, 60.0f }, 1.5f },
-                     { 6, { 340.0f, 90.0f, 30.0f, 40.0f }, 1.2f }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f }, 1.5f } });
+                     { 6, { 340.0f, 90.0f, 30.0f, 40.0f }, 1.2f }, { 7, { 500.0f, 100.0f, 4.0f, 60.0f }, 1.5f },
+                     { -1, { 360.0f, 145.0f, 30.0f, 30.0f }, 1.0f }, { 8, { 600.0f, 100.0f, 4.0f, 0.3f }, 1.5f } });
     const auto origin = inside.keyWindowOrigin() + 36;
     struct Case
     {
@@ -171,7 +185,9 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
         EXPECT_EQ (recorder.calls[0].note, c.note) << c.at.toString();
         EXPECT_NEAR (recorder.calls[0].value, c.velocity, 1e-4f) << c.at.toString();
     }
-    EXPECT_EQ (inside.hitTestVisibleKey ({ 403.0f, 130.0f }), -1);
+    // Beyond the tolerance, on the board well inside its edge, and along the edge-on key's line past its ends.
+    for (const auto p : { juce::Point<float> (403.0f, 130.0f), juce::Point<float> (375.0f, 158.0f), juce::Point<float> (650.0f, 100.15f) })
+        EXPECT_EQ (inside.hitTestVisibleKey (p), -1) << p.toString();
 }
 
 TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
@@ -318,4 +334,40 @@ TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
     EXPECT_FALSE (inside.auditionHeld());
     EXPECT_EQ (recorder.auditions (false), 1);
     EXPECT_EQ (inside.dragMode(), 0);
+}
+
+// Quick taps on a key: the release reaches the view before the record that shows the audition's key.
+// That key is no fresh press and leaves the window where it is, and TEST still plays its first key; a
+// key the records have shown and let go moves the window again when it comes back on its own.
+TEST_F (KeyClickInputTest, QuickTapsLeaveTheKeyWindowWhereItIs)
+{
+    // From the player's side every key of the window can be seen.
+    inside.cameraYaw() = inside.cameraYawGoal() = 0.7f;
+    inside.cameraPitch() = inside.cameraPitchGoal() = 0.55f;
+    qrvtest::render (view);
+    const auto origin = inside.keyWindowOrigin();
+    ASSERT_EQ (origin, 24);
+    const auto recordHolding = [] (int key) {
+        auto s = withKeys ({ key });
+        s.lastKeyIndex = key;
+        return s;
+    };
+    for (int key = 36; key <= 45; ++key)   // C5 to A5
+        for (int tap = 0; tap < 10; ++tap)
+        {
+            tick (KeyClick3DView::State {});
+            const auto at = keyPoint (key - origin);
+            mouse.press (at);
+            mouse.release (at);
+            tick (recordHolding (key));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << tap;
+        }
+    tick (KeyClick3DView::State {});
+    recorder.calls.clear();
+    mouse.click (inside.testButtonRect().getCentre());
+    ASSERT_FALSE (recorder.calls.empty());
+    EXPECT_EQ (recorder.calls[0].note, origin + 36);
+
+    tick (recordHolding (40));
+    EXPECT_EQ (inside.keyWindowOrigin(), 36);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using qrv::ui3d::KeyClick3DView;
@@ -109,10 +110,11 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
     // What the ray through a view pixel meets first of the window's keys at rest: the slot of the key
     // itself (the white keys' top and front blocks, the black keys' bodies and slanted fronts), or the
     // slot + kNumWindowSlots of the parts that move with it (its channel, rivets, flanges, hook and leaf
-    // spring), or -1 when it meets none.
+    // spring), or -1 when it meets none of them or first a solid part that stands still.
     int keyUnder (juce::Point<float> pixel) const
     {
         constexpr int slots = KeyClick3DView::kNumWindowSlots;
+        constexpr int still = -1;
         int nearest = -1;
         double nearestDistance = 1e9;
         const auto consider = [&] (int slot, double distance) {
@@ -122,6 +124,16 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
                 nearestDistance = distance;
             }
         };
+        for (const auto& b : kStillBoxes)
+            consider (still, rayEnters (pixel, box (b[0], b[1], b[2], b[3], b[4], b[5])));
+        for (int i = 0; i <= 12; ++i)   // the rear rail's key dividers
+        {
+            const auto c = 0.6975 - 0.275 * i;
+            consider (still, rayEnters (pixel, box (0.436, 0.525, 0.632, 0.665, c - 0.014, c + 0.014)));
+        }
+        for (const auto& bin : { std::pair { -0.86, 0.192 }, std::pair { -2.02, -0.908 }, std::pair { -2.8, -2.075 } })   // the wafers
+            for (const auto& [x0, x1, y0] : { std::tuple { -0.775, -0.715, -0.87 }, std::tuple { -0.285, -0.215, -0.87 }, std::tuple { 0.025, 0.092, -0.84 } })
+                consider (still, rayEnters (pixel, box (x0, x1, y0, 0.29, bin.first, bin.second)));
         // A leaf spring through five profile points at rest, half as wide as given.
         const auto spring = [&] (int slot, const double (&profile)[5][2], double z, double halfWidth) {
             for (int n = 1; n < 5; ++n)
@@ -132,6 +144,20 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
         {
             const auto& key = KeyClick3DViewTestAccess::kVisSemis[(size_t) slot];
             const double z = key.z;
+            // The actuator under the key (over the cutaway's first three keys a solid block round its comb),
+            // and the leaf spring's bolt and bracket.
+            const auto black = key.isBlack != 0;
+            const auto halfActuator = slot == 0 ? 0.042 : slot < 3 ? 0.034 : 0.024;
+            consider (still, rayEnters (pixel, box (-0.542, -0.508, -0.795, 0.595, z - halfActuator, z + halfActuator)));
+            consider (still, rayEnters (pixel, black ? box (0.534, 0.562, 0.625, 0.672, z - 0.018, z + 0.018)
+                                                        : box (0.535, 0.565, 0.63, 0.68, z - 0.024, z + 0.024)));
+            consider (still, rayEnters (pixel, black ? box (0.553, 0.602, 0.365, 0.435, z - 0.03, z + 0.03)
+                                                        : box (0.555, 0.608, 0.36, 0.44, z - 0.04, z + 0.04)));
+            if (key.isBlack == 0 && key.whiteIndex <= 9)   // the guide comb's blade and felt
+            {
+                consider (still, rayEnters (pixel, box (-1.635, -1.575, 0.204, 0.522, z - 0.015, z + 0.015)));
+                consider (still, rayEnters (pixel, box (-1.652, -1.558, 0.315, 0.502, z - 0.038, z + 0.038)));
+            }
             if (key.isBlack != 0)
             {
                 consider (slot, rayEnters (pixel, box (-1.36, -0.36, 0.665, 0.94, z - 0.072, z + 0.072)));
@@ -168,6 +194,20 @@ struct ReferenceCamera : qrvtest::ReferenceOrbitCamera
         }
         return nearest;
     }
+
+    // The solid parts of the frame and the contact box that stand still, {x0, x1, y0, y1, z0, z1}: beds,
+    // rails, felts, covers, partitions, walls, the cutaway's wafers and card, the shifter, and the nine
+    // busbars taken as one block.
+    static constexpr double kStillBoxes[][6] = {
+        { -2.05, -0.9, 0.125, 0.172, -2.84, 0.72 }, { -2.05, -0.9, -0.05, 0.01, -2.84, 0.72 }, { -2.04, -1.88, 0.172, 0.224, -2.82, 0.7 },
+        { -2.03, -1.88, 0.224, 0.284, -2.82, 0.7 }, { -1.81, -1.72, 0.335, 0.402, -2.82, 0.7 }, { -1.67, -1.54, 0.172, 0.204, -2.82, 0.7 },
+        { -0.965, 0.135, -0.952, -0.74, -2.84, 0.72 }, { -0.95, -0.58, 0.3, 0.345, -2.84, 0.72 }, { -0.44, 0.48, 0.3, 0.345, -2.84, 0.72 },
+        { -0.61, -0.41, 0.285, 0.32, -2.84, 0.72 }, { -0.3, -0.18, 0.345, 0.455, 0.46, 0.64 }, { -0.9, 0.13, -0.87, 0.3, 0.201, 0.229 },
+        { -0.9, 0.13, -0.87, 0.3, -0.898, -0.87 }, { -0.9, 0.13, -0.87, 0.3, -2.064, -2.036 }, { -0.9, 0.44, -0.87, 0.3, -2.86, -2.82 },
+        { 0.44, 0.54, 0.28, 0.66, -2.84, 0.74 }, { -0.05, 0.54, 0.3, 0.35, -2.84, 0.74 }, { 0.12, 0.59, -1.08, -0.965, -2.84, 0.72 },
+        { -0.775, -0.715, -0.87, 0.3, 0.232, 0.645 }, { -0.822, -0.775, -0.84, 0.24, 0.25, 0.625 }, { -0.285, -0.215, -0.87, 0.3, 0.232, 0.645 },
+        { 0.02, 0.09, -0.84, 0.3, 0.232, 0.645 }, { -0.82, -0.71, -0.87, -0.71, 0.65, 0.72 }, { -0.718, -0.665, -0.68, 0.19, -2.79, 0.68 },
+    };
 
     // The projected middle of a key's main block at x = -0.86, where white and black keys overlap along
     // the keyboard: the white top block, the black body.
@@ -329,12 +369,13 @@ TEST_F (KeyClickSceneTest, KeyboardReadsLowToHighFromThePlayersSeat)
     }
 }
 
-// A click lands on the key whose drawn faces are nearest under the pointer, whichever faces the camera
-// sees of it: from the default camera, below the key tops and off the low end, mostly their low ends
-// and undersides. The parts that move with a key play it too: from the default camera the grey rear
+// A click lands on the key whose drawn face is the surface seen under the pointer, whichever faces the
+// camera sees of it: from the default camera, below the key tops and off the low end, mostly their low
+// ends and undersides. The parts that move with a key play it too: from the default camera the grey rear
 // ends of the keys at the left of the row are their channels and leaf springs. At each pose every key,
-// and every key's moving parts, that can be seen (the reference camera's rays meet them first) are
-// clicked at the middle of what is seen of them and must audition that key.
+// and every key's moving parts, that can be seen (the reference camera's rays meet them before any
+// other solid part) are clicked at the middle of what is seen of them and must audition that key; a
+// click on a board, a rail or the background in front of or beside the keys plays nothing.
 TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
 {
     view.setState (KeyClick3DView::State {});
@@ -343,18 +384,25 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
     struct Pose
     {
         const char* what;
+        Vec3 target;
         float yaw, pitch, zoom;
         int keysSeenAtLeast, movingPartsSeenAtLeast;
+        std::vector<juce::Point<float>> playNothing;
     };
+    const Vec3 defaultTarget { -0.2f, -0.03f, -0.22f };
     const Pose poses[] = {
-        { "default cutaway", -0.56f, 0.11f, 1.05f, 13, 10 },
-        { "orbit above, from the player's side", 0.7f, 0.55f, 1.05f, 18, 15 },
-        { "orbit below, from the rear", -1.2f, -0.3f, 1.3f, 9, 20 },
+        { "default cutaway", defaultTarget, -0.56f, 0.11f, 1.05f, 9, 7, { { 30, 200 }, { 520, 250 }, { 450, 260 } } },
+        { "9-busbar zoom", { -0.46f, -0.23f, 0.38f }, -0.38f, 0.05f, 1.62f, 4, 4, { { 244, 120 }, { 244, 140 }, { 244, 160 } } },
+        { "side profile", { -0.44f, -0.03f, 0.28f }, -0.10f, 0.03f, 1.02f, 4, 3,
+          { { 395, 160 }, { 403, 175 }, { 398, 190 }, { 412, 198 }, { 537, 168 }, { 545, 188 }, { 560, 168 }, { 585, 190 }, { 600, 189 } } },
+        { "orbit above, from the player's side", defaultTarget, 0.7f, 0.55f, 1.05f, 18, 15, {} },
+        { "orbit below, from the rear", defaultTarget, -1.2f, -0.3f, 1.3f, 9, 20, {} },
     };
     constexpr int slots = KeyClick3DView::kNumWindowSlots;
     for (const auto& pose : poses)
     {
         SCOPED_TRACE (pose.what);
+        inside.cameraTarget() = inside.cameraTargetGoal() = pose.target;
         setCamera (inside, pose.yaw, pose.pitch, pose.zoom);
         paintRecorded();
         const ReferenceCamera camera (inside);
@@ -377,6 +425,14 @@ TEST_F (KeyClickSceneTest, AClickAtTheMiddleOfEachVisibleKeyAuditionsIt)
         }
         EXPECT_GE (std::count (keySeen.begin(), keySeen.end(), true), pose.keysSeenAtLeast);
         EXPECT_GE (movingPartsSeen, pose.movingPartsSeenAtLeast);
+
+        for (const auto p : pose.playNothing)
+        {
+            ASSERT_LT (camera.keyUnder (p), 0) << p.toString();
+            recorder.calls.clear();
+            mouse.click (p);
+            EXPECT_EQ (recorder.auditions (true), 0) << p.toString();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -580,6 +581,50 @@ TEST (SoftwareZBuffer3DPresent, SurfaceIsDrawnDownscaledIntoTheRoundedViewport)
     EXPECT_EQ (target.getPixelAt (20, 35), juce::Colour (0xff00ff00));
     EXPECT_EQ (target.getPixelAt (20, 36), juce::Colours::magenta);
     EXPECT_EQ (target.getPixelAt (50, 20), juce::Colours::magenta);
+}
+
+// A view point is read where the frame put it: at the surface pixel the viewport's offset and scale map
+// it to, whether the surface is twice the view or clamped to less, and however many bands drew it. Only
+// an opaque surface leaves a depth.
+TEST (SoftwareZBuffer3DPresent, TheDrawnDepthIsReadAtTheSurfacePixelUnderAViewPoint)
+{
+    struct Case
+    {
+        juce::Rectangle<float> viewport;
+        int bands;
+    };
+    for (const auto& c : { Case { { 10.4f, 5.6f, 40.0f, 30.0f }, 1 }, Case { { 10.4f, 5.6f, 40.0f, 30.0f }, 4 },
+                           Case { { 3.0f, 7.0f, 1300.0f, 40.0f }, 4 } })
+    {
+        SCOPED_TRACE (c.viewport.toString());
+        SoftwareZBuffer3D zbuffer;
+        zbuffer.setBands (c.bands);
+        const auto v = c.viewport;
+        zbuffer.prepare ((int) v.getWidth(), (int) v.getHeight(), 2);
+        zbuffer.beginFrame (v, juce::Colours::black, juce::Colours::black);
+        const auto x0 = v.getX(), xm = v.getCentreX(), x1 = v.getRight(), y0 = v.getY(), y1 = v.getBottom();
+        const Vert opaque[4] = { { x0, y0, 2.0f }, { xm, y0, 2.0f }, { xm, y1, 2.0f }, { x0, y1, 2.0f } };
+        const Vert glass[4] = { { xm, y0, 1.0f }, { x1, y0, 1.0f }, { x1, y1, 1.0f }, { xm, y1, 1.0f } };
+        zbuffer.drawConvexPoly (opaque, 4, juce::Colour (0xff00ff00), 0.0f);
+        zbuffer.drawConvexPoly (glass, 4, juce::Colour (0x8000ff00), 0.0f);
+        qrvtest::presentFrame (zbuffer, (int) x1 + 1, (int) y1 + 1);
+
+        const auto scaleX = zbuffer.getPixelScaleX();
+        EXPECT_EQ (c.viewport.getWidth() > 1000.0f, scaleX < 1.9f) << "a wide view's surface is clamped below twice its size";
+        for (const auto p : { juce::Point<float> (x0 + 0.3f, y0 + 0.2f), juce::Point<float> (xm - 7.77f, y1 - 3.1f) })
+        {
+            const auto drawn = zbuffer.drawnDepthAt (p);
+            EXPECT_NEAR (drawn.inverseDepth, 0.5f, 1e-4f) << p.toString();
+            const auto column = (drawn.at.x - v.getX()) * scaleX - 0.5f;
+            EXPECT_NEAR (column, std::floor ((p.x - v.getX()) * scaleX), 1e-3f) << "the centre of the pixel under " << p.toString();
+            EXPECT_LE (std::abs (drawn.at.y - p.y), 0.5f / zbuffer.getPixelScaleY()) << p.toString();
+        }
+        for (const auto p : { juce::Point<float> (xm + 4.0f, y0 + 10.0f), juce::Point<float> (x0 - 0.5f, y0 + 10.0f),
+                              juce::Point<float> (x0 + 4.0f, y1 + 0.5f) })
+            EXPECT_EQ (zbuffer.drawnDepthAt (p).inverseDepth, 0.0f) << p.toString();
+        zbuffer.releaseBuffers();
+        EXPECT_EQ (zbuffer.drawnDepthAt ({ x0 + 4.0f, y0 + 4.0f }).inverseDepth, 0.0f) << "released";
+    }
 }
 
 // At twice the view size the surface is reduced by its own 2x2 average: the same picture as the

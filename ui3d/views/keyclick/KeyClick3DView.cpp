@@ -142,6 +142,7 @@ void KeyClick3DView::releaseAuditionKeyIfHeld()
     if (! auditionHeld)
         return;
     auditionHeld = false;
+    auditionEchoKeys |= std::uint64_t { 1 } << std::clamp (auditionNote - kFirstNote, 0, kNumManualKeys - 1);
     if (onAuditionKey)
         onAuditionKey (auditionNote, 0.0f, false);
     syncPolyphonicKeyMask (state.lastKeyVelocity, false);

@@ -147,6 +147,8 @@ private:
     void applyBarFromX (int bar, float x);
     void startAuditionKey (int note, float velocity);
     int hitTestVisibleKey (juce::Point<float> p) const;
+    // The slot whose drawn face is the surface the last frame shows at a point, or -1.
+    int keySeenAt (juce::Point<float> p) const;
     // The strike of a click on a key: harder nearer its front, the right of its screen box. A box 4 pixels
     // wide or less takes narrowBoxPosition (0 its back, 1 its front) instead of the click's place.
     float strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const;
@@ -233,6 +235,10 @@ private:
     PictureGate3D pictureGate; // the picture of the last frame asked for
     HeldLevel3D shownStrike;   // the strike factor as the make points show it
     std::uint64_t lastFullKeyMask = 0;
+    // Keys the view auditioned and released that a later record may still show, and of those the ones a
+    // record has shown: a record showing them moves no window.
+    std::uint64_t auditionEchoKeys = 0;
+    std::uint64_t auditionEchoesShown = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;
     int heldKeyCount = 0;

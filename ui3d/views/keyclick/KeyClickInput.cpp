@@ -3,6 +3,7 @@
 #include "ui3d/core/OrbitInput3D.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Mouse, wheel and pinch input: camera and character presets, the value bars, the solo click
 // audition from a key, the TEST button or the inset, and the camera's orbit, pan and zoom.
@@ -53,6 +54,14 @@ constexpr OrbitSpeeds3D kOrbitSpeeds { -0.0065f, 0.0055f, 0.28f };
 constexpr PanLimits3D kPanLimits { -1.4f, 0.65f, -0.75f, 0.65f };
 constexpr PanSpeedsAtZoom3D kPanSpeeds { 0.0026f, 0.5f };
 constexpr float kHitTolerance = 2.5f;
+// Where the tolerance looks around the pointer, at half of it and then at all of it.
+constexpr juce::Point<float> kToleranceDirections[] = { { -1.0f, 0.0f }, { 1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.0f },
+                                                         { -0.7071f, -0.7071f }, { 0.7071f, -0.7071f }, { -0.7071f, 0.7071f },
+                                                         { 0.7071f, 0.7071f } };
+// How far the frame's depth at a point may stray from a face's own for the face to be the one drawn there:
+// the z-buffer brings later submissions nearer by under a thousandth in this scene, and a bolt or a comb
+// in front of a key lies further off.
+constexpr float kSeenDepthMatch = 0.004f;
 } // namespace
 
 void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
@@ -247,33 +256,44 @@ void KeyClick3DView::applyBarFromX (int bar, float x)
 
 int KeyClick3DView::hitTestVisibleKey (juce::Point<float> p) const
 {
-    // The key whose drawn face is nearest under the pointer; only when none lies under it, the nearest
-    // within the tolerance, so a click in the gap between two keys still finds one.
-    for (const auto tolerance : { 0.0f, kHitTolerance })
+    // The key seen at the pointer; only when none is, the one seen nearest it within the tolerance, so a
+    // click in the gap between two keys still finds one.
+    if (const auto slot = keySeenAt (p); slot >= 0)
+        return slot;
+    for (const auto radius : { 0.5f * kHitTolerance, kHitTolerance })
+        for (const auto& direction : kToleranceDirections)
+            if (const auto slot = keySeenAt (p + direction * radius); slot >= 0)
+                return slot;
+    return -1;
+}
+
+int KeyClick3DView::keySeenAt (juce::Point<float> p) const
+{
+    // Only a face that is the surface the frame drew there is seen: a board, a rail or the background
+    // drawn at the point hides whatever face lies under it.
+    const auto drawn = zbuffer.drawnDepthAt (p);
+    if (! (drawn.inverseDepth > 0.0f))
+        return -1;
+    int best = -1;
+    auto closest = kSeenDepthMatch;
+    for (int i = 0; i < kNumWindowSlots; ++i)
     {
-        int best = -1;
-        auto nearest = 0.0f;
-        for (int i = 0; i < kNumWindowSlots; ++i)
+        // Every drawn face counts, the moving parts' as the key's own: a part may be seen where the key is not.
+        const auto& hit = keyHits[(size_t) i];
+        for (int f = 0; f < hit.faceCount; ++f)
         {
-            // Every drawn face counts, the moving parts' as the key's own: a part may be seen where the key is not.
-            const auto& hit = keyHits[(size_t) i];
-            for (int f = 0; f < hit.faceCount; ++f)
+            const auto& face = hit.faces[(size_t) f];
+            if (! pointInQuad2D (p, face.corners, 0.0f))
+                continue;
+            const auto mismatch = std::abs (drawn.inverseDepth / face.inverseDepthAt (drawn.at) - 1.0f);
+            if (mismatch < closest)
             {
-                const auto& face = hit.faces[(size_t) f];
-                if (! pointInQuad2D (p, face.corners, tolerance))
-                    continue;
-                const auto inverseDepth = face.inverseDepthAt (p);
-                if (best < 0 || inverseDepth > nearest)
-                {
-                    best = i;
-                    nearest = inverseDepth;
-                }
+                best = i;
+                closest = mismatch;
             }
         }
-        if (best >= 0)
-            return best;
     }
-    return -1;
+    return best;
 }
 
 float KeyClick3DView::strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const
@@ -285,6 +305,11 @@ float KeyClick3DView::strikeVelocityAt (int slot, juce::Point<float> p, float na
 
 bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance)
 {
+    // A face seen nearly edge-on has ends too short to count: the box round its corners bounds it along its length.
+    const auto [minX, maxX] = std::minmax ({ q[0].x, q[1].x, q[2].x, q[3].x });
+    const auto [minY, maxY] = std::minmax ({ q[0].y, q[1].y, q[2].y, q[3].y });
+    if (! (p.x >= minX - tolerance && p.x <= maxX + tolerance && p.y >= minY - tolerance && p.y <= maxY + tolerance))
+        return false;
     bool positive = false;
     bool negative = false;
     for (size_t n = 0; n < 4; ++n)

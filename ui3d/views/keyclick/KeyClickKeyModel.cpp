@@ -38,10 +38,20 @@ void KeyClick3DView::syncPolyphonicKeyMask (float velocity, bool retrigger)
     auto mask = state.activeKeyMask;
     if (mask == 0 && state.anyKeyActive)
         mask = std::uint64_t { 1 } << std::clamp (state.lastKeyIndex, 0, kNumManualKeys - 1);
+
+    // A key the view auditioned and let go may reach the records only after its release: until they
+    // have shown it and let it go, it is no fresh press.
+    auditionEchoesShown |= auditionEchoKeys & mask;
+    const auto echoesOver = auditionEchoesShown & ~mask;
+    auditionEchoKeys &= ~echoesOver;
+    auditionEchoesShown &= ~echoesOver;
+
     if (auditionHeld)
         mask |= std::uint64_t { 1 } << std::clamp (auditionNote - kFirstNote, 0, kNumManualKeys - 1);
+    const auto freshKeys = mask & ~auditionEchoKeys;
 
     int lowest = -1;
+    int lowestFresh = -1;
     int highest = state.lastKeyIndex;
     int count = 0;
     bool anyInside = false;
@@ -51,13 +61,17 @@ void KeyClick3DView::syncPolyphonicKeyMask (float velocity, bool retrigger)
             continue;
         if (lowest < 0)
             lowest = k;
+        if (lowestFresh < 0 && ((freshKeys >> k) & 1u) != 0)
+            lowestFresh = k;
         highest = k;
         ++count;
         anyInside = anyInside || (k >= keyWindowOrigin && k < keyWindowOrigin + kSlots);
     }
 
-    if (mask != 0 && (! anyInside || (lastFullKeyMask == 0 && ! auditionHeld)))
+    if (mask != 0 && ! anyInside)
         keyWindowOrigin = windowOriginFor (lowest);
+    else if (freshKeys != 0 && lastFullKeyMask == 0 && ! auditionHeld)
+        keyWindowOrigin = windowOriginFor (lowestFresh);
 
     std::uint32_t windowMask = 0;
     for (int k = 0; k < kNumManualKeys; ++k)
