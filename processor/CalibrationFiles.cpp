@@ -540,7 +540,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
             // An empty cell in a wheel's row would shift the cells after it into other columns, or leave
             // the row fewer values than it seems to give. A label row carries no values.
             const int empty = tokens.indexOf (juce::String());
-            if (empty >= 0 && (tokens[0].isEmpty() || beginsWithNumber (tokens[0])))
+            if (empty >= 0 && (tokens[0].isEmpty() || beginsWithNumber (cellText (tokens[0]))))
                 return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (empty + 1)
                                            + " is empty.");
         }
@@ -552,7 +552,8 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         if (tokens.isEmpty())
             continue;
 
-        if (tokens.size() > 1 && ! beginsWithNumber (tokens[0]))
+        // The wheel's cell is read as a value cell is, so a number a spreadsheet quotes ("6") still names its wheel.
+        if (tokens.size() > 1 && ! beginsWithNumber (cellText (tokens[0])))
             continue;   // a label row, not a wheel
 
         // A row of the organ's own table that lacks cells was cut short (the file's end lost), not written so.
@@ -571,7 +572,7 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         }
         else
         {
-            const auto wheelNumber = readPlainDecimal (tokens[0].toStdString());
+            const auto wheelNumber = readPlainDecimal (cellText (tokens[0]).toStdString());
             if (! wheelNumber || *wheelNumber != std::floor (*wheelNumber))
                 return juce::Result::fail (cellPlace (lineNumber, 0, tokens[0]) + "is not a whole wheel number.");
             if (*wheelNumber < 1 || *wheelNumber > kNumWheels)

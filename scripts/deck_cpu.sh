@@ -13,6 +13,11 @@
 #       The window at 1920 x 1080, the process held to one core beside a busy loop on that core: for
 #       each view, how long a click on the next tab takes to show on the deck's strip (the click
 #       handled and the strip repainted), in milliseconds. Every frame is drawn in one band.
+#   scripts/deck_cpu.sh stop [BUILD_DIR] [SECONDS]
+#       The ROTARY view shown while the cabinet turns at SLOW, then its STOP pill clicked: the CPU time of
+#       each second over SECONDS (40) after STOP, when the view's pixels last changed (the window below
+#       the deck's tab strip, captured every quarter second; needs ImageMagick's import), and the lid's
+#       figure with everything stopped, in percent of one core.
 #   scripts/deck_cpu.sh memory [BUILD_DIR] [WIDTHxHEIGHT]
 #       The resident memory of the process (VmRSS, in MB of 2^20 bytes) with the lid closed, with each
 #       view shown in turn, after every view has been shown once, and with the lid closed again; at
@@ -210,6 +215,53 @@ if [ "$mode" = cpu ]; then
     for i in "${!names[@]}"; do
         printf "%-12s %7s%% %7s%% %7s%% %7s%%\n" "${names[$i]}" "${result[stopped,$i]}" "${result[still,$i]}" "${result[turning,$i]}" "${result[playing,$i]}"
     done
+elif [ "$mode" = stop ]; then
+    [ "${3:-}" != "" ] || seconds=40
+    command -v import >/dev/null 2>&1 || { echo "no import: nothing measured"; exit 1; }
+    sleep 5
+    click "$lid_x" "$lid_y"
+    click $(( deck_x + tabs[6] )) "$tab_y"
+    sleep 5
+    # The window below the deck's tab strip, where the view lies.
+    view_top=$(( editor_y + tab_y + 17 ))
+    crop="${deck_w}x$(( Y + HEIGHT - view_top ))+$(( editor_x + deck_x ))+${view_top}"
+    xdotool mousemove "$(( editor_x + deck_x + stop_x ))" "$(( editor_y + deck_y + 50 ))"
+    sleep 0.3
+    xdotool mousedown 1 mouseup 1
+    stopped_at="$(date +%s.%N)"
+    xdotool mousemove "$(( editor_x + deck_x + stop_x ))" "$(( editor_y + deck_y + 5 ))"
+    (
+        while :; do
+            now="$(date +%s.%N)"
+            echo "$now $(import -window root -crop "$crop" rgb:- 2>/dev/null | md5sum | cut -c1-16)"
+            sleep 0.25
+        done
+    ) >"$work/frames" &
+    pids+=($!)
+    declare -a per_second
+    last_ticks="$(cpu_ticks)"
+    for s in $(seq 1 "$seconds"); do
+        sleep 1
+        t="$(cpu_ticks)"
+        per_second[$s]="$(awk -v d="$((t - last_ticks))" -v t="$ticks_per_second" 'BEGIN { printf "%.0f", 100 * d / t }')"
+        last_ticks="$t"
+    done
+    kill "${pids[-1]}" 2>/dev/null
+    last_change="$(awk -v t0="$stopped_at" 'NR > 1 && $2 != prev { last = $1 - t0 } { prev = $2 } END { printf "%.1f", last }' "$work/frames")"
+    click $(( deck_x + tabs[0] )) "$tab_y"
+    click "$lid_x" "$lid_y"
+    lid="$(measure)"
+    echo "percent of one core in each second after STOP on the ROTARY view"
+    for s in $(seq 1 "$seconds"); do printf "%s " "${per_second[$s]}"; done
+    echo
+    echo "pixels last changed ${last_change} s after STOP"
+    # From 2 s after the last changed pixel to the end, against the closed lid.
+    awk -v from="$last_change" -v n="$seconds" -v lid="$lid" -v list="${per_second[*]}" 'BEGIN {
+        split(list, p, " "); start = int(from + 2) + 1; sum = 0; count = 0
+        for (i = start; i <= n; i++) { sum += p[i]; count++ }
+        if (count > 0) printf "ROTARY from 2 s after it: %.1f%% over %d s; lid closed: %s%%\n", sum / count, count, lid
+        else printf "the pixels changed until the end; lid closed: %s%%\n", lid
+    }'
 elif [ "$mode" = memory ]; then
     resident() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status"; }
     sleep 5

@@ -151,6 +151,70 @@ TEST_F (RotaryView, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
     }
 }
 
+TEST_F (RotaryView, ARotorSlowingWithinADrawnStepPaintsNoFrame)
+{
+    // The rotors' speeds glide as after STOP, from one speed to another over the records. What is drawn
+    // from them is the readout's tenth, the arcs' and the coasting ring's shades and the bend of the horn's
+    // beams: a glide within a step of each paints nothing, a glide across a step of one paints.
+    struct Case
+    {
+        const char* what;
+        bool enabled, rc3;
+        float meter, hornFrom, hornTo, drumFrom, drumTo;
+        bool paints;
+    };
+    const Case cases[] = {
+        { "coming to rest under the readout's last step", true, false, 0.0f, 0.008f, 0.0f, 0.008f, 0.0f, false },
+        { "slowing within the readout's tenth and the arcs' faintest shade", true, false, 0.0f, 0.14f, 0.06f, 0.14f, 0.06f, false },
+        { "at fast, within the readout's tenth, the arcs' fullest shade and the beams' fullest bend", true, false, 0.2f, 6.74f,
+          6.68f, 5.8f, 5.78f, false },
+        { "the RC-3's drum coasting within its ring's faintest shade, the cabinet off", false, true, 0.0f, 0.0f, 0.0f, 0.44f, 0.36f,
+          false },
+        { "the arcs' shades by a step", true, false, 0.0f, 0.6f, 0.64f, 0.6f, 0.64f, true },
+        { "the horn bending its beams by steps", true, false, 0.2f, 1.0f, 1.02f, 0.5f, 0.5f, true },
+        { "the same glide with no beams drawn", true, false, 0.0f, 1.0f, 1.02f, 0.5f, 0.5f, false },
+        { "the coasting ring's shade by a step", false, true, 0.0f, 0.0f, 0.0f, 3.0f, 3.04f, true },
+    };
+    constexpr int kRecords = 120;
+    const auto glide = [] (float from, float to, int record)
+    {
+        // Geometric, as a rotor slows; a rotor coming to rest ends on exactly 0.
+        if (to == 0.0f)
+            return record == kRecords - 1 ? 0.0f : from * std::pow (1.0e-12f / from, (float) record / (float) (kRecords - 2));
+        return from * std::pow (to / from, (float) record / (float) (kRecords - 1));
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view = std::make_unique<RotaryCabinet3DView>();
+        view->setBounds (0, 0, 1000, 400);
+        view->setVisible (true);  // a hidden component asks for no repaint
+        State s;
+        s.rotaryEnabled = c.enabled;
+        s.modelRc3 = c.rc3;
+        s.rotarySpeedIndex = c.hornFrom > 6.0f ? 2 : 0;
+        s.outputMeter = c.meter;
+        s.hornSpeedHz = c.hornFrom;
+        s.drumSpeedHz = c.drumFrom;
+        view->setState (s);
+        const auto text = inside().speedText();
+        int repaints = 0;
+        qrvtest::countRepaintsFromNow (*view, repaints);
+        for (int i = 0; i < kRecords; ++i)
+        {
+            s.hornSpeedHz = glide (c.hornFrom, c.hornTo, i);
+            s.drumSpeedHz = glide (c.drumFrom, c.drumTo, i);
+            view->setState (s);
+        }
+        EXPECT_EQ (inside().speedText(), text) << "each glide keeps its readout";
+        if (c.paints)
+            EXPECT_GE (repaints, 1);
+        else
+            EXPECT_EQ (repaints, 0);
+        view->setCachedComponentImage (nullptr);
+    }
+}
+
 TEST_F (RotaryView, LayoutAtThreeSizes)
 {
     EXPECT_EQ (inside().viewportRect(), juce::Rectangle<float> (6, 31, 988, 336));

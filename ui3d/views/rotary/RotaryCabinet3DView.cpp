@@ -18,6 +18,9 @@ constexpr float kPanelCorner = 7.0f;  // the cabinet panel's rounded corners
 // A rotor step this small moves no drawn point (the beams' far ends reach 1.4 units out) by more than a
 // tenth of a supersampled pixel, even full screen at the closest zoom.
 constexpr double kAngleStep = 1.0e-4;
+// A bend of the horn's beams this small moves their far ends (1.4 units out, bent by 0.45 of it at most)
+// by less than a rotor's angle step moves them.
+constexpr float kBeamBendStep = 1.0e-4f;
 
 int nearest (double v)
 {
@@ -78,30 +81,37 @@ void RotaryCabinet3DView::followShownValues()
     for (auto [shown, angle] : { std::pair (&shownHornAngle, state.hornAngle), std::pair (&shownDrumAngle, state.drumAngle) })
         if (std::abs (angle - *shown) >= kAngleStep)
             *shown = angle;
+    const auto bend = rotarymath::hornBeamBend (state.hornSpeedHz);
+    if (std::abs (bend - shownHornBend) >= kBeamBendStep)
+        shownHornBend = bend;
 }
 
 std::uint64_t RotaryCabinet3DView::pictureKey() const
 {
     // The controls and the camera exactly: their bars and the scene move with any change. The speeds
-    // beyond their readout, and the meter, only where something drawn from them is drawn.
+    // beyond their readout, and the meter, only as far as something drawn from them is drawn.
     const auto& s = state;
     PictureKey3D key;
     key.add (s.rotaryEnabled).add (s.rotarySpeedIndex).add (s.modelRc3).add (s.rotaryDiffuser).add (s.rotaryPulley).add (s.rotaryModelRc2);
     key.add (s.rotaryRoomType).add (s.rotaryPlacement).add (s.micModel).add (s.rotaryRoomAmount).add (s.rotaryDrive).add (s.rotarySpread);
     key.add (s.micDistance).add (s.kestroDirectDiBlend).add (speedText).add (shownHornAngle).add (shownDrumAngle);
     key.add (shellMode).add (viewFromRear).add (camera.yaw).add (camera.pitch).add (camera.zoom).add (tagsEnabled);
-    // The rotors' arcs and beams while the cabinet is on; the RC-3's coasting ring whenever it coasts.
-    if (s.rotaryEnabled)
-        key.add (s.hornSpeedHz).add (s.drumSpeedHz);
-    else if (s.modelRc3 && s.rotarySpeedIndex == 0)
-        key.add (s.drumSpeedHz);
+    // The alpha byte of the rotors' arcs while the cabinet is on and of the RC-3's coasting ring whenever
+    // it coasts, 0 where one is not drawn: a rotor coming to rest under the readout's last step, or slowing
+    // within one shade of its arc, changes no pixel.
+    const auto shade = [] (bool drawn, float alpha) { return drawn ? juce::Colour().withAlpha (alpha).getAlpha() : (juce::uint8) 0; };
+    key.add (shade (s.rotaryEnabled && s.hornSpeedHz > rotarymath::kRotorArcHz, rotarymath::hornArcAlpha (s.hornSpeedHz)));
+    key.add (shade (s.rotaryEnabled && s.drumSpeedHz > rotarymath::kRotorArcHz, rotarymath::drumArcAlpha (s.drumSpeedHz)));
+    key.add (shade (s.modelRc3 && s.rotarySpeedIndex == 0 && s.drumSpeedHz > rotarymath::kCoastRingHz,
+                    rotarymath::coastRingAlpha (s.drumSpeedHz)));
     // Lit while the cabinet is on, and the DI box while the direct blend is raised.
     if (s.rotaryEnabled || s.kestroDirectDiBlend > 0.0f)
     {
         key.add (shownMeter).add (s.outputMeter > rotarymath::kHornBeamsMeter).add (s.outputMeter > rotarymath::kDrumBeamsMeter);
         key.add (s.outputMeter > rotarymath::kWooferGlowMeter);
+        // The beams and the room fronts, and how far the horn's speed bends its beams while they are drawn.
         if (s.outputMeter > rotarymath::kHornBeamsMeter)
-            key.add (shownMeterRoot);
+            key.add (shownMeterRoot).add (s.rotaryEnabled ? shownHornBend : 0.0f);
     }
     return key.value();
 }

@@ -85,9 +85,10 @@ private:
 
     State state;
     PictureGate3D pictureGate;  // the picture of the last frame a record asked for
-    // The meter and the rotor angles as the picture key holds them.
+    // The meter, the rotor angles and the bend of the horn's beams as the picture key holds them.
     HeldLevel3D shownMeter, shownMeterRoot;
     double shownHornAngle = 0.0, shownDrumAngle = 0.0;
+    float shownHornBend = 0.0f;
     int shellMode = cutaway;
     bool viewFromRear = false;
     static constexpr OrbitAngles3D kDefaultCamera { -0.43f, 0.14f, 1.02f };

@@ -134,9 +134,9 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
     pushClippedPoly3D (webA, 3, shadeSurface (C (0xFF5C3E24), A, s, 0.18f), kNone, 0.0f);
     pushClippedPoly3D (webB, 3, shadeSurface (C (0xFF5C3E24), B, { -s.x, 0.0f, -s.z }, 0.18f), kNone, 0.0f);
 
-    if (state.rotaryEnabled && state.drumSpeedHz > 0.03f)
+    if (state.rotaryEnabled && state.drumSpeedHz > rotarymath::kRotorArcHz)
         addRotationDirectionArc3D (-0.34f, 0.04f, -1.75f, 0.79f, phi - 0.34f, -1.0f,
-                                   C (0xFFFF9D3B).withAlpha (juce::jlimit (0.28f, 0.78f, 0.26f + 0.09f * state.drumSpeedHz)));
+                                   C (0xFFFF9D3B).withAlpha (rotarymath::drumArcAlpha (state.drumSpeedHz)));
 
     if (state.rotaryEnabled && state.outputMeter > rotarymath::kDrumBeamsMeter)
     {
@@ -158,9 +158,9 @@ void RotaryCabinet3DView::buildLowerBassRotor1375883D()
         }
     }
 
-    if (state.modelRc3 && state.rotarySpeedIndex == 0 && state.drumSpeedHz > 0.02f)
+    if (state.modelRc3 && state.rotarySpeedIndex == 0 && state.drumSpeedHz > rotarymath::kCoastRingHz)
     {
-        const auto colour = C (0xFFFFC857).withAlpha (juce::jlimit (0.12f, 0.55f, 0.14f * state.drumSpeedHz));
+        const auto colour = C (0xFFFFC857).withAlpha (rotarymath::coastRingAlpha (state.drumSpeedHz));
         for (int k = 0; k < 12; ++k)
         {
             const auto a0 = phi + (float) k * kPi / 6.0f, a1 = a0 + 0.349066f;

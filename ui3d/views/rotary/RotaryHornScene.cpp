@@ -163,15 +163,14 @@ void RotaryCabinet3DView::buildUpperHornAndV213D()
     const Vec3 Mb { kAxisX - 0.74f * d.x, 1.66f, kAxisZ - 0.74f * d.z };
     fan (Mb - d * 0.006f, ring (Mb, -0.185f, 0.145f), C (0xFF242120), 0.16f, C (0x55000000), -0.004f, [back] (Vec3) { return back; });
 
-    if (state.rotaryEnabled && state.hornSpeedHz > 0.03f)
-        addRotationDirectionArc3D (kAxisX, kAxisZ, 1.35f, 0.78f, theta + 0.35f, 1.0f,
-                                   C (0xFF5CE1FF).withAlpha (juce::jlimit (0.28f, 0.78f, 0.26f + 0.085f * state.hornSpeedHz)));
+    if (state.rotaryEnabled && state.hornSpeedHz > kRotorArcHz)
+        addRotationDirectionArc3D (kAxisX, kAxisZ, 1.35f, 0.78f, theta + 0.35f, 1.0f, C (0xFF5CE1FF).withAlpha (hornArcAlpha (state.hornSpeedHz)));
 
     if (state.rotaryEnabled && state.outputMeter > kHornBeamsMeter)
     {
         const auto L = 1.45f * std::sqrt (state.outputMeter);
         const auto W = 0.18f + 0.52f * juce::jlimit (0.08f, 1.0f, L);
-        const auto k = juce::jlimit (0.0f, 0.28f, 0.042f * state.hornSpeedHz);
+        const auto k = hornBeamBend (state.hornSpeedHz);
         const auto ph = wrapPeriod (2.5 * state.hornAngle, 1.0);
         const auto alphaFactor = state.rotaryDiffuser ? 1.0f : 1.35f, spreadFactor = state.rotaryDiffuser ? 1.0f : 0.68f;
         const auto warm = C (0xFFFFAD42), cool = C (0xFF66E0FF).interpolatedWith (C (0xFFFFC258), 0.45f);
