@@ -471,6 +471,7 @@ void SoftwareZBuffer3D::exchangeBuffers (FrameBuffers& others)
 
     std::swap (buffers, others);
     released = ! buffers.holdsAny();
+    depthOfOwnFrame = false;
 }
 
 bool SoftwareZBuffer3D::holdsBuffers() const noexcept
@@ -520,6 +521,7 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
         newViewport = {};
     viewport = newViewport;
+    depthOfOwnFrame = true;
 
     const float viewWidth = std::max (viewport.getWidth(), 1.0f);
     const float viewHeight = std::max (viewport.getHeight(), 1.0f);
@@ -1052,9 +1054,10 @@ SoftwareZBuffer3D::DrawnDepth SoftwareZBuffer3D::drawnDepthAt (juce::Point<float
     const auto x = std::floor ((viewPoint.x - viewport.getX()) * pixelScaleX);
     const auto y = std::floor ((viewPoint.y - viewport.getY()) * pixelScaleY);
     const juce::Point<float> centre { viewport.getX() + (x + 0.5f) / pixelScaleX, viewport.getY() + (y + 0.5f) / pixelScaleY };
-    if (! (x >= 0.0f && y >= 0.0f && x < (float) std::min (surfaceWidth, allocWidth) && y < (float) std::min (surfaceHeight, allocHeight)))
+    const int width = std::min (surfaceWidth, buffers.allocWidth), height = std::min (surfaceHeight, buffers.allocHeight);
+    if (! depthOfOwnFrame || ! (x >= 0.0f && y >= 0.0f && x < (float) width && y < (float) height))
         return { 0.0f, centre };
-    return { depthBuffer[(size_t) y * (size_t) allocWidth + (size_t) x], centre };
+    return { buffers.depthBuffer[(size_t) y * (size_t) buffers.allocWidth + (size_t) x], centre };
 }
 
 // At twice the drawn size (every view at rest) the surface is reduced by an exact 2x2 box average and

@@ -121,7 +121,8 @@ public:
     // opaque surface there as the depth test kept it (with its bias, and a later submission nearer by a
     // few thousandths at most), and the view point of the pixel's centre, where a surface's own depth is
     // to be compared with it. The depth is 0 where the frame shows its background or a translucent
-    // primitive alone, outside the frame, and while the buffers are released. Between frames only.
+    // primitive alone, outside the frame, and while the buffers are released or hold another z-buffer's
+    // frame. Between frames only.
     struct DrawnDepth
     {
         float inverseDepth = 0.0f;
@@ -294,6 +295,7 @@ private:
 
     FrameBuffers buffers;
     bool released = false;  // by releaseBuffers or empty buffers exchanged, until the next frame takes them
+    bool depthOfOwnFrame = false;  // the depth buffer holds a frame of this z-buffer, not of one it was lent by
     int surfaceWidth = 0, surfaceHeight = 0;
     int supersample = kMaxSupersample;
     float pixelScaleX = 1.0f, pixelScaleY = 1.0f;

@@ -622,6 +622,12 @@ TEST (SoftwareZBuffer3DPresent, TheDrawnDepthIsReadAtTheSurfacePixelUnderAViewPo
         for (const auto p : { juce::Point<float> (xm + 4.0f, y0 + 10.0f), juce::Point<float> (x0 - 0.5f, y0 + 10.0f),
                               juce::Point<float> (x0 + 4.0f, y1 + 0.5f) })
             EXPECT_EQ (zbuffer.drawnDepthAt (p).inverseDepth, 0.0f) << p.toString();
+        // Buffers lent on to another z-buffer hold its depths until it draws a frame of its own.
+        SoftwareZBuffer3D borrower;
+        SoftwareZBuffer3D::FrameBuffers lent;
+        zbuffer.exchangeBuffers (lent);
+        borrower.exchangeBuffers (lent);
+        EXPECT_EQ (borrower.drawnDepthAt ({ x0 + 4.0f, y0 + 4.0f }).inverseDepth, 0.0f) << "another z-buffer's frame";
         zbuffer.releaseBuffers();
         EXPECT_EQ (zbuffer.drawnDepthAt ({ x0 + 4.0f, y0 + 4.0f }).inverseDepth, 0.0f) << "released";
     }
