@@ -33,6 +33,15 @@ void TonewheelEngine::publishWheelVoicing() noexcept
         wheelVoicing.publish();
 }
 
+void TonewheelEngine::mirrorEditedWheel (int wheel) noexcept
+{
+    const auto& voicing = wheelVoicing.edited();
+    const auto w = (size_t) wheel;
+    editedTrimDb[w].store (voicing.trimDb[w], std::memory_order_relaxed);
+    editedH2Scale[w].store (voicing.h2Scale[w], std::memory_order_relaxed);
+    editedH3Scale[w].store (voicing.h3Scale[w], std::memory_order_relaxed);
+}
+
 void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
 {
     // A non-finite trim (a damaged calibration file) would silence the whole generator with NaNs.
@@ -42,15 +51,14 @@ void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
     auto& voicing = wheelVoicing.edit();
     voicing.trimDb[(size_t) wheel] = clamped;
     voicing.trimGain[(size_t) wheel] = dbToGain (clamped);
+    mirrorEditedWheel (wheel);
     luthierVoicingPreset = kCustomVoicingPreset;
     publishWheelVoicing();
 }
 
 float TonewheelEngine::getWheelUserTrimDb (int wheel) const
 {
-    if (! validWheel (wheel)) return 0.0f;
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
-    return wheelVoicing.edited().trimDb[(size_t) wheel];
+    return validWheel (wheel) ? editedTrimDb[(size_t) wheel].load (std::memory_order_relaxed) : 0.0f;
 }
 
 void TonewheelEngine::setWheelUserHarmonicScales (int wheel, float h2, float h3)
@@ -60,6 +68,7 @@ void TonewheelEngine::setWheelUserHarmonicScales (int wheel, float h2, float h3)
     auto& voicing = wheelVoicing.edit();
     voicing.h2Scale[(size_t) wheel] = std::clamp (h2, 0.0f, kWheelHarmonicScaleMax);
     voicing.h3Scale[(size_t) wheel] = std::clamp (h3, 0.0f, kWheelHarmonicScaleMax);
+    mirrorEditedWheel (wheel);
     luthierVoicingPreset = kCustomVoicingPreset;
     publishWheelVoicing();
 }
@@ -76,16 +85,12 @@ void TonewheelEngine::setWheelUserH3Scale (int wheel, float h3)
 
 float TonewheelEngine::getWheelUserH2Scale (int wheel) const
 {
-    if (! validWheel (wheel)) return 1.0f;
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
-    return wheelVoicing.edited().h2Scale[(size_t) wheel];
+    return validWheel (wheel) ? editedH2Scale[(size_t) wheel].load (std::memory_order_relaxed) : 1.0f;
 }
 
 float TonewheelEngine::getWheelUserH3Scale (int wheel) const
 {
-    if (! validWheel (wheel)) return 1.0f;
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
-    return wheelVoicing.edited().h3Scale[(size_t) wheel];
+    return validWheel (wheel) ? editedH3Scale[(size_t) wheel].load (std::memory_order_relaxed) : 1.0f;
 }
 
 void TonewheelEngine::applyLuthierVoicingPreset (int preset)
@@ -100,6 +105,7 @@ void TonewheelEngine::applyLuthierVoicingPreset (int preset)
         voicing.trimGain[i] = dbToGain (v.trimDb);
         voicing.h2Scale[i] = v.h2Scale;
         voicing.h3Scale[i] = v.h3Scale;
+        mirrorEditedWheel ((int) i);
     }
     // Tested on the argument as given: only an explicit flat preset switches the tolerances off.
     factoryTolerance = preset != kFlatLabVoicingPreset;

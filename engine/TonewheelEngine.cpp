@@ -31,6 +31,8 @@ bool validWheel (int wheel) { return wheel >= 0 && wheel < kNumWheels; }
 
 TonewheelEngine::TonewheelEngine()
 {
+    for (int w = 0; w < kNumWheels; ++w)
+        mirrorEditedWheel (w);
     buildWheels();
     buildFactoryTolerances();
     for (int j = 0; j < kNumDrawbars; ++j)

@@ -316,10 +316,14 @@ public:
 
 private:
     WheelVoicingExchange wheelVoicing;
-    // Held by every edit and read of the voicing being edited, and by its publishing: the message thread edits it
-    // while a host thread may save or restore a state. The audio thread never takes it.
-    mutable std::mutex voicingEditLock;
+    // Held by every edit of the voicing and by its publishing: the message thread edits it while a host thread may
+    // restore a state. The audio thread never takes it.
+    std::mutex voicingEditLock;
     int voicingBatchDepth = 0;  // open VoicingEditBatch scopes, under voicingEditLock
+    // The edited voicing as the getters read it, written with each edit: any thread, the deck's tick among them,
+    // reads a wheel without the lock.
+    std::array<std::atomic<float>, kNumWheels> editedTrimDb, editedH2Scale, editedH3Scale;
+    void mirrorEditedWheel (int wheel) noexcept;  // under voicingEditLock, or before any other thread sees the engine
 
     // What a render pass learns about the keys and the registration before it synthesises.
     struct SliceState
