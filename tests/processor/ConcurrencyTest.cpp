@@ -1,10 +1,9 @@
+#include "AudioThreadPlayer.h"
 #include "ProcessorHarness.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 // The audio thread renders while the message thread does everything a host and a player do to a running
@@ -62,32 +61,16 @@ TEST (Concurrency, AudioRendersCleanlyWhileTheMessageThreadRestoresLoadsSavesAnd
     p->prepareToPlay (kRate, kBlock);
 
     std::atomic<bool> audioDone { false };
-    int heapCalls = 0, locks = 0, blocksNotFinite = 0;
+    qrvtest::AudioThreadTally audioTally;
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, kBlock);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        const qrvtest::RealtimeGuard guard;
-        for (int block = 0; block < kBlocks; ++block)
-        {
-            midi.clear();
+        const auto fill = [] (juce::MidiBuffer& midi, int block) {
             const int note = 36 + (block / 8) % 48;
             if (block % 8 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
             if (block % 8 == 6)
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), kBlock / 2);
-            p->processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < kBlock; ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                    {
-                        ++blocksNotFinite;
-                        ch = 2;
-                        break;
-                    }
-        }
-        heapCalls = guard.heapCalls();
-        locks = guard.locks();
+        };
+        audioTally = qrvtest::playBlocks (*p, kBlock, fill, [] (int block) { return block < kBlocks; });
         audioDone = true;
     });
 
@@ -109,9 +92,9 @@ TEST (Concurrency, AudioRendersCleanlyWhileTheMessageThreadRestoresLoadsSavesAnd
     audio.join();
 
     EXPECT_GT (rounds, 10) << "the message thread hardly ran beside the audio";
-    EXPECT_EQ (blocksNotFinite, 0);
-    EXPECT_EQ (heapCalls, 0);
-    EXPECT_EQ (locks, 0);
+    EXPECT_EQ (audioTally.blocksNotFinite, 0);
+    EXPECT_EQ (audioTally.heapCalls, 0);
+    EXPECT_EQ (audioTally.locks, 0);
     p.reset();
     dir.deleteRecursively();
 }

@@ -1,11 +1,10 @@
+#include "AudioThreadPlayer.h"
 #include "ProcessorHarness.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -100,34 +99,18 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
     // The audio plays until both host threads have done their rounds, at least kMinBlocks blocks.
     constexpr int kMinBlocks = 500, kRounds = 100;
     std::atomic<bool> audioDone { false }, hostsDone { false };
-    int heapCalls = 0, locks = 0, blocksNotFinite = 0;
+    qrvtest::AudioThreadTally audioTally;
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, kBlock);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        const qrvtest::RealtimeGuard guard;
-        for (int block = 0; block < kMinBlocks || ! hostsDone.load(); ++block)
-        {
-            midi.clear();
-            // Preset keys (notes 24..35) pick drawbar sets; controllers 12..20 pull the upper drawbars.
+        // Preset keys (notes 24..35) pick drawbar sets; controllers 12..20 pull the upper drawbars.
+        const auto fill = [] (juce::MidiBuffer& midi, int block) {
             if (block % 16 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 24 + (block / 16) % 12, (juce::uint8) 100), 0);
             if (block % 16 == 8)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + (block / 16) % 9, (block * 7) % 128), 0);
             if (block % 32 == 4)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (block / 32) % 12, (juce::uint8) 90), 0);
-            p->processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < kBlock; ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                    {
-                        ++blocksNotFinite;
-                        ch = 2;
-                        break;
-                    }
-        }
-        heapCalls = guard.heapCalls();
-        locks = guard.locks();
+        };
+        audioTally = qrvtest::playBlocks (*p, kBlock, fill, [&] (int block) { return block < kMinBlocks || ! hostsDone.load(); });
         audioDone = true;
     });
 
@@ -161,9 +144,9 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
     hostsWatch.join();
 
     EXPECT_EQ (emptySaves.load(), 0);
-    EXPECT_EQ (blocksNotFinite, 0);
-    EXPECT_EQ (heapCalls, 0);
-    EXPECT_EQ (locks, 0);
+    EXPECT_EQ (audioTally.blocksNotFinite, 0);
+    EXPECT_EQ (audioTally.heapCalls, 0);
+    EXPECT_EQ (audioTally.locks, 0);
 
     // Once the threads are still and the timer has passed what waited, the host, the parameters and the organ agree.
     p->timerCallback();

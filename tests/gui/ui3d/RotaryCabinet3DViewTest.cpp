@@ -25,6 +25,12 @@ struct RotaryView : ::testing::Test
         view = std::make_unique<RotaryCabinet3DView>();
         view->setBounds (0, 0, 1000, 400);
     }
+    // A new view on screen, where a record may ask for a frame: a hidden component asks for no repaint.
+    void showNewView()
+    {
+        SetUp();
+        view->setVisible (true);
+    }
     Access inside() const { return Access (*view); }
     std::unique_ptr<RotaryCabinet3DView> view;
 };
@@ -123,9 +129,7 @@ TEST_F (RotaryView, ARecordPaintsWhenWhatItDrawsMovesByADrawnStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        view = std::make_unique<RotaryCabinet3DView>();
-        view->setBounds (0, 0, 1000, 400);
-        view->setVisible (true);  // a hidden component asks for no repaint
+        showNewView();
         State s;
         s.rotaryEnabled = c.enabled;
         s.rotarySpeedIndex = 0;
@@ -186,9 +190,7 @@ TEST_F (RotaryView, ARotorSlowingWithinADrawnStepPaintsNoFrame)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        view = std::make_unique<RotaryCabinet3DView>();
-        view->setBounds (0, 0, 1000, 400);
-        view->setVisible (true);  // a hidden component asks for no repaint
+        showNewView();
         State s;
         s.rotaryEnabled = c.enabled;
         s.modelRc3 = c.rc3;
