@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ long faultsOfSwitch (DeckFixture::Deck& deck, DeckFrames& frames, int tab)
 // and of 1920 x 1080 (the surface capped, the frame resampled).
 TEST (DeckTabSwitch, ASwitchFaultsInFewPages)
 {
+    if (! qrvtest::RealtimeGuard::countsHeapCalls())
+        GTEST_SKIP() << "the sanitizer faults in shadow pages of its own for the memory a frame touches";
     const juce::Rectangle<int> sizes[] = { { DeckFixture::kWidth, DeckFixture::kHeight }, { 1896, 922 } };
     for (const auto size : sizes)
     {
