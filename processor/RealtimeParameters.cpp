@@ -25,6 +25,26 @@ std::unique_lock<std::mutex> lockBefore (std::mutex& mutex, std::chrono::steady_
         std::this_thread::sleep_for (std::chrono::microseconds (100));
     }
 }
+
+// A change told to the host in a gesture of its own, unless the player's drag of the control already holds one.
+struct HostGesture
+{
+    explicit HostGesture (RtParam& r) : record (r), own (! r.guiGestureActive.load())
+    {
+        if (own)
+            record.parameter->beginChangeGesture();
+    }
+    ~HostGesture()
+    {
+        if (own)
+            record.parameter->endChangeGesture();
+    }
+    HostGesture (const HostGesture&) = delete;
+    HostGesture& operator= (const HostGesture&) = delete;
+
+    RtParam& record;
+    const bool own;
+};
 } // namespace
 
 bool NewProjectAudioProcessor::onMessageThread() const noexcept
@@ -140,9 +160,7 @@ bool NewProjectAudioProcessor::passPendingChangesToHost()
 
 void NewProjectAudioProcessor::tellHostCurrentValue (RtParam& record, float taken)
 {
-    const bool inGuiGesture = record.guiGestureActive.load();
-    if (! inGuiGesture)
-        record.parameter->beginChangeGesture();
+    const HostGesture gesture (record);
 
     // A change made since the pass took its values (a controller on the audio thread, a restore on a host thread,
     // perhaps while the host's callback for another parameter ran) is newer than the one taken.
@@ -154,9 +172,6 @@ void NewProjectAudioProcessor::tellHostCurrentValue (RtParam& record, float take
     const float during = record.pendingNormalized.load();
     if (during >= 0.0f && record.rawValue != nullptr)
         record.rawValue->store (record.parameter->convertFrom0to1 (std::min (during, 1.0f)));
-
-    if (! inGuiGesture)
-        record.parameter->endChangeGesture();
 }
 
 void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
@@ -225,12 +240,8 @@ void NewProjectAudioProcessor::passPendingChangesFromThisThread (std::chrono::st
 
 void NewProjectAudioProcessor::notifyHost (RtParam& record, float normalised)
 {
-    const bool inGuiGesture = record.guiGestureActive.load();
-    if (! inGuiGesture)
-        record.parameter->beginChangeGesture();
+    const HostGesture gesture (record);
     record.parameter->setValueNotifyingHost (normalised);
-    if (! inGuiGesture)
-        record.parameter->endChangeGesture();
 }
 
 void NewProjectAudioProcessor::storeInSavedState (const RtParam& record)

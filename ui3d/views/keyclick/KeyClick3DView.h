@@ -152,7 +152,7 @@ private:
     // The strike of a click on a key: harder nearer its front, the right of its screen box. A box 4 pixels
     // wide or less takes narrowBoxPosition (0 its back, 1 its front) instead of the click's place.
     float strikeVelocityAt (int slot, juce::Point<float> p, float narrowBoxPosition) const;
-    static bool pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance);
+    static bool pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q);
 
     // Camera basis of the frame from the smoothed camera and the viewport (KeyClickEmitKit.cpp).
     void buildCameraBasis();

@@ -283,7 +283,7 @@ int KeyClick3DView::keySeenAt (juce::Point<float> p) const
         for (int f = 0; f < hit.faceCount; ++f)
         {
             const auto& face = hit.faces[(size_t) f];
-            if (! pointInQuad2D (p, face.corners, 0.0f))
+            if (! pointInQuad2D (p, face.corners))
                 continue;
             const auto mismatch = std::abs (drawn.inverseDepth / face.inverseDepthAt (drawn.at) - 1.0f);
             if (mismatch < closest)
@@ -303,12 +303,12 @@ float KeyClick3DView::strikeVelocityAt (int slot, juce::Point<float> p, float na
     return std::clamp (0.2f + 0.78f * t, 0.18f, 0.98f);
 }
 
-bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q, float tolerance)
+bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce::Point<float>, 4>& q)
 {
     // A face seen nearly edge-on has ends too short to count: the box round its corners bounds it along its length.
     const auto [minX, maxX] = std::minmax ({ q[0].x, q[1].x, q[2].x, q[3].x });
     const auto [minY, maxY] = std::minmax ({ q[0].y, q[1].y, q[2].y, q[3].y });
-    if (! (p.x >= minX - tolerance && p.x <= maxX + tolerance && p.y >= minY - tolerance && p.y <= maxY + tolerance))
+    if (! (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY))
         return false;
     bool positive = false;
     bool negative = false;
@@ -320,8 +320,8 @@ bool KeyClick3DView::pointInQuad2D (juce::Point<float> p, const std::array<juce:
         if (length < 0.5f)
             continue;
         const auto d = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
-        positive = positive || d > tolerance;
-        negative = negative || d < -tolerance;
+        positive = positive || d > 0.0f;
+        negative = negative || d < 0.0f;
     }
     return ! (positive && negative);
 }
