@@ -14,15 +14,13 @@ bool validWheel (int wheel) noexcept { return wheel >= 0 && wheel < kNumWheels; 
 float dbToGain (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
 } // namespace
 
-TonewheelEngine::VoicingEditBatch::VoicingEditBatch (TonewheelEngine& owner) : engine (owner)
+TonewheelEngine::VoicingEditBatch::VoicingEditBatch (TonewheelEngine& owner) : engine (owner), hold (owner.voicingEditLock)
 {
-    const std::lock_guard<std::mutex> lock (engine.voicingEditLock);
     ++engine.voicingBatchDepth;
 }
 
 TonewheelEngine::VoicingEditBatch::~VoicingEditBatch()
 {
-    const std::lock_guard<std::mutex> lock (engine.voicingEditLock);
     if (--engine.voicingBatchDepth == 0)
         engine.publishWheelVoicing();
 }
@@ -47,7 +45,7 @@ void TonewheelEngine::setWheelUserTrimDb (int wheel, float dB)
     // A non-finite trim (a damaged calibration file) would silence the whole generator with NaNs.
     if (! validWheel (wheel) || ! std::isfinite (dB)) return;
     const float clamped = std::clamp (dB, kWheelTrimMinDb, kWheelTrimMaxDb);
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    const std::lock_guard<std::recursive_mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     voicing.trimDb[(size_t) wheel] = clamped;
     voicing.trimGain[(size_t) wheel] = dbToGain (clamped);
@@ -64,7 +62,7 @@ float TonewheelEngine::getWheelUserTrimDb (int wheel) const
 void TonewheelEngine::setWheelUserHarmonicScales (int wheel, float h2, float h3)
 {
     if (! validWheel (wheel) || ! std::isfinite (h2) || ! std::isfinite (h3)) return;
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    const std::lock_guard<std::recursive_mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     voicing.h2Scale[(size_t) wheel] = std::clamp (h2, 0.0f, kWheelHarmonicScaleMax);
     voicing.h3Scale[(size_t) wheel] = std::clamp (h3, 0.0f, kWheelHarmonicScaleMax);
@@ -96,7 +94,7 @@ float TonewheelEngine::getWheelUserH3Scale (int wheel) const
 void TonewheelEngine::applyLuthierVoicingPreset (int preset)
 {
     const int p = std::clamp (preset, 0, kNumVoicingPresets - 1);
-    const std::lock_guard<std::mutex> lock (voicingEditLock);
+    const std::lock_guard<std::recursive_mutex> lock (voicingEditLock);
     auto& voicing = wheelVoicing.edit();
     for (size_t i = 0; i < (size_t) kNumWheels; ++i)
     {

@@ -134,7 +134,8 @@ public:
     float getWheelUserH3Scale (int wheel) const;
     void applyLuthierVoicingPreset (int preset);
 
-    // The voicing edits made while it lives reach the generator together, as one table.
+    // The voicing edits made while it lives reach the generator together, as one table, and are one step to other
+    // threads: their edits wait until it ends.
     class VoicingEditBatch
     {
     public:
@@ -145,6 +146,7 @@ public:
 
     private:
         TonewheelEngine& engine;
+        std::lock_guard<std::recursive_mutex> hold;
     };
 
     double sampleRate = 44100.0;
@@ -316,9 +318,10 @@ public:
 
 private:
     WheelVoicingExchange wheelVoicing;
-    // Held by every edit of the voicing and by its publishing: the message thread edits it while a host thread may
-    // restore a state. The audio thread never takes it.
-    std::mutex voicingEditLock;
+    // Held by every edit of the voicing and by its publishing, and by a batch for its whole life: the message thread
+    // edits it while a host thread may restore a state. Recursive, since a batch's own edits take it again. The audio
+    // thread never takes it.
+    std::recursive_mutex voicingEditLock;
     int voicingBatchDepth = 0;  // open VoicingEditBatch scopes, under voicingEditLock
     // The edited voicing as the getters read it, written with each edit: any thread, the deck's tick among them,
     // reads a wheel without the lock.

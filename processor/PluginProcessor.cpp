@@ -40,6 +40,7 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
         rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
     for (auto* id : kExtraRtParamIds)
         rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
+    hostEdits.watch (rtParams);
 
     clearActiveMidiNotes();
 

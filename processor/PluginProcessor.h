@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "processor/OutputStage.h"
 #include "processor/ParameterSet.h"
 #include "processor/PresetDrawbarSets.h"
+#include "processor/HostEditWatcher.h"
 #include "processor/RtParamCache.h"
 #include "processor/ScreenKeyboardQueue.h"
 #include "processor/Tp91Preamp.h"
@@ -148,6 +148,10 @@ public:
     std::atomic<float> kestroBassEqDb { 0.0f };
     std::atomic<float> kestroTrebleEqDb { 0.0f };
     std::atomic<float> kestroDirectDiBlend { 0.0f };
+
+    // Counts restored states. A restore tells no parameter's listeners (the host would take that for edits), so the
+    // editor shows the restored values in its controls that follow a parameter when it sees this move.
+    std::atomic<std::uint32_t> parameterRestores { 0 };
 
     // Published by the audio thread for the user interface; a reader may see a value one block old.
     std::atomic<int> telemetryActiveKeys { 0 };
@@ -392,16 +396,8 @@ private:
 
     bool onMessageThread() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
-    void notifyHost (RtParam& record, float normalised);
-    // The pass's telling of one parameter: the value current at that moment, not the one the pass took.
-    void tellHostCurrentValue (RtParam& record, float taken);
-    bool anyChangePendingForHost() const noexcept;
-    bool passPendingChangesToHost();  // message thread; false when a save on another thread held the lock
-    // Any thread but the audio thread: before a save, the host is told of every change still waiting for the timer,
-    // within the save's one hand-over time.
-    void passPendingChangesBeforeSaving();
-    void passPendingChangesFromThisThread (std::chrono::steady_clock::time_point deadline);
-    void storeInSavedState (const RtParam& record);
+    // Message thread: tells the host the value the parameter holds, if it is owed it.
+    void tellHostIfOwed (RtParam& record);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;
@@ -414,12 +410,7 @@ private:
 
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
     RtParamCache rtParams;
-
-    // Held while the host is told of changes: the timer only tries it and never waits, so a save on a host thread that
-    // tells the host itself cannot interleave its notifications with the timer's. A restore never takes it: the
-    // timer's pass holds it while inside a host callback, which may wait for a lock the restoring host holds.
-    // Never the audio thread.
-    std::mutex hostNotificationLock;
+    HostEditWatcher hostEdits;  // after the cache, which it watches
 
     // Held by a save while it reads the organ's settings and by a restore while it writes them, so a save never holds
     // half of a restored state. Neither calls the host while holding it. Never the audio thread.

@@ -369,16 +369,12 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A change made off the message thread (a MIDI preset key or controller, a program picked on a host's
-    // thread) reaches the host only with the timer. Passed on first, the host's parameters hold what the
-    // document holds when it returns, so a restore of it gives the host back the values it saw when saving.
-    passPendingChangesBeforeSaving();
-
+    // The parameters hold every change already, told to the host or not: a save reads them and tells nobody, so it
+    // waits for no host callback on any thread. A change the host is still owed is told by the timer afterwards.
     const std::lock_guard<std::mutex> document (stateDocumentLock);
     auto xml = std::make_unique<juce::XmlElement> (*stateLayout);
 
-    // The raw values are what the organ plays: a change made on the audio thread or restored on a host thread
-    // reaches the tree only when the timer passes it to the host, and the state must not miss it.
+    // The raw values are what the organ plays, written with each parameter.
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
         auto* raw = rawParam (i);
@@ -531,7 +527,7 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         presetSteps.assign (s, doc.presetSets[(size_t) s]);
 
     {
-        // The generator takes the restored voicing whole, never a block of it half restored.
+        // The generator takes the restored voicing whole, and another thread's voicing edit waits for all of it.
         const qrv::TonewheelEngine::VoicingEditBatch voicingBatch (engine);
         engine.applyLuthierVoicingPreset (0);
         for (int k = 0; k < qrv::kNumWheels; ++k)
@@ -546,10 +542,10 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
             if (std::isfinite (h3))
                 engine.setWheelUserHarmonicScales (k, engine.getWheelUserH2Scale (k), h3);
         }
+        if (doc.voicingPreset.has_value())
+            engine.luthierVoicingPreset = *doc.voicingPreset;
+        engine.factoryTolerance = doc.factoryTolerance.value_or (engine.luthierVoicingPreset != qrv::kFlatLabVoicingPreset);
     }
-    if (doc.voicingPreset.has_value())
-        engine.luthierVoicingPreset = *doc.voicingPreset;
-    engine.factoryTolerance = doc.factoryTolerance.value_or (engine.luthierVoicingPreset != qrv::kFlatLabVoicingPreset);
 
     midiLearn.clearAll();
     for (int i = 0; i < MidiLearnTable::kNumLearnable; ++i)
@@ -561,12 +557,11 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     }
 }
 
-// Every parameter reads its restored value the moment the restore returns, on any thread. Nothing is told on the
-// restoring thread: a host may restore while its own callback, called by the timer's pass, waits for a lock the
-// restoring thread holds, so the restore takes no lock the pass holds and leaves telling the host to the timer.
+// Every parameter reads its restored value the moment the restore returns, on any thread. A restore is no edit: it
+// tells the host nothing, now or at a later tick (a host reads the values back after a restore, and would take
+// notifications for the player's edits), and a change the host was still owed goes, since the state replaced it.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    const bool treeWritable = onMessageThread();
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
         auto* record = rtParams.findWithParameter (ParameterSet::kTable[(size_t) i].id);
@@ -575,19 +570,14 @@ void NewProjectAudioProcessor::restoreParameters (const std::array<float, Parame
         auto* parameter = record->parameter;
         // The nearest value the parameter can hold: a stepped one snaps to its grid.
         const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
-        const float value = parameter->convertFrom0to1 (normalised);
 
-        // The host is owed the restored value where it may show another: a change still waiting for the timer, or
-        // one that a pass has taken and not yet told, is already the organ's and not yet the host's.
-        const bool hostOwed = record->pendingNormalized.exchange (-1.0f) >= 0.0f || parameter->getValue() != normalised
-                              || record->rawValue->load() != value;
-        record->rawValue->store (value);
+        // The mark goes first: a change on the audio thread landing in the middle marks again, and the timer tells
+        // the host whichever value the parameter then holds.
+        record->takeHostOwed();
+        record->rawValue->store (parameter->convertFrom0to1 (normalised));
         parameter->setValue (normalised);
-        if (hostOwed)
-            record->pendingNormalized.store (normalised);
-        if (treeWritable)
-            storeInSavedState (*record);
     }
+    parameterRestores.fetch_add (1);
 }
 
 bool NewProjectAudioProcessor::saveWheelCalibrationToFile (const juce::File& file) const

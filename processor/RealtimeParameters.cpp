@@ -1,31 +1,9 @@
 #include "processor/PluginProcessor.h"
 
-#include <array>
-#include <chrono>
 #include <cmath>
-#include <memory>
-#include <thread>
 
 namespace
 {
-// How long a save on a host thread may wait, all told, for the message thread to tell the host and then for the lock:
-// a message thread that nobody runs, or one blocked on the saving thread itself, must not hang the save. What is left
-// of a save's 250 ms after it is its own work.
-constexpr auto kSaveHandOverTime = std::chrono::milliseconds (200);
-
-// The lock if it comes free before the deadline, else none. Polled rather than a timed wait, which the thread
-// sanitizer does not follow: it would miss the order the lock gives and take the unlock for an error.
-std::unique_lock<std::mutex> lockBefore (std::mutex& mutex, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;)
-    {
-        std::unique_lock<std::mutex> lock (mutex, std::try_to_lock);
-        if (lock.owns_lock() || std::chrono::steady_clock::now() >= deadline)
-            return lock;
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
-    }
-}
-
 // A change told to the host in a gesture of its own, unless the player's drag of the control already holds one.
 struct HostGesture
 {
@@ -67,27 +45,20 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
         return;
 
     auto* record = rtParams.find (id);
-    if (record == nullptr)
+    if (record == nullptr || record->parameter == nullptr)
         return;
 
     const float x = juce::jlimit (0.0f, 1.0f, normalised);
 
-    if (record->parameter != nullptr && record->rawValue != nullptr)
+    // The engine's value, then the parameter's, then the mark: a host's edit landing in between either shows in the
+    // parameter, or is older than the mark and told over at the next pass.
+    if (record->rawValue != nullptr)
         record->rawValue->store (record->parameter->convertFrom0to1 (x));
+    record->parameter->setValue (x);
+    record->markHostOwed();
 
-    if (record->parameter != nullptr && onMessageThread())
-    {
-        // A save telling the host from a host thread holds the lock for a moment: the timer passes this one on.
-        const std::unique_lock<std::mutex> lock (hostNotificationLock, std::try_to_lock);
-        if (lock.owns_lock())
-        {
-            record->pendingNormalized.store (-1.0f);
-            notifyHost (*record, x);
-            storeInSavedState (*record);
-            return;
-        }
-    }
-    record->pendingNormalized.store (x);
+    if (onMessageThread())
+        tellHostIfOwed (*record);
 }
 
 void NewProjectAudioProcessor::setParamSteppedRT (const char* id, float value)
@@ -122,137 +93,24 @@ void NewProjectAudioProcessor::endGuiGesture (const char* id)
 void NewProjectAudioProcessor::timerCallback()
 {
     messageThreadId = juce::Thread::getCurrentThreadId();
-    passPendingChangesToHost();
+    for (int i = 0; i < rtParams.size(); ++i)
+        tellHostIfOwed (rtParams[i]);
 }
 
-bool NewProjectAudioProcessor::anyChangePendingForHost() const noexcept
+void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
 {
-    for (int i = 0; i < rtParams.size(); ++i)
-        if (rtParams[i].pendingNormalized.load() >= 0.0f)
-            return true;
-    return false;
-}
+    if (record.parameter == nullptr || ! record.takeHostOwed())
+        return;
 
-bool NewProjectAudioProcessor::passPendingChangesToHost()
-{
-    // Busy only while a save on a host thread tells the host: the next tick passes what is left.
-    const std::unique_lock<std::mutex> lock (hostNotificationLock, std::try_to_lock);
-    if (! lock.owns_lock())
-        return false;
-
-    // Every waiting value is taken before the host is told of any: the pass is one step, which a restore waits for
-    // whole rather than meeting it halfway.
-    std::array<float, RtParamCache::kCapacity> taken {};
-    for (int i = 0; i < rtParams.size(); ++i)
-        taken[(size_t) i] = rtParams[i].pendingNormalized.exchange (-1.0f);
-
-    for (int i = 0; i < rtParams.size(); ++i)
-    {
-        auto& record = rtParams[i];
-        if (taken[(size_t) i] >= 0.0f && record.parameter != nullptr)
-        {
-            tellHostCurrentValue (record, taken[(size_t) i]);
-            storeInSavedState (record);
-        }
-    }
-    return true;
-}
-
-void NewProjectAudioProcessor::tellHostCurrentValue (RtParam& record, float taken)
-{
+    // The value the parameter holds now, sent to its listeners without being written: a write would undo a change
+    // made since it was read. The tree's adapter brings the raw value to it, should a host's edit have landed between
+    // a change's raw value and its parameter.
     const HostGesture gesture (record);
+    const float told = record.parameter->getValue();
+    record.parameter->sendValueChangedMessageToListeners (told);
 
-    // A change made since the pass took its values (a controller on the audio thread, a restore on a host thread,
-    // perhaps while the host's callback for another parameter ran) is newer than the one taken.
-    const float newer = record.pendingNormalized.exchange (-1.0f);
-    record.parameter->setValueNotifyingHost (std::min (newer >= 0.0f ? newer : taken, 1.0f));
-
-    // The framework writes the value told into the raw value the engine reads; a change landing while the host was
-    // told would lose to it until the next pass. It waits for that pass to reach the host, and the engine plays it now.
-    const float during = record.pendingNormalized.load();
-    if (during >= 0.0f && record.rawValue != nullptr)
-        record.rawValue->store (record.parameter->convertFrom0to1 (std::min (during, 1.0f)));
-}
-
-void NewProjectAudioProcessor::passPendingChangesBeforeSaving()
-{
-    // The audio thread never waits or notifies.
-    if (blockThreadId.load() == juce::Thread::getCurrentThreadId())
-        return;
-
-    // One deadline for the whole hand-over, however many steps of it have to wait.
-    const auto deadline = std::chrono::steady_clock::now() + kSaveHandOverTime;
-
-    // A host that asks on the message thread, or holds it, gets them passed at once.
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager())
-    {
-        if (! passPendingChangesToHost())
-            passPendingChangesFromThisThread (deadline);
-        return;
-    }
-
-    // A pass the timer has begun takes the values before it tells the host: until it ends, nothing is pending and
-    // the host may still show older values. Waiting for the lock waits for that pass.
-    {
-        const auto lock = lockBefore (hostNotificationLock, deadline);
-        if (! anyChangePendingForHost())
-            return;
-    }
-
-    // Elsewhere the message thread passes them: a plug-in wrapper forwards a change to the host at once only from
-    // there (from any other thread it waits for the next audio block). The saving thread waits until it has.
-    if (messageManager != nullptr)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
-        auto passed = std::make_shared<juce::WaitableEvent>();
-        if (left.count() > 0)
-        {
-            const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, passed] {
-                if (alive->load() && passPendingChangesToHost())
-                    passed->signal();
-            });
-            if (posted && passed->wait ((int) left.count()))
-                return;
-        }
-    }
-
-    // No message thread answered in time: this thread tells the host, so that the processor's parameters hold
-    // what the document holds at least. The values stay pending, and the timer brackets them again and brings the
-    // parameter tree up to date on the message thread, where the tree may be written.
-    passPendingChangesFromThisThread (deadline);
-}
-
-void NewProjectAudioProcessor::passPendingChangesFromThisThread (std::chrono::steady_clock::time_point deadline)
-{
-    const auto lock = lockBefore (hostNotificationLock, deadline);
-    if (! lock.owns_lock())
-        return;
-
-    for (int i = 0; i < rtParams.size(); ++i)
-    {
-        auto& record = rtParams[i];
-        const float pending = record.pendingNormalized.load();
-        if (pending >= 0.0f && record.parameter != nullptr)
-            notifyHost (record, std::min (pending, 1.0f));
-    }
-}
-
-void NewProjectAudioProcessor::notifyHost (RtParam& record, float normalised)
-{
-    const HostGesture gesture (record);
-    record.parameter->setValueNotifyingHost (normalised);
-}
-
-void NewProjectAudioProcessor::storeInSavedState (const RtParam& record)
-{
-    // Message thread only, the one thread that writes the tree. The raw value was written before the host was told,
-    // so the tree's adapter compares the new value with itself, sees no change and would leave the tree at the old value.
-    if (record.rawValue == nullptr)
-        return;
-
-    static const juce::Identifier idProperty ("id"), valueProperty ("value");
-    auto node = apvts.state.getChildWithProperty (idProperty, juce::String (record.id));
-    if (node.isValid())
-        node.setProperty (valueProperty, record.rawValue->load(), nullptr);
+    // A restore or a host's edit on another thread, landing while the host was told, leaves the host showing an older
+    // value than the parameter's: it is owed the newer one.
+    if (record.parameter->getValue() != told)
+        record.markHostOwed();
 }

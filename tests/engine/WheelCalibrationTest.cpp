@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -186,4 +189,33 @@ TEST (WheelCalibration, BatchedEditsReachTheGeneratorWhole)
     EXPECT_NEAR (after.wheelUserTrimGain[45], std::pow (10.0f, -0.11f / 20.0f), 1e-5f) << "the preset came with the batch";
     EXPECT_EQ (after.wheelUserH2Scale[90], 2.0f);
     EXPECT_EQ (after.wheelUserH3Scale[90], 3.0f);
+}
+
+// A batch is one step to other threads too: a voicing picked on another thread while a restore's batch runs waits for
+// the whole batch, never landing among its wheels, and then replaces it whole.
+TEST (WheelCalibration, AnotherThreadsVoicingWaitsForAWholeBatch)
+{
+    auto engine = freshEngine();
+    std::atomic<bool> picked { false };
+    std::thread picker;
+    {
+        const TonewheelEngine::VoicingEditBatch batch (*engine);
+        engine->applyLuthierVoicingPreset (0);
+        engine->setWheelUserTrimDb (0, -6.0f);
+        picker = std::thread ([&] {
+            engine->applyLuthierVoicingPreset (1);
+            picked = true;
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_FALSE (picked.load()) << "the voicing was picked inside the batch";
+        engine->setWheelUserTrimDb (90, -3.0f);
+        EXPECT_FLOAT_EQ (engine->getWheelUserTrimDb (0), -6.0f);
+    }
+    picker.join();
+
+    auto reference = freshEngine();
+    reference->applyLuthierVoicingPreset (1);
+    for (int w = 0; w < qrv::kNumWheels; ++w)
+        EXPECT_FLOAT_EQ (engine->getWheelUserTrimDb (w), reference->getWheelUserTrimDb (w)) << "wheel index " << w;
+    EXPECT_EQ (engine->luthierVoicingPreset.load(), 1);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 // A validator opens and closes the editor between its other tests, and saves and restores the state around
 // that: the program and every parameter read back at once as saved, with the editor closed or still open.
@@ -62,5 +64,52 @@ TEST (EditorStateRestore, ProgramAndParametersReadBackWithTheEditorOpenedClosedO
         p.timerCallback();
         EXPECT_EQ (p.getCurrentProgram(), 9);
         EXPECT_EQ (readParameters (p), saved) << "the editor's next refresh moved a parameter";
+    }
+}
+
+// A restore tells no parameter's listeners, so that the host takes it for no edit: the console's controls that follow a
+// parameter through an attachment (the tablet sliders, the pedal drawbars) show the restored values at the editor's
+// next tick all the same, while the host hears nothing.
+TEST (EditorStateRestore, ControlsFollowingAParameterShowARestoredStateTheHostDoesNotHear)
+{
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        qrvtest::EditorFixture f (false);
+        auto& p = *f.processor;
+        p.setParamNormalizedRT ("masterGain", 0.2f);
+        p.setParamNormalizedRT ("masterTune", 0.8f);
+        p.setParamSteppedRT ("pedal16", 3.0f);
+        const auto blob = qrvtest::saveState (p);
+
+        p.setParamNormalizedRT ("masterGain", 0.9f);
+        p.setParamNormalizedRT ("masterTune", 0.3f);
+        p.setParamSteppedRT ("pedal16", 7.0f);
+        openTickAndPaint (f);
+        auto& e = *f.editor;
+        ASSERT_NEAR (e.masterGainSlider.getValue(), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.9f), 1.0e-5);
+        ASSERT_EQ (e.pedalDrawbars[0]->getCurrentStep(), 7);
+
+        struct CountingHost final : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++heard; }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++heard; }
+            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++heard; }
+            std::atomic<int> heard { 0 };
+        } host;
+        p.addListener (&host);
+        if (onHostThread)
+            std::thread ([&] { qrvtest::loadState (p, blob); }).join();
+        else
+            qrvtest::loadState (p, blob);
+        openTickAndPaint (f);
+        p.timerCallback();
+        p.removeListener (&host);
+
+        EXPECT_EQ (host.heard.load(), 0);
+        EXPECT_NEAR (e.masterGainSlider.getValue(), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.2f), 1.0e-5);
+        EXPECT_NEAR (e.masterTuneSlider.getValue(), p.apvts.getParameter ("masterTune")->convertFrom0to1 (0.8f), 1.0e-4);
+        EXPECT_EQ (e.pedalDrawbars[0]->getCurrentStep(), 3);
     }
 }

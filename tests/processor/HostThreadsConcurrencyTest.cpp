@@ -49,6 +49,15 @@ public:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
 
+    // What a host does after a restore: it reads every value back, since a restore tells it nothing.
+    void readBack()
+    {
+        const std::lock_guard<std::mutex> lock (hostLock);
+        for (auto* parameter : processor.getParameters())
+            if (parameter->getParameterIndex() < (int) lastTold.size())
+                lastTold[(size_t) parameter->getParameterIndex()] = parameter->getValue();
+    }
+
     float told (int index)
     {
         const std::lock_guard<std::mutex> lock (hostLock);
@@ -128,6 +137,7 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
         {
             const auto& state = states[round % 2];
             p->setStateInformation (state.getData(), (int) state.getSize());
+            host.readBack();
         }
     });
     std::thread hostsWatch ([&] {
@@ -162,42 +172,73 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
     }
 }
 
-// A host that holds its own lock around a save or a restore, while its parameter callback, called by the organ's
-// timer on the message thread, waits for that lock. The restore waits for nothing the timer's pass holds there, so it
-// returns; the save gives up handing changes over within one hand-over time in all, and both leave the organ with
-// the state's values once the host lets its callback go.
+// A host that holds its own lock around a save or a restore, while its callback, called on the message thread, waits for
+// that lock: the organ's timer telling it of a change, the player's drag of a control through its attachment (a step
+// or the gesture's end), or a factory reset, each on a parameter the organ owes the host (a controller moved it on
+// the audio thread). A save tells no host and takes no parameter's lock, and a restore waits for nothing the message
+// thread holds, so both return; the timer tells the host of what is owed once its callback is let go.
 TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwnLock)
 {
-    struct Case { const char* name; bool restore; };
-    for (const auto& c : { Case { "restore", true }, Case { "save", false } })
+    enum class Held { timerPass, dragStep, dragEnd, factoryReset };
+    struct Case { const char* name; Held held; bool restore; };
+    const Case cases[] = {
+        { "timer's pass, restore", Held::timerPass, true }, { "timer's pass, save", Held::timerPass, false },
+        { "drag step, restore", Held::dragStep, true }, { "drag step, save", Held::dragStep, false },
+        { "drag's gesture end, restore", Held::dragEnd, true }, { "drag's gesture end, save", Held::dragEnd, false },
+        { "factory reset, restore", Held::factoryReset, true }, { "factory reset, save", Held::factoryReset, false },
+    };
+
+    Processor source;
+    source.setParamSteppedRT ("drawbar16", 2.0f);
+    source.setParamNormalizedRT ("masterGain", 0.25f);
+    const auto saved = qrvtest::saveState (source);
+
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Processor source;
-        source.setParamSteppedRT ("drawbar16", 2.0f);
-        source.setParamNormalizedRT ("masterGain", 0.25f);
-        const auto saved = qrvtest::saveState (source);
-
         Processor p;
         p.stopTimer();
         p.timerCallback();  // the timer's thread is this one, the message thread
 
         struct BlockingHost final : juce::AudioProcessorListener
         {
+            explicit BlockingHost (bool onGestureEnd) : blockOnGestureEnd (onGestureEnd) {}
             void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+            {
+                if (! blockOnGestureEnd)
+                    waitForTheHostsLock();
+            }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
+            {
+                if (blockOnGestureEnd)
+                    waitForTheHostsLock();
+            }
+            void waitForTheHostsLock()
             {
                 inCallback = true;
                 const std::lock_guard<std::mutex> wait (hostLock);
             }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
 
+            const bool blockOnGestureEnd;
             std::mutex hostLock;
             std::atomic<bool> inCallback { false };
-        } host;
+        } host (c.held == Held::dragEnd);
 
-        // A controller on the audio thread leaves a change for the timer to tell the host of.
-        std::thread ([&] { p.setParamSteppedRT ("drawbar16", 6.0f); }).join();
+        // The player's drag of the master volume, begun before the host's callback waits.
+        auto* gain = p.apvts.getParameter ("masterGain");
+        juce::ParameterAttachment drag (*gain, [] (float) {}, nullptr);
+        if (c.held == Held::dragStep || c.held == Held::dragEnd)
+            drag.beginGesture();
+        if (c.held == Held::dragEnd)
+            drag.setValueAsPartOfGesture (gain->convertFrom0to1 (0.9f));
+
+        // A controller on the audio thread leaves the master volume, and the first parameter a reset meets, owed.
+        std::thread ([&] {
+            p.setParamNormalizedRT ("masterGain", 0.3f);
+            p.setParamNormalizedRT (ParameterSet::kTable[0].id, 0.5f);
+        }).join();
 
         std::atomic<bool> returnedWhileHeld { false };
         std::atomic<long long> callMs { -1 };
@@ -209,11 +250,10 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
                 std::this_thread::yield();
             std::this_thread::sleep_for (std::chrono::milliseconds (20));  // the callback is waiting now
 
-            // The other call runs on a thread of its own: if it hung, the host lets go after a while and the test
-            // ends with a failure instead of a hang.
+            // The call runs on a thread of its own: if it hung, the host lets go after a while and the test ends with a
+            // failure instead of a hang.
             auto call = std::async (std::launch::async, [&] {
-                // A change made after the pass took its values, so a save has one to hand over.
-                p.setParamSteppedRT ("drawbar8", 1.0f);
+                p.setParamSteppedRT ("drawbar8", 1.0f);  // a change made while the callback waits
                 const auto start = Clock::now();
                 if (c.restore)
                 {
@@ -232,23 +272,39 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
         });
         hostHoldsItsLock.get_future().wait();
         p.addListener (&host);
-        p.timerCallback();  // tells the host of the controller's change and waits in its callback
+        switch (c.held)
+        {
+            case Held::timerPass: p.timerCallback(); break;
+            case Held::dragStep: drag.setValueAsPartOfGesture (gain->convertFrom0to1 (0.9f)); break;
+            case Held::dragEnd: drag.endGesture(); break;
+            case Held::factoryReset: p.resetToFactoryDefaults(); break;
+        }
         hostThread.join();
         p.removeListener (&host);
-        p.timerCallback();
+        if (c.held == Held::dragStep)
+            drag.endGesture();
 
         EXPECT_TRUE (returnedWhileHeld.load()) << "the call waited for the host's callback, which waited for the call";
-        RecordProperty (c.restore ? "restoreMs" : "saveMs", (int) callMs.load());
-        if (! c.restore)
+        RecordProperty (std::string (c.name) + " ms", (int) callMs.load());
+        EXPECT_LE (callMs.load(), 250);
+
+        // The timer tells the host what it is owed, on the message thread, and the organ plays what the parameters hold.
+        ToldValues told (p);
+        p.timerCallback();
+        for (const auto& entry : ParameterSet::kTable)
         {
-            EXPECT_LE (callMs.load(), 500) << "the save's waits ran out one after another";
+            auto* parameter = p.apvts.getParameter (entry.id);
+            EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (entry.id)->load(), parameter->convertFrom0to1 (parameter->getValue())) << entry.id;
+            const float lastTold = told.told (parameter->getParameterIndex());
+            if (lastTold >= 0.0f)
+            {
+                EXPECT_FLOAT_EQ (lastTold, parameter->getValue()) << entry.id;
+            }
         }
-        const float expected16 = c.restore ? 2.0f : 6.0f;
-        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("drawbar16")->load(), expected16);
-        EXPECT_FLOAT_EQ (p.apvts.getParameter ("drawbar16")->convertFrom0to1 (p.apvts.getParameter ("drawbar16")->getValue()), expected16);
-        if (c.restore)
+        if (c.restore && c.held != Held::factoryReset)
         {
-            EXPECT_FLOAT_EQ (p.apvts.getParameter ("masterGain")->getValue(), 0.25f);
+            EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("drawbar16")->load(), 2.0f);
+            EXPECT_FLOAT_EQ (gain->getValue(), 0.25f);
         }
     }
 }

@@ -42,6 +42,15 @@ std::unique_ptr<juce::XmlElement> savedXml (Processor& p)
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
 }
 
+// A saved state's parameter elements alone, as a state saved before the organ kept settings in attributes held them.
+std::unique_ptr<juce::XmlElement> parametersOnly (Processor& p)
+{
+    auto xml = savedXml (p);
+    if (xml != nullptr)
+        xml->removeAllAttributes();
+    return xml;
+}
+
 juce::MemoryBlock blobOf (const juce::XmlElement& xml)
 {
     juce::MemoryBlock blob;
@@ -344,7 +353,7 @@ TEST (PluginState, MissingAttributesAndParametersTakeTheirDefaults)
 {
     Processor defaults;
     const Organ expected = capture (defaults);
-    const auto treeOnly = defaults.apvts.copyState().createXml();
+    const auto treeOnly = parametersOnly (defaults);
     ASSERT_NE (treeOnly, nullptr);
     ASSERT_EQ (treeOnly->getNumAttributes(), 0);
 
@@ -821,7 +830,7 @@ TEST (PluginState, TheCurrentProgramComesBackWithoutLoadingIt)
     juce::MemoryBlock version3;
     ASSERT_TRUE (juce::File (QRV_TEST_DATA_DIR).getChildFile ("SavedStateVersion3.bin").loadFileAsData (version3));
     Processor defaults;
-    for (const auto& older : { version3, blobOf (*defaults.apvts.copyState().createXml()) })
+    for (const auto& older : { version3, blobOf (*parametersOnly (defaults)) })
     {
         Processor q;
         q.setCurrentProgram (5);

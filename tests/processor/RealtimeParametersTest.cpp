@@ -71,9 +71,12 @@ float raw (NewProjectAudioProcessor& p, const char* id)
     return p.apvts.getRawParameterValue (id)->load();
 }
 
-float savedValue (const juce::ValueTree& state, const char* id)
+// A parameter's value in a saved state; -1 where the state holds none.
+float savedValue (const juce::MemoryBlock& state, const char* id)
 {
-    return (float) state.getChildWithProperty ("id", juce::String (id)).getProperty ("value");
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* child = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+    return child != nullptr ? (float) child->getDoubleAttribute ("value") : -1.0f;
 }
 
 // A classic registration that pulls the upper manual's 16' in, unlike the organ's first state.
@@ -263,9 +266,7 @@ TEST (RealtimeParameters, AudioThreadSetterNeitherAllocatesNorLocks)
     EXPECT_EQ (locks, 0);
 }
 
-// The cache writes the raw value before the host is told; after its first change a parameter's tree
-// adapter then sees no change, and a state saved after the second change would keep the first value
-// unless the processor writes it there itself.
+// Set twice from either thread, a parameter's second value is the one the saved state holds and a restore gives back.
 TEST (RealtimeParameters, ValueSetTwiceReachesTheSavedStateFromEitherThread)
 {
     struct Case { const char* id; float first, second; bool fromAudioThread; };
@@ -282,35 +283,27 @@ TEST (RealtimeParameters, ValueSetTwiceReachesTheSavedStateFromEitherThread)
         auto* parameter = p.apvts.getParameter (c.id);
         const auto setAndSave = [&] (float normalised) {
             if (c.fromAudioThread)
-            {
                 onAudioThread ([&] { p.setParamNormalizedRT (c.id, normalised); });
-                p.timerCallback();
-            }
             else
-            {
                 p.setParamNormalizedRT (c.id, normalised);
-            }
-            return savedValue (p.apvts.copyState(), c.id);
+            return savedValue (qrvtest::saveState (p), c.id);
         };
 
         EXPECT_FLOAT_EQ (setAndSave (c.first), parameter->convertFrom0to1 (c.first));
         const float expected = parameter->convertFrom0to1 (c.second);
         EXPECT_FLOAT_EQ (setAndSave (c.second), expected);
 
-        juce::MemoryBlock blob;
-        p.getStateInformation (blob);
         NewProjectAudioProcessor restored;
-        restored.setStateInformation (blob.getData(), (int) blob.getSize());
+        qrvtest::loadState (restored, qrvtest::saveState (p));
         EXPECT_FLOAT_EQ (raw (restored, c.id), expected);
     }
 }
 
 // A preset key played on the audio thread moves the drawbars; a host asks for the state on a thread of its own (a
-// plug-in wrapper's or a host's saving thread) before the timer's next tick. When the call returns, the parameters
-// the host was told of hold what the document holds, whether the message thread is free to tell the host (a wrapper
-// forwards a change to its host at once only from there) or busy, when the saving thread tells the host itself and
-// the message thread brings the parameter tree up to date once it runs.
-TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
+// plug-in wrapper's or a host's saving thread) before the timer's next tick, with the message thread free or busy.
+// The save holds the values the parameters hold and tells the host nothing from any thread; the timer then tells the
+// host, on the message thread, the values the save holds.
+TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndTheTimerTellsTheHostAfterIt)
 {
     struct Case { const char* name; bool messageThreadRuns; };
     for (const auto& c : { Case { "message thread free", true }, Case { "message thread busy", false } })
@@ -319,12 +312,14 @@ TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
         qrvtest::ProcessorHarness harness;
         auto& p = harness.processor();
         p.stopTimer();  // its next tick is not due before the save
+        p.timerCallback();  // the timer's thread is this one, the message thread
         const int upper16 = hostIndex (p, "drawbar16");
         ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
 
         HostRecorder host (p);
         onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
         ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+        EXPECT_FLOAT_EQ (p.apvts.getParameter ("drawbar16")->getValue(), 0.0f) << "the parameter holds the change at once";
         ASSERT_TRUE (host.take().empty());
 
         juce::MemoryBlock blob;
@@ -337,14 +332,8 @@ TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
         hostThread.join();
-
-        const auto events = host.take();
-        const auto told = std::find_if (events.begin(), events.end(), [upper16] (const HostEvent& e) {
-            return e.type == HostEvent::change && e.index == upper16;
-        });
-        ASSERT_NE (told, events.end()) << "the host was not told of the change before the save returned";
-        EXPECT_EQ (told->value, 0.0f);
-        EXPECT_EQ (told->onMessageThread, c.messageThreadRuns);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        EXPECT_TRUE (host.take().empty()) << "the save told the host";
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
         ASSERT_NE (xml, nullptr);
@@ -354,15 +343,15 @@ TEST (RealtimeParameters, StateAskedOnAHostThreadAgreesWithWhatTheHostWasTold)
             const auto* child = xml->getChildByAttribute ("id", entry.id);
             ASSERT_NE (child, nullptr) << entry.id;
             EXPECT_FLOAT_EQ (parameter->getValue(), parameter->convertTo0to1 ((float) child->getDoubleAttribute ("value")))
-                << entry.id << ": the host's value and the saved one differ";
+                << entry.id << ": the parameter and the saved value differ";
         }
 
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
         p.timerCallback();
-        for (int i = 0; i < qrv::kNumDrawbars; ++i)
-            EXPECT_FLOAT_EQ (savedValue (p.apvts.copyState(), ParameterSet::kDrawbarParamIds[(size_t) i]),
-                             raw (p, ParameterSet::kDrawbarParamIds[(size_t) i]))
-                << "the parameter tree kept an old drawbar " << i;
+        const auto events = host.take();
+        const auto told = lastChangeTold (events, upper16, [] (const HostEvent&) { return true; });
+        ASSERT_NE (told, events.rend()) << "the timer did not tell the host of the change after the save";
+        EXPECT_EQ (told->value, 0.0f);
+        EXPECT_TRUE (told->onMessageThread);
     }
 }
 
@@ -435,37 +424,120 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
     }
 }
 
-// A program picked off the message thread sets the drawbars at once and leaves telling the host to the timer. A state
-// restored before the timer's pass with the same 16' leaves that parameter as it is, but the host still shows the
-// old 16' and has to be told: the restore must not drop what the host was owed. The framework's VST3 wrapper passes
-// on no change made while the host restores a state, so the host here takes none either.
-TEST (RealtimeParameters, ARestoreToAValueTheHostWasNotYetToldOfStillTellsIt)
+// A restore is no edit: on the message thread or a host thread it tells the host nothing, neither while it runs nor
+// at the timer's later ticks, though it changes many parameters, and a change the host was still owed from before it
+// (a preset key on the audio thread) is dropped, since the state replaced it.
+TEST (RealtimeParameters, ARestoreTellsTheHostNothingNowOrLater)
 {
     qrvtest::ProcessorHarness source;
-    source.setParameter ("drawbar16", 0.0f);
+    for (const char* id : ParameterSet::kDrawbarParamIds)
+        source.setParameter (id, 3.0f);
+    source.setParameter ("masterGain", 0.2f);
+    source.setParameter ("reverbEnabled", 0.0f);
     const auto saved = qrvtest::saveState (source.processor());
 
-    qrvtest::ProcessorHarness harness;
-    auto& p = harness.processor();
+    struct Case { const char* name; bool onHostThread; bool changeOwed; };
+    const Case cases[] = {
+        { "message thread", false, false }, { "host thread", true, false },
+        { "message thread, a preset key owed", false, true }, { "host thread, a preset key owed", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+        if (c.changeOwed)
+            onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
+
+        HostRecorder host (p);
+        if (c.onHostThread)
+            std::thread ([&] { qrvtest::loadState (p, saved); }).join();
+        else
+            qrvtest::loadState (p, saved);
+        EXPECT_TRUE (host.take().empty()) << "the host heard the restore while it ran";
+        for (int tick = 0; tick < 3; ++tick)
+            p.timerCallback();
+
+        EXPECT_TRUE (host.take().empty()) << "the host heard the restore at a later tick";
+        for (const char* id : ParameterSet::kDrawbarParamIds)
+            EXPECT_FLOAT_EQ (raw (p, id), 3.0f) << id;
+        EXPECT_FLOAT_EQ (raw (p, "masterGain"), 0.2f);
+        EXPECT_FLOAT_EQ (raw (p, "reverbEnabled"), 0.0f);
+    }
+}
+
+// The organ owes the host a change (a preset key on the audio thread, or a change left by a restore), and the host
+// then sets that parameter itself, as a plug-in wrapper does: the value, then its listeners. The host's edit is the
+// last write, and it stands: the parameter, the organ, the saved state and what the host is told after the timer all
+// hold the host's value.
+TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesItStands)
+{
+    qrvtest::ProcessorHarness source;
+    source.setParameter ("drawbar16", 2.0f);
+    const auto restoredState = qrvtest::saveState (source.processor());
+
+    struct Case { const char* name; bool byRestore; float hostValue; };
+    const Case cases[] = {
+        { "preset key, host sets 1", false, 1.0f }, { "preset key, host sets 0.5", false, 0.5f },
+        { "restore, host sets 1", true, 1.0f }, { "restore, host sets 0.5", true, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();
+        std::thread ([&] { p.timerCallback(); }).join();  // the organ's changes wait for the timer's next pass
+        auto* upper16 = p.apvts.getParameter ("drawbar16");
+
+        if (c.byRestore)
+        {
+            // A controller leaves the 16' owed, and a restore on a host thread changes it again.
+            onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 6.0f); });
+            std::thread ([&] { qrvtest::loadState (p, restoredState); }).join();
+        }
+        else
+        {
+            onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
+        }
+        ASSERT_NE (upper16->getValue(), c.hostValue);
+
+        HostRecorder host (p);
+        std::thread ([&] {
+            upper16->setValue (c.hostValue);
+            upper16->sendValueChangedMessageToListeners (c.hostValue);
+        }).join();
+        host.take();  // the host's own edit, which a wrapper keeps from echoing back
+        const auto saved = qrvtest::saveState (p);
+        p.timerCallback();
+
+        const float expected = upper16->convertFrom0to1 (c.hostValue);
+        EXPECT_FLOAT_EQ (upper16->getValue(), c.hostValue);
+        EXPECT_FLOAT_EQ (raw (p, "drawbar16"), expected);
+        EXPECT_FLOAT_EQ (savedValue (saved, "drawbar16"), expected);
+        const auto events = host.take();
+        const auto told = lastChangeTold (events, upper16->getParameterIndex(), [] (const HostEvent&) { return true; });
+        if (told != events.rend())
+        {
+            EXPECT_FLOAT_EQ (told->value, c.hostValue) << "the timer told the host the organ's older value";
+        }
+    }
+}
+
+// A host's edit landing between an organ's change of the engine's value and of the parameter leaves the engine on the
+// host's value with the parameter on the organ's, marked for the host: the timer's pass brings the engine to the
+// parameter as it tells the host.
+TEST (RealtimeParameters, AnEngineValueLeftBehindByAHostsEditFollowsTheParameterAtTheNextPass)
+{
+    NewProjectAudioProcessor p;
     p.stopTimer();
-    const int upper16 = hostIndex (p, "drawbar16");
-    ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 8.0f);
+    onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.7f); });
+    p.apvts.getRawParameterValue ("masterGain")->store (p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.1f));
 
-    // The timer's thread is the message thread from now on: the program's changes wait for its next pass.
-    std::thread ([&] { p.timerCallback(); }).join();
-    const auto program = programWithUpper16Off();
-    ASSERT_NE (program, kClassicRegistrations.end());
-    HostRecorder host (p);
-    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
-    qrvtest::loadState (p, saved);
-    host.take();
-    std::thread ([&] { p.timerCallback(); }).join();
-
-    const auto events = host.take();
-    const auto told = lastChangeTold (events, upper16, [] (const HostEvent&) { return true; });
-    ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
-    EXPECT_EQ (told->value, 0.0f);
-    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
+    p.timerCallback();
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.7f));
 }
 
 // The thread the timer last ran on can stop being the message thread: a Linux VST3 wrapper makes the host's thread the

@@ -93,6 +93,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
         requestRepaint();
     refreshMidiLamp();
     refreshTopBarToggles();
+    refreshRestoredParameters();
     refreshDrawbars();
     const bool hashChanged = refreshStateHash();
     refreshManuals (hashChanged);
@@ -191,6 +192,20 @@ void NewProjectAudioProcessorEditor::refreshDrawbars()
             refresh ((*bank)[i]);
     for (auto& pedal : pedalDrawbars)
         refresh (pedal);
+}
+
+void NewProjectAudioProcessorEditor::refreshRestoredParameters()
+{
+    const auto restores = audioProcessor.parameterRestores.load();
+    if (restores == shownParameterRestores)
+        return;
+
+    shownParameterRestores = restores;
+    for (auto* attachment : tabletSliderAttachments)
+        attachment->sendInitialUpdate();
+    for (auto& pedal : pedalDrawbars)
+        if (pedal != nullptr && pedal->attachment != nullptr)
+            pedal->attachment->sendInitialUpdate();
 }
 
 bool NewProjectAudioProcessorEditor::refreshStateHash()

@@ -25,6 +25,7 @@ NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioP
     createExpanderControls();
 
     lastMidiEventCount = audioProcessor.midiEventCounter.load();
+    shownParameterRestores = audioProcessor.parameterRestores.load();
     addMouseListener (&creditsDismissListener, true);
     autoDetectMidiHardware();
 

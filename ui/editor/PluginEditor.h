@@ -91,7 +91,7 @@ public:
         NewProjectAudioProcessorEditor* owner;
     };
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using SliderAttachment = juce::SliderParameterAttachment;
     using DrawbarBank = std::array<std::unique_ptr<PhysicalDrawbarComponent>, qrv::kNumDrawbars>;
 
     QvHardwareBarLookAndFeel barLookAndFeel;
@@ -168,6 +168,9 @@ public:
     QvParameterSlider masterTuneSlider;
     juce::Label masterTuneLabel { {}, "Tune Hz" };
     std::unique_ptr<SliderAttachment> masterTuneAttachment;
+    // Every tablet slider's attachment, to show a restored state, which tells the parameters' listeners nothing.
+    std::vector<SliderAttachment*> tabletSliderAttachments;
+    std::uint32_t shownParameterRestores = 0;
     QvParameterSlider leakToneSlider;
     juce::Label leakToneLabel { {}, "Tone" };
     std::unique_ptr<SliderAttachment> leakToneAttachment;
@@ -270,6 +273,7 @@ private:
     void refreshMidiLamp();
     void refreshTopBarToggles();
     void refreshDrawbars();
+    void refreshRestoredParameters();
     bool refreshStateHash();
     void refreshManuals (bool hashChanged);
     void refreshMotorArea();

@@ -76,7 +76,8 @@ void NewProjectAudioProcessorEditor::wireParameterSliders()
     auto record = [this, &p, styleKnob] (juce::Slider& slider, juce::Label& label, std::unique_ptr<SliderAttachment>& attachment,
                                          const char* id, bool accent, bool startHidden) {
         styleKnob (slider, label, accent, startHidden, id);
-        attachment = std::make_unique<SliderAttachment> (p.apvts, id, slider);
+        attachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter (id), slider);
+        tabletSliderAttachments.push_back (attachment.get());
     };
     auto tablet = [this] (std::unique_ptr<QvRockerTabletComponent>& t, const char* title, const char* onText, const char* offText,
                           std::function<bool()> isOn, std::function<void()> toggle, TabletLearn learn) {
@@ -106,7 +107,8 @@ void NewProjectAudioProcessorEditor::wireParameterSliders()
     record (velToClickSlider, velToClickLabel, velToClickAttachment, "velToClick", true, true);
     styleKnob (masterTuneSlider, masterTuneLabel, false, true, "masterTune");
     masterTuneSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, kTuneTextBoxWidth, kTextBoxHeight);
-    masterTuneAttachment = std::make_unique<SliderAttachment> (p.apvts, "masterTune", masterTuneSlider);
+    masterTuneAttachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter ("masterTune"), masterTuneSlider);
+    tabletSliderAttachments.push_back (masterTuneAttachment.get());
     record (leakToneSlider, leakToneLabel, leakToneAttachment, "leakTone", true, true);
     record (leakFloorSlider, leakFloorLabel, leakFloorAttachment, "leakFloor", false, true);
     record (leakSpreadSlider, leakSpreadLabel, leakSpreadAttachment, "leakSpread", false, true);
