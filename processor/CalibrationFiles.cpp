@@ -24,6 +24,7 @@ const char* const kJsonFormatName = "QUORVANE_91_Calibration";
 constexpr int kJsonFormatVersion = 1;
 const char* const kInvalidJson = "Invalid JSON calibration structure.";
 const char* const kNoTableRows = "No valid tonewheel rows found in file.";
+constexpr juce::juce_wchar kByteOrderMark = 0xfeff;
 
 // A profile nests three deep (the document, its wheel list, a wheel); a document nested deeper is not one.
 constexpr int kMaxJsonNesting = 8;
@@ -510,7 +511,10 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
 
     for (int i = 0; i < lines.size(); ++i)
     {
-        const auto line = lines[i].trim();
+        // Two exported tables joined into one file keep the second's byte-order mark at the start of its line.
+        auto line = lines[i].trim();
+        if (line[0] == kByteOrderMark)
+            line = line.substring (1).trimStart();
         const int lineNumber = i + 1;
         if (line.isEmpty())
             continue;
@@ -534,13 +538,15 @@ juce::Result readTable (const TonewheelEngine& engine, const juce::String& text,
         {
             tokens.addTokens (line, separators, "\"");
             tokens.trim();
-            if (tokens.joinIntoString ({}).isEmpty())
-                continue;   // a blank spreadsheet row: separators only
+            if (std::all_of (tokens.begin(), tokens.end(), [] (const juce::String& t) { return cellText (t).isEmpty(); }))
+                continue;   // a blank spreadsheet row: separators only, or quoted empty cells
 
             // An empty cell in a wheel's row would shift the cells after it into other columns, or leave
-            // the row fewer values than it seems to give. A label row carries no values.
-            const int empty = tokens.indexOf (juce::String());
-            if (empty >= 0 && (tokens[0].isEmpty() || beginsWithNumber (cellText (tokens[0]))))
+            // the row fewer values than it seems to give. A label row carries no values. A wheel's cell
+            // quoted empty ("") is as empty as a bare one, not a label.
+            const bool wheelCellEmpty = cellText (tokens[0]).isEmpty();
+            const int empty = wheelCellEmpty ? 0 : tokens.indexOf (juce::String());
+            if (empty >= 0 && (wheelCellEmpty || beginsWithNumber (cellText (tokens[0]))))
                 return juce::Result::fail ("Line " + juce::String (lineNumber) + ": cell " + juce::String (empty + 1)
                                            + " is empty.");
         }
