@@ -398,6 +398,9 @@ private:
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     // Message thread: tells the host the value the parameter holds, if it is owed it.
     void tellHostIfOwed (RtParam& record);
+    bool anyChangeOwedToHost() const noexcept;
+    // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
+    void letTheMessageThreadTellTheHost();
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;

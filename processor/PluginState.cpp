@@ -369,8 +369,10 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The parameters hold every change already, told to the host or not: a save reads them and tells nobody, so it
-    // waits for no host callback on any thread. A change the host is still owed is told by the timer afterwards.
+    // The parameters hold every change already, told to the host or not: a save reads them and tells nobody from its
+    // own thread. It gives the message thread a bounded time to tell the host what it is owed first.
+    letTheMessageThreadTellTheHost();
+
     const std::lock_guard<std::mutex> document (stateDocumentLock);
     auto xml = std::make_unique<juce::XmlElement> (*stateLayout);
 

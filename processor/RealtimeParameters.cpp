@@ -1,9 +1,15 @@
 #include "processor/PluginProcessor.h"
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace
 {
+// How long a save on a host thread waits for the message thread to tell the host what it is owed: a message thread
+// that nobody runs, or one blocked in a host callback that waits for the saving host, must not hang the save.
+constexpr auto kSaveHandOverTime = std::chrono::milliseconds (150);
+
 // A change told to the host in a gesture of its own, unless the player's drag of the control already holds one.
 struct HostGesture
 {
@@ -113,4 +119,33 @@ void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
     // value than the parameter's: it is owed the newer one.
     if (record.parameter->getValue() != told)
         record.markHostOwed();
+}
+
+bool NewProjectAudioProcessor::anyChangeOwedToHost() const noexcept
+{
+    for (int i = 0; i < rtParams.size(); ++i)
+        if ((rtParams[i].hostOwedMark.load() & 1u) != 0)
+            return true;
+    return false;
+}
+
+void NewProjectAudioProcessor::letTheMessageThreadTellTheHost()
+{
+    // The audio thread never waits, and a save on the message thread cannot wait for it: the timer tells the host.
+    if (blockThreadId.load() == juce::Thread::getCurrentThreadId() || ! anyChangeOwedToHost())
+        return;
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return;
+
+    // A host records what it was told when the save returns, so the changes it is owed are told first where the
+    // message thread answers in time; else the save goes on with the values, and the timer tells the host after it.
+    auto told = std::make_shared<juce::WaitableEvent>();
+    const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, told] {
+        if (alive->load())
+            timerCallback();
+        told->signal();
+    });
+    if (posted)
+        told->wait ((int) kSaveHandOverTime.count());
 }

@@ -300,10 +300,10 @@ TEST (RealtimeParameters, ValueSetTwiceReachesTheSavedStateFromEitherThread)
 }
 
 // A preset key played on the audio thread moves the drawbars; a host asks for the state on a thread of its own (a
-// plug-in wrapper's or a host's saving thread) before the timer's next tick, with the message thread free or busy.
-// The save holds the values the parameters hold and tells the host nothing from any thread; the timer then tells the
-// host, on the message thread, the values the save holds.
-TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndTheTimerTellsTheHostAfterIt)
+// plug-in wrapper's or a host's saving thread) before the timer's next tick, and records what it was told when the
+// save returns. The save holds the values the parameters hold and tells the host nothing from its own thread: the
+// message thread tells it, before the save returns where it answers in time, else at the timer's next tick.
+TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndOnlyTheMessageThreadTellsTheHost)
 {
     struct Case { const char* name; bool messageThreadRuns; };
     for (const auto& c : { Case { "message thread free", true }, Case { "message thread busy", false } })
@@ -332,8 +332,12 @@ TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndTheTimerT
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
         hostThread.join();
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        EXPECT_TRUE (host.take().empty()) << "the save told the host";
+
+        const auto toldBySave = host.take();
+        EXPECT_TRUE (std::all_of (toldBySave.begin(), toldBySave.end(), [] (const HostEvent& e) { return e.onMessageThread; }))
+            << "the host was told from the saving thread";
+        const auto toldBeforeReturn = lastChangeTold (toldBySave, upper16, [] (const HostEvent&) { return true; });
+        EXPECT_EQ (toldBeforeReturn != toldBySave.rend(), c.messageThreadRuns);
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
         ASSERT_NE (xml, nullptr);
@@ -346,10 +350,16 @@ TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndTheTimerT
                 << entry.id << ": the parameter and the saved value differ";
         }
 
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
         p.timerCallback();
-        const auto events = host.take();
-        const auto told = lastChangeTold (events, upper16, [] (const HostEvent&) { return true; });
-        ASSERT_NE (told, events.rend()) << "the timer did not tell the host of the change after the save";
+        const auto toldLater = host.take();
+        if (c.messageThreadRuns)
+        {
+            EXPECT_TRUE (toldLater.empty()) << "the host was told twice";
+            continue;
+        }
+        const auto told = lastChangeTold (toldLater, upper16, [] (const HostEvent&) { return true; });
+        ASSERT_NE (told, toldLater.rend()) << "the timer did not tell the host of the change after the save";
         EXPECT_EQ (told->value, 0.0f);
         EXPECT_TRUE (told->onMessageThread);
     }
