@@ -85,9 +85,10 @@ if(QRV_GUI_TESTS)
         target_link_libraries(pixel_tests_weak_lto_link PRIVATE qrv_pixel_tests)
         set_target_properties(pixel_tests_weak_lto_link PROPERTIES QRV_LINKS_LTO ON)
         target_link_options(pixel_tests_weak_lto_link PRIVATE -O1 -flto=auto)
-        add_test(NAME PixelTestsLinkedWithLtoAtO1 COMMAND pixel_tests_weak_lto_link --gtest_brief=1)
-        # About a minute: among the first to start.
-        set_tests_properties(PixelTestsLinkedWithLtoAtO1 PROPERTIES TIMEOUT 300 COST 60)
+        # One CTest test each, as for gui_tests: all in one process, under one timeout, outran it on a loaded
+        # machine. The prefix keeps their names apart from gui_tests' runs of the same tests.
+        gtest_discover_tests(pixel_tests_weak_lto_link TEST_PREFIX "PixelTestsLinkedWithLtoAtO1."
+                             DISCOVERY_TIMEOUT 120 PROPERTIES COST 1 ${QRV_GTEST_PROPERTIES})
     endif()
 endif()
 
