@@ -105,6 +105,9 @@ public:
     // Message thread.
     void setLowerFoldbackEnabled (bool on);
     void triggerSoloClickAudition (int midiNote, float level, bool press);
+    // True while an audition press or release queued so far has not reached a key scan. Read it before
+    // the key masks: once it is false, they show every audition event queued before the read.
+    bool auditionEventsPending() const noexcept;
 
     static int getUpperManualTaperingOhms (int key, int drawbar);
 
@@ -300,6 +303,9 @@ public:
     std::atomic<std::uint64_t> upperKeyMask { 0 };
     std::atomic<std::uint64_t> lowerKeyMask { 0 };
     std::atomic<std::uint64_t> auditionKeyMask { 0 };
+    // The audition ring's read index as the last key scan found it, stored after the scan's masks: once it
+    // equals the write index, every audition press and release queued so far is in the masks read after it.
+    std::atomic<int> auditionEventsScanned { 0 };
     // The same for the console's 61-key manuals, where a key outside MIDI 36..96 has no place and is left out.
     std::atomic<std::uint64_t> upperPlayingKeyMask { 0 };
     std::atomic<std::uint64_t> lowerPlayingKeyMask { 0 };

@@ -183,6 +183,11 @@ void TonewheelEngine::triggerSoloClickAudition (int midiNote, float level, bool 
     soloClickWriteIndex.store (next, std::memory_order_release);
 }
 
+bool TonewheelEngine::auditionEventsPending() const noexcept
+{
+    return auditionEventsScanned.load (std::memory_order_acquire) != soloClickWriteIndex.load (std::memory_order_acquire);
+}
+
 void TonewheelEngine::drainAuditionQueue()
 {
     int read = soloClickReadIndex.load (std::memory_order_relaxed);
@@ -236,6 +241,7 @@ void TonewheelEngine::resetKeys (bool hard)
     upperPlayingKeyMask.store (0, std::memory_order_relaxed);
     lowerPlayingKeyMask.store (0, std::memory_order_relaxed);
     soloClickReadIndex.store (soloClickWriteIndex.load (std::memory_order_acquire), std::memory_order_release);
+    auditionEventsScanned.store (soloClickReadIndex.load (std::memory_order_relaxed), std::memory_order_release);
 
     for (auto* keys : { &upperKeys, &lowerKeys, &pedalKeys, &auditionKeys })
         for (auto& key : *keys)

@@ -178,6 +178,7 @@ void TonewheelEngine::scanKeys (bool testTone)
     activeKeyMask.store (upperMask | lowerMask | auditionMask, std::memory_order_relaxed);
     anyKeyActive.store (s.upperActiveKeys > 0 || s.lowerActiveKeys > 0 || upperHeld > 0 || testTone ? true : soloAuditionActive,
                         std::memory_order_relaxed);
+    auditionEventsScanned.store (soloClickReadIndex.load (std::memory_order_relaxed), std::memory_order_release);
     slice = s;
 }
 

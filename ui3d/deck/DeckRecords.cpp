@@ -108,6 +108,8 @@ void OpenLid3DDeckComponent::pushActiveViewState (const DeckTelemetry::Rotors& r
                 s.upperDrawbarSteps[(size_t) j] = p.getUpperBDrawbarStep (j);
             s.motorPowered = published (p.motor.motorRunLevel) > kMotorPoweredLevel && p.motor.motorRunEnabled.load (std::memory_order_relaxed);
             s.motorRpm = std::max (kSynchronousRpm * m, 0.0f);
+            // Read before the keys, so with nothing pending they show every audition the view sent.
+            s.auditionPending = engine.auditionEventsPending();
             // The view shows the upper manual and the audition: a lower-manual note neither presses a key
             // nor stands in as the last key, and its click pulses none.
             const auto lastKeyShown = ! engine.lastKeyOnLowerManual.load (std::memory_order_relaxed);

@@ -189,6 +189,7 @@ TEST (DeckRecords, KeyContactRecordFieldByField)
     EXPECT_TRUE (s.anyKeyActive);
     EXPECT_EQ (s.activeKeyMask, 0x8000000000000005ull) << "the upper manual's keys and the audition's, not the lower's";
     EXPECT_FLOAT_EQ (s.keyClickPeakLevel, 0.3f);
+    EXPECT_FALSE (s.auditionPending);
 
     // A last key from the lower manual leaves the record's last key as it was and raises nothing.
     auto& e = p.engine;
@@ -204,6 +205,11 @@ TEST (DeckRecords, KeyContactRecordFieldByField)
     f.tickAfter (16.0);
     EXPECT_EQ (f.deck->keyClickState.lastKeyIndex, 40);
     EXPECT_TRUE (f.deck->keyClickState.anyKeyActive);
+
+    // An audition no key scan has taken yet: the keys do not show it.
+    e.triggerSoloClickAudition (60, 0.8f, true);
+    f.tickAfter (16.0);
+    EXPECT_TRUE (f.deck->keyClickState.auditionPending);
 
     p.motor.motorRunEnabled = false;
     f.tickAfter (16.0);

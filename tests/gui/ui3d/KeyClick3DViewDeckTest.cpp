@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using qrv::ui3d::KeyClick3DView;
@@ -166,4 +167,79 @@ TEST_F (KeyClickDeckTest, OnlyUpperManualNotesMoveTheWindowKeys)
         watch (60);
         ASSERT_FALSE (keyBitSet (note));
     }
+}
+
+// Bursts of 5 and 8 ms taps 40 and 60 ms apart on each key of C5 to A5, the audio thread taking them
+// at the start of each callback of one, two or four blocks and the deck's records coming at 60 Hz: no
+// record moves the window. A tap that falls whole between two callbacks, while the message thread is
+// busy until its contacts are still, reaches no record, and a played press of its key then moves the
+// window up an octave.
+TEST_F (KeyClickDeckTest, QuickTapBurstsLeaveTheWindowAndATapNoRecordShowsLeavesNoMark)
+{
+    ASSERT_EQ (inside().keyWindowOrigin(), 24);
+    double now = 0.0, lastTick = 0.0;
+    const auto tickAt = [&] (double ms) {
+        fixture.tickAfter (ms - lastTick);
+        lastTick = ms;
+    };
+
+    struct Burst
+    {
+        double tapMs, spacingMs;
+    };
+    for (const auto burst : { Burst { 5.0, 40.0 }, Burst { 8.0, 40.0 }, Burst { 5.0, 60.0 }, Burst { 8.0, 60.0 } })
+        for (const int blocksPerCallback : { 1, 2, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << burst.tapMs << " ms taps " << burst.spacingMs << " ms apart, "
+                                             << blocksPerCallback << " blocks a callback");
+            const auto callbackMs = 1000.0 * 512.0 * blocksPerCallback / 48000.0;
+            auto nextCallback = now + 3.0, nextTick = now + 1000.0 / 60.0;
+            for (int key = 36; key <= 45; ++key)
+            {
+                const auto start = now, tapsEnd = start + 8 * burst.spacingMs;
+                for (; now < tapsEnd + 200.0; now += 1.0)
+                {
+                    const auto inTap = std::fmod (now - start, burst.spacingMs);
+                    if (now < tapsEnd && inTap == 0.0)
+                        inside().startAuditionKey (key + 36, 0.8f);
+                    if (now < tapsEnd && inTap == burst.tapMs)
+                        view().releaseAuditionKeyIfHeld();
+                    if (now >= nextCallback)
+                    {
+                        renderBlocks (blocksPerCallback);
+                        nextCallback += callbackMs;
+                    }
+                    if (now >= nextTick)
+                    {
+                        tickAt (now);
+                        nextTick += 1000.0 / 60.0;
+                        ASSERT_EQ (inside().keyWindowOrigin(), 24) << "key " << key << " at " << now - start << " ms";
+                    }
+                }
+            }
+        }
+
+    const auto tickWithBlock = [&] {
+        renderBlocks (1);
+        now += 1000.0 / 60.0;
+        tickAt (now);
+    };
+    for (int i = 0; i < 30; ++i)
+        tickWithBlock();
+    inside().startAuditionKey (76, 0.8f);
+    view().releaseAuditionKeyIfHeld();
+    renderBlocks (1);
+    ASSERT_FALSE (keyBitSet (76)) << "pressed and released within one block";
+    renderBlocks (15);
+    ASSERT_FALSE (fixture.processor->engine.anyKeyActive.load()) << "its contacts still before the next record";
+    for (int i = 0; i < 3; ++i)
+        tickWithBlock();
+    ASSERT_EQ (inside().keyWindowOrigin(), 24);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (1, 76, (juce::uint8) 100), 0);
+    fixture.processor->processBlock (buffer, midi);
+    now += 1000.0 / 60.0;
+    tickAt (now);
+    EXPECT_EQ (inside().keyWindowOrigin(), 36);
 }

@@ -336,9 +336,11 @@ TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)
     EXPECT_EQ (inside.dragMode(), 0);
 }
 
-// Quick taps on a key: the release reaches the view before the record that shows the audition's key.
-// That key is no fresh press and leaves the window where it is, and TEST still plays its first key; a
-// key the records have shown and let go moves the window again when it comes back on its own.
+// Quick taps on a key: the release reaches the view before the records that show the audition's key,
+// and only a record with no audition pending holds every one the view sent. A key a record shows while
+// one is pending, or shows as the last key still sounding with none held, is no fresh press and leaves
+// the window where it is, and TEST still plays its first key; a tap no record ever shows leaves no mark
+// behind, so a later press of its key moves the window like any other.
 TEST_F (KeyClickInputTest, QuickTapsLeaveTheKeyWindowWhereItIs)
 {
     // From the player's side every key of the window can be seen.
@@ -347,27 +349,74 @@ TEST_F (KeyClickInputTest, QuickTapsLeaveTheKeyWindowWhereItIs)
     qrvtest::render (view);
     const auto origin = inside.keyWindowOrigin();
     ASSERT_EQ (origin, 24);
-    const auto recordHolding = [] (int key) {
+    // A record holding a key, or with none held the key whose contacts still break.
+    const auto holding = [] (int key, bool pending) {
         auto s = withKeys ({ key });
         s.lastKeyIndex = key;
+        s.auditionPending = pending;
         return s;
     };
+    const auto sounding = [] (int key) {
+        KeyClick3DView::State s;
+        s.lastKeyIndex = key;
+        s.anyKeyActive = true;
+        return s;
+    };
+    const auto none = [] (bool pending) {
+        KeyClick3DView::State s;
+        s.auditionPending = pending;
+        return s;
+    };
+    // A 5 ms tap on a key of the window.
+    const auto tap = [&] (int key) {
+        const auto at = keyPoint (key - origin);
+        mouse.press (at);
+        clock.advance (5.0);
+        mouse.release (at);
+    };
+
     for (int key = 36; key <= 45; ++key)   // C5 to A5
-        for (int tap = 0; tap < 10; ++tap)
+        for (int n = 0; n < 10; ++n)
         {
-            tick (KeyClick3DView::State {});
-            const auto at = keyPoint (key - origin);
-            mouse.press (at);
-            mouse.release (at);
-            tick (recordHolding (key));
-            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << tap;
+            tick (none (false));
+            tap (key);
+            tick (holding (key, true));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << n;
         }
-    tick (KeyClick3DView::State {});
+
+    // Bursts of taps 40 ms apart, the audio behind the mouse: a tap's key still sounds in the record just
+    // before the next tap's release, the record after that shows no key, as the next press is not yet
+    // heard, and the one after shows it held.
+    const auto recordAfter = [this] (double ms, const KeyClick3DView::State& s) {
+        clock.advance (ms);
+        view.setState (s);
+    };
+    for (int key = 36; key <= 45; ++key)
+    {
+        tick (none (false));
+        for (int n = 0; n < 8; ++n)
+        {
+            tap (key);
+            recordAfter (2.0, none (true));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << n;
+            recordAfter (13.0, holding (key, true));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << n;
+            recordAfter (13.0, sounding (key));
+            ASSERT_EQ (inside.keyWindowOrigin(), origin) << "key " << key << ", tap " << n;
+            clock.advance (7.0);
+        }
+    }
+
+    tick (none (false));
     recorder.calls.clear();
     mouse.click (inside.testButtonRect().getCentre());
     ASSERT_FALSE (recorder.calls.empty());
     EXPECT_EQ (recorder.calls[0].note, origin + 36);
 
-    tick (recordHolding (40));
+    // A tap the audio thread takes whole within one block, past once its contacts are still, and then a
+    // played press of its key.
+    tap (40);
+    tick (none (false));
+    tick (holding (40, false));
     EXPECT_EQ (inside.keyWindowOrigin(), 36);
 }

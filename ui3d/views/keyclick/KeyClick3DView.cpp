@@ -42,6 +42,7 @@ KeyClick3DView::State clampedState (const KeyClick3DView::State& s)
     c.lastKeyVelocity = std::clamp (finiteOr (s.lastKeyVelocity, d.lastKeyVelocity), 0.05f, 1.0f);
     c.anyKeyActive = s.anyKeyActive;
     c.activeKeyMask = s.activeKeyMask & ((std::uint64_t { 1 } << KeyClick3DView::kNumManualKeys) - 1);
+    c.auditionPending = s.auditionPending;
     c.keyClickPeakLevel = std::clamp (finiteOr (s.keyClickPeakLevel, d.keyClickPeakLevel), 0.0f, 1.0f);
     return c;
 }
@@ -72,6 +73,7 @@ void KeyClick3DView::setState (const State& newState)
     const auto rise = state.keyClickPeakLevel - previousPeakLevel;
     previousPeakLevel = state.keyClickPeakLevel;
     const bool struck = rise > kRetriggerPeakRise;
+    forgetEndedAuditionEchoes();
     syncPolyphonicKeyMask (auditionHeld ? auditionVelocity : state.lastKeyVelocity, struck);
 
     stepFromClock();
@@ -123,8 +125,12 @@ void KeyClick3DView::restartTimer()
 
 void KeyClick3DView::startAuditionKey (int note, float velocity)
 {
-    if (auditionHeld && onAuditionKey)
-        onAuditionKey (auditionNote, 0.0f, false);
+    if (auditionHeld)
+    {
+        auditionEchoKeys |= std::uint64_t { 1 } << std::clamp (auditionNote - kFirstNote, 0, kNumManualKeys - 1);
+        if (onAuditionKey)
+            onAuditionKey (auditionNote, 0.0f, false);
+    }
     auditionHeld = true;
     soloClickLatched = true;
     auditionNote = std::clamp (note, kFirstNote, kFirstNote + kNumManualKeys - 1);

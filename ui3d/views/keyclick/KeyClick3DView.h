@@ -40,6 +40,7 @@ public:
         float lastKeyVelocity = 0.8f;      // 0.05..1
         bool anyKeyActive = false;
         std::uint64_t activeKeyMask = 0;   // bit k: MIDI note 36 + k
+        bool auditionPending = false;      // an audition press or release sent before the record is not yet in it
         float keyClickPeakLevel = 0.0f;
     };
 
@@ -132,6 +133,10 @@ private:
 
     // Key model (KeyClickKeyModel.cpp).
     void syncPolyphonicKeyMask (float velocity, bool retrigger);
+    // The keys the record shows: those held, or with none held the last key while one still sounds.
+    std::uint64_t recordKeyMask() const;
+    // Unmarks the auditioned keys a new record shows to be over: it holds every audition sent.
+    void forgetEndedAuditionEchoes();
     void stepSimulation (float dt);
     // One step for the time since the last one: none under 3.5 ms, at most 50 ms after a stall.
     void stepFromClock();
@@ -235,10 +240,8 @@ private:
     PictureGate3D pictureGate; // the picture of the last frame asked for
     HeldLevel3D shownStrike;   // the strike factor as the make points show it
     std::uint64_t lastFullKeyMask = 0;
-    // Keys the view auditioned and released that a later record may still show, and of those the ones a
-    // record has shown: a record showing them moves no window.
+    // Keys the view auditioned and released that a record may still show: a record showing them moves no window.
     std::uint64_t auditionEchoKeys = 0;
-    std::uint64_t auditionEchoesShown = 0;
     std::uint32_t visibleKeyMask = 0;
     int keyWindowOrigin = 24;
     int heldKeyCount = 0;

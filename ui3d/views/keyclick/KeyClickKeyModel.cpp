@@ -33,19 +33,25 @@ int slotOfKey (int key, int origin)
 }
 } // namespace
 
+std::uint64_t KeyClick3DView::recordKeyMask() const
+{
+    if (state.activeKeyMask == 0 && state.anyKeyActive)
+        return std::uint64_t { 1 } << std::clamp (state.lastKeyIndex, 0, kNumManualKeys - 1);
+    return state.activeKeyMask;
+}
+
+void KeyClick3DView::forgetEndedAuditionEchoes()
+{
+    // A key the view auditioned and let go may reach the records only after its release, or in no record
+    // at all. Once a record holds every audition sent, the keys it holds are played ones or the audition
+    // held now; only the last key it shows with none held may still be an audition's sounding tail.
+    if (! state.auditionPending)
+        auditionEchoKeys &= state.activeKeyMask == 0 ? recordKeyMask() : 0;
+}
+
 void KeyClick3DView::syncPolyphonicKeyMask (float velocity, bool retrigger)
 {
-    auto mask = state.activeKeyMask;
-    if (mask == 0 && state.anyKeyActive)
-        mask = std::uint64_t { 1 } << std::clamp (state.lastKeyIndex, 0, kNumManualKeys - 1);
-
-    // A key the view auditioned and let go may reach the records only after its release: until they
-    // have shown it and let it go, it is no fresh press.
-    auditionEchoesShown |= auditionEchoKeys & mask;
-    const auto echoesOver = auditionEchoesShown & ~mask;
-    auditionEchoKeys &= ~echoesOver;
-    auditionEchoesShown &= ~echoesOver;
-
+    auto mask = recordKeyMask();
     if (auditionHeld)
         mask |= std::uint64_t { 1 } << std::clamp (auditionNote - kFirstNote, 0, kNumManualKeys - 1);
     const auto freshKeys = mask & ~auditionEchoKeys;
