@@ -512,7 +512,7 @@ TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesItStands)
         {
             onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
         }
-        ASSERT_NE (upper16->getValue(), c.hostValue);
+        ASSERT_NE (raw (p, "drawbar16"), upper16->convertFrom0to1 (c.hostValue));
 
         HostRecorder host (p);
         std::thread ([&] {
