@@ -151,7 +151,9 @@ names=(CONSOLE TONEWHEELS KEYCLICK SCANNER TP-91 REVERB ROTARY)
 lid_x=707
 lid_y=18
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# User and system time (fields 14 and 15 of the stat line), counted from after the process name's closing
+# parenthesis: the name "(Quorvane 91)" holds a space and would shift fields counted from the start.
+cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 ticks_per_second="$(getconf CLK_TCK)"
 # Percent of one core over the measuring time.
 measure() {
