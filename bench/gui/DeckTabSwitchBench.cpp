@@ -114,7 +114,7 @@ struct DeckUnderTest
 
 // Argument: the size (index into kSizes), or 2 for the first size after every view was shown at the
 // second (a visit to a larger window and back). The resident memory over the hidden deck's with each
-// view shown and drawing (in MB of 2^20 bytes, in tab order) and with the deck hidden again.
+// view shown and drawing (in MB of 2^20 bytes, a counter for each tab) and with the deck hidden again.
 void BM_DeckMemory (benchmark::State& state)
 {
     const bool visited = state.range (0) == 2;
