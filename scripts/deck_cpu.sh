@@ -22,6 +22,10 @@
 #       The resident memory of the process (VmRSS, in MB of 2^20 bytes) with the lid closed, with each
 #       view shown in turn, after every view has been shown once, and with the lid closed again; at
 #       the window's own size, or at WIDTHxHEIGHT (at most the screen's 1920x1080) when given.
+#   scripts/deck_cpu.sh memory [BUILD_DIR] visit
+#       With the lid open, the resident memory over the closed lid's after every view has been shown at
+#       the window's own size, at 1920 x 1080, at its own size again after that visit, and at its own size
+#       after a storm of resizes between the two; then with the lid closed again.
 #
 # Run it as `taskset -c 0-5 scripts/deck_cpu.sh ...` to keep off cores that others time on: the organ,
 # and in latency mode its core and the busy loop, stay inside the cores the script was given.
@@ -102,18 +106,23 @@ stable_geometry() {
 
 if [ "$mode" = latency ]; then
     xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1080
-elif [ "$mode" = memory ] && [ "${3:-}" != "" ]; then
+elif [ "$mode" = memory ] && [[ "${3:-}" =~ ^[0-9]+x[0-9]+$ ]]; then
     xdotool windowmove "$window" 0 0 windowsize "$window" "${3%x*}" "${3#*x}"
 fi
-stable_geometry
-echo "window ${WIDTH} x ${HEIGHT} at ${X}, ${Y}"
 # The editor fills the window inside its frame: a 4-pixel border and the 30-pixel title bar.
 border=4
 title_bar=30
-editor_w=$(( WIDTH - 2 * border ))
-editor_h=$(( HEIGHT - title_bar - border ))
-editor_x=$(( X + border ))
-editor_y=$(( Y + title_bar ))
+# Where the editor lies once the window's geometry has settled, and (below) where the deck's tabs lie.
+take_geometry() {
+    stable_geometry
+    echo "window ${WIDTH} x ${HEIGHT} at ${X}, ${Y}"
+    editor_w=$(( WIDTH - 2 * border ))
+    editor_h=$(( HEIGHT - title_bar - border ))
+    editor_x=$(( X + border ))
+    editor_y=$(( Y + title_bar ))
+    deck_w=$(( editor_w - 16 ))
+    read -r -a tabs <<<"$(tab_centres)"
+}
 
 click() {
     xdotool mousemove "$(( editor_x + $1 ))" "$(( editor_y + $2 ))"
@@ -127,7 +136,6 @@ click() {
 # The deck over the console: 8 in from the sides, below the top strip and the reverb knob's band.
 deck_x=8
 deck_y=120
-deck_w=$(( editor_w - 16 ))
 # Tab centres across the deck's strip, as the deck lays them out (TAGS, DB/FULL and RESET at the right).
 tab_centres() {
     awk -v w="$deck_w" 'BEGIN {
@@ -145,13 +153,17 @@ tab_centres() {
         printf "%d\n", x + last / 2
     }'
 }
-read -r -a tabs <<<"$(tab_centres)"
+take_geometry
+own_width="$WIDTH"
+own_height="$HEIGHT"
 tab_y=$(( deck_y + 17 ))
 names=(CONSOLE TONEWHEELS KEYCLICK SCANNER TP-91 REVERB ROTARY)
 lid_x=707
 lid_y=18
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# User and system time (fields 14 and 15 of the stat line), counted from after the process name's closing
+# parenthesis: the name "(Quorvane 91)" holds a space and would shift fields counted from the start.
+cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 ticks_per_second="$(getconf CLK_TCK)"
 # Percent of one core over the measuring time.
 measure() {
@@ -262,6 +274,53 @@ elif [ "$mode" = stop ]; then
         if (count > 0) printf "ROTARY from 2 s after it: %.1f%% over %d s; lid closed: %s%%\n", sum / count, count, lid
         else printf "the pixels changed until the end; lid closed: %s%%\n", lid
     }'
+elif [ "$mode" = memory ] && [ "${3:-}" = visit ]; then
+    resident() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status"; }
+    resize_to() {
+        xdotool windowmove "$window" 0 0 windowsize "$window" "$1" "$2"
+        take_geometry >/dev/null
+        sleep 2
+    }
+    # Every view shown for a few seconds, then the first again.
+    show_each() {
+        for i in "${!names[@]}"; do
+            click $(( deck_x + tabs[i] )) "$tab_y"
+            sleep 3
+        done
+        click $(( deck_x + tabs[0] )) "$tab_y"
+        sleep 3
+    }
+    over() { awk -v a="$1" -v b="$closed" 'BEGIN { printf "%+.1f", a - b }'; }
+    sleep 5
+    closed="$(resident)"
+    click "$lid_x" "$lid_y"
+    show_each
+    own="$(resident)"
+    resize_to 1920 1080
+    show_each
+    large="$(resident)"
+    resize_to "$own_width" "$own_height"
+    show_each
+    back="$(resident)"
+    # A window dragged to and fro: each size held about as long as a frame or two takes at it.
+    for round in 1 2; do
+        for k in 1 2 3 4 5 6 7 8 9 10 9 8 7 6 5 4 3 2 1 0; do
+            xdotool windowsize "$window" $(( own_width + (1920 - own_width) * k / 10 )) $(( own_height + (1080 - own_height) * k / 10 ))
+            sleep 0.15
+        done
+    done
+    resize_to "$own_width" "$own_height"
+    show_each
+    stormed="$(resident)"
+    click "$lid_x" "$lid_y"
+    sleep 3
+    reclosed="$(resident)"
+    echo "resident memory, MB; the lid closed at ${own_width} x ${own_height}: $closed"
+    printf "%-44s %8s\n" "each view shown at ${own_width} x ${own_height}" "$(over "$own")"
+    printf "%-44s %8s\n" "each view shown at 1920 x 1080" "$(over "$large")"
+    printf "%-44s %8s\n" "again at ${own_width} x ${own_height} after 1920 x 1080" "$(over "$back")"
+    printf "%-44s %8s\n" "again at ${own_width} x ${own_height} after a resize storm" "$(over "$stormed")"
+    printf "%-44s %8s\n" "lid closed again" "$(over "$reclosed")"
 elif [ "$mode" = memory ]; then
     resident() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status"; }
     sleep 5

@@ -29,9 +29,14 @@ void FrameBufferLender3D::sizeFor (int width, int height)
         return;
     viewWidth = width;
     viewHeight = height;
-    // Lent again with the new size, before the view on screen is laid out at it.
+    // Freed and made anew: kept, they would hold a large window's memory in a small one; grown, they would
+    // leave the freed smaller ones' pages in the allocator's heap. The view on screen is lent the new set
+    // before it is laid out at the new size, which makes its surface; the primitive stores reserved after
+    // the old pages went back take none until a frame fills them.
     auto* const view = lentTo;
-    lendTo (nullptr);
+    release();
+    if (view != nullptr)
+        spare.reservePrimitiveStores();
     lendTo (view);
 }
 

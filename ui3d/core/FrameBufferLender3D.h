@@ -15,7 +15,9 @@ public:
     // once its bands are done; the view lent them gives up any of its own first, so views off screen
     // hold none.
     void lendTo (WorkbenchView3D* view);
-    // The size of the views lent the buffers, the largest of them: the buffers grow to it at once.
+    // The size of the views lent the buffers: at a new size the buffers made for the old one are freed as
+    // release frees them, and made anew at the new one by the next frame, so that what they hold follows
+    // the deck's size and not the largest it had.
     void sizeFor (int viewWidth, int viewHeight);
     // Takes the buffers back and frees them, and the allocator hands its free pages back to the system.
     void release();

@@ -421,18 +421,18 @@ struct SoftwareZBuffer3D::StartedFrame
 
 SoftwareZBuffer3D::SoftwareZBuffer3D() : pixelLoops (&fastestPixelLoops()), started (std::make_unique<StartedFrame>())
 {
-    reservePrimitiveStores();
+    buffers.reservePrimitiveStores();
 }
 
-void SoftwareZBuffer3D::reservePrimitiveStores()
+void SoftwareZBuffer3D::FrameBuffers::reservePrimitiveStores()
 {
-    for (auto* tris : { &buffers.opaqueTris, &buffers.earlierOpaqueTris })
+    for (auto* tris : { &opaqueTris, &earlierOpaqueTris })
         tris->reserve ((size_t) kOpaqueTriBudget);
-    for (auto* prims : { &buffers.transPrims, &buffers.earlierTransPrims })
+    for (auto* prims : { &transPrims, &earlierTransPrims })
         prims->reserve ((size_t) kTransPrimBudget);
-    buffers.transRows.reserve ((size_t) kTransPrimBudget);
-    buffers.transOrder.reserve ((size_t) kTransPrimBudget);
-    buffers.transOrderScratch.reserve ((size_t) kTransPrimBudget);
+    transRows.reserve ((size_t) kTransPrimBudget);
+    transOrder.reserve ((size_t) kTransPrimBudget);
+    transOrderScratch.reserve ((size_t) kTransPrimBudget);
 }
 
 SoftwareZBuffer3D::~SoftwareZBuffer3D()
@@ -504,7 +504,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     buffers.writtenTo.assign ((size_t) buffers.allocHeight, 0);
     buffers.backgroundWidth = 0;  // the new image's pixels are undefined
     released = false;
-    reservePrimitiveStores();  // buffers given back come without them
+    buffers.reservePrimitiveStores();  // buffers given back come without them
 }
 
 void SoftwareZBuffer3D::beginFrame (juce::Rectangle<float> newViewport, juce::Colour top, juce::Colour bottom)

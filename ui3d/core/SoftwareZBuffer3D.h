@@ -201,6 +201,9 @@ public:
         // Where views of different sizes take turns with the buffers: the surface is grown at once to that
         // of the largest, a view of viewWidth x viewHeight, rather than step by step as they are shown.
         void fitFor (int viewWidth, int viewHeight) noexcept;
+        // Room for a frame's primitives up to the budgets, made before the frame so that it makes no heap
+        // call; its pages are touched only as frames fill them.
+        void reservePrimitiveStores();
 
         int allocWidth = 0, allocHeight = 0;
         int leastWidth = 0, leastHeight = 0;  // set by fitFor: what a growing surface grows to at least
@@ -275,7 +278,6 @@ private:
     void drawBand (const BandedFrame& frame, int band, std::int64_t& lookedNanoseconds, std::int64_t& translucentStart) noexcept;
     void averageRows (const BandedFrame& frame, int band, int firstRow, int endRow) noexcept;
     void growSurface (int width, int height);
-    void reservePrimitiveStores();
     void submitPolygon (const ScreenVert* verts, int count, juce::Colour colour, float depthBias, Outline outline);
     // Keeps a translucent primitive reaching from surface row top to bottom.
     void pushTransPrim (const TransPrim& prim, float top, float bottom);

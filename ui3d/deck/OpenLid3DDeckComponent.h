@@ -87,7 +87,8 @@ public:
     SpringReverb3DView::State reverbState;
     RotaryCabinet3DView::State rotaryState;
 
-    // The frame buffers of the view on screen, lent to each view in turn and freed while the deck is hidden.
+    // The frame buffers of the view on screen, lent to each view in turn, made for the deck's size and freed
+    // at a new size and while the deck is hidden.
     FrameBufferLender3D frameBuffers;
 
     ViewTab activeTab = ViewTab::Console;
