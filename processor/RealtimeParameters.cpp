@@ -124,7 +124,7 @@ void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
 bool NewProjectAudioProcessor::anyChangeOwedToHost() const noexcept
 {
     for (int i = 0; i < rtParams.size(); ++i)
-        if ((rtParams[i].hostOwedMark.load() & 1u) != 0)
+        if (rtParams[i].hostOwed())
             return true;
     return false;
 }

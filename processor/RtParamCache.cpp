@@ -40,6 +40,11 @@ void RtParam::markHostOwed() noexcept
     while (! hostOwedMark.compare_exchange_weak (mark, mark + (isOwed (mark) ? 2u : 1u))) {}
 }
 
+bool RtParam::hostOwed() const noexcept
+{
+    return isOwed (hostOwedMark.load());
+}
+
 bool RtParam::takeHostOwed() noexcept
 {
     auto mark = hostOwedMark.load();

@@ -21,6 +21,7 @@ struct RtParam
 
     // After a change the parameter already holds: the timer tells the host.
     void markHostOwed() noexcept;
+    bool hostOwed() const noexcept;
     // True if the host was owed the value, which it no longer is.
     bool takeHostOwed() noexcept;
     // The host set this value itself (or was told it): the mark it saw goes, unless a newer change replaced the value.
