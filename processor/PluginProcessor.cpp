@@ -34,13 +34,16 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
       apvts (*this, nullptr, "Quorvane91Parameters", createParameterLayout())
 {
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
+    {
         rawParams[(size_t) i] = apvts.getRawParameterValue (ParameterSet::kTable[(size_t) i].id);
+        parameters[(size_t) i] = apvts.getParameter (ParameterSet::kTable[(size_t) i].id);
+    }
 
     for (auto* id : kAllRtParamIds)
         rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
     for (auto* id : kExtraRtParamIds)
         rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
-    hostEdits.watch (rtParams);
+    hostEdits.watch (rtParams, *this);
 
     clearActiveMidiNotes();
 
@@ -88,6 +91,11 @@ const juce::String NewProjectAudioProcessor::getName() const
 std::atomic<float>* NewProjectAudioProcessor::rawParam (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, ParameterSet::kNumParameters) ? rawParams[(size_t) index] : nullptr;
+}
+
+juce::RangedAudioParameter* NewProjectAudioProcessor::parameterAt (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, ParameterSet::kNumParameters) ? parameters[(size_t) index] : nullptr;
 }
 
 void NewProjectAudioProcessor::clearActiveMidiNotes() noexcept

@@ -94,6 +94,9 @@ public:
     // otherwise at the next timer tick. Unknown IDs and non-finite values are ignored.
     void setParamNormalizedRT (const char* id, float normalised);
     void setParamSteppedRT (const char* id, float value);
+    // Message thread: the organ's own edit told through the parameter's listeners at once, as a control's
+    // attachment tells one (a factory reset, a voicing condition). Unknown IDs and non-finite values are ignored.
+    void setParamNotifyingHost (const char* id, float normalised);
     // Message thread: brackets a GUI drag so that the notifications inside it open no gestures of their own.
     void beginGuiGesture (const char* id);
     void endGuiGesture (const char* id);
@@ -175,6 +178,8 @@ public:
 
     // The parameter's raw value, by declaration position; null for a missing parameter.
     std::atomic<float>* rawParam (int index) const noexcept;
+    // The parameter itself, by declaration position; null for a missing parameter.
+    juce::RangedAudioParameter* parameterAt (int index) const noexcept;
 
     // Typed controls (ControlSurface.cpp): setters clamp and write through the real-time path,
     // ignoring values that are not finite; getters read the raw values. Message thread, except the
@@ -412,8 +417,9 @@ private:
     juce::MidiBuffer screenKeyboardMidi;
 
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
+    std::array<juce::RangedAudioParameter*, ParameterSet::kNumParameters> parameters {};
     RtParamCache rtParams;
-    HostEditWatcher hostEdits;  // after the cache, which it watches
+    HostEditWatcher hostEdits;  // after the cache, which it watches, and the tree, whose parameters it listens to
 
     // Held by a save while it reads the organ's settings and by a restore while it writes them, so a save never holds
     // half of a restored state. Neither calls the host while holding it. Never the audio thread.
@@ -422,6 +428,9 @@ private:
     // The saved state's elements as the parameter tree lays them out, made once at construction: a save on a host
     // thread fills in a copy of it instead of reading the tree, which the message thread writes.
     std::unique_ptr<const juce::XmlElement> stateLayout;
+
+    // Counts the timer's passes, the clock of what the host may still hand back.
+    std::atomic<std::uint32_t> timerPasses { 0 };
 
     // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
     // to ask the manager whether it is still the message thread (onMessageThread).

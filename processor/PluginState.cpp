@@ -67,13 +67,17 @@ const ParameterSet::Entry& entryOf (const char* id)
     return ParameterSet::kTable[(size_t) index];
 }
 
-// A parameter's current value in its own units, clamped to its range; its default when it is missing.
+// A parameter's value in its own units, clamped to its range, as the parameter holds it (the engine's raw value
+// follows it); its default when it is missing.
 float parameterValue (const NewProjectAudioProcessor& p, int index)
 {
     const auto& entry = ParameterSet::kTable[(size_t) index];
-    auto* raw = p.rawParam (index);
-    const float value = raw != nullptr ? finiteOr (raw->load(), entry.defaultValue) : entry.defaultValue;
-    return std::clamp (value, entry.minValue, entry.maxValue);
+    const auto* parameter = p.parameterAt (index);
+    if (parameter == nullptr)
+        return entry.defaultValue;
+    const auto* real = dynamic_cast<const juce::AudioParameterFloat*> (parameter);
+    const float value = real != nullptr ? real->get() : parameter->convertFrom0to1 (parameter->getValue());
+    return std::clamp (finiteOr (value, entry.defaultValue), entry.minValue, entry.maxValue);
 }
 
 // Console parameters that the document also carries as root attributes: bools as 0 and 1,
@@ -376,11 +380,10 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const std::lock_guard<std::mutex> document (stateDocumentLock);
     auto xml = std::make_unique<juce::XmlElement> (*stateLayout);
 
-    // The raw values are what the organ plays, written with each parameter.
+    // Each parameter's own value: the engine's follows it, and may lag it while a host's edit races a restore.
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
-        auto* raw = rawParam (i);
-        if (raw == nullptr)
+        if (parameterAt (i) == nullptr)
             continue;
         const char* id = ParameterSet::kTable[(size_t) i].id;
         auto* child = xml->getChildByAttribute (kParamIdAttribute, id);
@@ -389,7 +392,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
             child = xml->createNewChildElement ("PARAM");
             child->setAttribute (kParamIdAttribute, id);
         }
-        child->setAttribute (kParamValueAttribute, (double) raw->load());
+        child->setAttribute (kParamValueAttribute, (double) parameterValue (*this, i));
     }
 
     // A fresh set of attributes, so their order is always the same and no unmapped learn entry lingers.
@@ -574,10 +577,9 @@ void NewProjectAudioProcessor::restoreParameters (const std::array<float, Parame
         const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
 
         // The mark goes first: a change on the audio thread landing in the middle marks again, and the timer tells
-        // the host whichever value the parameter then holds.
+        // the host whichever write is then the newest.
         record->takeHostOwed();
-        record->rawValue->store (parameter->convertFrom0to1 (normalised));
-        parameter->setValue (normalised);
+        record->write (normalised);
     }
     parameterRestores.fetch_add (1);
 }

@@ -7,7 +7,9 @@
 namespace
 {
 // How long a save on a host thread waits for the message thread to tell the host what it is owed: a message thread
-// that nobody runs, or one blocked in a host callback that waits for the saving host, must not hang the save.
+// that nobody runs, or one blocked in a host callback that waits for the saving host, must not hang the save. A save
+// on the message thread or the audio thread waits for nothing and returns before owed changes are told: the timer's
+// next pass tells them.
 constexpr auto kSaveHandOverTime = std::chrono::milliseconds (150);
 
 // A change told to the host in a gesture of its own, unless the player's drag of the control already holds one.
@@ -54,13 +56,9 @@ void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float norma
     if (record == nullptr || record->parameter == nullptr)
         return;
 
-    const float x = juce::jlimit (0.0f, 1.0f, normalised);
-
-    // The engine's value, then the parameter's, then the mark: a host's edit landing in between either shows in the
-    // parameter, or is older than the mark and told over at the next pass.
-    if (record->rawValue != nullptr)
-        record->rawValue->store (record->parameter->convertFrom0to1 (x));
-    record->parameter->setValue (x);
+    // The newest write, then the parameter and the engine's value, then the mark: a host's edit landing in between
+    // is either older than this write, which then stands and is told, or newer, and it stands.
+    record->write (juce::jlimit (0.0f, 1.0f, normalised));
     record->markHostOwed();
 
     if (onMessageThread())
@@ -74,6 +72,18 @@ void NewProjectAudioProcessor::setParamSteppedRT (const char* id, float value)
 
     if (auto* record = rtParams.findWithParameter (id))
         setParamNormalizedRT (id, record->parameter->convertTo0to1 (value));
+}
+
+void NewProjectAudioProcessor::setParamNotifyingHost (const char* id, float normalised)
+{
+    auto* record = rtParams.findWithParameter (id);
+    if (record == nullptr || ! std::isfinite (normalised))
+        return;
+
+    // The newest write first: the listeners then hear the organ's edit, not a told value coming back from the host.
+    const float x = juce::jlimit (0.0f, 1.0f, normalised);
+    record->write (x);
+    record->parameter->setValueNotifyingHost (x);
 }
 
 void NewProjectAudioProcessor::beginGuiGesture (const char* id)
@@ -99,8 +109,14 @@ void NewProjectAudioProcessor::endGuiGesture (const char* id)
 void NewProjectAudioProcessor::timerCallback()
 {
     messageThreadId = juce::Thread::getCurrentThreadId();
+    const auto pass = ++timerPasses;
     for (int i = 0; i < rtParams.size(); ++i)
+    {
+        rtParams[i].forgetTellBefore (pass);
         tellHostIfOwed (rtParams[i]);
+        // A host's edit racing a restore or a change of the organ's can leave the engine's value behind its parameter.
+        rtParams[i].bringEngineToParameter();
+    }
 }
 
 void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
@@ -108,17 +124,13 @@ void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
     if (record.parameter == nullptr || ! record.takeHostOwed())
         return;
 
-    // The value the parameter holds now, sent to its listeners without being written: a write would undo a change
-    // made since it was read. The tree's adapter brings the raw value to it, should a host's edit have landed between
-    // a change's raw value and its parameter.
+    // The newest write's value, sent to the parameter's listeners without being written: a write would undo a change
+    // made since it was read. A VST3 wrapper writes it back where the parameter no longer holds it; the record of the
+    // tell knows it when it comes back, now or a block later, and keeps the newer write.
     const HostGesture gesture (record);
-    const float told = record.parameter->getValue();
-    record.parameter->sendValueChangedMessageToListeners (told);
-
-    // A restore or a host's edit on another thread, landing while the host was told, leaves the host showing an older
-    // value than the parameter's: it is owed the newer one.
-    if (record.parameter->getValue() != told)
-        record.markHostOwed();
+    const auto tell = record.beginTell (timerPasses.load());
+    record.parameter->sendValueChangedMessageToListeners (tell.value);
+    record.endTell (tell);
 }
 
 bool NewProjectAudioProcessor::anyChangeOwedToHost() const noexcept

@@ -175,10 +175,13 @@ RegistrationSteps NewProjectAudioProcessor::getCurrentRegistrationSteps() const 
 
 void NewProjectAudioProcessor::resetToFactoryDefaults()
 {
-    for (auto* parameter : getParameters())
+    for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
+        auto* parameter = parameterAt (i);
+        if (parameter == nullptr)
+            continue;
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        setParamNotifyingHost (ParameterSet::kTable[(size_t) i].id, parameter->getDefaultValue());
         parameter->endChangeGesture();
     }
 

@@ -1,6 +1,5 @@
 #include "processor/RtParamCache.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -20,48 +19,7 @@ bool sameId (const char* recordId, const char* id) noexcept
 {
     return recordId == id || std::strcmp (recordId, id) == 0;
 }
-
-bool isOwed (std::uint32_t mark) noexcept { return (mark & 1u) != 0; }
-
-// Whether the parameter holds what a write of this normalised value left in it: a stepped parameter snaps the value
-// to its grid, and a continuous one may come back a rounding away.
-bool holdsWrittenValue (const juce::RangedAudioParameter& parameter, float normalised) noexcept
-{
-    const int steps = parameter.getNumSteps();
-    const bool stepped = steps > 1 && steps < juce::AudioProcessor::getDefaultNumParameterSteps();
-    const float tolerance = stepped ? 0.5f / (float) (steps - 1) : 1.0e-6f;
-    return std::abs (parameter.getValue() - normalised) < tolerance;
-}
 } // namespace
-
-void RtParam::markHostOwed() noexcept
-{
-    auto mark = hostOwedMark.load();
-    while (! hostOwedMark.compare_exchange_weak (mark, mark + (isOwed (mark) ? 2u : 1u))) {}
-}
-
-bool RtParam::hostOwed() const noexcept
-{
-    return isOwed (hostOwedMark.load());
-}
-
-bool RtParam::takeHostOwed() noexcept
-{
-    auto mark = hostOwedMark.load();
-    while (isOwed (mark))
-        if (hostOwedMark.compare_exchange_weak (mark, mark + 1u))
-            return true;
-    return false;
-}
-
-void RtParam::settleHostEdit (float normalised) noexcept
-{
-    // The mark is read before the value: a change writes its value before its mark, so a newer change either shows
-    // in the value or moves the mark on, and the exchange then fails.
-    auto mark = hostOwedMark.load();
-    if (isOwed (mark) && parameter != nullptr && holdsWrittenValue (*parameter, normalised))
-        hostOwedMark.compare_exchange_strong (mark, mark + 1u);
-}
 
 void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept
 {
@@ -75,6 +33,7 @@ void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, s
     record.rawValue = rawValue;
     record.hostOwedMark.store (0);
     record.guiGestureActive = false;
+    record.startFromParameter();
 
     if (id == nullptr)
         return;

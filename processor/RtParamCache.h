@@ -1,35 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/RtParam.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-// One parameter as the real-time path sees it: the tree's objects, resolved once at construction, and whether the
-// host is owed the value the parameter holds. The parameter object holds the one value; the mark holds none.
-struct RtParam
-{
-    const char* id = nullptr;                          // static ID string from the parameter table
-    juce::RangedAudioParameter* parameter = nullptr;   // owned by the processor; may be null
-    std::atomic<float>* rawValue = nullptr;            // the tree's raw value; may be null
-    std::atomic<bool> guiGestureActive { false };      // set and read by the message thread
-
-    // Odd while the host has not been told the parameter's latest change. Every change and every clearing moves it
-    // on, never back, so a clearing that saw an older mark cannot wipe a newer one. Any thread, lock-free.
-    std::atomic<std::uint32_t> hostOwedMark { 0 };
-
-    // After a change the parameter already holds: the timer tells the host.
-    void markHostOwed() noexcept;
-    bool hostOwed() const noexcept;
-    // True if the host was owed the value, which it no longer is.
-    bool takeHostOwed() noexcept;
-    // The host set this value itself (or was told it): the mark it saw goes, unless a newer change replaced the value.
-    void settleHostEdit (float normalised) noexcept;
-};
-
-// Fixed table of RtParam records looked up by exact ID string; lookups never allocate or lock,
-// and every field but the pending value and the gesture flag is fixed after construction.
+// Fixed table of RtParam records looked up by exact ID string; lookups never allocate or lock, and which records
+// there are, with their IDs and objects, is fixed after construction.
 class RtParamCache
 {
 public:

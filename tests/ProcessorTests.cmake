@@ -56,7 +56,8 @@ if(QRV_GUI_TESTS)
     set(QRV_GUI_TEST_SUPPORT
         ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiTestSupport.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/gui/XServerWatch.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp)
+        ${CMAKE_CURRENT_SOURCE_DIR}/processor/ProcessorHarness.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/processor/HostRecorder.cpp)
     list(REMOVE_ITEM QRV_GUI_TESTS ${QRV_PIXEL_TESTS} ${QRV_GUI_TEST_SUPPORT})
     # The tests' own X connection (tests/gui/XServerWatch) links the X11 library the framework opens itself.
     find_package(X11 REQUIRED)

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -196,21 +196,27 @@ TEST (WheelCalibration, BatchedEditsReachTheGeneratorWhole)
 TEST (WheelCalibration, AnotherThreadsVoicingWaitsForAWholeBatch)
 {
     auto engine = freshEngine();
-    std::atomic<bool> picked { false };
+    std::promise<void> pickerStarted, picked;
+    auto started = pickerStarted.get_future();
+    auto pickedOne = picked.get_future();
     std::thread picker;
     {
         const TonewheelEngine::VoicingEditBatch batch (*engine);
         engine->applyLuthierVoicingPreset (0);
         engine->setWheelUserTrimDb (0, -6.0f);
         picker = std::thread ([&] {
+            pickerStarted.set_value();
             engine->applyLuthierVoicingPreset (1);
-            picked = true;
+            picked.set_value();
         });
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        EXPECT_FALSE (picked.load()) << "the voicing was picked inside the batch";
+        // Once the picker runs, a batch that let it in would see its voicing land within moments.
+        started.wait();
+        EXPECT_EQ (pickedOne.wait_for (std::chrono::milliseconds (200)), std::future_status::timeout)
+            << "the voicing was picked inside the batch";
         engine->setWheelUserTrimDb (90, -3.0f);
         EXPECT_FLOAT_EQ (engine->getWheelUserTrimDb (0), -6.0f);
     }
+    pickedOne.wait();
     picker.join();
 
     auto reference = freshEngine();

@@ -74,7 +74,7 @@ TEST (CheekPanel, DragCoversTheRangeInSeventyFivePixels)
     mouse.drag (kDi.translated (0.0f, 15.0f));
     EXPECT_NEAR (panel.processor.kestroDirectDiBlend.load(), 0.3f, 1.0e-4f);
     mouse.release (kDi.translated (0.0f, 15.0f));
-    EXPECT_TRUE (panel.host.events.empty()) << "the equaliser and DI are plain members";
+    EXPECT_TRUE (panel.host.events().empty()) << "the equaliser and DI are plain members";
 }
 
 TEST (CheekPanel, OnlyThePercussionTrimOpensHostGestures)
@@ -82,7 +82,7 @@ TEST (CheekPanel, OnlyThePercussionTrimOpensHostGestures)
     CheekPanel panel;
     MouseDriver mouse (*panel.widget);
     mouse.press (kBass);
-    EXPECT_TRUE (panel.host.events.empty());
+    EXPECT_TRUE (panel.host.events().empty());
     mouse.release (kBass);
 
     mouse.press (kPerc);
@@ -134,7 +134,7 @@ TEST (CheekPanel, WheelStepsTheControlUnderThePointer)
     // A sideways scroll over PERC would rewrite the soft volume as half the normal one.
     mouse.wheel (0.0f, kPerc);
     EXPECT_NEAR (panel.processor.getPercSoftVolume(), 0.9f, 0.006f);
-    EXPECT_TRUE (panel.host.events.empty());
+    EXPECT_TRUE (panel.host.events().empty());
 
     panel.processor.kestroTrebleEqDb = 0.0f;
     mouse.wheel (1.0f, kTreble);

@@ -81,7 +81,7 @@ TEST (CreditsCard, PlateClickOpensAndAnyClickOnlyClosesIt)
     {
         HostRecorder host (*f.processor);
         EXPECT_EQ (f.clickThrough (onDrawbar), &drawbar);
-        EXPECT_FALSE (host.events.empty());
+        EXPECT_FALSE (host.events().empty());
     }
 
     struct Case { const char* what; juce::Point<float> at; juce::ModifierKeys mods; bool throughHitTest; };
@@ -111,7 +111,7 @@ TEST (CreditsCard, PlateClickOpensAndAnyClickOnlyClosesIt)
         EXPECT_FALSE (e.creditsVisible) << c.what;
         e.getInterceptsMouseClicks (clicksHere, clicksOnChildren);
         EXPECT_TRUE (clicksOnChildren) << c.what;
-        EXPECT_TRUE (host.events.empty()) << c.what;
+        EXPECT_TRUE (host.events().empty()) << c.what;
         EXPECT_EQ (drawbar.getCurrentStep(), drawbarStep) << c.what;
         EXPECT_FALSE (f.processor->motor.motorStartHeld.load()) << c.what;
         EXPECT_FALSE (f.processor->motor.motorRunEnabled.load()) << c.what;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <thread>
 
 // A validator opens and closes the editor between its other tests, and saves and restores the state around
@@ -90,24 +89,15 @@ TEST (EditorStateRestore, ControlsFollowingAParameterShowARestoredStateTheHostDo
         ASSERT_NEAR (e.masterGainSlider.getValue(), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.9f), 1.0e-5);
         ASSERT_EQ (e.pedalDrawbars[0]->getCurrentStep(), 7);
 
-        struct CountingHost final : juce::AudioProcessorListener
-        {
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++heard; }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++heard; }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++heard; }
-            std::atomic<int> heard { 0 };
-        } host;
-        p.addListener (&host);
+        qrvtest::HostRecorder host (p);
         if (onHostThread)
             std::thread ([&] { qrvtest::loadState (p, blob); }).join();
         else
             qrvtest::loadState (p, blob);
         openTickAndPaint (f);
         p.timerCallback();
-        p.removeListener (&host);
 
-        EXPECT_EQ (host.heard.load(), 0);
+        EXPECT_TRUE (host.events().empty());
         EXPECT_NEAR (e.masterGainSlider.getValue(), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.2f), 1.0e-5);
         EXPECT_NEAR (e.masterTuneSlider.getValue(), p.apvts.getParameter ("masterTune")->convertFrom0to1 (0.8f), 1.0e-4);
         EXPECT_EQ (e.pedalDrawbars[0]->getCurrentStep(), 3);

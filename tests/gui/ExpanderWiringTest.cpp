@@ -75,7 +75,7 @@ TEST (DrawbarBankWiring, GesturesOnlyWhileTheBankIsLive)
         }
         else
         {
-            EXPECT_TRUE (host.events.empty()) << c.name << ": nothing reaches the host";
+            EXPECT_TRUE (host.events().empty()) << c.name << ": nothing reaches the host";
             EXPECT_EQ (parameterValue (p, id), liveBefore) << c.name;
         }
     }

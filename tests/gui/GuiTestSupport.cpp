@@ -174,40 +174,6 @@ juce::StringArray MenuCatcher::takeItemTexts()
     return texts;
 }
 
-HostRecorder::HostRecorder (juce::AudioProcessor& p) : processor (p)
-{
-    processor.addListener (this);
-}
-
-HostRecorder::~HostRecorder()
-{
-    processor.removeListener (this);
-}
-
-void HostRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
-{
-    events.push_back ({ HostEvent::change, index, value });
-}
-
-void HostRecorder::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
-{
-    events.push_back ({ HostEvent::begin, index, 0.0f });
-}
-
-void HostRecorder::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
-{
-    events.push_back ({ HostEvent::end, index, 0.0f });
-}
-
-int HostRecorder::count (HostEvent::Type type, int index) const
-{
-    int n = 0;
-    for (const auto& e : events)
-        if (e.type == type && e.index == index)
-            ++n;
-    return n;
-}
-
 int parameterIndex (juce::AudioProcessor& processor, const juce::String& id)
 {
     for (auto* parameter : processor.getParameters())

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "processor/HostRecorder.h"
+
 #include <vector>
 
 // Shared tools of the GUI tests: synthetic mouse input from the framework's main mouse source,
@@ -99,36 +101,6 @@ private:
 
     juce::Component host;
     HostingLook look;
-};
-
-// Every parameter notification and gesture that the host would receive.
-struct HostEvent
-{
-    enum Type { begin, change, end } type;
-    int index;
-    float value;
-};
-
-class HostRecorder : public juce::AudioProcessorListener
-{
-public:
-    explicit HostRecorder (juce::AudioProcessor& p);
-    ~HostRecorder() override;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-
-    int count (HostEvent::Type type, int index) const;
-    // Begins minus ends for a parameter: how many gestures are open on it.
-    int openGestures (int index) const { return count (HostEvent::begin, index) - count (HostEvent::end, index); }
-    void clear() { events.clear(); }
-
-    std::vector<HostEvent> events;
-
-private:
-    juce::AudioProcessor& processor;
 };
 
 // The host index of a parameter by ID, from the processor's parameter list.

@@ -159,7 +159,7 @@ TEST (HalfMoonSwitch, PopupClicksOpenTheLearnMenuOnly)
         EXPECT_EQ (console.menus.takeShownMenus(), 1);
         EXPECT_FALSE (console.processor.isRotaryEnabled());
         EXPECT_EQ (console.processor.getRotarySpeedIndex(), 0);
-        EXPECT_TRUE (console.host.events.empty());
+        EXPECT_TRUE (console.host.events().empty());
     }
 }
 
@@ -178,7 +178,7 @@ TEST (OutputSwitch, ZonesSelectMainEnsembleAndEcho)
     console.host.clear();
     mouse.click ({ kLeft, 10.0f }, MouseDriver::right());
     EXPECT_EQ (console.processor.getConsoleOutputMode(), 1);
-    EXPECT_TRUE (console.host.events.empty());
+    EXPECT_TRUE (console.host.events().empty());
     EXPECT_EQ (console.menus.takeShownMenus(), 0);
 }
 

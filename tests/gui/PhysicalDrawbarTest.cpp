@@ -152,7 +152,7 @@ TEST (PhysicalDrawbar, PedalDragIsOneHostGesture)
 
     EXPECT_EQ (pedal.step(), 6);
     EXPECT_EQ (pedal.widget->getCurrentStep(), 6);
-    const auto& events = pedal.host->events;
+    const auto events = pedal.host->events();
     ASSERT_GE (events.size(), 4u);
     EXPECT_EQ (events.front().type, HostEvent::begin);
     EXPECT_EQ (events.back().type, HostEvent::end);
@@ -310,7 +310,7 @@ TEST (PhysicalDrawbar, PopupClicksOnlyOpenTheLearnMenu)
 
     PedalDrawbar pedal (2);
     MouseDriver (*pedal.widget).click ({ 17.0f, yForStep (7.0f) }, MouseDriver::ctrlLeft());
-    EXPECT_TRUE (pedal.host->events.empty());
+    EXPECT_TRUE (pedal.host->events().empty());
     EXPECT_EQ (pedal.step(), 2);
 }
 

@@ -128,7 +128,7 @@ TEST (ConsoleReverbKnob, TributeKnobSetsOnlyTheChorusDepth)
     mouse.release (kPivot.translated (0.0f, -9.0f));
     EXPECT_TRUE (knob.processor.isReverbEnabled());
     EXPECT_NEAR (knob.processor.getReverbMix(), 0.3f, kMixTolerance);
-    EXPECT_TRUE (knob.host.events.empty()) << "no gesture and no reverb write";
+    EXPECT_TRUE (knob.host.events().empty()) << "no gesture and no reverb write";
 
     mouse.doubleClick (kPivot);
     EXPECT_NEAR (knob.processor.chorusMixDepth.load(), 0.64f, 1.0e-5f);
@@ -166,7 +166,7 @@ TEST (ConsoleReverbKnob, WheelWithoutVerticalMovementLeavesAHighMixAlone)
     MouseDriver mouse (*knob.widget);
     mouse.wheel (0.0f);
     EXPECT_NEAR (knob.processor.getReverbMix(), 0.85f, kMixTolerance);
-    EXPECT_TRUE (knob.host.events.empty());
+    EXPECT_TRUE (knob.host.events().empty());
 
     mouse.wheel (0.5f);
     EXPECT_NEAR (knob.processor.getReverbMix(), 0.70f, kMixTolerance);
@@ -188,7 +188,7 @@ TEST (ConsoleReverbKnob, PopupClicksOpenTheLearnMenuOnly)
         mouse.release ({ 50.0f, 0.0f });
         EXPECT_EQ (knob.menus.takeShownMenus(), 1);
         EXPECT_NEAR (knob.processor.getReverbMix(), 0.3f, kMixTolerance);
-        EXPECT_TRUE (knob.host.events.empty());
+        EXPECT_TRUE (knob.host.events().empty());
     }
 }
 
@@ -268,7 +268,7 @@ TEST (UnderReverbKnob, PopupClickOpensTheMenuAndItsReleaseClosesNothing)
     mouse.drag ({ 20.0f, -40.0f });
     mouse.release ({ 20.0f, -40.0f });
     EXPECT_EQ (knob.menus.takeShownMenus(), 1);
-    EXPECT_TRUE (knob.host.events.empty());
+    EXPECT_TRUE (knob.host.events().empty());
     EXPECT_NEAR (knob.processor.getReverbMix(), 0.3f, kMixTolerance);
 }
 
@@ -277,7 +277,7 @@ TEST (UnderReverbKnob, WheelStepsTheKnobAndIgnoresSidewaysScrolls)
     UnderKnob high (true, 0.8f);  // above the knob's range
     MouseDriver (*high.widget).wheel (0.0f);
     EXPECT_NEAR (high.processor.getReverbMix(), 0.8f, kMixTolerance);
-    EXPECT_TRUE (high.host.events.empty());
+    EXPECT_TRUE (high.host.events().empty());
 
     UnderKnob off (false, 0.3f);
     MouseDriver (*off.widget).wheel (1.0f);  // p = 0.1

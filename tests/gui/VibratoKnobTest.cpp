@@ -119,7 +119,7 @@ TEST (VibratoKnob, WheelStepsOnePositionWithoutAGesture)
 
     Knob still;
     MouseDriver (*still.widget).wheel (0.0f);
-    EXPECT_TRUE (still.host.events.empty());
+    EXPECT_TRUE (still.host.events().empty());
 }
 
 TEST (VibratoKnob, PopupClicksOpenTheLearnMenuOnly)
@@ -135,7 +135,7 @@ TEST (VibratoKnob, PopupClicksOpenTheLearnMenuOnly)
         mouse.release (atAngle (80.0f));
         EXPECT_EQ (knob.menus.takeShownMenus(), 1);
         EXPECT_EQ (knob.processor.getVibratoModeIndex(), 2);
-        EXPECT_TRUE (knob.host.events.empty());
+        EXPECT_TRUE (knob.host.events().empty());
     }
 }
 

@@ -27,48 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 64;
 
-// A host's own record of what it was told, under its own lock, as a host keeps it.
-class ToldValues : public juce::AudioProcessorListener
-{
-public:
-    explicit ToldValues (juce::AudioProcessor& p) : processor (p)
-    {
-        for (auto& v : lastTold)
-            v = -1.0f;
-        processor.addListener (this);
-    }
-    ~ToldValues() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        const std::lock_guard<std::mutex> lock (hostLock);
-        if (index >= 0 && index < (int) lastTold.size())
-            lastTold[(size_t) index] = value;
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
-
-    // What a host does after a restore: it reads every value back, since a restore tells it nothing.
-    void readBack()
-    {
-        const std::lock_guard<std::mutex> lock (hostLock);
-        for (auto* parameter : processor.getParameters())
-            if (parameter->getParameterIndex() < (int) lastTold.size())
-                lastTold[(size_t) parameter->getParameterIndex()] = parameter->getValue();
-    }
-
-    float told (int index)
-    {
-        const std::lock_guard<std::mutex> lock (hostLock);
-        return lastTold[(size_t) index];
-    }
-
-private:
-    juce::AudioProcessor& processor;
-    std::mutex hostLock;
-    std::array<float, ParameterSet::kNumParameters> lastTold {};
-};
+using qrvtest::HostRecorder;
 
 // Two organs far apart: registrations, voicings and cabinets.
 juce::MemoryBlock savedOrgan (int voicingPreset, float drawbarStep, float gain)
@@ -103,7 +62,7 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
     const juce::MemoryBlock states[] { savedOrgan (1, 2.0f, 0.3f), savedOrgan (3, 7.0f, 0.8f) };
     auto p = std::make_unique<Processor>();
     p->prepareToPlay (kRate, kBlock);
-    ToldValues host (*p);
+    HostRecorder host (*p);
 
     // The audio plays until both host threads have done their rounds, at least kMinBlocks blocks.
     constexpr int kMinBlocks = 500, kRounds = 100;
@@ -119,7 +78,8 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
             if (block % 32 == 4)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (block / 32) % 12, (juce::uint8) 90), 0);
         };
-        audioTally = qrvtest::playBlocks (*p, kBlock, fill, [&] (int block) { return block < kMinBlocks || ! hostsDone.load(); });
+        audioTally = qrvtest::playBlocks (*p, kBlock, fill, [&] (int block) { return block < kMinBlocks || ! hostsDone.load(); },
+                                          &host);
         audioDone = true;
     });
 
@@ -164,7 +124,7 @@ TEST (Concurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadPlaysAndTheTimerT
     {
         auto* parameter = p->apvts.getParameter (entry.id);
         EXPECT_FLOAT_EQ (p->apvts.getRawParameterValue (entry.id)->load(), parameter->convertFrom0to1 (parameter->getValue())) << entry.id;
-        const float told = host.told (parameter->getParameterIndex());
+        const float told = host.lastKnown (parameter->getParameterIndex());
         if (told >= 0.0f)
         {
             EXPECT_FLOAT_EQ (told, parameter->getValue()) << entry.id << ": the host was last told another value";
@@ -271,6 +231,8 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
             call.wait();
         });
         hostHoldsItsLock.get_future().wait();
+        // What the host last heard of each parameter, heard after its waiting callback.
+        HostRecorder view (p, HostRecorder::Echo::none);
         p.addListener (&host);
         switch (c.held)
         {
@@ -286,16 +248,18 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
 
         EXPECT_TRUE (returnedWhileHeld.load()) << "the call waited for the host's callback, which waited for the call";
         RecordProperty (std::string (c.name) + " ms", (int) callMs.load());
-        EXPECT_LE (callMs.load(), 250);
+        // A save waits 150 ms at most for the message thread and a hung call 3 s: a sanitizer build on a loaded
+        // machine lands between the two, far from both.
+        EXPECT_LT (callMs.load(), 1500);
 
         // The timer tells the host what it is owed, on the message thread, and the organ plays what the parameters hold.
-        ToldValues told (p);
+        HostRecorder told (p, HostRecorder::Echo::none);
         p.timerCallback();
         for (const auto& entry : ParameterSet::kTable)
         {
             auto* parameter = p.apvts.getParameter (entry.id);
             EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (entry.id)->load(), parameter->convertFrom0to1 (parameter->getValue())) << entry.id;
-            const float lastTold = told.told (parameter->getParameterIndex());
+            const float lastTold = told.lastKnown (parameter->getParameterIndex());
             if (lastTold >= 0.0f)
             {
                 EXPECT_FLOAT_EQ (lastTold, parameter->getValue()) << entry.id;
@@ -306,5 +270,76 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
             EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("drawbar16")->load(), 2.0f);
             EXPECT_FLOAT_EQ (gain->getValue(), 0.25f);
         }
+        // A restore landing while the host is told of a value (the timer's pass, the drag's step, the reset) would
+        // leave the host showing that older value: the timer then tells it the newer one. (A drag's value told
+        // before its gesture's end is the host's to read back after the restore, as after any.)
+        if (c.held != Held::dragEnd)
+            for (const auto& entry : ParameterSet::kTable)
+            {
+                auto* parameter = p.apvts.getParameter (entry.id);
+                const float shown = view.lastKnown (parameter->getParameterIndex());
+                if (shown >= 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (shown, parameter->getValue()) << entry.id << ": the host still shows an older value";
+                }
+            }
     }
+}
+
+// A host edits the master volume and the upper 16' back to back on its thread, as a wrapper does (the value, then its
+// listeners), while another thread restores states. Whichever write lands last, once the timer has passed the
+// parameter, the engine's value and a save agree.
+TEST (Concurrency, AHostsEditsRacingARestoreLeaveTheEngineAndTheSaveWithTheParameter)
+{
+    const juce::MemoryBlock states[] { savedOrgan (1, 2.0f, 0.41f), savedOrgan (3, 7.0f, 0.6f) };
+    Processor p;
+    p.stopTimer();
+    p.timerCallback();  // the timer's thread is this one, the message thread
+    HostRecorder host (p);
+    const char* const ids[] { "masterGain", "drawbar16" };
+
+    // Bounded by rounds and by time: a sanitizer build on a loaded machine runs fewer rounds, each as strict.
+    constexpr int kRounds = 400;
+    const auto deadline = Clock::now() + std::chrono::seconds (20);
+    int rounds = 0, parted = 0;
+    for (; rounds < kRounds && Clock::now() < deadline; ++rounds)
+    {
+        // The host edits from before the restore begins until after it ends.
+        std::atomic<bool> restored { false };
+        std::atomic<int> edits { 0 };
+        std::thread editing ([&] {
+            for (int k = 0; k < 8 || ! restored.load(); ++k, ++edits)
+                for (const char* id : ids)
+                {
+                    auto* parameter = p.apvts.getParameter (id);
+                    host.edit (parameter->getParameterIndex(), (float) ((rounds * 7 + k) % 97) / 96.0f);
+                }
+        });
+        while (edits.load() < 4)
+            std::this_thread::yield();
+        std::thread restoring ([&] {
+            qrvtest::loadState (p, states[rounds % 2]);
+            restored = true;
+        });
+        editing.join();
+        restoring.join();
+        p.timerCallback();
+
+        const auto saved = qrvtest::saveState (p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        bool apart = false;
+        for (const char* id : ids)
+        {
+            auto* parameter = p.apvts.getParameter (id);
+            const float value = parameter->convertFrom0to1 (parameter->getValue());
+            const float engine = p.apvts.getRawParameterValue (id)->load();
+            const float savedValue = (float) xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value");
+            apart |= std::abs (engine - value) > 1.0e-5f || std::abs (savedValue - value) > 1.0e-5f;
+        }
+        parted += apart ? 1 : 0;
+    }
+    RecordProperty ("rounds", rounds);
+    EXPECT_GE (rounds, 20);
+    EXPECT_EQ (parted, 0) << "of " << rounds << " rounds, the engine or the save was left apart from the parameter";
 }

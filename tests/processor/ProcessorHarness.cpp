@@ -73,6 +73,8 @@ StereoOutput ProcessorHarness::render (int numSamples, const std::vector<TimedMi
             if (e.sample >= start && e.sample < start + length)
                 midi.addEvent (e.message, e.sample - start);
 
+        if (host != nullptr)
+            host->handBackEdits();
         proc->processBlock (buffer, midi);
 
         out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + length);

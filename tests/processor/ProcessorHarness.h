@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostRecorder.h"
 #include "processor/PluginProcessor.h"
 
 #include <memory>
@@ -47,6 +48,9 @@ public:
     // Sets a parameter in its own units (a drawbar step, a choice index, hertz) as a host would.
     void setParameter (const char* id, float value);
 
+    // A host whose performed edits come back to the processor at the start of each block (null: none).
+    void handBackEditsOf (HostRecorder* recorder) noexcept { host = recorder; }
+
     // Every upper drawbar at 0 except the 8', the registration of a pure fundamental.
     void registerUpperEightFootOnly();
 
@@ -56,5 +60,6 @@ private:
     int block;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    HostRecorder* host = nullptr;
 };
 } // namespace qrvtest

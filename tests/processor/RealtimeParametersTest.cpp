@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace juce
 {
@@ -19,39 +21,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// What the host sees: every notification and gesture, with the thread it came from.
-struct HostEvent
-{
-    enum Type { begin, change, end } type;
-    int index;
-    float value;
-    bool onMessageThread;
-};
-
-class HostRecorder : public juce::AudioProcessorListener
-{
-public:
-    explicit HostRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostRecorder() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { record (HostEvent::change, index, value); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { record (HostEvent::begin, index, 0.0f); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { record (HostEvent::end, index, 0.0f); }
-
-    std::vector<HostEvent> take() { auto e = std::move (events); events.clear(); return e; }
-
-private:
-    void record (HostEvent::Type type, int index, float value)
-    {
-        const std::lock_guard<std::mutex> lock (eventsLock);
-        events.push_back ({ type, index, value, juce::MessageManager::existsAndIsCurrentThread() });
-    }
-
-    juce::AudioProcessor& processor;
-    std::mutex eventsLock;  // a save on a host thread may tell the host from there
-    std::vector<HostEvent> events;
-};
+using qrvtest::HostEvent;
+using qrvtest::HostRecorder;
 
 // Runs a call on a thread of its own, as the audio thread would.
 template <typename Fn>
@@ -366,8 +337,8 @@ TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndOnlyTheMe
 }
 
 // A host that picks a program on a thread of its own, then restores a state while the timer, on the thread the
-// framework services the plug-in's messages on, is telling it of the program's drawbars: the pass took its values
-// before the restore, and must tell neither the host nor the organ one of them after it.
+// framework services the plug-in's messages on, is telling it of the program's drawbars: what the pass told before
+// the restore must reach neither the host nor the organ after it.
 TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValues)
 {
     qrvtest::ProcessorHarness harness;
@@ -479,10 +450,11 @@ TEST (RealtimeParameters, ARestoreTellsTheHostNothingNowOrLater)
 }
 
 // The organ owes the host a change (a preset key on the audio thread, or a change left by a restore), and the host
-// then sets that parameter itself, as a plug-in wrapper does: the value, then its listeners. The host's edit is the
-// last write, and it stands: the parameter, the organ, the saved state and what the host is told after the timer all
-// hold the host's value.
-TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesItStands)
+// then sets that parameter itself on a thread of its own, as a plug-in wrapper does: the value, then its listeners.
+// The host's edit is the last write, and it stands: the parameter, the organ and the saved state hold the host's value,
+// and the host, which knows its own edit, is told nothing of that parameter after it, at the timer's passes or when
+// its edits come back with the next blocks.
+TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesStandsAndIsNotToldBack)
 {
     qrvtest::ProcessorHarness source;
     source.setParameter ("drawbar16", 2.0f);
@@ -501,6 +473,7 @@ TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesItStands)
         p.stopTimer();
         std::thread ([&] { p.timerCallback(); }).join();  // the organ's changes wait for the timer's next pass
         auto* upper16 = p.apvts.getParameter ("drawbar16");
+        const int index = upper16->getParameterIndex();
 
         if (c.byRestore)
         {
@@ -515,39 +488,58 @@ TEST (RealtimeParameters, AHostsEditOfAParameterTheOrganOwesItStands)
         ASSERT_NE (raw (p, "drawbar16"), upper16->convertFrom0to1 (c.hostValue));
 
         HostRecorder host (p);
-        std::thread ([&] {
-            upper16->setValue (c.hostValue);
-            upper16->sendValueChangedMessageToListeners (c.hostValue);
-        }).join();
-        host.take();  // the host's own edit, which a wrapper keeps from echoing back
+        harness.handBackEditsOf (&host);
+        std::thread ([&] { host.edit (index, c.hostValue); }).join();
         const auto saved = qrvtest::saveState (p);
-        p.timerCallback();
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            p.timerCallback();
+            onAudioThread ([&] { harness.render (harness.blockSize()); });
+        }
+        harness.handBackEditsOf (nullptr);
 
         const float expected = upper16->convertFrom0to1 (c.hostValue);
         EXPECT_FLOAT_EQ (upper16->getValue(), c.hostValue);
         EXPECT_FLOAT_EQ (raw (p, "drawbar16"), expected);
         EXPECT_FLOAT_EQ (savedValue (saved, "drawbar16"), expected);
-        const auto events = host.take();
-        const auto told = lastChangeTold (events, upper16->getParameterIndex(), [] (const HostEvent&) { return true; });
-        if (told != events.rend())
-        {
-            EXPECT_FLOAT_EQ (told->value, c.hostValue) << "the timer told the host the organ's older value";
-        }
+        EXPECT_EQ (host.count (HostEvent::change, index), 0) << "the host was told of its own edit, or of the organ's older value";
+        EXPECT_EQ (host.count (HostEvent::begin, index), 0);
     }
 }
 
-// A host's edit landing between an organ's change of the engine's value and of the parameter leaves the engine on the
-// host's value with the parameter on the organ's, marked for the host: the timer's pass brings the engine to the
-// parameter as it tells the host.
-TEST (RealtimeParameters, AnEngineValueLeftBehindByAHostsEditFollowsTheParameterAtTheNextPass)
+// The engine's value can fall behind its parameter: a host's edit racing a restore or a change of the organ's, or a
+// host that sets a parameter's value without its listeners after a restore. A save on a host thread stores the
+// parameter's own value, and the timer's next pass brings the engine's value to it, telling the host nothing.
+TEST (RealtimeParameters, AnEngineValueBehindItsParameterIsSavedAsTheParameterAndFollowsItAtTheNextPass)
 {
-    NewProjectAudioProcessor p;
-    p.stopTimer();
-    onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.7f); });
-    p.apvts.getRawParameterValue ("masterGain")->store (p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.1f));
+    qrvtest::ProcessorHarness source;
+    source.setParameter ("masterGain", 0.41f);
+    source.setParameter ("drawbar16", 2.0f);
+    const auto restoredState = qrvtest::saveState (source.processor());
 
-    p.timerCallback();
-    EXPECT_FLOAT_EQ (raw (p, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.7f));
+    struct Case { const char* id; float hostValue; };
+    for (const auto& c : { Case { "masterGain", 0.8f }, Case { "drawbar16", 0.5f } })
+    {
+        SCOPED_TRACE (c.id);
+        NewProjectAudioProcessor p;
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto* parameter = p.apvts.getParameter (c.id);
+
+        std::thread ([&] {
+            qrvtest::loadState (p, restoredState);
+            parameter->setValue (c.hostValue);
+        }).join();
+        juce::MemoryBlock saved;
+        std::thread ([&] { saved = qrvtest::saveState (p); }).join();
+
+        const float expected = parameter->convertFrom0to1 (c.hostValue);
+        EXPECT_FLOAT_EQ (savedValue (saved, c.id), expected) << "the save stored the engine's value, not the parameter's";
+        HostRecorder host (p);
+        p.timerCallback();
+        EXPECT_FLOAT_EQ (raw (p, c.id), expected) << "the engine still plays another value than its parameter";
+        EXPECT_TRUE (host.events().empty()) << "bringing the engine to its parameter is no edit";
+    }
 }
 
 // The thread the timer last ran on can stop being the message thread: a Linux VST3 wrapper makes the host's thread the
@@ -592,9 +584,9 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
     EXPECT_EQ (told->value, 0.0f);
 }
 
-// The timer's pass takes every waiting value, then tells the host of them one by one. A change that lands while the
-// host's callback for an earlier parameter runs, on a parameter the pass has taken, is newer than what the pass took:
-// the host is told it, and the organ plays it after the pass, not the value taken.
+// The timer's pass tells the host of the parameters it is owed one by one. A change that lands while the host's
+// callback for an earlier parameter runs, on a parameter the pass has yet to reach, is told at that parameter's
+// turn, and the organ plays it after the pass.
 TEST (RealtimeParameters, AChangeMadeDuringAPassIsWhatTheOrganPlaysAfterIt)
 {
     qrvtest::ProcessorHarness harness;
@@ -626,10 +618,153 @@ TEST (RealtimeParameters, AChangeMadeDuringAPassIsWhatTheOrganPlaysAfterIt)
     p.timerCallback();
     ASSERT_TRUE (host.moved.load());
     auto* gain = p.apvts.getParameter ("masterGain");
-    EXPECT_FLOAT_EQ (raw (p, "masterGain"), gain->convertFrom0to1 (0.7f)) << "the organ went back to the value the pass took";
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), gain->convertFrom0to1 (0.7f)) << "the organ went back to the value it had before the change";
     EXPECT_FLOAT_EQ (gain->getValue(), 0.7f);
     const auto events = host.take();
     const auto told = lastChangeTold (events, later, [] (const HostEvent&) { return true; });
     ASSERT_NE (told, events.rend());
-    EXPECT_FLOAT_EQ (told->value, 0.7f) << "the host was last told the value the pass took";
+    EXPECT_FLOAT_EQ (told->value, 0.7f) << "the host was last told the value before the change";
+}
+
+// What the organ tells the host comes back to it from a VST3 wrapper: written back at once where the parameter no
+// longer holds it, and handed back with the next block. A newer write of the parameter, landing while the host is
+// told (inside its callback, before the wrapper writes the told value back) or between the tell and the next block,
+// stands: the organ's controller on the audio thread, a restore on a host thread and the host's own edit on its
+// thread alike. The parameter, the engine, a save and what the host is told after the next pass all hold it.
+TEST (RealtimeParameters, ANewerWriteStandsOverATellComingBackFromTheHost)
+{
+    constexpr float kTold = 0.2f;
+    enum class Newer { controller, restore, hostEdit };
+    struct Case { const char* name; Newer newer; bool duringTheTell; float value; };
+    const Case cases[] = {
+        { "controller during the tell", Newer::controller, true, 0.7f },
+        { "controller before the tell comes back", Newer::controller, false, 0.7f },
+        { "restore during the tell", Newer::restore, true, 0.25f },
+        { "restore before the tell comes back", Newer::restore, false, 0.25f },
+        { "host's edit during the tell", Newer::hostEdit, true, 0.8f },
+        { "host's edit before the tell comes back", Newer::hostEdit, false, 0.8f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qrvtest::ProcessorHarness source;
+        source.setParameter ("masterGain", c.value);
+        const auto restoredState = qrvtest::saveState (source.processor());
+
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto* gain = p.apvts.getParameter ("masterGain");
+        const int index = gain->getParameterIndex();
+
+        HostRecorder host (p);
+        harness.handBackEditsOf (&host);
+        // A host's edit on its thread waits for the parameter's listeners while the message thread tells them: the
+        // newer write is in once the parameter holds it, and its thread ends after the tell.
+        std::thread newerThread;
+        const auto writeNewer = [&] {
+            newerThread = std::thread ([&] {
+                switch (c.newer)
+                {
+                    case Newer::controller: p.setParamNormalizedRT ("masterGain", c.value); break;
+                    case Newer::restore: qrvtest::loadState (p, restoredState); break;
+                    case Newer::hostEdit: host.edit (index, c.value); break;
+                }
+            });
+            if (c.newer != Newer::hostEdit)
+                newerThread.join();
+            else
+                while (gain->getValue() != c.value)
+                    std::this_thread::yield();
+        };
+
+        // Told of the controller's first value, the host's callback sees the newer write land before its wrapper
+        // writes the told value back (a listener added after the recorder is heard before it).
+        struct Interloper final : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float value) override
+            {
+                if (i == index && value == kTold && armed && ! std::exchange (landed, true))
+                    land();
+            }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            int index = -1;
+            bool armed = false, landed = false;
+            std::function<void()> land;
+        } interloper;
+        interloper.index = index;
+        interloper.armed = c.duringTheTell;
+        interloper.land = writeNewer;
+        p.addListener (&interloper);
+
+        onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", kTold); });
+        p.timerCallback();
+        if (! c.duringTheTell)
+            writeNewer();
+        if (newerThread.joinable())
+            newerThread.join();
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            onAudioThread ([&] { harness.render (harness.blockSize()); });
+            p.timerCallback();
+        }
+        p.removeListener (&interloper);
+        harness.handBackEditsOf (nullptr);
+        EXPECT_EQ (interloper.landed, c.duringTheTell);
+
+        const float expected = gain->convertFrom0to1 (c.value);
+        EXPECT_FLOAT_EQ (gain->getValue(), c.value) << "the parameter holds the told value";
+        EXPECT_FLOAT_EQ (raw (p, "masterGain"), expected) << "the engine plays the told value";
+        EXPECT_FLOAT_EQ (savedValue (qrvtest::saveState (p), "masterGain"), expected) << "the save holds the told value";
+        EXPECT_FLOAT_EQ (host.lastKnown (index), c.value) << "the host shows the told value";
+    }
+}
+
+// A save on the message thread cannot wait for the message thread: it returns at once with the owed change in the
+// state, told to nobody yet, and the timer's next pass tells the host.
+TEST (RealtimeParameters, ASaveOnTheMessageThreadReturnsBeforeOwedChangesAreTold)
+{
+    NewProjectAudioProcessor p;
+    p.stopTimer();
+    p.timerCallback();  // the timer's thread is this one, the message thread
+    HostRecorder host (p);
+    const int gain = hostIndex (p, "masterGain");
+
+    onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.3f); });
+    const auto saved = qrvtest::saveState (p);
+    EXPECT_FLOAT_EQ (savedValue (saved, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.3f));
+    EXPECT_TRUE (host.take().empty()) << "the save told the host, or waited for someone to";
+
+    p.timerCallback();
+    expectBracket (host.take(), gain, 0.3f);
+}
+
+// What the host was told can come back from it only for a few timer passes; after them, its edits of the same value
+// are its own. A host's automation that leaves a value the organ told long before, and comes back to it, stands.
+TEST (RealtimeParameters, AHostsEditBackToAValueToldLongBeforeStands)
+{
+    NewProjectAudioProcessor p;
+    p.stopTimer();
+    p.timerCallback();  // the timer's thread is this one, the message thread
+    HostRecorder host (p);
+    const int gain = hostIndex (p, "masterGain");
+
+    onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.2f); });
+    p.timerCallback();  // tells it
+    for (std::uint32_t pass = 0; pass <= RtParam::kTellReturnPasses; ++pass)
+        p.timerCallback();
+    ASSERT_FLOAT_EQ (host.lastKnown (gain), 0.2f);
+    host.take();
+
+    std::thread ([&] {
+        host.edit (gain, 0.6f);
+        host.edit (gain, 0.2f);
+    }).join();
+    p.timerCallback();
+
+    EXPECT_FLOAT_EQ (p.apvts.getParameter ("masterGain")->getValue(), 0.2f) << "the host's edit was taken for the tell";
+    EXPECT_FLOAT_EQ (raw (p, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.2f));
+    EXPECT_TRUE (host.take().empty());
 }

@@ -9,5 +9,5 @@ void applyVoicingCondition (NewProjectAudioProcessor& processor, int index)
 
     for (size_t i = 0; i < kVoicingConditionParamIds.size(); ++i)
         if (auto* parameter = processor.apvts.getParameter (kVoicingConditionParamIds[i]))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (kVoicingConditionTable[row][i]));
+            processor.setParamNotifyingHost (kVoicingConditionParamIds[i], parameter->convertTo0to1 (kVoicingConditionTable[row][i]));
 }
