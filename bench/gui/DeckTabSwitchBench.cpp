@@ -2,6 +2,7 @@
 
 #include "gui/GuiBenchSupport.h"
 #include "processor/PluginProcessor.h"
+#include "ui3d/core/FrameBufferLender3D.h"
 #include "ui3d/core/FrameClock3D.h"
 #include "ui3d/core/FramePacer3D.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
@@ -19,10 +20,10 @@
 #include <string>
 #include <vector>
 
-// What the deck holds while its views are shown and what a tab switch costs it, for a person comparing
-// builds. The allocator may keep pages that it does not hand back even when asked, and the resident figures
-// would not see them used again, so run these alone:
-//   xvfb-run -a build/bench/gui_bench --benchmark_filter='BM_Deck(Memory|TabSwitch)'
+// What the deck holds while its views are shown and what a tab switch or a step of a resize costs it, for
+// a person comparing builds. The allocator may keep pages that it does not hand back even when asked, and
+// the resident figures would not see them used again, so run these alone:
+//   xvfb-run -a build/bench/gui_bench --benchmark_filter='BM_Deck(Memory|TabSwitch|Resize)'
 namespace
 {
 using qrv::ui3d::kNumViewTabs;
@@ -34,6 +35,15 @@ long minorFaults()
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// Processor time of every thread of the process (a frame's bands included), in ms.
+double processMs()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return 1000.0 * (double) t.tv_sec + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
 }
 
 double residentMegabytes()
@@ -138,6 +148,9 @@ void BM_DeckMemory (benchmark::State& state)
                 d.steadyFrame();
             }
             d.resize (size);
+            // The deck keeps the larger set until its size has settled.
+            clockMs() += qrv::ui3d::FrameBufferLender3D::kSettleMs;
+            d.steadyFrame();
         }
         for (int step = 1; step <= kNumViewTabs; ++step)
         {
@@ -205,4 +218,58 @@ void BM_DeckTabSwitch (benchmark::State& state)
     state.SetLabel (std::string (kTabLabels[(size_t) tab]) + " at " + size.window);
 }
 BENCHMARK (BM_DeckTabSwitch)->ArgsProduct ({ { 0, 1 }, benchmark::CreateDenseRange (0, kNumViewTabs - 1, 1) })->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// The deck over the console in the two windows a dragged edge goes to and fro between, the smaller first.
+constexpr std::array<DeckSize, 2> kResizeSizes { { { "1250 x 560", 1234, 436 }, { "1900 x 940", 1884, 816 } } };
+constexpr int kResizeSteps = 40;
+
+// A window edge dragged to and fro with the lid open on CONSOLE: from the deck drawing at the smaller size,
+// 40 steps that take it to the larger and the smaller in turn, each the deck resized, a tick and the frame
+// at the new size, a frame's time (1/60 s) after the step before. The time is a step's wall time; the
+// counters are a step's minor faults, processor time (every thread's) and wall time, and the same for the
+// first tick and frame once the size has been still for the deck's settle time.
+void BM_DeckResize (benchmark::State& state)
+{
+    double faults = 0.0, cpuMs = 0.0, wallMs = 0.0, settledFaults = 0.0, settledMs = 0.0;
+    for (auto _ : state)
+    {
+        DeckUnderTest d (kResizeSizes[0]);
+        auto& deck = *d.deck;
+        // The window's pixels, at the larger size: the frames of either size are painted into them.
+        d.image = juce::Image (juce::Image::ARGB, kResizeSizes[1].width, kResizeSizes[1].height, true, juce::SoftwareImageType());
+        deck.setVisible (true);
+        for (int i = 0; i < 3; ++i)
+            d.steadyFrame();
+
+        const auto faultsBefore = minorFaults();
+        const auto cpuBefore = processMs();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        for (int step = 0; step < kResizeSteps; ++step)
+        {
+            const auto& size = kResizeSizes[(size_t) (1 - step % 2)];
+            deck.setSize (size.width, size.height);
+            d.steadyFrame();
+        }
+        const auto end = juce::Time::getMillisecondCounterHiRes();
+        faults += (double) (minorFaults() - faultsBefore);
+        cpuMs += processMs() - cpuBefore;
+        wallMs += end - start;
+        state.SetIterationTime ((end - start) / 1000.0 / kResizeSteps);
+
+        clockMs() += qrv::ui3d::FrameBufferLender3D::kSettleMs;
+        const auto settledFaultsBefore = minorFaults();
+        const auto settledStart = juce::Time::getMillisecondCounterHiRes();
+        d.steadyFrame();
+        settledMs += juce::Time::getMillisecondCounterHiRes() - settledStart;
+        settledFaults += (double) (minorFaults() - settledFaultsBefore);
+    }
+    const double steps = (double) state.iterations() * kResizeSteps, iterations = (double) state.iterations();
+    state.counters["faults"] = steps > 0.0 ? faults / steps : 0.0;
+    state.counters["cpu_ms"] = steps > 0.0 ? cpuMs / steps : 0.0;
+    state.counters["wall_ms"] = steps > 0.0 ? wallMs / steps : 0.0;
+    state.counters["settled_faults"] = iterations > 0.0 ? settledFaults / iterations : 0.0;
+    state.counters["settled_ms"] = iterations > 0.0 ? settledMs / iterations : 0.0;
+    state.SetLabel (std::string ("CONSOLE, ") + kResizeSizes[0].window + " <-> " + kResizeSizes[1].window);
+}
+BENCHMARK (BM_DeckResize)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

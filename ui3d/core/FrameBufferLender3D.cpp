@@ -1,5 +1,8 @@
 #include "ui3d/core/FrameBufferLender3D.h"
 
+#include "ui3d/core/FrameClock3D.h"
+
+#include <algorithm>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -8,6 +11,15 @@
 
 namespace qrv::ui3d
 {
+namespace
+{
+double surfacePixelsFor (int viewWidth, int viewHeight) noexcept
+{
+    const auto surface = SoftwareZBuffer3D::FrameBuffers::surfaceFor (viewWidth, viewHeight);
+    return (double) surface.x * (double) surface.y;
+}
+} // namespace
+
 void FrameBufferLender3D::lendTo (WorkbenchView3D* view)
 {
     if (view == lentTo)
@@ -20,6 +32,7 @@ void FrameBufferLender3D::lendTo (WorkbenchView3D* view)
         spare.fitFor (viewWidth, viewHeight);
         lentTo->releaseFrameBuffers();
         lentTo->exchangeFrameBuffers (spare);
+        noteSizeKept();
     }
 }
 
@@ -29,10 +42,34 @@ void FrameBufferLender3D::sizeFor (int width, int height)
         return;
     viewWidth = width;
     viewHeight = height;
-    // Freed and made anew: kept, they would hold a large window's memory in a small one; grown, they would
-    // leave the freed smaller ones' pages in the allocator's heap. The view on screen is lent the new set
-    // before it is laid out at the new size, which makes its surface; the primitive stores reserved after
-    // the old pages went back take none until a frame fills them.
+    noteSizeKept();
+    sizeChangedMs = FrameClock3D::nowMs();
+    sizeSettling = true;
+}
+
+void FrameBufferLender3D::noteSizeKept() noexcept
+{
+    if (! keepsASet())
+        return;
+    keptForWidth = std::max (keptForWidth, viewWidth);
+    keptForHeight = std::max (keptForHeight, viewHeight);
+}
+
+void FrameBufferLender3D::settleIfStill()
+{
+    // A clock that cannot tell how long it has been settles at once.
+    if (! sizeSettling || FrameClock3D::nowMs() - sizeChangedMs < kSettleMs)
+        return;
+    sizeSettling = false;
+    if (keepsASet() && surfacePixelsFor (keptForWidth, keptForHeight) > kRemakeAboveNeed * surfacePixelsFor (viewWidth, viewHeight))
+        makeAnew();
+}
+
+void FrameBufferLender3D::makeAnew()
+{
+    // Freed and made anew rather than kept: they would hold a larger window's memory in a small one, with
+    // the pages of the smaller sets freed as it grew left in the allocator's heap. The primitive stores
+    // reserved after the old pages went back take none until a frame fills them.
     auto* const view = lentTo;
     release();
     if (view != nullptr)
@@ -48,13 +85,14 @@ void FrameBufferLender3D::release()
         SoftwareZBuffer3D::FrameBuffers none;
         std::swap (spare, none);
     }
+    keptForWidth = keptForHeight = 0;
+    if (! held)
+        return;
+    ++setsFreed;
    #if defined(__GLIBC__)
     // Blocks below the allocator's mapping threshold (which rises with every large block freed) stay
     // in its heap for reuse: it hands their whole pages back only when asked.
-    if (held)
-        malloc_trim (0);
-   #else
-    juce::ignoreUnused (held);
+    malloc_trim (0);
    #endif
 }
 } // namespace qrv::ui3d

@@ -488,8 +488,15 @@ bool SoftwareZBuffer3D::FrameBuffers::holdsAny() const noexcept
 
 void SoftwareZBuffer3D::FrameBuffers::fitFor (int viewWidth, int viewHeight) noexcept
 {
-    leastWidth = (int) std::clamp ((long long) viewWidth * kMaxSupersample, 0ll, (long long) kMaxSurfaceWidth);
-    leastHeight = (int) std::clamp ((long long) viewHeight * kMaxSupersample, 0ll, (long long) kMaxSurfaceHeight);
+    const auto least = surfaceFor (viewWidth, viewHeight);
+    leastWidth = least.x;
+    leastHeight = least.y;
+}
+
+juce::Point<int> SoftwareZBuffer3D::FrameBuffers::surfaceFor (int viewWidth, int viewHeight) noexcept
+{
+    return { (int) std::clamp ((long long) viewWidth * kMaxSupersample, 0ll, (long long) kMaxSurfaceWidth),
+             (int) std::clamp ((long long) viewHeight * kMaxSupersample, 0ll, (long long) kMaxSurfaceHeight) };
 }
 
 void SoftwareZBuffer3D::growSurface (int width, int height)

@@ -201,6 +201,8 @@ public:
         // Where views of different sizes take turns with the buffers: the surface is grown at once to that
         // of the largest, a view of viewWidth x viewHeight, rather than step by step as they are shown.
         void fitFor (int viewWidth, int viewHeight) noexcept;
+        // The surface a view of viewWidth x viewHeight grows the buffers to, in pixels wide and high.
+        static juce::Point<int> surfaceFor (int viewWidth, int viewHeight) noexcept;
         // Room for a frame's primitives up to the budgets, made before the frame so that it makes no heap
         // call; its pages are touched only as frames fill them.
         void reservePrimitiveStores();

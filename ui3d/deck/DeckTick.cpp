@@ -69,6 +69,8 @@ void OpenLid3DDeckComponent::tickAndPushTelemetry()
 void OpenLid3DDeckComponent::tick (bool recordAlways)
 {
     ++telemetryTicks;
+    // Before the record, so that a view whose buffers are made anew draws its next frame into the new set.
+    frameBuffers.settleIfStill();
 
     const double now = FrameClock3D::nowMs();
     double dt = kFirstStepSeconds;

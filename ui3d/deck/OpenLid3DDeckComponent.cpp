@@ -60,7 +60,7 @@ void OpenLid3DDeckComponent::lendBuffersToViewOnScreen()
     for (auto* view : views)
         if (view != onScreen)
             view->releaseFrameBuffers();
-    // The allocator's pages go back to the system here and at a resize, not at every switch.
+    // The allocator's pages go back to the system here and once a resize has settled, not at every switch.
     if (onScreen == nullptr)
         frameBuffers.release();
 }

@@ -47,8 +47,9 @@ public:
     // Lays out the strip and the views from the size and embeddedInConsole; the editor calls it after
     // changing embeddedInConsole.
     void updateLayout();
-    // One frame: time step, shaft, wheels, rotors and meter, then the visible view's record, unless
-    // frames are paced down because they take longer than the tick allows (FramePacer3D).
+    // One frame: the frame buffers made anew for a size that has settled, time step, shaft, wheels, rotors
+    // and meter, then the visible view's record, unless frames are paced down because they take longer
+    // than the tick allows (FramePacer3D).
     void tickAndPushTelemetry();
 
     void setViewTab (ViewTab tab);
@@ -87,8 +88,8 @@ public:
     SpringReverb3DView::State reverbState;
     RotaryCabinet3DView::State rotaryState;
 
-    // The frame buffers of the view on screen, lent to each view in turn, made for the deck's size and freed
-    // at a new size and while the deck is hidden.
+    // The frame buffers of the view on screen, lent to each view in turn, kept while the deck is resized and
+    // made anew for its size once the size has settled, and freed while the deck is hidden.
     FrameBufferLender3D frameBuffers;
 
     ViewTab activeTab = ViewTab::Console;
