@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "processor/ProcessorHarness.h"
+#include "ui/editor/ConsoleGeometry.h"
 #include "ui/editor/EditorDevices.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,76 @@ TEST (MotorRefreshTimer, MovingMotorRepaintsTheSwitchBoxWhereThePaintingDrawsIt)
             for (const auto& entry : f.log.entries)
                 EXPECT_EQ (entry.area, c.box) << c.width << " x " << c.height;
         }
+    }
+}
+
+// What the window shows: the frame painted when the editor opened, with every area the timer asked to
+// repaint since painted anew. A window system draws nothing else while the editor is left alone.
+struct Screen
+{
+    explicit Screen (Editor& e) : editor (e), image (qrvtest::render (e)) {}
+
+    void showRepaints (const RepaintLog& log)
+    {
+        const auto frame = qrvtest::render (editor);
+        juce::Graphics g (image);
+        for (const auto& entry : log.entries)
+        {
+            const auto area = editor.getLocalArea (entry.target, entry.area.isEmpty() ? entry.target->getLocalBounds() : entry.area);
+            g.drawImage (frame.getClippedImage (area), area.toFloat());
+        }
+    }
+
+    Editor& editor;
+    juce::Image image;
+};
+
+// A state restore stops a running motor at once, as the standalone's first load does: the switch box
+// goes from RUN up, the lamp lit and 1200 SYNC to its stopped picture at the next tick, lid open or closed.
+TEST (MotorRefreshTimer, ARestoreThatStopsTheRunningMotorShowsInTheSwitchBoxAtTheNextTick)
+{
+    for (const bool lidOpen : { false, true })
+    {
+        SCOPED_TRACE (lidOpen ? "lid open" : "lid closed");
+        qrvtest::ScopedStandaloneForm form (true);
+        qrvtest::ProcessorHarness harness (48000.0, 512);
+        auto& p = harness.processor();
+        const auto saved = qrvtest::saveState (p);
+        // Long after START and RUN: locked at synchronous speed.
+        p.motor.motorRunEnabled = true;
+        p.motor.requestForcedState (true);
+        harness.render (512);
+        ASSERT_TRUE (p.motor.motorLocked.load());
+
+        Editor e (p);
+        ASSERT_FALSE (e.guideVisible);
+        e.openLidButton.setToggleState (lidOpen, juce::dontSendNotification);
+        e.updateDrawerVisibility();
+        e.timerCallback();
+        const auto box = ConsoleGeometry::compute (e.getWidth(), e.getHeight(), ConsoleGeometry::deckCoversConsole (e.openLidDeck.get()))
+                             .motorBoxBounds();
+        const juce::Rectangle<int> lamp { box.getX() + 38, box.getY() + 6, 8, 8 };
+        const juce::Colour litLamp { 0xffff6e1a };
+        Screen screen (e);
+        const auto running = screen.image.createCopy();
+        ASSERT_EQ (Editor::motorBoxFaceOf (e.motorShown), (MotorBoxFace { false, true, "1200 SYNC" }));
+        ASSERT_TRUE (qrvtest::hasColourIn (running, lamp, litLamp));
+
+        RepaintLog log;
+        e.repaintListener = &log;
+        qrvtest::loadState (p, saved);
+        ASSERT_TRUE (p.motorStateRestored);
+        harness.render (512);
+        e.timerCallback();
+        screen.showRepaints (log);
+        e.repaintListener = nullptr;
+
+        // The box as a fresh paint shows the stopped motor: RUN down, the lamp dark, COLD.
+        ASSERT_EQ (Editor::motorBoxFaceOf (e.motorShown), (MotorBoxFace { false, false, "COLD" }));
+        const auto stopped = qrvtest::render (e);
+        ASSERT_GT (qrvtest::changedPixels (running, stopped, box), 0);
+        EXPECT_EQ (qrvtest::changedPixels (screen.image, stopped, box), 0);
+        EXPECT_FALSE (qrvtest::hasColourIn (screen.image, lamp, litLamp));
     }
 }
 

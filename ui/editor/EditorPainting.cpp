@@ -93,6 +93,11 @@ juce::String NewProjectAudioProcessorEditor::motorReadoutText (bool startHeld, b
     return "COLD";
 }
 
+MotorBoxFace NewProjectAudioProcessorEditor::motorBoxFaceOf (const MotorSnapshot& motor)
+{
+    return { motor.startHeld, motor.runEnabled, motorReadoutText (motor.startHeld, motor.runEnabled, motor.locked, motor.speed) };
+}
+
 void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (expanderMode)
@@ -240,17 +245,17 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
         g.setFont (ConsoleFonts::optima (9.8f));
         g.drawText ("?", guideButtonBounds, juce::Justification::centred, false);
 
-        const auto& [startHeld, runEnabled, locked, speed] = motorShown;
+        const auto face = motorBoxFaceOf (motorShown);
 
         // Each switch's 32-wide column is centred 23 in from its side of the box.
         startSwitchBounds = { bx + 7.0f, by, 32.0f, 58.0f };
         runSwitchBounds = { bx + 45.0f, by, 32.0f, 58.0f };
-        paintToggleSwitch (g, bx + 23.0f, by + 23.0f, startHeld, "START", "OFF");
-        paintToggleSwitch (g, bx + 61.0f, by + 23.0f, runEnabled, "RUN", "OFF");
+        paintToggleSwitch (g, bx + 23.0f, by + 23.0f, face.startUp, "START", "OFF");
+        paintToggleSwitch (g, bx + 61.0f, by + 23.0f, face.runUp, "RUN", "OFF");
 
         const float lampX = bx + 42.0f;
         const float lampY = by + 10.0f;
-        if (runEnabled)
+        if (face.runUp)
         {
             g.setColour (Colour (0xffff5200).withAlpha (0.45f));
             fillDisc (g, lampX, lampY, 13.0f);
@@ -271,8 +276,7 @@ void NewProjectAudioProcessorEditor::paintConsole (juce::Graphics& g)
 
         g.setColour (Colour (0xffcfd4de));
         g.setFont (ConsoleFonts::bold (6.8f));
-        g.drawText (motorReadoutText (startHeld, runEnabled, locked, speed), Rectangle<float> (bx + 4.0f, by + 47.0f, 76.0f, 9.0f),
-                    juce::Justification::centred, false);
+        g.drawText (face.readout, Rectangle<float> (bx + 4.0f, by + 47.0f, 76.0f, 9.0f), juce::Justification::centred, false);
     }
 
     // Drawbar well, while the drawbars are shown.

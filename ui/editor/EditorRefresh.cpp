@@ -5,6 +5,7 @@
 #include "ui3d/core/WindowSystemQueue.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -312,9 +313,14 @@ void NewProjectAudioProcessorEditor::refreshMotorArea()
     if (expanderMode)
         return;
 
+    // Every tick while the shaft moves, and whenever the box would show something else: a restored state
+    // stops a running motor at once, from 1200 SYNC to COLD with no speed in between.
     const float speed = motorShown.speed;
-    if (! motorShown.startHeld && ! (speed > kMotorMovingMin && speed < kMotorMovingMax))
+    const bool moving = motorShown.startHeld || (speed > kMotorMovingMin && speed < kMotorMovingMax);
+    auto face = motorBoxFaceOf (motorShown);
+    if (! moving && face == motorBoxShown)
         return;
+    motorBoxShown = std::move (face);
 
     // The box where the painting draws it: it follows the console block in taller windows.
     const auto geometry = ConsoleGeometry::compute (getWidth(), getHeight(), ConsoleGeometry::deckCoversConsole (openLidDeck.get()));

@@ -20,6 +20,7 @@
 #include "ui/controls/PhysicalDrawbarComponent.h"
 #include "ui/controls/RockerTabletComponent.h"
 #include "ui/controls/VibratoKnobComponent.h"
+#include "ui/editor/MotorBoxFace.h"
 #include "ui/editor/MotorSnapshot.h"
 #include "ui/editor/TopBarLookAndFeel.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
@@ -66,6 +67,8 @@ public:
 
     // The console text under the START and RUN switches for the motor's published state.
     static juce::String motorReadoutText (bool startHeld, bool runEnabled, bool locked, float speed);
+    // The switch box as the console paints it for a motor state.
+    static MotorBoxFace motorBoxFaceOf (const MotorSnapshot& motor);
     // The start-up guide's status line; "locked" there means locked with RUN on.
     static juce::String guideStatusText (bool startHeld, bool runEnabled, bool locked, float speed);
 
@@ -227,6 +230,8 @@ public:
     juce::Rectangle<float> guideCardBounds, guideCloseBounds, guideStartBounds, guideRunBounds;
     // What the switch box and the guide paint: taken at each refresh tick and after a switch click.
     MotorSnapshot motorShown;
+    // The switch box as the refresh timer last had it repainted.
+    MotorBoxFace motorBoxShown;
     int lastMidiEventCount = 0;
     int midiLedTicks = 0, midiDetectTicks = 0;
     bool deckTimerFast = false;

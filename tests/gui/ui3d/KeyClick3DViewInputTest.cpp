@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 using qrv::ui3d::KeyClick3DView;
 using qrvtest::MouseDriver;
@@ -306,6 +307,91 @@ TEST_F (KeyClickInputTest, DoubleClickResetsOnlyOffAKeyAndTheWheelZooms)
     EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), 0.68f);
     view.mouseMagnify (mouse.eventAt (empty, MouseDriver::left(), 1, false), 2.0f);
     EXPECT_FLOAT_EQ (inside.cameraZoomGoal(), 1.36f);
+}
+
+// Bursts of quick taps on a far key from the player's side, where a pressed key leaves pixels it covers at
+// rest: a tap there whose key has gone down by the double-click still leaves the camera where it is, as
+// any double-click on a key does. The same burst in empty space puts the camera back.
+TEST_F (KeyClickInputTest, TapBurstsOnAKeyNeverResetTheCameraWhereverTheKeyWent)
+{
+    // Frames at 60 Hz, each painted as on screen: the hit test reads the keys where they were last drawn.
+    const auto framesFor = [this] (double ms) {
+        for (; ms > 0.0; ms -= 1000.0 / 60.0)
+        {
+            clock.advance (std::min (ms, 1000.0 / 60.0));
+            inside.timerCallback();
+            qrvtest::render (view);
+        }
+    };
+    const auto viewFromThePlayersSide = [&] {
+        inside.cameraYaw() = inside.cameraYawGoal() = 0.7f;
+        inside.cameraPitch() = inside.cameraPitchGoal() = 0.55f;
+        inside.activeCameraPreset() = -1;
+        framesFor (300.0);
+    };
+    // A point of the key at rest that the key leaves first as it goes down.
+    const auto pointTheKeyLeaves = [&] (int slot) {
+        std::vector<juce::Point<float>> onKeyAtRest;
+        const auto area = inside.viewportRect();
+        for (float y = area.getY(); y < area.getBottom(); y += 2.0f)
+            for (float x = area.getX(); x < area.getRight(); x += 2.0f)
+                if (inside.hitTestVisibleKey ({ x, y }) == slot)
+                    onKeyAtRest.push_back ({ x, y });
+        inside.startAuditionKey (inside.keyWindowOrigin() + slot + 36, 0.8f);
+        juce::Point<float> left { -1.0f, -1.0f };
+        for (int frame = 0; frame < 20 && left.x < 0.0f; ++frame)
+        {
+            framesFor (1000.0 / 60.0);
+            for (const auto p : onKeyAtRest)
+                if (inside.hitTestVisibleKey (p) != slot)
+                {
+                    left = p;
+                    break;
+                }
+        }
+        view.releaseAuditionKeyIfHeld();
+        framesFor (300.0);
+        return left;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int key;  // key index, MIDI note - 36; -1: empty space
+    };
+    const Case cases[] { { "G#5", 44 }, { "E5", 40 }, { "A5", 45 }, { "empty space", -1 } };
+    for (const auto& c : cases)
+    {
+        viewFromThePlayersSide();
+        const auto slot = c.key - inside.keyWindowOrigin();
+        const auto at = c.key >= 0 ? pointTheKeyLeaves (slot)
+                                   : juce::Point<float> (inside.viewportRect().getX() + 30.0f, inside.viewportRect().getBottom() - 20.0f);
+        ASSERT_EQ (inside.hitTestVisibleKey (at), c.key >= 0 ? slot : -1) << c.name << ": no point of the key that its press leaves";
+        recorder.calls.clear();
+
+        // Eight 15 ms taps 100 ms apart, each press counted with those before it as the framework counts
+        // them, and the double-click every release from the second brings.
+        bool wasReset = false;
+        for (int tap = 0; tap < 8 && ! wasReset; ++tap)
+        {
+            const auto clicks = std::min (tap + 1, 4);
+            mouse.press (at, MouseDriver::left(), clicks);
+            framesFor (15.0);
+            mouse.release (at);
+            if (clicks >= 2)
+                view.mouseDoubleClick (mouse.eventAt (at, MouseDriver::left(), clicks, false));
+            wasReset = inside.activeCameraPreset() == 0;
+            framesFor (85.0);
+        }
+        const bool shouldReset = c.key < 0;
+        EXPECT_EQ (wasReset, shouldReset) << c.name;
+        EXPECT_FLOAT_EQ (inside.cameraYawGoal(), shouldReset ? -0.56f : 0.7f) << c.name;
+        EXPECT_FLOAT_EQ (inside.cameraPitchGoal(), shouldReset ? 0.11f : 0.55f) << c.name;
+        if (c.key >= 0)
+        {
+            EXPECT_GE (recorder.auditions (true), 1) << c.name;
+        }
+    }
 }
 
 TEST_F (KeyClickInputTest, ASecondPointerOrTouchReleasesTheHeldAudition)

@@ -265,6 +265,9 @@ private:
     std::array<std::array<float, kNumContacts>, kNumWindowSlots> contactSpark {};
 
     std::uint8_t dragMode = 0;   // 0 none, 1 orbit, 2 pan, 3 bar drag, 4 audition key held by the mouse
+    // A press of the current run of clicks (its first and those counted with it) fell on a key: the run's
+    // double-click is the key's, wherever the pressed key has moved from under the pointer since.
+    bool clickRunFellOnKey = false;
     int dragBar = 0;
     OrbitPose3D<Vec3> poseAtDragStart;
 

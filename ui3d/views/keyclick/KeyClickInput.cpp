@@ -70,6 +70,10 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     if (pressTakenByPinch (e))
         return;
 
+    // A press the framework counts as a single click starts a new run of clicks.
+    if (e.getNumberOfClicks() <= 1)
+        clickRunFellOnKey = false;
+
     const auto p = e.position;
     for (int k = 0; k < (int) cameraPresetRects.size(); ++k)
         if (cameraPresetRects[(size_t) k].contains (p))
@@ -114,17 +118,15 @@ void KeyClick3DView::mouseDown (const juce::MouseEvent& e)
     if (! viewportRect.contains (p))
         return;
 
+    const auto slot = hitTestVisibleKey (p);
+    clickRunFellOnKey = clickRunFellOnKey || slot >= 0;
     const auto cameraOnly = e.mods.isAltDown() || e.mods.isRightButtonDown();
-    if (! cameraOnly)
+    if (! cameraOnly && slot >= 0)
     {
-        const auto slot = hitTestVisibleKey (p);
-        if (slot >= 0)
-        {
-            // A click nearer the key's front (the right of its screen box) strikes harder.
-            startAuditionKey (keyWindowOrigin + slot + kFirstNote, strikeVelocityAt (slot, p, 0.78f));
-            dragMode = auditionKey;
-            return;
-        }
+        // A click nearer the key's front (the right of its screen box) strikes harder.
+        startAuditionKey (keyWindowOrigin + slot + kFirstNote, strikeVelocityAt (slot, p, 0.78f));
+        dragMode = auditionKey;
+        return;
     }
 
     dragStartPos = p;
@@ -207,7 +209,7 @@ void KeyClick3DView::endDrag()
 
 void KeyClick3DView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (hitTestVisibleKey (e.position) < 0)
+    if (! clickRunFellOnKey && hitTestVisibleKey (e.position) < 0)
         WorkbenchView3D::mouseDoubleClick (e);
 }
 
