@@ -42,6 +42,25 @@ if(QRV_SANITIZE)
         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp;${QRV_SANITIZER_ENVIRONMENT}")
 endif()
 
+# The organ's built VST3 bundle, loaded and played in the test's own process through the framework's VST3 host, with
+# an audio thread and a message loop as a host runs them (the plug-in's message thread connects to the display, so the
+# tests run under xvfb-run with the GUI tests).
+# The shared code ships without plug-in hosting: one unit of the tests' own compiles the framework's VST3 host with
+# the hosting flag, which only adds declarations to the module's header. It is the framework's code, compiled
+# without our warning set.
+add_library(qrv_vst3_hosting OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/host/JuceVst3Hosting.cpp)
+target_compile_definitions(qrv_vst3_hosting PUBLIC JUCE_PLUGINHOST_VST3=1)
+target_link_libraries(qrv_vst3_hosting PUBLIC Quorvane91 PRIVATE juce::juce_vst3_headers)
+
+file(GLOB QRV_HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
+list(REMOVE_ITEM QRV_HOST_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/host/JuceVst3Hosting.cpp)
+add_executable(vst3_host_tests ${QRV_HOST_TESTS})
+target_link_libraries(vst3_host_tests PRIVATE qrv_vst3_hosting GTest::gtest_main qrv_warnings)
+# The library inside the bundle: the tests load the bundle two folders up, as built.
+target_compile_definitions(vst3_host_tests PRIVATE QRV_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Quorvane91_VST3>")
+add_dependencies(vst3_host_tests Quorvane91_VST3)
+gtest_discover_tests(vst3_host_tests DISCOVERY_TIMEOUT 60 PROPERTIES COST 1 ${QRV_GTEST_PROPERTIES})
+
 # Console widgets and the editor, rendered headless into images (run under xvfb-run).
 file(GLOB QRV_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/gui/ui3d/*.cpp)
 if(QRV_GUI_TESTS)

@@ -1,0 +1,218 @@
+#include "HostedOrgan.h"
+
+#include <random>
+
+namespace juce
+{
+// One step of the framework's message loop (its Linux messaging code); the loop that returns by itself is built
+// only with modal loops, which this build leaves off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace qrvtest
+{
+namespace
+{
+// The library inside the bundle is built at <bundle>/Contents/<architecture>-linux.
+juce::File organBundle()
+{
+    return juce::File (QRV_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+// A host's blocks come a little apart, never evenly: as far apart as the reports of lost changes had them.
+constexpr int kShortestGapMicroseconds = 300;
+constexpr int kLongestGapMicroseconds = 2300;
+// Several of the organ's timer periods: a value timed into a tell that never comes plays after this.
+constexpr auto kLongestWaitForATell = std::chrono::milliseconds (100);
+
+void spinFor (std::chrono::microseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {}
+}
+} // namespace
+
+HostedOrgan::HostedOrgan()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, organBundle().getFullPathName());
+    if (found.isEmpty())
+    {
+        error = "no plug-in found in " + organBundle().getFullPathName();
+        return;
+    }
+
+    instance = format.createInstanceFromDescription (*found[0], kSampleRate, kBlockSize, error);
+    if (instance == nullptr)
+        return;
+
+    instance->enableAllBuses();
+    instance->setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
+    instance->prepareToPlay (kSampleRate, kBlockSize);
+    playing = true;
+    audioThread = std::thread ([this] { playBlocks(); });
+}
+
+HostedOrgan::~HostedOrgan()
+{
+    if (audioThread.joinable())
+    {
+        playing = false;
+        audioThread.join();
+    }
+    if (instance != nullptr)
+        instance->releaseResources();
+}
+
+void HostedOrgan::playBlocks()
+{
+    juce::AudioBuffer<float> buffer (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()),
+                                     kBlockSize);
+    juce::MidiBuffer midi;
+    std::mt19937 gaps (91);
+    std::uniform_int_distribution<int> gapMicroseconds (kShortestGapMicroseconds, kLongestGapMicroseconds);
+
+    while (playing.load())
+    {
+        midi.clear();
+        bool carriesMessage = false;
+        {
+            std::unique_lock<std::mutex> lock (queueLock);
+            if (! queue.empty())
+            {
+                const auto next = queue.front();
+                queue.pop_front();
+                lock.unlock();
+                if (next.waitsForTheTell)
+                    waitForTheTell();
+                midi.addEvent (next.message, 0);
+                carriesMessage = true;
+            }
+        }
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        if (carriesMessage)
+            ++messagesPlayed;
+
+        // A value timed into a tell waits for it from the end of the block before it, not from a gap later.
+        bool nextWaitsForTheTell = false;
+        {
+            const std::lock_guard<std::mutex> lock (queueLock);
+            nextWaitsForTheTell = ! queue.empty() && queue.front().waitsForTheTell;
+        }
+        if (! nextWaitsForTheTell)
+            std::this_thread::sleep_for (std::chrono::microseconds (gapMicroseconds (gaps)));
+    }
+}
+
+void HostedOrgan::play (const std::vector<juce::MidiMessage>& messages)
+{
+    const std::lock_guard<std::mutex> lock (queueLock);
+    for (const auto& message : messages)
+        queue.push_back ({ message, false });
+    messagesQueued += (int) messages.size();
+}
+
+void HostedOrgan::playIntoTheTell (const juce::MidiMessage& first, const juce::MidiMessage& second,
+                                   juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime)
+{
+    // Armed before the first plays: nothing else is owed to the host, so the next tell is the first's.
+    armTheTellCue (told, hostsTime);
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.push_back ({ first, false });
+        queue.push_back ({ second, true });
+        messagesQueued += 2;
+    }
+    waitUntilPlayed();
+    disarmTheTellCue (told);
+}
+
+void HostedOrgan::armTheTellCue (juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime)
+{
+    tellCue.hostsMicroseconds = (int) hostsTime.count();
+    tellCue.begun = false;
+    told.addListener (&tellCue);
+    tellCue.armed = true;
+}
+
+void HostedOrgan::disarmTheTellCue (juce::AudioProcessorParameter& told)
+{
+    tellCue.armed = false;
+    told.removeListener (&tellCue);
+}
+
+void HostedOrgan::TellCue::parameterGestureChanged (int, bool starting)
+{
+    if (! starting || ! armed.exchange (false))
+        return;
+    begun = true;
+    spinFor (std::chrono::microseconds (hostsMicroseconds.load()));
+}
+
+void HostedOrgan::waitForTheTell() const
+{
+    // No sleep here: what follows must start the moment the tell does.
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitForATell;
+    while (! tellCue.begun.load() && std::chrono::steady_clock::now() < giveUp) {}
+}
+
+void HostedOrgan::turnMessageLoop()
+{
+    if (! juce::dispatchNextMessageOnSystemQueue (true))
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+
+void HostedOrgan::waitUntilPlayed()
+{
+    while (playing.load() && messagesPlayed.load() < messagesQueued.load())
+        turnMessageLoop();
+}
+
+void HostedOrgan::runFor (std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end)
+        turnMessageLoop();
+}
+
+juce::AudioProcessorParameter* HostedOrgan::parameter (const juce::String& name) const
+{
+    if (instance != nullptr)
+        for (auto* p : instance->getParameters())
+            if (p->getName (1024) == name)
+                return p;
+    return nullptr;
+}
+
+juce::MemoryBlock HostedOrgan::save()
+{
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
+}
+
+void HostedOrgan::restore (const juce::MemoryBlock& hostState)
+{
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+std::optional<float> HostedOrgan::savedValue (const juce::MemoryBlock& hostState, const char* parameterId)
+{
+    // The framework's host keeps the plug-in's component state in base 64; the plug-in's wrapper puts the organ's
+    // own document first in it.
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto* component = hostXml != nullptr ? hostXml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return std::nullopt;
+    juce::MemoryBlock componentState;
+    if (! componentState.fromBase64Encoding (component->getAllSubText()))
+        return std::nullopt;
+    const auto organXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    const auto* saved = organXml != nullptr ? organXml->getChildByAttribute ("id", parameterId) : nullptr;
+    if (saved == nullptr || ! saved->hasAttribute ("value"))
+        return std::nullopt;
+    return (float) saved->getDoubleAttribute ("value");
+}
+} // namespace qrvtest
