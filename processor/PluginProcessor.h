@@ -406,6 +406,8 @@ private:
     bool anyChangeOwedToHost() const noexcept;
     // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
     void letTheMessageThreadTellTheHost();
+    // A restore off the message thread: waits a bounded time for the tells of the host under way to end.
+    void waitForTellsUnderWay();
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;
@@ -431,6 +433,8 @@ private:
 
     // Counts the timer's passes, the clock of what the host may still hand back.
     std::atomic<std::uint32_t> timerPasses { 0 };
+    // Tells of the host running now, on the message thread.
+    std::atomic<int> tellsUnderWay { 0 };
 
     // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
     // to ask the manager whether it is still the message thread (onMessageThread).

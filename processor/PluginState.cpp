@@ -567,6 +567,13 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 // notifications for the player's edits), and a change the host was still owed goes, since the state replaced it.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
+    // No change from before the restore is owed any more, and a tell already under way on the message thread ends
+    // first: it would reach the host after the restore and put an older value into what the host reads back. A
+    // change on the audio thread landing meanwhile marks again, and the timer tells the host the newest write.
+    for (int i = 0; i < rtParams.size(); ++i)
+        rtParams[i].takeHostOwed();
+    waitForTellsUnderWay();
+
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
         auto* record = rtParams.findWithParameter (ParameterSet::kTable[(size_t) i].id);
@@ -575,10 +582,6 @@ void NewProjectAudioProcessor::restoreParameters (const std::array<float, Parame
         auto* parameter = record->parameter;
         // The nearest value the parameter can hold: a stepped one snaps to its grid.
         const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
-
-        // The mark goes first: a change on the audio thread landing in the middle marks again, and the timer tells
-        // the host whichever write is then the newest.
-        record->takeHostOwed();
         record->write (normalised);
     }
     parameterRestores.fetch_add (1);

@@ -3,14 +3,26 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
-// How long a save on a host thread waits for the message thread to tell the host what it is owed: a message thread
-// that nobody runs, or one blocked in a host callback that waits for the saving host, must not hang the save. A save
-// on the message thread or the audio thread waits for nothing and returns before owed changes are told: the timer's
-// next pass tells them.
+// How long a save on a host thread waits for the message thread to tell the host what it is owed, and a restore there
+// for a tell under way to end: a message thread that nobody runs, or one blocked in a host callback that waits for
+// the saving or restoring host, must not hang either. A save on the message thread or the audio thread waits for
+// nothing and returns before owed changes are told: the timer's next pass tells them.
 constexpr auto kSaveHandOverTime = std::chrono::milliseconds (150);
+
+// Counts a tell of the host while it runs.
+struct TellUnderWay
+{
+    explicit TellUnderWay (std::atomic<int>& c) noexcept : count (c) { count.fetch_add (1); }
+    ~TellUnderWay() { count.fetch_sub (1); }
+    TellUnderWay (const TellUnderWay&) = delete;
+    TellUnderWay& operator= (const TellUnderWay&) = delete;
+
+    std::atomic<int>& count;
+};
 
 // A change told to the host in a gesture of its own, unless the player's drag of the control already holds one.
 struct HostGesture
@@ -121,7 +133,11 @@ void NewProjectAudioProcessor::timerCallback()
 
 void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
 {
-    if (record.parameter == nullptr || ! record.takeHostOwed())
+    if (record.parameter == nullptr)
+        return;
+    // Counted from before the mark is taken: a restore that takes the marks after it waits for this tell to end.
+    const TellUnderWay underWay (tellsUnderWay);
+    if (! record.takeHostOwed())
         return;
 
     // The newest write's value, sent to the parameter's listeners without being written: a write would undo a change
@@ -131,6 +147,16 @@ void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
     const auto tell = record.beginTell (timerPasses.load());
     record.parameter->sendValueChangedMessageToListeners (tell.value);
     record.endTell (tell);
+}
+
+void NewProjectAudioProcessor::waitForTellsUnderWay()
+{
+    // A tell under way on this thread is further up its own stack.
+    if (onMessageThread())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + kSaveHandOverTime;
+    while (tellsUnderWay.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
 }
 
 bool NewProjectAudioProcessor::anyChangeOwedToHost() const noexcept

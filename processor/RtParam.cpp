@@ -24,14 +24,18 @@ float valueOf (std::uint64_t write) noexcept
     return value;
 }
 
-// Whether a normalised value is the one the parameter takes for another: a stepped parameter snaps both to one step
-// of its grid, and a continuous one may come back a rounding away.
+// Two values in the parameter's own units, the same but for rounding.
+bool sameInUnits (const juce::RangedAudioParameter& parameter, float a, float b) noexcept
+{
+    const auto& range = parameter.getNormalisableRange();
+    return std::abs (a - b) <= 1.0e-6f * std::abs (range.end - range.start);
+}
+
+// Whether two normalised values give the parameter one setting: its own units snap each to its grid (a switch, a
+// whole step, a decimal of an interval, through any skew).
 bool sameSetting (const juce::RangedAudioParameter& parameter, float a, float b) noexcept
 {
-    const int steps = parameter.getNumSteps();
-    const bool stepped = steps > 1 && steps < juce::AudioProcessor::getDefaultNumParameterSteps();
-    const float tolerance = stepped ? 0.5f / (float) (steps - 1) : 1.0e-6f;
-    return std::abs (a - b) < tolerance;
+    return sameInUnits (parameter, parameter.convertFrom0to1 (a), parameter.convertFrom0to1 (b));
 }
 
 // The newest write recorded, counted after the one before it; returns it.
@@ -109,9 +113,9 @@ void RtParam::bringEngineToParameter() noexcept
 {
     if (parameter == nullptr || rawValue == nullptr)
         return;
-    const float value = parameter->getValue();
-    if (! sameSetting (*parameter, parameter->convertTo0to1 (rawValue->load()), value))
-        rawValue->store (parameter->convertFrom0to1 (value));
+    const float value = parameter->convertFrom0to1 (parameter->getValue());
+    if (! sameInUnits (*parameter, rawValue->load(), value))
+        rawValue->store (value);
 }
 
 RtParam::Tell RtParam::beginTell (std::uint32_t pass) noexcept

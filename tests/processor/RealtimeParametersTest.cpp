@@ -337,8 +337,8 @@ TEST (RealtimeParameters, AStateAskedOnAHostThreadHoldsTheParametersAndOnlyTheMe
 }
 
 // A host that picks a program on a thread of its own, then restores a state while the timer, on the thread the
-// framework services the plug-in's messages on, is telling it of the program's drawbars: what the pass told before
-// the restore must reach neither the host nor the organ after it.
+// framework services the plug-in's messages on, is telling it of the program's drawbars, and reads the values back
+// once the restore returns: what the pass told before the restore must reach neither the host nor the organ after it.
 TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValues)
 {
     qrvtest::ProcessorHarness harness;
@@ -376,6 +376,12 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
                 std::this_thread::yield();
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
+        void readBack (juce::AudioProcessor& organ)
+        {
+            for (auto* parameter : organ.getParameters())
+                if (parameter->getParameterIndex() < (int) lastTold.size())
+                    lastTold[(size_t) parameter->getParameterIndex()] = parameter->getValue();
+        }
 
         std::atomic<bool> holding { false }, inPass { false }, restoreBegun { false };
         std::array<std::atomic<float>, ParameterSet::kNumParameters + 1> lastTold;
@@ -387,6 +393,7 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
         std::this_thread::yield();
     host.restoreBegun = true;
     qrvtest::loadState (p, saved);
+    host.readBack (p);
     timer.join();
     std::thread ([&] { p.timerCallback(); }).join();
     p.removeListener (&host);
@@ -767,4 +774,81 @@ TEST (RealtimeParameters, AHostsEditBackToAValueToldLongBeforeStands)
     EXPECT_FLOAT_EQ (p.apvts.getParameter ("masterGain")->getValue(), 0.2f) << "the host's edit was taken for the tell";
     EXPECT_FLOAT_EQ (raw (p, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.2f));
     EXPECT_TRUE (host.take().empty());
+}
+
+// A host may set a value between the steps of a parameter's grid (a decimal with an interval, a tuning in tenths of
+// a hertz, a switch, a drawbar, a choice): the parameter snaps it to its grid, which moves nothing the host should
+// hear of. The host, which knows what it set, is told nothing back, and the organ plays the snapped value.
+TEST (RealtimeParameters, AHostsEditBetweenAParametersStepsIsNotToldBack)
+{
+    struct Case { const char* id; float hostValue; };
+    const Case cases[] = {
+        { "keyClick", 0.4943f }, { "masterTune", 0.614006f }, { "percCutoff", 0.115798f },
+        { "percSoft", 0.355047f }, { "drawbar8", 0.497235f }, { "vibratoMode", 0.299371f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto* parameter = p.apvts.getParameter (c.id);
+        const int index = parameter->getParameterIndex();
+        HostRecorder host (p);
+        harness.handBackEditsOf (&host);
+
+        std::thread ([&] { host.edit (index, c.hostValue); }).join();
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            p.timerCallback();
+            onAudioThread ([&] { harness.render (harness.blockSize()); });
+        }
+        harness.handBackEditsOf (nullptr);
+
+        EXPECT_TRUE (host.events().empty()) << "the host was told of its own edit";
+        EXPECT_FLOAT_EQ (raw (p, c.id), parameter->convertFrom0to1 (c.hostValue));
+    }
+}
+
+// A host restores a state on its thread while the organ is telling it of an older change on the message thread (its
+// callback takes a while): the restore waits for that tell to end, so that nothing older reaches the host after the
+// restore has returned and the host has read the restored values back.
+TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBack)
+{
+    qrvtest::ProcessorHarness source;
+    source.setParameter ("drawbar16", 2.0f);
+    const auto saved = qrvtest::saveState (source.processor());
+
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    p.timerCallback();  // the timer's thread is this one, the message thread
+    const int upper16 = hostIndex (p, "drawbar16");
+
+    // The host takes a while to take in the value it is told, as a host's callback waiting for its own lock does.
+    struct SlowHost final : HostRecorder
+    {
+        using HostRecorder::HostRecorder;
+        void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
+        {
+            if (! tellBegun.exchange (true))
+                std::this_thread::sleep_for (std::chrono::milliseconds (30));
+            HostRecorder::audioProcessorParameterChanged (a, index, value);
+        }
+        std::atomic<bool> tellBegun { false };
+    } host (p);
+
+    onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 0.0f); });
+    std::thread hostThread ([&] {
+        while (! host.tellBegun.load())
+            std::this_thread::yield();
+        qrvtest::loadState (p, saved);
+        host.readBack();
+    });
+    p.timerCallback();
+    hostThread.join();
+
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 2.0f);
+    EXPECT_FLOAT_EQ (host.lastKnown (upper16), 2.0f / 8.0f) << "the host heard the older value after the restore returned";
 }
