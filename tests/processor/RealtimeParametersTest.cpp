@@ -24,6 +24,19 @@ namespace
 using qrvtest::HostEvent;
 using qrvtest::HostRecorder;
 
+// An organ whose timer runs on this thread, the message thread, when a test calls it, and a host listening to it.
+struct OrganAndHost
+{
+    OrganAndHost()
+    {
+        p.stopTimer();
+        p.timerCallback();
+    }
+
+    NewProjectAudioProcessor p;
+    HostRecorder host { p };
+};
+
 // Runs a call on a thread of its own, as the audio thread would.
 template <typename Fn>
 void onAudioThread (Fn&& fn)
@@ -733,10 +746,8 @@ TEST (RealtimeParameters, ANewerWriteStandsOverATellComingBackFromTheHost)
 // state, told to nobody yet, and the timer's next pass tells the host.
 TEST (RealtimeParameters, ASaveOnTheMessageThreadReturnsBeforeOwedChangesAreTold)
 {
-    NewProjectAudioProcessor p;
-    p.stopTimer();
-    p.timerCallback();  // the timer's thread is this one, the message thread
-    HostRecorder host (p);
+    OrganAndHost organ;
+    auto& [p, host] = organ;
     const int gain = hostIndex (p, "masterGain");
 
     onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.3f); });
@@ -752,10 +763,8 @@ TEST (RealtimeParameters, ASaveOnTheMessageThreadReturnsBeforeOwedChangesAreTold
 // are its own. A host's automation that leaves a value the organ told long before, and comes back to it, stands.
 TEST (RealtimeParameters, AHostsEditBackToAValueToldLongBeforeStands)
 {
-    NewProjectAudioProcessor p;
-    p.stopTimer();
-    p.timerCallback();  // the timer's thread is this one, the message thread
-    HostRecorder host (p);
+    OrganAndHost organ;
+    auto& [p, host] = organ;
     const int gain = hostIndex (p, "masterGain");
 
     onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.2f); });
