@@ -299,8 +299,8 @@ TEST (Concurrency, AHostsEditsRacingARestoreLeaveTheEngineAndTheSaveWithTheParam
     const char* const ids[] { "masterGain", "drawbar16" };
 
     // Bounded by rounds and by time: a sanitizer build on a loaded machine runs fewer rounds, each as strict.
-    constexpr int kRounds = 400;
-    const auto deadline = Clock::now() + std::chrono::seconds (20);
+    constexpr int kRounds = 2000;
+    const auto deadline = Clock::now() + std::chrono::seconds (10);
     int rounds = 0, parted = 0;
     for (; rounds < kRounds && Clock::now() < deadline; ++rounds)
     {
@@ -340,6 +340,6 @@ TEST (Concurrency, AHostsEditsRacingARestoreLeaveTheEngineAndTheSaveWithTheParam
         parted += apart ? 1 : 0;
     }
     RecordProperty ("rounds", rounds);
-    EXPECT_GE (rounds, 20);
+    EXPECT_GE (rounds, 100);
     EXPECT_EQ (parted, 0) << "of " << rounds << " rounds, the engine or the save was left apart from the parameter";
 }
