@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -406,8 +407,10 @@ private:
     bool anyChangeOwedToHost() const noexcept;
     // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
     void letTheMessageThreadTellTheHost();
-    // A restore off the message thread: waits a bounded time for the tells of the host under way to end.
+    // A save or a restore off the message thread: waits a bounded time, or until the deadline, for the tells of the
+    // host under way to end.
     void waitForTellsUnderWay();
+    void waitForTellsUnderWay (std::chrono::steady_clock::time_point deadline);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;

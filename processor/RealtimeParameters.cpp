@@ -151,10 +151,14 @@ void NewProjectAudioProcessor::tellHostIfOwed (RtParam& record)
 
 void NewProjectAudioProcessor::waitForTellsUnderWay()
 {
+    waitForTellsUnderWay (std::chrono::steady_clock::now() + kSaveHandOverTime);
+}
+
+void NewProjectAudioProcessor::waitForTellsUnderWay (std::chrono::steady_clock::time_point deadline)
+{
     // A tell under way on this thread is further up its own stack.
     if (onMessageThread())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + kSaveHandOverTime;
     while (tellsUnderWay.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::microseconds (50));
 }
@@ -170,20 +174,26 @@ bool NewProjectAudioProcessor::anyChangeOwedToHost() const noexcept
 void NewProjectAudioProcessor::letTheMessageThreadTellTheHost()
 {
     // The audio thread never waits, and a save on the message thread cannot wait for it: the timer tells the host.
-    if (blockThreadId.load() == juce::Thread::getCurrentThreadId() || ! anyChangeOwedToHost())
+    if (blockThreadId.load() == juce::Thread::getCurrentThreadId())
         return;
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
         return;
 
-    // A host records what it was told when the save returns, so the changes it is owed are told first where the
-    // message thread answers in time; else the save goes on with the values, and the timer tells the host after it.
+    // A host records what it was told when the save returns: a tell under way ends first (its mark is taken, but
+    // the host has yet to hear it), and the changes still owed are told where the message thread answers in time;
+    // else the save goes on with the values, and the timer tells the host after it.
+    const auto deadline = std::chrono::steady_clock::now() + kSaveHandOverTime;
+    waitForTellsUnderWay (deadline);
+    if (! anyChangeOwedToHost())
+        return;
     auto told = std::make_shared<juce::WaitableEvent>();
     const bool posted = juce::MessageManager::callAsync ([this, alive = aliveFlag, told] {
         if (alive->load())
             timerCallback();
         told->signal();
     });
-    if (posted)
-        told->wait ((int) kSaveHandOverTime.count());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+    if (posted && left.count() > 0)
+        told->wait ((int) left.count());
 }

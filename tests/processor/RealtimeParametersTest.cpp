@@ -861,3 +861,42 @@ TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBac
     EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 2.0f);
     EXPECT_FLOAT_EQ (host.lastKnown (upper16), 2.0f / 8.0f) << "the host heard the older value after the restore returned";
 }
+
+// A host saves on its thread while the organ's timer is telling it of a change (the mark is taken, the host's
+// callback takes a while to take in the value): the save waits for that tell to end, so that what the host was told
+// when the save returns agrees with the state it holds.
+TEST (RealtimeParameters, ASaveWaitsForATellUnderWaySoTheHostWasToldWhatTheStateHolds)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    p.timerCallback();  // the timer's thread is this one, the message thread
+    const int upper16 = hostIndex (p, "drawbar16");
+
+    struct SlowHost final : HostRecorder
+    {
+        using HostRecorder::HostRecorder;
+        void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
+        {
+            if (! tellBegun.exchange (true))
+                std::this_thread::sleep_for (std::chrono::milliseconds (30));
+            HostRecorder::audioProcessorParameterChanged (a, index, value);
+        }
+        std::atomic<bool> tellBegun { false };
+    } host (p);
+
+    onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 3.0f); });
+    float knownWhenSaved = -1.0f;
+    juce::MemoryBlock saved;
+    std::thread hostThread ([&] {
+        while (! host.tellBegun.load())
+            std::this_thread::yield();
+        saved = qrvtest::saveState (p);
+        knownWhenSaved = host.lastKnown (upper16);
+    });
+    p.timerCallback();
+    hostThread.join();
+
+    EXPECT_FLOAT_EQ (savedValue (saved, "drawbar16"), 3.0f);
+    EXPECT_FLOAT_EQ (knownWhenSaved, 3.0f / 8.0f) << "the save returned before the host heard the change it holds";
+}
