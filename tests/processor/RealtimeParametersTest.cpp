@@ -820,6 +820,27 @@ TEST (RealtimeParameters, AHostsEditBetweenAParametersStepsIsNotToldBack)
     }
 }
 
+namespace
+{
+// A host that takes a while to take in the first value it is told, as a host's callback waiting for its own lock does.
+struct HostSlowToTakeInTheFirstTell final : HostRecorder
+{
+    using HostRecorder::HostRecorder;
+    void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
+    {
+        if (! tellBegun.exchange (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        HostRecorder::audioProcessorParameterChanged (a, index, value);
+    }
+    void waitForTheFirstTell() const
+    {
+        while (! tellBegun.load())
+            std::this_thread::yield();
+    }
+    std::atomic<bool> tellBegun { false };
+};
+} // namespace
+
 // A host restores a state on its thread while the organ is telling it of an older change on the message thread (its
 // callback takes a while): the restore waits for that tell to end, so that nothing older reaches the host after the
 // restore has returned and the host has read the restored values back.
@@ -835,23 +856,11 @@ TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBac
     p.timerCallback();  // the timer's thread is this one, the message thread
     const int upper16 = hostIndex (p, "drawbar16");
 
-    // The host takes a while to take in the value it is told, as a host's callback waiting for its own lock does.
-    struct SlowHost final : HostRecorder
-    {
-        using HostRecorder::HostRecorder;
-        void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
-        {
-            if (! tellBegun.exchange (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (30));
-            HostRecorder::audioProcessorParameterChanged (a, index, value);
-        }
-        std::atomic<bool> tellBegun { false };
-    } host (p);
+    HostSlowToTakeInTheFirstTell host (p);
 
     onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 0.0f); });
     std::thread hostThread ([&] {
-        while (! host.tellBegun.load())
-            std::this_thread::yield();
+        host.waitForTheFirstTell();
         qrvtest::loadState (p, saved);
         host.readBack();
     });
@@ -873,24 +882,13 @@ TEST (RealtimeParameters, ASaveWaitsForATellUnderWaySoTheHostWasToldWhatTheState
     p.timerCallback();  // the timer's thread is this one, the message thread
     const int upper16 = hostIndex (p, "drawbar16");
 
-    struct SlowHost final : HostRecorder
-    {
-        using HostRecorder::HostRecorder;
-        void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
-        {
-            if (! tellBegun.exchange (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (30));
-            HostRecorder::audioProcessorParameterChanged (a, index, value);
-        }
-        std::atomic<bool> tellBegun { false };
-    } host (p);
+    HostSlowToTakeInTheFirstTell host (p);
 
     onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 3.0f); });
     float knownWhenSaved = -1.0f;
     juce::MemoryBlock saved;
     std::thread hostThread ([&] {
-        while (! host.tellBegun.load())
-            std::this_thread::yield();
+        host.waitForTheFirstTell();
         saved = qrvtest::saveState (p);
         knownWhenSaved = host.lastKnown (upper16);
     });
