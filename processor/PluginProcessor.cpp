@@ -329,6 +329,7 @@ bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
+    noteMessageThread();
     return new NewProjectAudioProcessorEditor (*this);
 }
 

@@ -401,6 +401,9 @@ private:
     void runOutputStage (float* ch0, float* ch1, int sliceLength, const MotorSliceOutput& motorSlice) noexcept;
 
     bool onMessageThread() const noexcept;
+    // A host's call that never comes on the audio thread: if it comes on the message thread, the organ tells the host
+    // from there at once, though the timer has not run there yet.
+    void noteMessageThread() noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     // Message thread: tells the host the value the parameter holds, if it is owed it.
     void tellHostIfOwed (RtParam& record);

@@ -59,6 +59,14 @@ bool NewProjectAudioProcessor::onMessageThread() const noexcept
     return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 
+void NewProjectAudioProcessor::noteMessageThread() noexcept
+{
+    // A Linux VST3 wrapper makes the host's thread the message thread when an editor opens: a program change or the
+    // editor made there must reach the host at once, as a host reads its values back right after.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadId = juce::Thread::getCurrentThreadId();
+}
+
 void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float normalised)
 {
     if (! std::isfinite (normalised))

@@ -17,6 +17,8 @@ HostRecorder::HostRecorder (juce::AudioProcessor& p, Echo e) : processor (p), ec
         controllerValue[(size_t) i] = parameter != nullptr ? parameter->getValue() : 0.0f;
         performedValue[(size_t) i] = 0.0f;
         performed[(size_t) i] = false;
+        tickValue[(size_t) i] = 0.0f;
+        waitingForTick[(size_t) i] = false;
         known[(size_t) i] = -1.0f;
     }
     processor.addListener (this);
@@ -67,6 +69,27 @@ void HostRecorder::edit (int index, float value)
     }
     controllerValue[(size_t) index] = value;
     setValueAndNotifyIfChanged (index, value);
+}
+
+void HostRecorder::editOffTheMessageThread (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, kMaxParameters))
+        return;
+    know (index, value);
+    performedValue[(size_t) index] = value;
+    performed[(size_t) index] = true;
+    tickValue[(size_t) index] = value;
+    waitingForTick[(size_t) index] = true;
+}
+
+void HostRecorder::passOnEditsAtTick()
+{
+    for (int i = 0; i < kMaxParameters; ++i)
+        if (waitingForTick[(size_t) i].exchange (false))
+        {
+            controllerValue[(size_t) i] = tickValue[(size_t) i].load();
+            setValueAndNotifyIfChanged (i, tickValue[(size_t) i].load());
+        }
 }
 
 void HostRecorder::handBackEdits()

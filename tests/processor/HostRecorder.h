@@ -40,6 +40,11 @@ public:
     // The host's own edit on the calling thread, as the wrapper's controller makes it: the parameter's value, then its
     // listeners, told nothing back; the host hands it to the processor again at the next block.
     void edit (int index, float value);
+    // The host's edit made off its message thread, as JUCE's own VST3 host makes it: known and kept for the next
+    // block at once, passed to the edit controller only at the host's next tick (passOnEditsAtTick), by when the
+    // organ may have told the host another value.
+    void editOffTheMessageThread (int index, float value);
+    void passOnEditsAtTick();
     // At the start of a block, on the thread that plays: the edits the host performed since the last block, each as
     // the wrapper applies an input parameter change. Takes no lock of its own.
     void handBackEdits();
@@ -72,6 +77,9 @@ private:
     std::array<std::atomic<float>, kMaxParameters> controllerValue;
     std::array<std::atomic<float>, kMaxParameters> performedValue;
     std::array<std::atomic<bool>, kMaxParameters> performed;
+    // The edits made off the message thread, waiting for the host's next tick.
+    std::array<std::atomic<float>, kMaxParameters> tickValue;
+    std::array<std::atomic<bool>, kMaxParameters> waitingForTick;
     std::array<std::atomic<float>, kMaxParameters> known;
 };
 } // namespace qrvtest

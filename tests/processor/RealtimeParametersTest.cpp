@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "processor/ClassicRegistrations.h"
 #include "support/AllocationGuard.h"
 #include "support/RealtimeGuard.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -361,11 +363,12 @@ TEST (RealtimeParameters, ARestoreWhileATimerPassTellsTheHostKeepsTheStatesValue
     const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (savedXml, nullptr);
 
-    // The timer's thread is the message thread from now on: changes made here wait for its next pass.
+    // The timer runs on a thread of its own from now on, and the host changes the program on another: the change
+    // waits for the timer's next pass.
     std::thread ([&] { p.timerCallback(); }).join();
     const auto program = programWithUpper16Off();
     ASSERT_NE (program, kClassicRegistrations.end());
-    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
+    std::thread ([&] { p.setCurrentProgram ((int) (program - kClassicRegistrations.begin())); }).join();
     ASSERT_FLOAT_EQ (raw (p, "drawbar16"), 0.0f);
 
     // Holds the timer's pass at the first change it tells the host of, once it has taken its values, until the
@@ -897,4 +900,79 @@ TEST (RealtimeParameters, ASaveWaitsForATellUnderWaySoTheHostWasToldWhatTheState
 
     EXPECT_FLOAT_EQ (savedValue (saved, "drawbar16"), 3.0f);
     EXPECT_FLOAT_EQ (knownWhenSaved, 3.0f / 8.0f) << "the save returned before the host heard the change it holds";
+}
+
+// A Linux VST3 wrapper makes the host's thread the message thread when an editor opens, and the organ's timer may not
+// have run there yet: a program change the host makes there is told at once all the same, as the host reads its
+// values back right after.
+TEST (RealtimeParameters, AProgramChangeOnTheMessageThreadIsToldAtOnceBeforeTheTimerHasRunThere)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    std::thread ([&] { p.timerCallback(); }).join();  // the timer last ran on the wrapper's own thread
+    const int upper16 = hostIndex (p, "drawbar16");
+    HostRecorder host (p);
+
+    int program = 0;
+    while (program + 1 < kNumClassicRegistrations && kClassicRegistrations[(size_t) program].upperB[0] == raw (p, "drawbar16"))
+        ++program;
+    p.setCurrentProgram (program);
+
+    const float registered = raw (p, "drawbar16");
+    ASSERT_EQ (registered, (float) kClassicRegistrations[(size_t) program].upperB[0]);
+    EXPECT_FLOAT_EQ (host.lastKnown (upper16), registered / 8.0f) << "the host was not told before the timer's pass";
+}
+
+// JUCE's own VST3 host passes an edit made off its message thread to the edit controller at its next tick: a tell of
+// the organ's in between leaves the host holding the told value. An edit heard on the thread of the tell within a
+// host's tick of it stands, and the host is told it; any other edit of the host's is its own and is never told back.
+TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        bool atTheHostsTick;
+        int passesBetween;
+        bool toldBack;
+    };
+    const Case cases[] {
+        { "passed on at the host's next tick", true, 0, true },
+        { "made on a host thread", false, 0, false },
+        { "passed on three passes after the tell", true, 3, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qrvtest::ProcessorHarness harness;
+        auto& p = harness.processor();
+        p.stopTimer();
+        p.timerCallback();  // the timer's thread is this one, the message thread
+        const int upper16 = hostIndex (p, "drawbar16");
+        HostRecorder host (p);
+
+        constexpr float kHostsValue = 0.9f;  // step 7
+        if (c.atTheHostsTick)
+            host.editOffTheMessageThread (upper16, kHostsValue);
+        onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 3.0f); });
+        p.timerCallback();
+        ASSERT_FLOAT_EQ (host.lastKnown (upper16), 3.0f / 8.0f);
+        for (int pass = 0; pass < c.passesBetween; ++pass)
+            p.timerCallback();
+
+        if (c.atTheHostsTick)
+            host.passOnEditsAtTick();
+        else
+            std::thread ([&] { host.edit (upper16, kHostsValue); }).join();
+        host.clear();
+        p.timerCallback();
+
+        EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 7.0f);
+        EXPECT_EQ (host.count (qrvtest::HostEvent::change, upper16) > 0, c.toldBack);
+        if (c.toldBack)
+        {
+            EXPECT_FLOAT_EQ (std::round (host.lastKnown (upper16) * 8.0f), 7.0f) << "the host still holds the told value";
+        }
+    }
 }
