@@ -127,12 +127,14 @@ RtParam::Tell RtParam::beginTell (std::uint32_t pass) noexcept
     tell.previousTeller = tellingThread.exchange (juce::Thread::getCurrentThreadId());
     toldAtPass.store (pass);
     toldWrite.store (tell.write);
-    toldOnThread.store (juce::Thread::getCurrentThreadId());
+    tellCrossableOn.store (juce::Thread::getCurrentThreadId());
     return tell;
 }
 
 void RtParam::forgetTellBefore (std::uint32_t pass) noexcept
 {
+    if (pass - toldAtPass.load() > kTellCrossingPasses)
+        tellCrossableOn.store (nullptr);
     auto told = toldWrite.load();
     if (told != 0 && pass - toldAtPass.load() > kTellReturnPasses)
         toldWrite.compare_exchange_strong (told, 0);
@@ -176,7 +178,7 @@ void RtParam::hearWrite (float normalised) noexcept
     // its own again.
     const bool writtenOverByTell = told != 0 && ! sameSetting (*parameter, parameter->getValue(), normalised)
                                    && sameSetting (*parameter, parameter->getValue(), valueOf (told));
-    const bool mayHaveCrossedTell = told != 0 && toldOnThread.load() == juce::Thread::getCurrentThreadId()
+    const bool mayHaveCrossedTell = told != 0 && tellCrossableOn.load() == juce::Thread::getCurrentThreadId()
                                     && ! sameSetting (*parameter, valueOf (told), normalised);
     // The mark is read before the write is recorded: a newer change of the organ's either records a newer write or
     // moves the mark on, and the host is then still owed it.

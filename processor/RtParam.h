@@ -29,10 +29,10 @@ struct RtParam
     // The timer pass that told it: what a host hands back comes within a few passes, and a tell older than that is
     // forgotten, so that the host's later edits to the same value are its own.
     std::atomic<std::uint32_t> toldAtPass { 0 };
-    // The thread of the last tell. JUCE's own VST3 host passes an edit made off its message thread to the edit
-    // controller at its next tick, on its message thread: an edit heard there after a tell of another value, while
-    // the tell is remembered, may be older than the tell, and the host then holds the told value.
-    std::atomic<juce::Thread::ThreadID> toldOnThread { nullptr };
+    // The thread of the last tell while a host's edit may still cross it (null: none). JUCE's own VST3 host passes an
+    // edit made off its message thread to the edit controller at its next tick, on its message thread: an edit heard
+    // there just after a tell of another value may be older than the tell, and the host then holds the told value.
+    std::atomic<juce::Thread::ThreadID> tellCrossableOn { nullptr };
     // The thread telling the host of this parameter now (null: none): a write of the told value on it is the tell's.
     std::atomic<juce::Thread::ThreadID> tellingThread { nullptr };
 
@@ -67,6 +67,8 @@ struct RtParam
     // A host hands a performed edit back with its next block (a long one lasts some 90 ms), and JUCE's own VST3 host
     // passes an edit the organ made on a thread not its own to the edit controller at its next 60 Hz tick.
     static constexpr std::uint32_t kTellReturnPasses = 12;
+    // A host's tick lasts at most about two of the organ's passes.
+    static constexpr std::uint32_t kTellCrossingPasses = 2;
 
     // A write made through the parameter's listeners, as they hear it first (before the host's callbacks): the tell
     // itself or its value coming back over a newer write, which stands; else the host's edit (or a control's

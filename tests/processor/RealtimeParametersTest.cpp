@@ -924,10 +924,9 @@ TEST (RealtimeParameters, AProgramChangeOnTheMessageThreadIsToldAtOnceBeforeTheT
     EXPECT_FLOAT_EQ (host.lastKnown (upper16), registered / 8.0f) << "the host was not told before the timer's pass";
 }
 
-// JUCE's own VST3 host passes an edit made off its message thread to the edit controller at its next tick, which a
-// busy message thread delays: a tell of the organ's in between leaves the host holding the told value. An edit heard on
-// the thread of the tell while the tell is remembered stands, and the host is told it; any other edit of the host's is
-// its own and is never told back.
+// JUCE's own VST3 host passes an edit made off its message thread to the edit controller at its next tick: a tell of
+// the organ's in between leaves the host holding the told value. An edit heard on the thread of the tell within a
+// host's tick of it stands, and the host is told it; any other edit of the host's is its own and is never told back.
 TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheHost)
 {
     struct Case
@@ -940,8 +939,7 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
     const Case cases[] {
         { "passed on at the host's next tick", true, 0, true },
         { "made on a host thread", false, 0, false },
-        { "passed on three passes after the tell", true, 3, true },
-        { "passed on once the tell is forgotten", true, (int) RtParam::kTellReturnPasses + 1, false },
+        { "passed on three passes after the tell", true, 3, false },
     };
 
     for (const auto& c : cases)
