@@ -39,6 +39,16 @@ struct OrganAndHost
     HostRecorder host { p };
 };
 
+// The harness's organ with its timer stopped and last run on this thread, the message thread: the organ tells the host
+// from here at once, and the test runs the timer's passes.
+NewProjectAudioProcessor& organTimedOnThisThread (qrvtest::ProcessorHarness& harness)
+{
+    auto& p = harness.processor();
+    p.stopTimer();
+    p.timerCallback();
+    return p;
+}
+
 // Runs a call on a thread of its own, as the audio thread would.
 template <typename Fn>
 void onAudioThread (Fn&& fn)
@@ -449,9 +459,7 @@ TEST (RealtimeParameters, ARestoreTellsTheHostNothingNowOrLater)
     {
         SCOPED_TRACE (c.name);
         qrvtest::ProcessorHarness harness;
-        auto& p = harness.processor();
-        p.stopTimer();
-        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto& p = organTimedOnThisThread (harness);
         if (c.changeOwed)
             onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 004675300
 
@@ -676,9 +684,7 @@ TEST (RealtimeParameters, ANewerWriteStandsOverATellComingBackFromTheHost)
         const auto restoredState = qrvtest::saveState (source.processor());
 
         qrvtest::ProcessorHarness harness;
-        auto& p = harness.processor();
-        p.stopTimer();
-        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto& p = organTimedOnThisThread (harness);
         auto* gain = p.apvts.getParameter ("masterGain");
         const int index = gain->getParameterIndex();
 
@@ -802,9 +808,7 @@ TEST (RealtimeParameters, AHostsEditBetweenAParametersStepsIsNotToldBack)
     {
         SCOPED_TRACE (c.id);
         qrvtest::ProcessorHarness harness;
-        auto& p = harness.processor();
-        p.stopTimer();
-        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto& p = organTimedOnThisThread (harness);
         auto* parameter = p.apvts.getParameter (c.id);
         const int index = parameter->getParameterIndex();
         HostRecorder host (p);
@@ -854,9 +858,7 @@ TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBac
     const auto saved = qrvtest::saveState (source.processor());
 
     qrvtest::ProcessorHarness harness;
-    auto& p = harness.processor();
-    p.stopTimer();
-    p.timerCallback();  // the timer's thread is this one, the message thread
+    auto& p = organTimedOnThisThread (harness);
     const int upper16 = hostIndex (p, "drawbar16");
 
     HostSlowToTakeInTheFirstTell host (p);
@@ -880,9 +882,7 @@ TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBac
 TEST (RealtimeParameters, ASaveWaitsForATellUnderWaySoTheHostWasToldWhatTheStateHolds)
 {
     qrvtest::ProcessorHarness harness;
-    auto& p = harness.processor();
-    p.stopTimer();
-    p.timerCallback();  // the timer's thread is this one, the message thread
+    auto& p = organTimedOnThisThread (harness);
     const int upper16 = hostIndex (p, "drawbar16");
 
     HostSlowToTakeInTheFirstTell host (p);
@@ -946,9 +946,7 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
     {
         SCOPED_TRACE (c.name);
         qrvtest::ProcessorHarness harness;
-        auto& p = harness.processor();
-        p.stopTimer();
-        p.timerCallback();  // the timer's thread is this one, the message thread
+        auto& p = organTimedOnThisThread (harness);
         const int upper16 = hostIndex (p, "drawbar16");
         HostRecorder host (p);
 
