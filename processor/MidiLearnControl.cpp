@@ -85,7 +85,7 @@ void NewProjectAudioProcessor::toggleLearnedParameter (int learnIndex)
         return;
     }
 
-    auto* record = rtParams.findWithParameter (id);
+    const auto* record = hostTeller.find (id);
     if (record == nullptr || record->rawValue == nullptr)
         return;
 

@@ -40,10 +40,10 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
     }
 
     for (auto* id : kAllRtParamIds)
-        rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
+        hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
     for (auto* id : kExtraRtParamIds)
-        rtParams.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
-    hostEdits.watch (rtParams, *this);
+        hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
+    hostTeller.watch (*this);
 
     clearActiveMidiNotes();
 
@@ -172,6 +172,7 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 {
     const juce::ScopedNoDenormals noDenormals;
     const BlockThreadScope blockThread (blockThreadId);
+    hostTeller.noteBlockThread();
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -274,6 +275,7 @@ void NewProjectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& b
 {
     const juce::ScopedNoDenormals noDenormals;
     const BlockThreadScope blockThread (blockThreadId);
+    hostTeller.noteBlockThread();
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();

@@ -25,8 +25,7 @@
 #include "processor/OutputStage.h"
 #include "processor/ParameterSet.h"
 #include "processor/PresetDrawbarSets.h"
-#include "processor/HostEditWatcher.h"
-#include "processor/RtParamCache.h"
+#include "processor/HostTeller.h"
 #include "processor/ScreenKeyboardQueue.h"
 #include "processor/Tp91Preamp.h"
 #include "processor/TributeSnapshot.h"
@@ -91,14 +90,14 @@ public:
     static constexpr const auto& kAllRtParamIds = ParameterSet::kAllRtParamIds;
     static constexpr const auto& kExtraRtParamIds = ParameterSet::kExtraRtParamIds;
 
-    // Any thread: writes the raw value at once; tells the host now on the message thread,
-    // otherwise at the next timer tick. Unknown IDs and non-finite values are ignored.
+    // Any thread: the organ's write, which the parameter and the engine take at once; told to the host now on the
+    // message thread, otherwise at the next timer tick. Unknown IDs and non-finite values are ignored.
     void setParamNormalizedRT (const char* id, float normalised);
     void setParamSteppedRT (const char* id, float value);
-    // Message thread: the organ's own edit told through the parameter's listeners at once, as a control's
-    // attachment tells one (a factory reset, a voicing condition). Unknown IDs and non-finite values are ignored.
+    // Message thread: the organ's own edit told through the parameter's listeners at once, in no gesture of its own
+    // (a factory reset brackets its own, a voicing condition none). Unknown IDs and non-finite values are ignored.
     void setParamNotifyingHost (const char* id, float normalised);
-    // Message thread: brackets a GUI drag so that the notifications inside it open no gestures of their own.
+    // Message thread: brackets a GUI drag in one gesture, inside which the changes told open none of their own.
     void beginGuiGesture (const char* id);
     void endGuiGesture (const char* id);
 
@@ -181,6 +180,9 @@ public:
     std::atomic<float>* rawParam (int index) const noexcept;
     // The parameter itself, by declaration position; null for a missing parameter.
     juce::RangedAudioParameter* parameterAt (int index) const noexcept;
+    // The parameter's normalised value as a save stores it, by declaration position: a value handed back late by the
+    // host, which the parameter holds for a moment, does not count.
+    float standingValue (int index) const noexcept;
 
     // Typed controls (ControlSurface.cpp): setters clamp and write through the real-time path,
     // ignoring values that are not finite; getters read the raw values. Message thread, except the
@@ -405,15 +407,13 @@ private:
     // from there at once, though the timer has not run there yet.
     void noteMessageThread() noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
-    // Message thread: tells the host the value the parameter holds, if it is owed it.
-    void tellHostIfOwed (RtParam& record);
-    bool anyChangeOwedToHost() const noexcept;
     // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
     void letTheMessageThreadTellTheHost();
-    // A save or a restore off the message thread: waits a bounded time, or until the deadline, for the tells of the
-    // host under way to end.
-    void waitForTellsUnderWay();
-    void waitForTellsUnderWay (std::chrono::steady_clock::time_point deadline);
+    // How long a save on a host thread waits for the message thread to tell the host what it is owed, and a save or a
+    // restore off the telling thread for a tell under way to end: a message thread that nobody runs, or one blocked
+    // in a host callback that waits for the saving or restoring host, must not hang either. A save on the message
+    // thread or the audio thread waits for nothing and returns before owed changes are told: the next pass tells them.
+    static constexpr auto kHostHandOverTime = std::chrono::milliseconds (150);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;
@@ -426,8 +426,7 @@ private:
 
     std::array<std::atomic<float>*, ParameterSet::kNumParameters> rawParams {};
     std::array<juce::RangedAudioParameter*, ParameterSet::kNumParameters> parameters {};
-    RtParamCache rtParams;
-    HostEditWatcher hostEdits;  // after the cache, which it watches, and the tree, whose parameters it listens to
+    HostTeller hostTeller;  // after the tree, whose parameters it listens to
 
     // Held by a save while it reads the organ's settings and by a restore while it writes them, so a save never holds
     // half of a restored state. Neither calls the host while holding it. Never the audio thread.
@@ -436,11 +435,6 @@ private:
     // The saved state's elements as the parameter tree lays them out, made once at construction: a save on a host
     // thread fills in a copy of it instead of reading the tree, which the message thread writes.
     std::unique_ptr<const juce::XmlElement> stateLayout;
-
-    // Counts the timer's passes, the clock of what the host may still hand back.
-    std::atomic<std::uint32_t> timerPasses { 0 };
-    // Tells of the host running now, on the message thread.
-    std::atomic<int> tellsUnderWay { 0 };
 
     // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
     // to ask the manager whether it is still the message thread (onMessageThread).

@@ -75,8 +75,7 @@ float parameterValue (const NewProjectAudioProcessor& p, int index)
     const auto* parameter = p.parameterAt (index);
     if (parameter == nullptr)
         return entry.defaultValue;
-    const auto* real = dynamic_cast<const juce::AudioParameterFloat*> (parameter);
-    const float value = real != nullptr ? real->get() : parameter->convertFrom0to1 (parameter->getValue());
+    const float value = parameter->convertFrom0to1 (p.standingValue (index));
     return std::clamp (finiteOr (value, entry.defaultValue), entry.minValue, entry.maxValue);
 }
 
@@ -567,22 +566,16 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 // notifications for the player's edits), and a change the host was still owed goes, since the state replaced it.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    // No change from before the restore is owed any more, and a tell already under way on the message thread ends
-    // first: it would reach the host after the restore and put an older value into what the host reads back. A
-    // change on the audio thread landing meanwhile marks again, and the timer tells the host the newest write.
-    for (int i = 0; i < rtParams.size(); ++i)
-        rtParams[i].takeHostOwed();
-    waitForTellsUnderWay();
-
+    hostTeller.beginRestore (std::chrono::steady_clock::now() + kHostHandOverTime);
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
-        auto* record = rtParams.findWithParameter (ParameterSet::kTable[(size_t) i].id);
+        const char* id = ParameterSet::kTable[(size_t) i].id;
+        const auto* record = hostTeller.find (id);
         if (record == nullptr || record->rawValue == nullptr)
             continue;
         auto* parameter = record->parameter;
         // The nearest value the parameter can hold: a stepped one snaps to its grid.
-        const float normalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i])));
-        record->write (normalised);
+        hostTeller.restoreWrite (id, parameter->convertTo0to1 (parameter->convertFrom0to1 (parameter->convertTo0to1 (values[(size_t) i]))));
     }
     parameterRestores.fetch_add (1);
 }

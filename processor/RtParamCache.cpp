@@ -27,13 +27,7 @@ void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, s
         return;
 
     const int added = count++;
-    auto& record = records[(size_t) added];
-    record.id = id;
-    record.parameter = parameter;
-    record.rawValue = rawValue;
-    record.hostOwedMark.store (0);
-    record.guiGestureActive = false;
-    record.startFromParameter();
+    records[(size_t) added].start (id, parameter, rawValue);
 
     if (id == nullptr)
         return;

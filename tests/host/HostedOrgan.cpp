@@ -56,6 +56,8 @@ HostedOrgan::HostedOrgan()
 
 HostedOrgan::~HostedOrgan()
 {
+    if (editWatch.watched != nullptr)
+        editWatch.watched->removeListener (&editWatch);
     if (audioThread.joinable())
     {
         playing = false;
@@ -91,9 +93,11 @@ void HostedOrgan::playBlocks()
             }
         }
         buffer.clear();
+        ++blocksBegun;
         instance->processBlock (buffer, midi);
         if (carriesMessage)
             ++messagesPlayed;
+        ++blocksPlayed;
 
         // A value timed into a tell waits for it from the end of the block before it, not from a gap later.
         bool nextWaitsForTheTell = false;
@@ -133,6 +137,7 @@ void HostedOrgan::armTheTellCue (juce::AudioProcessorParameter& told, std::chron
 {
     tellCue.hostsMicroseconds = (int) hostsTime.count();
     tellCue.begun = false;
+    tellCue.ended = false;
     told.addListener (&tellCue);
     tellCue.armed = true;
 }
@@ -145,7 +150,13 @@ void HostedOrgan::disarmTheTellCue (juce::AudioProcessorParameter& told)
 
 void HostedOrgan::TellCue::parameterGestureChanged (int, bool starting)
 {
-    if (! starting || ! armed.exchange (false))
+    if (! starting)
+    {
+        if (begun.load())
+            ended = true;
+        return;
+    }
+    if (! armed.exchange (false))
         return;
     begun = true;
     spinFor (std::chrono::microseconds (hostsMicroseconds.load()));
@@ -156,6 +167,42 @@ void HostedOrgan::waitForTheTell() const
     // No sleep here: what follows must start the moment the tell does.
     const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitForATell;
     while (! tellCue.begun.load() && std::chrono::steady_clock::now() < giveUp) {}
+}
+
+void HostedOrgan::editWatched (juce::AudioProcessorParameter& edited, float value)
+{
+    if (editWatch.watched != &edited)
+    {
+        if (editWatch.watched != nullptr)
+            editWatch.watched->removeListener (&editWatch);
+        editWatch.watched = &edited;
+        edited.addListener (&editWatch);
+    }
+    editWatch.dropped = false;
+    editWatch.edit = value;
+    // Counted before the edit and again once it is in: a tell while it goes in counts as one after it, and a block
+    // begun meanwhile as one that missed it; either only leaves a round uncounted.
+    editWatch.blocksBegunAtEdit = blocksBegun.load();
+    editWatch.editingThread = juce::Thread::getCurrentThreadId();
+    edited.setValueNotifyingHost (value);
+    editWatch.blocksBegunAtEdit = blocksBegun.load();
+}
+
+void HostedOrgan::EditWatch::parameterValueChanged (int, float value)
+{
+    const auto editor = editingThread.load();
+    if (editor != nullptr && editor != juce::Thread::getCurrentThreadId() && value != edit.load()
+        && blocksBegun.load() == blocksBegunAtEdit.load())
+        dropped = true;
+}
+
+void HostedOrgan::waitForTheTellToEnd()
+{
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitForATell;
+    while (! tellCue.ended.load() && std::chrono::steady_clock::now() < giveUp)
+        if (onMessageThread)
+            turnMessageLoop();
 }
 
 void HostedOrgan::turnMessageLoop()
@@ -170,11 +217,47 @@ void HostedOrgan::waitUntilPlayed()
         turnMessageLoop();
 }
 
-void HostedOrgan::runFor (std::chrono::milliseconds time)
+void HostedOrgan::spinUntilPlayed() const
+{
+    while (playing.load() && messagesPlayed.load() < messagesQueued.load())
+        std::this_thread::yield();
+}
+
+void HostedOrgan::spinForBlocks (int count) const
+{
+    const int until = blocksPlayed.load() + count;
+    while (playing.load() && blocksPlayed.load() < until)
+        std::this_thread::yield();
+}
+
+void HostedOrgan::runFor (std::chrono::microseconds time)
 {
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end)
         turnMessageLoop();
+}
+
+void HostedOrgan::pauseFor (std::chrono::microseconds time)
+{
+    // Sleeps leave the machine's other threads the cores, and may overshoot: the last stretch is spun.
+    const auto end = std::chrono::steady_clock::now() + time;
+    const auto spunStretch = std::chrono::microseconds (500);
+    if (time > spunStretch)
+        std::this_thread::sleep_until (end - spunStretch);
+    while (std::chrono::steady_clock::now() < end) {}
+}
+
+void HostedOrgan::onAHostThread (const std::function<void()>& work, bool messageThreadBusy)
+{
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        work();
+        done = true;
+    });
+    if (! messageThreadBusy)
+        while (! done.load())
+            turnMessageLoop();
+    host.join();
 }
 
 juce::AudioProcessorParameter* HostedOrgan::parameter (const juce::String& name) const

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,7 +17,9 @@ namespace qrvtest
 // The organ's built VST3 bundle, loaded in this process through the framework's own VST3 host and played as a host
 // plays it: a thread of the fixture's own is the host's audio thread, running blocks a little apart with the MIDI it
 // is given, and the thread that made the fixture is the host's message thread, turned whenever the test waits.
-// The host's edits, saves and restores are made on the message thread, as the framework's host requires.
+// Saves and restores are made on the message thread, as the framework's host requires; the host's edits there or on
+// a thread of its own (see onAHostThread). With no editor open the organ's wrapper runs a message thread of its own,
+// and the organ's timer tells the host from it, whether or not the host's message thread turns.
 class HostedOrgan
 {
 public:
@@ -44,10 +47,37 @@ public:
     // Spins, without turning the message loop, until the armed tell has begun; after a few of the organ's timer periods
     // without one, returns anyway.
     void waitForTheTell() const;
+    // Waits until the armed tell has ended (the host heard the value and closed the organ's gesture), or gives up as
+    // waitForTheTell does: on the message thread it turns the loop meanwhile, so that the host's ticks go on;
+    // elsewhere it spins.
+    void waitForTheTellToEnd();
+    // Whether the armed tell has begun yet; any thread.
+    bool theTellHasBegun() const noexcept { return tellCue.begun.load(); }
     // Turns the message loop until the audio thread has played everything queued.
     void waitUntilPlayed();
+    // Spins, without turning the message loop, until the audio thread has played everything queued; any thread.
+    void spinUntilPlayed() const;
+    // Spins, without turning the message loop, until the audio thread has ended this many more blocks: two hand the
+    // organ an edit the host made before the first of them, whenever in a block it came.
+    void spinForBlocks (int count) const;
     // Turns the message loop for this long while the audio thread plays on.
-    void runFor (std::chrono::milliseconds time);
+    void runFor (std::chrono::microseconds time);
+    // Waits this long without turning the message loop, to within a few microseconds; any thread.
+    static void pauseFor (std::chrono::microseconds time);
+
+    // Runs `work` on a thread of the host's own, not its message thread: JUCE's host hands an edit made there to the
+    // organ in its next block, and to the organ's edit controller at its next 60 Hz tick on the message thread. This
+    // thread turns the message loop until the work is done, or, with the message thread busy, waits without turning
+    // it: the host's tick then waits for the work too (the organ's timer does not).
+    void onAHostThread (const std::function<void()>& work, bool messageThreadBusy = false);
+
+    // The host's edit, made on the calling thread, one of the host's own; watched until the next such edit for the
+    // host dropping it (see theHostDroppedItsEdit).
+    void editWatched (juce::AudioProcessorParameter& edited, float value);
+    // Whether the organ told the host another value after the watched edit and before the host's next block began:
+    // JUCE's host keeps one value a parameter for its next block and one for its next tick, and a tell from the
+    // organ's message thread replaces both, so the edit never reaches the organ and the host shows the told value.
+    bool theHostDroppedItsEdit() const noexcept { return editWatch.dropped.load(); }
 
     // The host's parameter object of the parameter with this display name; null if the plug-in has none.
     juce::AudioProcessorParameter* parameter (const juce::String& name) const;
@@ -65,8 +95,23 @@ private:
         void parameterValueChanged (int, float) override {}
         void parameterGestureChanged (int, bool starting) override;
 
-        std::atomic<bool> armed { false }, begun { false };
+        std::atomic<bool> armed { false }, begun { false }, ended { false };
         std::atomic<int> hostsMicroseconds { 0 };
+    };
+
+    // The host's listener on the parameter of the watched edit.
+    struct EditWatch final : juce::AudioProcessorParameter::Listener
+    {
+        explicit EditWatch (const std::atomic<int>& begun) : blocksBegun (begun) {}
+        void parameterValueChanged (int, float value) override;
+        void parameterGestureChanged (int, bool) override {}
+
+        const std::atomic<int>& blocksBegun;
+        juce::AudioProcessorParameter* watched = nullptr;
+        std::atomic<juce::Thread::ThreadID> editingThread { nullptr };
+        std::atomic<float> edit { 0.0f };
+        std::atomic<int> blocksBegunAtEdit { 0 };
+        std::atomic<bool> dropped { false };
     };
 
     struct Queued
@@ -84,8 +129,10 @@ private:
     std::mutex queueLock;  // the host's own lock: the audio thread takes it between the organ's blocks
     std::deque<Queued> queue;
     std::atomic<int> messagesQueued { 0 }, messagesPlayed { 0 };
+    std::atomic<int> blocksBegun { 0 }, blocksPlayed { 0 };
     std::atomic<bool> playing { false };
     TellCue tellCue;
+    EditWatch editWatch { blocksBegun };
     std::thread audioThread;
 };
 } // namespace qrvtest

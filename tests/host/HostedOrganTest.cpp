@@ -21,6 +21,7 @@ constexpr auto kLateStep = 50ms;
 
 constexpr int kUpperChannel = 1;
 constexpr int kVolumeController = 7;
+constexpr int kPercussionController = 80;   // the generic profile's percussion on/off switch
 constexpr int kPresetKeyBNote = 35;     // upper 16' back to 8 from the B set
 constexpr int kPresetKey6Note = 30;     // fixed key 6: upper 16' at 0
 constexpr float kHostsDrawbarEdit = 0.5f;   // step 4 of the drawbar's 0..8
@@ -28,6 +29,7 @@ constexpr float kHostsDrawbarStep = 4.0f;
 
 const juce::String kVolumeName ("Master Volume (Swell)");
 const juce::String kUpper16Name ("Upper Drawbar 16'");
+const juce::String kPercussionName ("Percussion On");
 
 class Vst3Host : public ::testing::Test
 {
@@ -76,6 +78,33 @@ std::vector<juce::MidiMessage> pressPresetKey (int note)
     return { juce::MidiMessage::noteOn (kUpperChannel, note, (juce::uint8) 100), juce::MidiMessage::noteOff (kUpperChannel, note) };
 }
 
+std::vector<juce::MidiMessage> percussion (bool on)
+{
+    return { juce::MidiMessage::controllerEvent (kUpperChannel, kPercussionController, on ? 127 : 0) };
+}
+
+int asController (float normalised)
+{
+    return (int) std::lround (normalised * 127.0f);
+}
+
+// Values for the volume controller, each different from the one before it.
+int nextVolume (std::mt19937& values, std::initializer_list<int> notThese)
+{
+    std::uniform_int_distribution<int> any (0, 127);
+    for (;;)
+    {
+        const int value = any (values);
+        if (std::find (notThese.begin(), notThese.end(), value) == notThese.end())
+            return value;
+    }
+}
+
+std::string lostRounds (const std::vector<juce::String>& lost)
+{
+    return juce::StringArray (lost.data(), (int) lost.size()).joinIntoString ("\n").toStdString();
+}
+
 // Controller 7 drives the master volume as value / 127 through the organ's real-time path, which tells the host on
 // its message thread. Streams of values, one a block, as a controller sends them; and pairs whose second value comes
 // while the organ tells the host of the first (the host's gesture callback at the tell's start taking a swept few
@@ -85,7 +114,6 @@ TEST_F (Vst3Host, TheLastOfAStreamOfVolumeChangesStandsInTheHostAndTheSavedState
 {
     auto* hosted = organ->parameter (kVolumeName);
     ASSERT_NE (hosted, nullptr);
-    const auto asController = [] (float normalised) { return (int) std::lround (normalised * 127.0f); };
 
     struct Case
     {
@@ -192,5 +220,177 @@ TEST_F (Vst3Host, AHostsEditAfterTheOrgansOwnChangeStandsInTheHostAndTheSavedSta
         EXPECT_TRUE (lost.empty()) << lost.size() << " of " << c.rounds << " rounds lost the host's edit to step "
                                    << kHostsDrawbarStep << ":\n" << juce::StringArray (lost.data(), (int) lost.size()).joinIntoString ("\n");
     }
+}
+
+// The organ tells the host of its own change (percussion switched on by its controller; the upper 16' pulled to 0 by
+// a preset key), and within 200 ms of the tell the host moves the parameter away and back to the told value: from a
+// thread of its own, which JUCE's host hands the organ in its next block and at its next tick, or from its message
+// thread, which it hands the organ's edit controller at once and again in its next block. The host's edit back is its
+// own, not the tell coming back late: the host's parameter and the state it saves end on the told value, every round.
+TEST_F (Vst3Host, AHostsEditBackToAValueTheOrganToldStands)
+{
+    struct Case
+    {
+        const char* name;
+        const juce::String* parameter;
+        const char* id;
+        std::vector<juce::MidiMessage> before, tell;
+        float away, told;   // normalised
+        float toldInUnits;
+        bool fromAHostThread;
+    };
+    const std::vector<Case> cases {
+        { "percussion on by its controller, the host's edits from a thread of its own", &kPercussionName, "percEnabled",
+          percussion (false), percussion (true), 0.0f, 1.0f, 1.0f, true },
+        { "percussion on by its controller, the host's edits from its message thread", &kPercussionName, "percEnabled",
+          percussion (false), percussion (true), 0.0f, 1.0f, 1.0f, false },
+        { "upper 16' to 0 by a preset key, the host's automation to 4 and back from a thread of its own", &kUpper16Name,
+          "drawbar16", pressPresetKey (kPresetKeyBNote), pressPresetKey (kPresetKey6Note), kHostsDrawbarEdit, 0.0f, 0.0f, true },
+    };
+    constexpr int kRounds = 20;
+    // Gaps from the tell to the host's first edit and from it to the second: from inside one block gap, across the
+    // host's tick and the organ's timer period, to a tenth of a second, spread evenly on a log scale.
+    std::mt19937 gaps (16);
+    std::uniform_real_distribution<double> logMilliseconds (std::log (0.05), std::log (100.0));
+    const auto gap = [&] { return std::chrono::microseconds ((int) (1000.0 * std::exp (logMilliseconds (gaps)))); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* hosted = organ->parameter (*c.parameter);
+        ASSERT_NE (hosted, nullptr);
+        const auto holds = [&] (const Reading& r) { return std::abs (r.host - c.told) < 1.0e-4f && r.saved == c.toldInUnits; };
+
+        std::vector<juce::String> lost;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            organ->play (c.before);
+            organ->waitUntilPlayed();
+            organ->runFor (kSettleTime / 2);
+
+            const auto first = gap(), second = gap();
+            organ->armTheTellCue (*hosted, 0us);
+            organ->play (c.tell);
+            if (c.fromAHostThread)
+            {
+                organ->onAHostThread ([&] {
+                    organ->waitForTheTellToEnd();
+                    qrvtest::HostedOrgan::pauseFor (first);
+                    hosted->setValueNotifyingHost (c.away);
+                    qrvtest::HostedOrgan::pauseFor (second);
+                    hosted->setValueNotifyingHost (c.told);
+                });
+            }
+            else
+            {
+                organ->waitForTheTellToEnd();
+                organ->runFor (first);
+                hosted->setValueNotifyingHost (c.away);
+                organ->runFor (second);
+                hosted->setValueNotifyingHost (c.told);
+            }
+            organ->waitUntilPlayed();
+            organ->disarmTheTellCue (*hosted);
+
+            const auto reading = settle (*hosted, c.id, holds);
+            if (! holds (reading))
+                lost.push_back ("round " + juce::String (round) + ": edits " + juce::String (first.count()) + " us and "
+                                + juce::String (second.count() + first.count()) + " us after the tell; the host shows "
+                                + juce::String (reading.host) + ", the state holds " + juce::String (reading.saved));
+        }
+        EXPECT_TRUE (lost.empty()) << lost.size() << " of " << kRounds << " rounds lost the host's edit back to the told value:\n"
+                                   << lostRounds (lost);
+    }
+}
+
+// The host edits the master volume from a thread of its own a swept 0 to 5 ms after the organ played a volume
+// controller, across the organ's telling the host of the controller's value: the host's edit is the newer and stands
+// in the host's parameter and the state it saves. A round where the tell reached the host before the host handed its
+// edit on is not counted: the host dropped the edit itself, and shows the told value.
+TEST_F (Vst3Host, AHostsEditRightAfterAControllerStands)
+{
+    auto* hosted = organ->parameter (kVolumeName);
+    ASSERT_NE (hosted, nullptr);
+    constexpr int kRounds = 30;
+    std::mt19937 values (11);
+    int previous = -1;
+
+    std::vector<juce::String> lost;
+    int dropped = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int sent = nextVolume (values, { previous });
+        const int edit = nextVolume (values, { previous, sent });
+        const auto after = std::chrono::microseconds (round * 5000 / (kRounds - 1));
+        organ->play ({ volume (sent) });
+        organ->onAHostThread ([&] {
+            organ->spinUntilPlayed();
+            qrvtest::HostedOrgan::pauseFor (after);
+            organ->editWatched (*hosted, (float) edit / 127.0f);
+        });
+
+        const auto holds = [&] (const Reading& r) { return asController (r.host) == edit && asController (r.saved) == edit; };
+        const auto reading = settle (*hosted, "masterGain", holds);
+        previous = asController (reading.host);
+        if (organ->theHostDroppedItsEdit())
+            ++dropped;
+        else if (! holds (reading))
+            lost.push_back ("round " + juce::String (round) + ": controller " + juce::String (sent) + ", the host's edit "
+                            + juce::String (edit) + " " + juce::String (after.count()) + " us after it; the host holds "
+                            + juce::String (asController (reading.host)) + ", the state " + juce::String (asController (reading.saved)));
+    }
+    EXPECT_TRUE (lost.empty()) << lost.size() << " of " << kRounds - dropped << " rounds lost the host's edit (" << dropped
+                               << " where the host dropped it not counted):\n" << lostRounds (lost);
+}
+
+// The host edits the master volume from a thread of its own while its message thread is busy: its next block hands
+// the edit to the organ, and the organ then plays a volume controller (zero to two blocks later) before the message
+// thread turns again (a swept 0 to 4 ms later) and the host's tick hands the same edit to the organ's edit
+// controller. The controller's value is the newer: it stands in the host's parameter and the state it saves. Where the
+// organ tells the host of the controller before the tick, the host passes the told value at the tick instead.
+TEST_F (Vst3Host, AControllerBetweenTheTwoDeliveriesOfAHostsEditStands)
+{
+    auto* hosted = organ->parameter (kVolumeName);
+    ASSERT_NE (hosted, nullptr);
+    constexpr int kRounds = 24;
+    constexpr int kBlocksBetween = 3;
+    std::mt19937 values (13);
+    int previous = -1;
+
+    std::vector<juce::String> lost;
+    int tickFirst = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int edit = nextVolume (values, { previous });
+        const int sent = nextVolume (values, { previous, edit });
+        const int blocksBetween = round % kBlocksBetween;
+        const auto busyAfter = std::chrono::microseconds (round / kBlocksBetween * 4000 / (kRounds / kBlocksBetween - 1));
+        bool toldBeforeTheTick = false;
+        organ->armTheTellCue (*hosted, 0us);
+        organ->onAHostThread (
+            [&] {
+                hosted->setValueNotifyingHost ((float) edit / 127.0f);
+                organ->spinForBlocks (2 + blocksBetween);
+                organ->play ({ volume (sent) });
+                organ->spinUntilPlayed();
+                qrvtest::HostedOrgan::pauseFor (busyAfter);
+                toldBeforeTheTick = organ->theTellHasBegun();
+            },
+            true);
+        organ->disarmTheTellCue (*hosted);
+        tickFirst += toldBeforeTheTick ? 0 : 1;
+        previous = sent;
+
+        const auto holds = [&] (const Reading& r) { return asController (r.host) == sent && asController (r.saved) == sent; };
+        const auto reading = settle (*hosted, "masterGain", holds);
+        if (! holds (reading))
+            lost.push_back ("round " + juce::String (round) + ": the host's edit " + juce::String (edit) + ", controller "
+                            + juce::String (sent) + " " + juce::String (blocksBetween) + " blocks after it, the tick "
+                            + juce::String (busyAfter.count()) + " us later, "
+                            + (toldBeforeTheTick ? "after" : "before") + " the organ told it; the host holds "
+                            + juce::String (asController (reading.host)) + ", the state " + juce::String (asController (reading.saved)));
+    }
+    EXPECT_TRUE (lost.empty()) << lost.size() << " of " << kRounds << " rounds lost the controller's value (in " << tickFirst
+                               << " the host's tick came before the organ told it):\n" << lostRounds (lost);
 }
 } // namespace

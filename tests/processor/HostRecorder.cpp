@@ -17,6 +17,8 @@ HostRecorder::HostRecorder (juce::AudioProcessor& p, Echo e) : processor (p), ec
         controllerValue[(size_t) i] = parameter != nullptr ? parameter->getValue() : 0.0f;
         performedValue[(size_t) i] = 0.0f;
         performed[(size_t) i] = false;
+        blockValue[(size_t) i] = 0.0f;
+        inBlock[(size_t) i] = false;
         tickValue[(size_t) i] = 0.0f;
         waitingForTick[(size_t) i] = false;
         known[(size_t) i] = -1.0f;
@@ -35,7 +37,17 @@ void HostRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int in
         return;
     record (HostEvent::change, index, value);
     know (index, value);
-    if (echo == Echo::none || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (echo == Echo::none)
+        return;
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (! onMessageThread || keepsTellsForItsTick)
+    {
+        // An output parameter change, or a host that keeps what it is told: passed on to the edit controller at the
+        // host's next tick.
+        tickValue[(size_t) index] = value;
+        waitingForTick[(size_t) index] = true;
+    }
+    if (! onMessageThread)
         return;
 
     // The edit controller takes the value, and with the transport stopped writes it to the parameter too.
@@ -94,9 +106,25 @@ void HostRecorder::passOnEditsAtTick()
 
 void HostRecorder::handBackEdits()
 {
+    takeBlockEdits();
+    applyBlockEdits();
+}
+
+void HostRecorder::takeBlockEdits()
+{
     for (int i = 0; i < kMaxParameters; ++i)
         if (performed[(size_t) i].exchange (false))
-            setValueAndNotifyIfChanged (i, performedValue[(size_t) i].load());
+        {
+            blockValue[(size_t) i] = performedValue[(size_t) i].load();
+            inBlock[(size_t) i] = true;
+        }
+}
+
+void HostRecorder::applyBlockEdits()
+{
+    for (int i = 0; i < kMaxParameters; ++i)
+        if (inBlock[(size_t) i].exchange (false))
+            setValueAndNotifyIfChanged (i, blockValue[(size_t) i].load());
 }
 
 void HostRecorder::readBack()

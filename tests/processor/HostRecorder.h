@@ -19,11 +19,12 @@ struct HostEvent
 };
 
 // A host as the organ's parameters reach it: it records what it is told and keeps the last value of each parameter it
-// knows of. By default it behaves as JUCE 7.0.5's VST3 wrapper and a VST3 host do with the transport stopped: a value
-// told on the message thread goes to the edit controller, which writes it back to the parameter at once where the
-// parameter no longer holds it (telling nobody), and, as the controller's performed edit, comes back to the processor
-// at the start of the next block as an input parameter change, again only where the parameter no longer holds it.
-// A value told on another thread becomes an output parameter change, which a host does not hand back.
+// knows of. By default it behaves as JUCE 7.0.5's VST3 wrapper and host do with the transport stopped: a value told on
+// the message thread goes to the edit controller, which writes it back to the parameter at once where the parameter no
+// longer holds it (telling nobody), and, as the controller's performed edit, comes back to the processor at the start
+// of the next block as an input parameter change, again only where the parameter no longer holds it. A value told on
+// another thread is an output parameter change, which the host passes on to the edit controller at its next tick
+// (passOnEditsAtTick), where the wrapper writes it back in the same way.
 class HostRecorder : public juce::AudioProcessorListener
 {
 public:
@@ -45,9 +46,16 @@ public:
     // organ may have told the host another value.
     void editOffTheMessageThread (int index, float value);
     void passOnEditsAtTick();
+    // JUCE's own VST3 host also keeps each value it is told on its message thread for its next tick, and its own edits
+    // there do not clear it.
+    bool keepsTellsForItsTick = false;
     // At the start of a block, on the thread that plays: the edits the host performed since the last block, each as
     // the wrapper applies an input parameter change. Takes no lock of its own.
     void handBackEdits();
+    // The same in two steps, as a host that gathers a block's input changes before it hands them over does: what the
+    // host performs in between reaches the next block.
+    void takeBlockEdits();
+    void applyBlockEdits();
     // What a host does after a restore: it reads every value back into the controller and its own view.
     void readBack();
 
@@ -77,6 +85,9 @@ private:
     std::array<std::atomic<float>, kMaxParameters> controllerValue;
     std::array<std::atomic<float>, kMaxParameters> performedValue;
     std::array<std::atomic<bool>, kMaxParameters> performed;
+    // The edits a block has taken and not yet applied.
+    std::array<std::atomic<float>, kMaxParameters> blockValue;
+    std::array<std::atomic<bool>, kMaxParameters> inBlock;
     // The edits made off the message thread, waiting for the host's next tick.
     std::array<std::atomic<float>, kMaxParameters> tickValue;
     std::array<std::atomic<bool>, kMaxParameters> waitingForTick;

@@ -49,6 +49,22 @@ NewProjectAudioProcessor& organTimedOnThisThread (qrvtest::ProcessorHarness& har
     return p;
 }
 
+// Spins until the condition holds; fails the test and returns after a few seconds that a loaded machine never needs.
+template <typename Condition>
+void spinUntil (Condition&& holds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! holds())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "gave up waiting";
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 // Runs a call on a thread of its own, as the audio thread would.
 template <typename Fn>
 void onAudioThread (Fn&& fn)
@@ -705,8 +721,7 @@ TEST (RealtimeParameters, ANewerWriteStandsOverATellComingBackFromTheHost)
             if (c.newer != Newer::hostEdit)
                 newerThread.join();
             else
-                while (gain->getValue() != c.value)
-                    std::this_thread::yield();
+                spinUntil ([&] { return gain->getValue() == c.value; });
         };
 
         // Told of the controller's first value, the host's callback sees the newer write land before its wrapper
@@ -778,7 +793,7 @@ TEST (RealtimeParameters, AHostsEditBackToAValueToldLongBeforeStands)
 
     onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.2f); });
     p.timerCallback();  // tells it
-    for (std::uint32_t pass = 0; pass <= RtParam::kTellReturnPasses; ++pass)
+    for (std::uint32_t pass = 0; pass <= RtParam::kRememberPasses; ++pass)
         p.timerCallback();
     ASSERT_FLOAT_EQ (host.lastKnown (gain), 0.2f);
     host.take();
@@ -829,22 +844,23 @@ TEST (RealtimeParameters, AHostsEditBetweenAParametersStepsIsNotToldBack)
 
 namespace
 {
-// A host that takes a while to take in the first value it is told, as a host's callback waiting for its own lock does.
+// A host that takes a while to take in the first value it is told, as a host's callback waiting for its own lock does;
+// it knows whether the tell is still under way.
 struct HostSlowToTakeInTheFirstTell final : HostRecorder
 {
     using HostRecorder::HostRecorder;
     void audioProcessorParameterChanged (juce::AudioProcessor* a, int index, float value) override
     {
-        if (! tellBegun.exchange (true))
+        const bool first = ! tellBegun.exchange (true);
+        if (first)
             std::this_thread::sleep_for (std::chrono::milliseconds (30));
         HostRecorder::audioProcessorParameterChanged (a, index, value);
+        if (first)
+            tellEnded = true;
     }
-    void waitForTheFirstTell() const
-    {
-        while (! tellBegun.load())
-            std::this_thread::yield();
-    }
-    std::atomic<bool> tellBegun { false };
+    void waitForTheFirstTell() const { spinUntil ([this] { return tellBegun.load(); }); }
+    bool tellUnderWay() const { return tellBegun.load() && ! tellEnded.load(); }
+    std::atomic<bool> tellBegun { false }, tellEnded { false };
 };
 } // namespace
 
@@ -864,14 +880,17 @@ TEST (RealtimeParameters, ARestoreWaitsForATellUnderWaySoTheHostReadsTheStateBac
     HostSlowToTakeInTheFirstTell host (p);
 
     onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 0.0f); });
+    bool restoredDuringTheTell = false;
     std::thread hostThread ([&] {
         host.waitForTheFirstTell();
+        restoredDuringTheTell = host.tellUnderWay();
         qrvtest::loadState (p, saved);
         host.readBack();
     });
     p.timerCallback();
     hostThread.join();
 
+    ASSERT_TRUE (restoredDuringTheTell) << "the restore began after the tell: it tested no wait";
     EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 2.0f);
     EXPECT_FLOAT_EQ (host.lastKnown (upper16), 2.0f / 8.0f) << "the host heard the older value after the restore returned";
 }
@@ -890,14 +909,17 @@ TEST (RealtimeParameters, ASaveWaitsForATellUnderWaySoTheHostWasToldWhatTheState
     onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 3.0f); });
     float knownWhenSaved = -1.0f;
     juce::MemoryBlock saved;
+    bool savedDuringTheTell = false;
     std::thread hostThread ([&] {
         host.waitForTheFirstTell();
+        savedDuringTheTell = host.tellUnderWay();
         saved = qrvtest::saveState (p);
         knownWhenSaved = host.lastKnown (upper16);
     });
     p.timerCallback();
     hostThread.join();
 
+    ASSERT_TRUE (savedDuringTheTell) << "the save began after the tell: it tested no wait";
     EXPECT_FLOAT_EQ (savedValue (saved, "drawbar16"), 3.0f);
     EXPECT_FLOAT_EQ (knownWhenSaved, 3.0f / 8.0f) << "the save returned before the host heard the change it holds";
 }
@@ -939,7 +961,8 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
     const Case cases[] {
         { "passed on at the host's next tick", true, 0, true },
         { "made on a host thread", false, 0, false },
-        { "passed on three passes after the tell", true, 3, false },
+        { "passed on at the end of the host's tick", true, (int) RtParam::kTellCrossingPasses, true },
+        { "passed on after the host's tick", true, (int) RtParam::kTellCrossingPasses + 1, false },
     };
 
     for (const auto& c : cases)
@@ -973,4 +996,20 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
             EXPECT_FLOAT_EQ (std::round (host.lastKnown (upper16) * 8.0f), 7.0f) << "the host still holds the told value";
         }
     }
+}
+
+// The host is told the value the parameter holds, on its grid: a controller's 60 of 127 moves the master volume to
+// 0.472, and the host shows 0.472, not 0.47244.
+TEST (RealtimeParameters, TheHostIsToldTheValueTheParameterHoldsOnItsGrid)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = organTimedOnThisThread (harness);
+    auto* gain = p.apvts.getParameter ("masterGain");
+    HostRecorder host (p);
+
+    onAudioThread ([&] { harness.render (harness.blockSize(), { qrvtest::controller (0, 1, 7, 60) }); });
+    p.timerCallback();
+
+    ASSERT_NE (gain->getValue(), 60.0f / 127.0f) << "the controller's value is on the parameter's grid";
+    EXPECT_EQ (host.lastKnown (gain->getParameterIndex()), gain->getValue());
 }
