@@ -29,6 +29,9 @@
 // | (told to it, or its own edit already taken), | parameter, the engine and a save, and the host is | handed back a block
 // | after a newer write of the organ's side, with| told it                                           | or a tick later, an
 // | no other edit of the host's between          |                                                   | edit passed twice
+// | the told value off the audio thread within   | late, as above                                    | JUCE's own host
+// | kTellCrossingPasses of the tell, over a newer|                                                   | passes a tell on
+// | edit of the host's                           |                                                   | again at its tick
 // | any other value from the host, on its thread,| the host's edit: the newest write, of the host's  | the host moved on:
 // | the message thread or the audio thread       | side, remembered; settles what it was owed. Told  | no older write can
 // |                                              | back once where it may have crossed a tell of the | make a later value
@@ -38,9 +41,12 @@
 // |                                              | organ's write arms that, the first edit spends it |
 // | the setting the newest write has             | nothing                                           | nothing moved
 //
-// One case stays ambiguous: the host deliberately sending again a value it or the organ had, after the organ's newer
-// write, with nothing between, within RtParam::kRememberPasses. It is taken for a late delivery: the organ's newer
-// write stands and the host is told it. After that window the same value is the host's edit.
+// Two cases stay ambiguous, and are taken for late deliveries: the newest write stands and the host is told it.
+// - The host deliberately sending again a value it or the organ had, after the organ's newer write, with nothing
+//   between: within RtParam::kHostEditRememberPasses of its own edit, or kRememberPasses of the organ's tell. After
+//   those windows the same value is the host's edit.
+// - The host's own edit back to a told value, off the audio thread, within kTellCrossingPasses of the tell: its edit
+//   before it stands.
 class HostTeller final : private juce::AudioProcessorParameter::Listener,
                          private juce::AudioProcessorListener
 {

@@ -66,7 +66,8 @@ public:
     // its message thread is busy, and a validator's host up to some 50 ms after the organ's newer write. Longer, and a
     // host setting a value again after a restore or the organ's change would be taken for late.
     static constexpr std::uint32_t kHostEditRememberPasses = 4;
-    // How long a tell may be crossed by a host's edit on its thread: a host's tick lasts about two of the organ's passes.
+    // How long after a tell a host's edit may have crossed it, or the host pass the told value on again: a host's tick
+    // lasts about two of the organ's passes.
     static constexpr std::uint32_t kTellCrossingPasses = 2;
     static constexpr int kHistoryLength = 16;  // well above the tells and the host's edits one window holds
 
