@@ -7,7 +7,10 @@
 #include "ui3d/core/FramePacer3D.h"
 #include "ui3d/deck/OpenLid3DDeckComponent.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
  #include <malloc.h>
@@ -15,15 +18,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 // What the deck holds while its views are shown and what a tab switch or a step of a resize costs it, for
 // a person comparing builds. The allocator may keep pages that it does not hand back even when asked, and
 // the resident figures would not see them used again, so run these alone:
-//   xvfb-run -a build/bench/gui_bench --benchmark_filter='BM_Deck(Memory|TabSwitch|Resize)'
+//   xvfb-run -a build/bench/gui_bench --benchmark_filter='BM_Deck(Memory|TabSwitch|Resize|FirstDragOutward)'
 namespace
 {
 using qrv::ui3d::kNumViewTabs;
@@ -272,4 +279,156 @@ void BM_DeckResize (benchmark::State& state)
     state.SetLabel (std::string ("CONSOLE, ") + kResizeSizes[0].window + " <-> " + kResizeSizes[1].window);
 }
 BENCHMARK (BM_DeckResize)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// Set in the environment of the process BM_DeckFirstDragOutward starts to measure in.
+constexpr const char* kFreshProcessVariable = "QRV_BENCH_FRESH_PROCESS";
+constexpr int kFreshProcesses = 3;
+
+// What a first drag outward costs a deck, per step, and what the deck holds once it has settled.
+struct DragFigures
+{
+    double outwardFaults = 0.0, outwardMs = 0.0;  // the first drag outward
+    double toAndFroFaults = 0.0, toAndFroMs = 0.0;  // the same steps back and out again
+    double settledMegabytes = 0.0;  // at the editor's default size over the hidden deck
+};
+
+// The deck at kResizeSizes[0] plus step / kResizeSteps of the way to kResizeSizes[1].
+DeckSize dragStep (int step)
+{
+    const auto& from = kResizeSizes[0];
+    const auto& to = kResizeSizes[1];
+    return { "", from.width + (to.width - from.width) * step / kResizeSteps, from.height + (to.height - from.height) * step / kResizeSteps };
+}
+
+// The drag, in this process: the deck drawing at the smaller size, 40 even steps outward, each as a step
+// of BM_DeckResize, then the same steps back in and out again; then the default size, once settled.
+DragFigures dragInThisProcess()
+{
+    DeckUnderTest d (kResizeSizes[0]);
+    auto& deck = *d.deck;
+    d.image = juce::Image (juce::Image::ARGB, kResizeSizes[1].width, kResizeSizes[1].height, true, juce::SoftwareImageType());
+   #if defined(__GLIBC__)
+    malloc_trim (0);
+   #endif
+    const double hidden = residentMegabytes();
+    deck.setVisible (true);
+    for (int i = 0; i < 3; ++i)
+        d.steadyFrame();
+
+    const auto drag = [&] (int firstStep, int lastStep, double& faultsPerStep, double& msPerStep)
+    {
+        const int steps = std::abs (lastStep - firstStep) + 1, direction = lastStep >= firstStep ? 1 : -1;
+        const auto faultsBefore = minorFaults();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        for (int step = firstStep; step != lastStep + direction; step += direction)
+        {
+            const auto size = dragStep (step);
+            deck.setSize (size.width, size.height);
+            d.steadyFrame();
+        }
+        faultsPerStep = (double) (minorFaults() - faultsBefore) / steps;
+        msPerStep = (juce::Time::getMillisecondCounterHiRes() - start) / steps;
+    };
+    DragFigures figures;
+    drag (1, kResizeSteps, figures.outwardFaults, figures.outwardMs);
+    double inFaults = 0.0, inMs = 0.0, outFaults = 0.0, outMs = 0.0;
+    drag (kResizeSteps - 1, 0, inFaults, inMs);
+    drag (1, kResizeSteps, outFaults, outMs);
+    figures.toAndFroFaults = 0.5 * (inFaults + outFaults);
+    figures.toAndFroMs = 0.5 * (inMs + outMs);
+
+    deck.setSize (kSizes[0].width, kSizes[0].height);
+    d.steadyFrame();
+    clockMs() += qrv::ui3d::FrameBufferLender3D::kSettleMs;
+    for (int i = 0; i < 3; ++i)
+        d.steadyFrame();
+    figures.settledMegabytes = residentMegabytes() - hidden;
+    return figures;
+}
+
+// Runs the benchmark named in a new process of this executable, with kFreshProcessVariable set, and reads
+// back the figures it reported.
+std::optional<DragFigures> dragInFreshProcess (const std::string& name)
+{
+    const auto out = juce::File::createTempFile (".json");
+    const std::string filter = "--benchmark_filter=^" + name + "/", outArg = "--benchmark_out=" + out.getFullPathName().toStdString();
+    std::string exe = "/proc/self/exe", format = "--benchmark_out_format=json";
+    std::vector<char*> args { exe.data(), const_cast<char*> (filter.c_str()), const_cast<char*> (outArg.c_str()), format.data(), nullptr };
+    std::string marker = std::string (kFreshProcessVariable) + "=1";
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.push_back (*e);
+    env.push_back (marker.data());
+    env.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn (&child, exe.c_str(), &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy (&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+
+    const auto results = juce::JSON::parse (out);
+    out.deleteFile();
+    const auto* runs = results["benchmarks"].getArray();
+    if (runs == nullptr || runs->isEmpty())
+        return std::nullopt;
+    const auto& run = runs->getReference (0);
+    return DragFigures { run["faults_out"], run["ms_out"], run["faults_to_and_fro"], run["ms_to_and_fro"], run["settled_MB"] };
+}
+
+// A window edge dragged outward for the first time since start-up, with the lid open on CONSOLE: 40 even
+// steps from the smaller of BM_DeckResize's sizes to the larger, in a fresh process, where every block
+// comes from the system with pages not yet used, as in a window just opened. Each of three processes
+// started anew measures one drag; the figures are their medians. The time is an outward step's wall
+// time; the counters are a step's minor faults and wall time outward and over the same steps back and out
+// again, and the resident memory (MB) over the hidden deck at the editor's default size, once settled.
+void BM_DeckFirstDragOutward (benchmark::State& state)
+{
+    if (std::getenv (kFreshProcessVariable) != nullptr)
+    {
+        for (auto _ : state)
+        {
+            const auto figures = dragInThisProcess();
+            state.SetIterationTime (figures.outwardMs / 1000.0);
+            state.counters["faults_out"] = figures.outwardFaults;
+            state.counters["ms_out"] = figures.outwardMs;
+            state.counters["faults_to_and_fro"] = figures.toAndFroFaults;
+            state.counters["ms_to_and_fro"] = figures.toAndFroMs;
+            state.counters["settled_MB"] = figures.settledMegabytes;
+        }
+        return;
+    }
+
+    std::array<std::vector<double>, 5> figures;
+    for (auto _ : state)
+    {
+        for (int process = 0; process < kFreshProcesses; ++process)
+        {
+            const auto drag = dragInFreshProcess ("BM_DeckFirstDragOutward");
+            if (! drag)
+            {
+                state.SkipWithError ("the fresh process did not report");
+                return;
+            }
+            figures[0].push_back (drag->outwardFaults);
+            figures[1].push_back (drag->outwardMs);
+            figures[2].push_back (drag->toAndFroFaults);
+            figures[3].push_back (drag->toAndFroMs);
+            figures[4].push_back (drag->settledMegabytes);
+        }
+        state.SetIterationTime (median (figures[1]) / 1000.0);
+    }
+    state.counters["faults_out"] = median (figures[0]);
+    state.counters["ms_out"] = median (figures[1]);
+    state.counters["faults_to_and_fro"] = median (figures[2]);
+    state.counters["ms_to_and_fro"] = median (figures[3]);
+    state.counters["settled_MB"] = median (figures[4]);
+    state.SetLabel (std::string ("CONSOLE, ") + kResizeSizes[0].window + " -> " + kResizeSizes[1].window + ", fresh processes");
+}
+BENCHMARK (BM_DeckFirstDragOutward)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

@@ -14,8 +14,9 @@ public:
     // How long the size stays unchanged before the set is made anew for it: longer than the pause
     // between two sizes of a dragged window edge, short enough that memory follows the window soon after.
     static constexpr double kSettleMs = 400.0;
-    // How many times the surface pixels a settled size needs the set must have been made for before it
-    // is made anew: a set freed and made again costs a frame all its pages, worth it only for a clear gain.
+    // How many times the surface pixels a settled size needs the set must have grown to before it is made
+    // anew: a set freed and made again costs a frame all its pages, worth it only for a clear gain. The
+    // pages a set holds are those its surface grew over; the room beyond them was never touched.
     static constexpr double kRemakeAboveNeed = 1.5;
 
     // The view that draws with the buffers from now on (null: none). The view before gives them back

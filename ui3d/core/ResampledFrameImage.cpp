@@ -1,5 +1,6 @@
 #include "ui3d/core/ResampledFrameImage.h"
 
+#include "ui3d/core/BorrowedPixels.h"
 #include "ui3d/core/SoftwareZBuffer3D.h"
 
 #include <algorithm>
@@ -16,50 +17,6 @@ namespace qrv::ui3d
 {
 namespace
 {
-// ARGB pixels the image does not own. The framework's own images tell their listeners of every write
-// through a list that two threads may not walk at once; nothing listens to this one, so it tells no one
-// and the bands may draw into it side by side.
-class BorrowedPixels final : public juce::ImagePixelData
-{
-public:
-    BorrowedPixels (std::uint32_t* firstPixel, int w, int h) noexcept
-        : juce::ImagePixelData (juce::Image::ARGB, w, h), data (reinterpret_cast<juce::uint8*> (firstPixel))
-    {
-    }
-
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
-    {
-        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
-    }
-
-    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
-    {
-        const auto offset = (size_t) x * kPixelStride + (size_t) y * lineStride();
-        bitmap.data = data + offset;
-        bitmap.size = (size_t) height * lineStride() - offset;
-        bitmap.pixelFormat = pixelFormat;
-        bitmap.lineStride = (int) lineStride();
-        bitmap.pixelStride = (int) kPixelStride;
-    }
-
-    juce::ImagePixelData::Ptr clone() override
-    {
-        juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
-        const juce::Image::BitmapData out (copy, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-            std::memcpy (out.getLinePointer (y), data + (size_t) y * lineStride(), lineStride());
-        return copy.getPixelData();
-    }
-
-    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
-
-private:
-    static constexpr size_t kPixelStride = sizeof (std::uint32_t);
-    size_t lineStride() const noexcept { return (size_t) width * kPixelStride; }
-
-    juce::uint8* data;
-};
-
 // The framework's medium-quality fill of an ARGB image transformed by a scale and a move, without
 // repeat and at full opacity, into cleared ARGB pixels, run by run as its edge table hands them out:
 // each run sampled from the same start and with the same steps, each sample the same sum of its four
@@ -389,8 +346,13 @@ void ResampledFrameImage::prepare (juce::Rectangle<int> frameArea, juce::Rectang
         return;
     width = std::max (width, right);
     height = std::max (height, bottom);
-    pixels.assign ((size_t) width * (size_t) height, 0u);
-    image = juce::Image (new BorrowedPixels (pixels.data(), width, height));
+    const auto needed = (std::size_t) width * (std::size_t) height;
+    if (needed > roomPixels)
+    {
+        roomPixels = kRoomGrowth * needed;
+        pixels.reset (new std::uint32_t[roomPixels]);
+    }
+    image = juce::Image (new BorrowedPixels (pixels.get(), width, height));
 }
 
 void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth, int surfaceHeight, int firstRow, int endRow)
@@ -400,7 +362,7 @@ void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth
     // Cleared, the rows hold exactly what the resampler lays over them, which the copy then blends as
     // the resampler would have blended it into the view.
     for (int row = area.getY() + firstRow; row < area.getY() + endRow; ++row)
-        std::fill_n (pixels.data() + (size_t) row * (size_t) width + (size_t) area.getX(), (size_t) area.getWidth(), 0u);
+        std::fill_n (pixels.get() + (size_t) row * (size_t) width + (size_t) area.getX(), (size_t) area.getWidth(), 0u);
 
     const auto rows = juce::Rectangle<int> (clip.getX(), area.getY() + firstRow, clip.getWidth(), endRow - firstRow)
                           .getIntersection (clip)
@@ -425,7 +387,7 @@ void ResampledFrameImage::drawRows (const juce::Image& surface, int surfaceWidth
     std::array<std::uint16_t, 4 * (SoftwareZBuffer3D::kMaxSurfaceWidth + 2)> rowScratch {};
     std::array<ResamplingFill::ColumnStep, ResamplingFill::kKeptColumns> keptSteps;
     const juce::Image::BitmapData source (surface, 0, 0, surfaceWidth, surfaceHeight);
-    ResamplingFill fill (source, transform, pixels.data(), width, rowScratch.data(), keptSteps.data());
+    ResamplingFill fill (source, transform, pixels.get(), width, rowScratch.data(), keptSteps.data());
     if (const auto cover = OutlineCover::of (rows, transform, surfaceWidth, surfaceHeight); cover.onWholeRows)
     {
         cover.iterate (fill);

@@ -2,8 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace qrv::ui3d
 {
@@ -18,7 +19,8 @@ public:
     ResampledFrameImage();
 
     // Message thread, before the bands: the view pixels the frame goes into and the bounds of the
-    // paint's clip, where the resampler's rows start and end; room for both, grown only.
+    // paint's clip, where the resampler's rows start and end; room for both, grown only, and then to
+    // twice what it must hold, so that a window dragged larger lays the image out anew in the room it has.
     void prepare (juce::Rectangle<int> frameArea, juce::Rectangle<int> clipBounds);
 
     // Rows firstRow to endRow of the area (0 its top), from the surface's top-left surfaceWidth x
@@ -30,10 +32,10 @@ public:
     // Row row of the area (0 its top) as drawRows left it: the area's width of premultiplied ARGB pixels.
     const std::uint32_t* areaRow (int row) const noexcept
     {
-        return pixels.data() + (size_t) (area.getY() + row) * (size_t) width + (size_t) area.getX();
+        return pixels.get() + (size_t) (area.getY() + row) * (size_t) width + (size_t) area.getX();
     }
 
-    bool holdsPixels() const noexcept { return pixels.capacity() > 0; }
+    bool holdsPixels() const noexcept { return pixels != nullptr; }
 
     // The area, once every band is drawn, into g unscaled.
     void present (juce::Graphics& g) const;
@@ -43,9 +45,14 @@ public:
     static bool drawsUnscaledInto (juce::Graphics& g) noexcept;
 
 private:
+    static constexpr std::size_t kRoomGrowth = 2;
+
     juce::Rectangle<int> area, clip;
     int width = 0, height = 0;  // view coordinates from the origin
-    std::vector<std::uint32_t> pixels;
+    // Room for roomPixels, of which the image's width x height are laid out; never cleared as a whole, as
+    // that would take every page at once: drawRows clears each row of the area before it draws it.
+    std::unique_ptr<std::uint32_t[]> pixels;
+    std::size_t roomPixels = 0;
     juce::Image image;  // over pixels
 };
 } // namespace qrv::ui3d

@@ -1,5 +1,6 @@
 #include "ui3d/core/SoftwareZBuffer3D.h"
 
+#include "ui3d/core/BorrowedPixels.h"
 #include "ui3d/core/ThreadClocks.h"
 #include "ui3d/core/ZBufferPixelLoops.h"
 
@@ -31,6 +32,9 @@ constexpr float kMinGlowRadius = 0.1f;           // view pixels, at submission
 constexpr float kMinGlowRasterRadius = 0.5f;     // internal pixels, at rasterisation
 constexpr std::uint8_t kOpaqueAlpha = 0xF8;
 constexpr int kMaxPolyVertices = 8;
+// The largest frame presented by a 2x2 box average: a surface within a pixel of twice it.
+constexpr int kLargestAveragedWidth = (SoftwareZBuffer3D::kMaxSurfaceWidth + 1) / 2;
+constexpr int kLargestAveragedHeight = (SoftwareZBuffer3D::kMaxSurfaceHeight + 1) / 2;
 // Opaque triangles the bands are given at a time while the scene is submitted: often enough that they
 // keep up, seldom enough that the line the count lies on is not handed to and fro with every polygon.
 constexpr std::size_t kPublishedTriBatch = 64;
@@ -482,7 +486,7 @@ bool SoftwareZBuffer3D::holdsBuffers() const noexcept
 bool SoftwareZBuffer3D::FrameBuffers::holdsAny() const noexcept
 {
     return surface.isValid() || presentImage.isValid() || opaquePresentImage.isValid() || resampledImage.holdsPixels()
-           || depthBuffer.capacity() > 0 || opaqueTris.capacity() > 0 || earlierOpaqueTris.capacity() > 0
+           || depthBuffer != nullptr || opaqueTris.capacity() > 0 || earlierOpaqueTris.capacity() > 0
            || transPrims.capacity() > 0 || earlierTransPrims.capacity() > 0;
 }
 
@@ -499,17 +503,29 @@ juce::Point<int> SoftwareZBuffer3D::FrameBuffers::surfaceFor (int viewWidth, int
              (int) std::clamp ((long long) viewHeight * kMaxSupersample, 0ll, (long long) kMaxSurfaceHeight) };
 }
 
+void SoftwareZBuffer3D::FrameBuffers::reserveSurfaceRoom()
+{
+    if (surfaceRoom != nullptr)
+        return;
+    // Neither is cleared: a page is faulted in only once a surface's rows reach it.
+    constexpr auto roomPixels = (size_t) kMaxSurfaceWidth * (size_t) kMaxSurfaceHeight;
+    surfaceRoom.reset (new std::uint32_t[roomPixels]);
+    depthBuffer.reset (new float[roomPixels]);
+    presentRows.assign ((size_t) kMaxSurfaceWidth * (size_t) kMaxZBufferBands, 0u);
+    rowBackground.assign ((size_t) kMaxSurfaceHeight, 0u);
+    writtenFrom.assign ((size_t) kMaxSurfaceHeight, 0);
+    writtenTo.assign ((size_t) kMaxSurfaceHeight, 0);
+}
+
 void SoftwareZBuffer3D::growSurface (int width, int height)
 {
     buffers.allocWidth = std::max ({ buffers.allocWidth, width, buffers.leastWidth });
     buffers.allocHeight = std::max ({ buffers.allocHeight, height, buffers.leastHeight });
-    buffers.surface = juce::Image (juce::Image::ARGB, buffers.allocWidth, buffers.allocHeight, false, juce::SoftwareImageType());
-    buffers.depthBuffer.assign ((size_t) buffers.allocWidth * (size_t) buffers.allocHeight, 0.0f);
-    buffers.presentRows.assign ((size_t) buffers.allocWidth * (size_t) kMaxZBufferBands, 0u);
-    buffers.rowBackground.assign ((size_t) buffers.allocHeight, 0u);
-    buffers.writtenFrom.assign ((size_t) buffers.allocHeight, 0);
-    buffers.writtenTo.assign ((size_t) buffers.allocHeight, 0);
-    buffers.backgroundWidth = 0;  // the new image's pixels are undefined
+    buffers.reserveSurfaceRoom();
+    buffers.surface = juce::Image (new BorrowedPixels (buffers.surfaceRoom.get(), buffers.allocWidth, buffers.allocHeight));
+    // The rows lie elsewhere in the room now: what the surface and the depths hold there is undefined.
+    buffers.backgroundWidth = 0;
+    depthOfOwnFrame = false;
     released = false;
     buffers.reservePrimitiveStores();  // buffers given back come without them
 }
@@ -528,7 +544,6 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
         newViewport = {};
     viewport = newViewport;
-    depthOfOwnFrame = true;
 
     const float viewWidth = std::max (viewport.getWidth(), 1.0f);
     const float viewHeight = std::max (viewport.getHeight(), 1.0f);
@@ -540,6 +555,7 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
 
     surfaceWidth = w;
     surfaceHeight = h;
+    depthOfOwnFrame = hasFrameToDraw();
     pixelScaleX = (float) w / viewWidth;
     pixelScaleY = (float) h / viewHeight;
 
@@ -812,8 +828,10 @@ void SoftwareZBuffer3D::startBands (juce::Graphics& g, bool paintsBeside, ZBuffe
     auto& target = opaque ? buffers.opaquePresentImage : buffers.presentImage;
     const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
     const int width = area.getWidth(), height = area.getHeight();
+    // Made at once as large as such a frame can be, so that a larger window draws in the rows it has:
+    // only the rows frames reach take pages.
     if (target.getFormat() != format || target.getWidth() < width || target.getHeight() < height)
-        target = juce::Image (format, std::max (target.getWidth(), width), std::max (target.getHeight(), height), false,
+        target = juce::Image (format, std::max (kLargestAveragedWidth, width), std::max (kLargestAveragedHeight, height), false,
                               juce::SoftwareImageType());
     frame.present = StartedFrame::Present::throughImage;
     frame.image = &target;
@@ -910,7 +928,7 @@ void SoftwareZBuffer3D::setBandsGoing (const BoxAverageTarget* average, bool bef
 {
     auto& frame = *started;
     frame.surfacePixels.emplace (buffers.surface, 0, 0, surfaceWidth, surfaceHeight, juce::Image::BitmapData::readWrite);
-    const ZBufferRows rows { buffers.depthBuffer.data(), (std::size_t) buffers.allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
+    const ZBufferRows rows { buffers.depthBuffer.get(), (std::size_t) buffers.allocWidth, frame.surfacePixels->data, (std::size_t) frame.surfacePixels->lineStride,
                              surfaceWidth, surfaceHeight, buffers.writtenFrom.data(), buffers.writtenTo.data() };
 
     // On the background the rows already hold, only what the last frame wrote needs clearing.

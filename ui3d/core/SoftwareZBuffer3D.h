@@ -207,14 +207,20 @@ public:
         // call; its pages are touched only as frames fill them.
         void reservePrimitiveStores();
 
-        int allocWidth = 0, allocHeight = 0;
+        // Room for the largest surface and its depths, made with the first surface and never cleared as a
+        // whole: a surface grows by being laid out anew in it, allocWidth x allocHeight from its start,
+        // and only the pages a surface has reached are taken.
+        void reserveSurfaceRoom();
+
+        int allocWidth = 0, allocHeight = 0;  // the surface laid out in the room; grows only
         int leastWidth = 0, leastHeight = 0;  // set by fitFor: what a growing surface grows to at least
-        juce::Image surface;
-        juce::Image presentImage;         // view-sized, 2x2 box average of the surface; grows only
+        std::unique_ptr<std::uint32_t[]> surfaceRoom;
+        juce::Image surface;              // over surfaceRoom
+        juce::Image presentImage;         // 2x2 box average of the surface, made at once as large as one can be
         juce::Image opaquePresentImage;   // the same without alpha, for frames over an opaque background
         std::vector<std::uint32_t> presentRows;  // for each band, one averaged row on its way into opaquePresentImage
         ResampledFrameImage resampledImage;      // a frame at any other ratio, resampled in bands
-        std::vector<float> depthBuffer;
+        std::unique_ptr<float[]> depthBuffer;    // as large as the surface's room, its rows allocWidth long
         // Outside the columns written since it was last cleared, each surface row holds its background
         // colour and no depth: the next clear and the box average touch only what was written.
         std::vector<std::uint32_t> rowBackground;

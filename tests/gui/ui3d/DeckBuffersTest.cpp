@@ -2,6 +2,7 @@
 #include "DeckFixture.h"
 #include "FrameBufferLender3DTestAccess.h"
 #include "RotaryCabinet3DViewTestAccess.h"
+#include "ZBufferTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,39 @@ TEST (DeckBuffers, AResizeStormKeepsItsBuffersUntilTheSizeSettles)
 
     f.tickAfter (10.0 * kSettleMs);
     EXPECT_EQ (setsFreed (deck), freedBefore + 1) << "freed again at the same size";
+}
+
+// A window edge dragged outward for the first time, in even steps from 1250 x 560 to 1900 x 940: every
+// larger size is laid out in the room the set was made with, and none is freed until the size settles,
+// back at the default one, when the set grown for the larger sizes goes.
+TEST (DeckBuffers, AFirstDragOutwardGrowsInItsRoomAndTheSettleGivesTheGrownSetBack)
+{
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    std::vector<juce::Point<int>> sizes;
+    for (int step = 0; step <= 10; ++step)
+        sizes.push_back ({ 1234 + 65 * step, 436 + 38 * step });
+    const juce::Point<int> settled { DeckFixture::kWidth, DeckFixture::kHeight };
+    const auto largest = allocOfADeckBuiltAt (sizes.back()), atSettled = allocOfADeckBuiltAt (settled);
+
+    DeckFixture f;
+    auto& deck = *f.deck;
+    deck.setVisible (true);
+    qrvtest::render (deck);
+    const auto& zbuffer = zbufferOf (deck, ViewTab::Console);
+    const auto* const room = Access::surfaceRoom (zbuffer);
+    ASSERT_NE (room, nullptr);
+    const int freed = setsFreed (deck);
+
+    resizeThrough (f, sizes);
+    EXPECT_EQ (Access::surfaceRoom (zbuffer), room);
+    EXPECT_EQ (allocOf (zbuffer), largest);
+    EXPECT_EQ (setsFreed (deck), freed);
+
+    resizeThrough (f, { settled });
+    f.tickAfter (kSettleMs - kStepMs);
+    EXPECT_EQ (setsFreed (deck), freed + 1);
+    qrvtest::render (deck);
+    EXPECT_EQ (allocOf (zbuffer), atSettled);
 }
 
 // A settled size whose surface the set held is not clearly larger than: the set stays, as freeing it would

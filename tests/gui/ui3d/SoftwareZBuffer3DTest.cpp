@@ -542,22 +542,35 @@ TEST_F (ZBufferAtScale1, HugeFiniteCoordinatesStayWithinTheSurface)
     EXPECT_EQ (zbuffer.getSurfaceHeight(), 32);
 }
 
-TEST (SoftwareZBuffer3DAllocation, ShrinkingKeepsTheAllocationAndGrowingReplacesIt)
+// The surface grows by being laid out anew in the room its buffers were made with, which holds the largest
+// surface: a window dragged larger takes no new surface or depth buffer, only the pages its rows reach.
+TEST (SoftwareZBuffer3DAllocation, ShrinkingKeepsTheSurfaceAndGrowingLaysItOutAnewInItsRoom)
 {
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
     SoftwareZBuffer3D zbuffer;
     zbuffer.prepare (400, 300, 2);
-    const auto* firstPixels = zbuffer.getSurface().getPixelData();
+    const auto* const surfaceRoom = Access::surfaceRoom (zbuffer);
+    const auto* const depthRoom = Access::depthRoom (zbuffer);
+    ASSERT_NE (surfaceRoom, nullptr);
+    ASSERT_NE (depthRoom, nullptr);
     zbuffer.prepare (200, 100, 2);
     EXPECT_EQ (zbuffer.getAllocWidth(), 800);
     EXPECT_EQ (zbuffer.getAllocHeight(), 600);
     EXPECT_EQ (zbuffer.getSurfaceWidth(), 400);
-    EXPECT_EQ (zbuffer.getSurface().getPixelData(), firstPixels);
 
     zbuffer.beginFrame ({ 0, 0, 500, 100 }, juce::Colours::black, juce::Colours::black);
     EXPECT_EQ (zbuffer.getAllocWidth(), 1000);
     EXPECT_EQ (zbuffer.getAllocHeight(), 600);
-    EXPECT_NE (zbuffer.getSurface().getPixelData(), firstPixels);
+    EXPECT_EQ (zbuffer.getSurface().getWidth(), 1000);
     EXPECT_FLOAT_EQ (zbuffer.getPixelScaleX(), 2.0f);
+
+    zbuffer.prepare (5000, 5000, 2);
+    EXPECT_EQ (zbuffer.getAllocWidth(), SoftwareZBuffer3D::kMaxSurfaceWidth);
+    EXPECT_EQ (zbuffer.getAllocHeight(), SoftwareZBuffer3D::kMaxSurfaceHeight);
+    EXPECT_EQ (Access::surfaceRoom (zbuffer), surfaceRoom);
+    EXPECT_EQ (Access::depthRoom (zbuffer), depthRoom);
+    juce::Image surface (zbuffer.getSurface());
+    EXPECT_EQ (juce::Image::BitmapData (surface, juce::Image::BitmapData::readOnly).data, surfaceRoom) << "drawn in the room";
 }
 
 TEST (SoftwareZBuffer3DPresent, SurfaceIsDrawnDownscaledIntoTheRoundedViewport)
@@ -622,6 +635,9 @@ TEST (SoftwareZBuffer3DPresent, TheDrawnDepthIsReadAtTheSurfacePixelUnderAViewPo
         for (const auto p : { juce::Point<float> (xm + 4.0f, y0 + 10.0f), juce::Point<float> (x0 - 0.5f, y0 + 10.0f),
                               juce::Point<float> (x0 + 4.0f, y1 + 0.5f) })
             EXPECT_EQ (zbuffer.drawnDepthAt (p).inverseDepth, 0.0f) << p.toString();
+        // A surface grown since, laid out anew over the frame's rows, holds no depth until it is drawn again.
+        zbuffer.prepare ((int) v.getWidth() + 9, (int) v.getHeight() + 9, 2);
+        EXPECT_EQ (zbuffer.drawnDepthAt ({ x0 + 4.0f, y0 + 4.0f }).inverseDepth, 0.0f) << "grown";
         // Buffers lent on to another z-buffer hold its depths until it draws a frame of its own.
         SoftwareZBuffer3D borrower;
         SoftwareZBuffer3D::FrameBuffers lent;

@@ -263,6 +263,7 @@ TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
         { 32, 32, { 2, 2, 20, 12 }, { 0, 0, 30, 30 }, true },
         { 200, 150, { 5, 3, 200, 150 }, { 0, 0, 220, 160 }, true },
     };
+    qrv::ui3d::ResampledFrameImage kept;
     for (const auto& c : cases)
     {
         // Every pixel its own: a larger image than the part drawn, as the z-buffer's surface is.
@@ -291,22 +292,48 @@ TEST (ZBufferBands, ResampledRowsAreTheFrameworksResampledPixels)
             g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
             g.drawImage (surface, c.area.getX(), c.area.getY(), c.area.getWidth(), c.area.getHeight(), 0, 0, c.surfaceWidth, c.surfaceHeight, false);
         }
-        for (const int bands : { 1, 3 })
+        const auto drawOurs = [&] (qrv::ui3d::ResampledFrameImage& resampled, int bands)
         {
             auto ours = background();
             juce::Graphics g (ours);
             g.reduceClipRegion (c.clip);
-            qrv::ui3d::ResampledFrameImage resampled;
             resampled.prepare (c.area, g.getClipBounds());
             const int height = c.area.getHeight();
             for (int band = 0; band < bands; ++band)
                 resampled.drawRows (surface, c.surfaceWidth, c.surfaceHeight, band * height / bands, (band + 1) * height / bands);
             resampled.present (g);
-            EXPECT_EQ (firstDifferingRow (ours, framework), -1) << c.surfaceWidth << " x " << c.surfaceHeight << " into "
-                                                                << c.area.toString() << ", clip " << c.clip.toString() << ", " << bands
-                                                                << " bands";
+            return ours;
+        };
+        for (const int bands : { 1, 3 })
+        {
+            qrv::ui3d::ResampledFrameImage resampled;
+            EXPECT_EQ (firstDifferingRow (drawOurs (resampled, bands), framework), -1)
+                << c.surfaceWidth << " x " << c.surfaceHeight << " into " << c.area.toString() << ", clip " << c.clip.toString() << ", "
+                << bands << " bands";
         }
+        // Again in the image every case before drew into, laid out anew in its room where it had to grow.
+        EXPECT_EQ (firstDifferingRow (drawOurs (kept, 3), framework), -1)
+            << c.surfaceWidth << " x " << c.surfaceHeight << " into " << c.area.toString() << ", clip " << c.clip.toString() << ", kept";
     }
+}
+
+// A resampled frame's image grows, as a window dragged larger needs, by being laid out anew in the room it
+// has, made twice as large as it had to hold: only a larger area than that takes new room.
+TEST (ZBufferBands, ResampledImagesGrowInTheRoomTheyHave)
+{
+    qrv::ui3d::ResampledFrameImage resampled;
+    const juce::Rectangle<int> first { 0, 0, 1200, 400 };
+    resampled.prepare (first, first);
+    const auto* const room = resampled.areaRow (0);
+    for (const auto area : { juce::Rectangle<int> { 0, 0, 1400, 560 }, juce::Rectangle<int> { 0, 0, 1300, 600 } })
+    {
+        resampled.prepare (area, area);
+        EXPECT_EQ (resampled.areaRow (0), room) << area.toString();
+        EXPECT_EQ (resampled.areaRow (1), room + 1400) << "rows as wide as the widest area, " << area.toString();
+    }
+    const juce::Rectangle<int> beyond { 0, 0, 1900, 900 };
+    resampled.prepare (beyond, beyond);
+    EXPECT_NE (resampled.areaRow (0), room);
 }
 
 // A resampled frame's rows, as each band draws them on its worker: no heap call and no lock, with the

@@ -150,6 +150,48 @@ TEST (ZBufferRelease, TheFrameInBuffersAnotherZBufferDrewIntoIsTheFrameOfANewZBu
     }
 }
 
+// A window dragged larger, step by step: each frame is drawn in a surface laid out anew over the rows of
+// the frames before it, in the room the first one made, and is the frame of a new z-buffer at that size.
+TEST (ZBufferRelease, AFrameInASurfaceGrownInItsRoomIsTheFrameOfANewZBuffer)
+{
+    struct Step
+    {
+        const char* name;
+        juce::Rectangle<float> viewport;
+        juce::uint32 top;  // the background's, down to 0xff102010
+    };
+    const Step steps[] = {
+        { "box average", { 2.5f, 3.0f, 300.0f, 120.0f }, 0xff203040 },
+        { "taller", { 2.5f, 3.0f, 300.0f, 190.0f }, 0xff203040 },
+        { "wider, not as tall, translucent", { 0.0f, 0.0f, 470.0f, 150.0f }, 0x80203040 },
+        { "resampled, capped surface", { 0.0f, 0.0f, 1500.0f, 640.0f }, 0xff203040 },
+        { "resampled, larger", { 0.0f, 0.0f, 1890.0f, 800.0f }, 0xff203040 },
+    };
+    using Access = qrv::ui3d::SoftwareZBuffer3DTestAccess;
+    SoftwareZBuffer3D grown;
+    grown.setBands (4);
+    const void* room = nullptr;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const FrameCase c { step.name, step.viewport, step.top, 0xff102010, 4 };
+        grown.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+        const auto drawn = drawFrame (grown, c, 0.0f);
+        if (room == nullptr)
+            room = Access::surfaceRoom (grown);
+        EXPECT_EQ (Access::surfaceRoom (grown), room);
+
+        SoftwareZBuffer3D fresh;
+        fresh.setBands (4);
+        fresh.prepare ((int) c.viewport.getWidth(), (int) c.viewport.getHeight(), 2);
+        const auto alone = drawFrame (fresh, c, 0.0f);
+        EXPECT_EQ (firstDifferingRow (drawn, alone), -1);
+        EXPECT_EQ (firstDifferingRow (grown.getSurface().getClippedImage ({ 0, 0, grown.getSurfaceWidth(), grown.getSurfaceHeight() }),
+                                      fresh.getSurface().getClippedImage ({ 0, 0, fresh.getSurfaceWidth(), fresh.getSurfaceHeight() })),
+                   -1);
+    }
+}
+
 // Buffers fitted for the largest view that takes turns with them grow to its surface with their first
 // frame, so the views after it, smaller or as large, draw into the surface they have.
 TEST (ZBufferRelease, FittedBuffersGrowToTheLargestViewAtOnce)

@@ -55,6 +55,10 @@ struct SoftwareZBuffer3DTestAccess
         return order;
     }
 
+    // Where the surface's and the depth buffer's pixels are laid out.
+    static const void* surfaceRoom (const SoftwareZBuffer3D& zbuffer) { return zbuffer.buffers.surfaceRoom.get(); }
+    static const void* depthRoom (const SoftwareZBuffer3D& zbuffer) { return zbuffer.buffers.depthBuffer.get(); }
+
     static std::vector<float> translucentDepthKeys (const SoftwareZBuffer3D& zbuffer)
     {
         std::vector<float> keys;
