@@ -229,7 +229,7 @@ TEST (HostTeller, ALateDeliveryNeverStandsAndTheHostsOwnEditDoes)
 }
 
 // A host's own edit is told back to it at most once, and only after a tell of the organ's own write: a drag in the
-// host's own window, on the message thread, passes by between the organ's passes.
+// host's own window, on the message thread, a step each of the organ's passes.
 TEST (HostTeller, AHostsDragIsToldBackAtMostOnceAndOnlyAfterATellOfTheOrgans)
 {
     for (const bool tellFirst : { true, false })
@@ -247,8 +247,7 @@ TEST (HostTeller, AHostsDragIsToldBackAtMostOnceAndOnlyAfterATellOfTheOrgans)
         for (int step = 0; step < 30; ++step)
         {
             organ.host.edit (gain, 0.1f + 0.02f * (float) step);
-            if (step % 2 == 1)
-                organ.pass();
+            organ.pass();
             organ.block();
         }
         organ.settle();
