@@ -28,9 +28,8 @@ struct TellUnderWay
 
 HostTeller::~HostTeller()
 {
-    if (watchedProcessor == nullptr)
+    if (! watching)
         return;
-    watchedProcessor->removeListener (this);
     for (int i = 0; i < records.size(); ++i)
         if (auto* parameter = records[i].parameter)
             parameter->removeListener (this);
@@ -41,9 +40,9 @@ void HostTeller::add (const char* id, juce::RangedAudioParameter* parameter, std
     records.add (id, parameter, rawValue);
 }
 
-void HostTeller::watch (juce::AudioProcessor& processor)
+void HostTeller::watch()
 {
-    jassert (watchedProcessor == nullptr);
+    jassert (! watching);
     for (int i = 0; i < records.size(); ++i)
     {
         auto& record = records[i];
@@ -54,78 +53,115 @@ void HostTeller::watch (juce::AudioProcessor& processor)
         if (juce::isPositiveAndBelow (index, (int) recordOfIndex.size()) && recordOfIndex[(size_t) index] == nullptr)
             recordOfIndex[(size_t) index] = &record;
     }
-    watchedProcessor = &processor;
-    processor.addListener (this);
+    watching = true;
+    noteMessageThread();
 }
 
-RtParam* HostTeller::recordOf (int parameterIndex) const noexcept
+WriteRecord* HostTeller::recordOf (int parameterIndex) const noexcept
 {
     return juce::isPositiveAndBelow (parameterIndex, (int) recordOfIndex.size()) ? recordOfIndex[(size_t) parameterIndex]
                                                                                   : nullptr;
 }
 
-bool HostTeller::write (const char* id, float normalised) noexcept
+bool HostTeller::isMessageThread() const noexcept
+{
+    const auto current = juce::Thread::getCurrentThreadId();
+    if (messageThread.load() != current || blockThread.load() == current)
+        return false;
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void HostTeller::noteMessageThread() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = juce::Thread::getCurrentThreadId();
+}
+
+WriteRecord::Cadence HostTeller::cadence (bool onMessageThread) const noexcept
+{
+    const auto blocks = blocksBegun.load();
+    return { blocks, lastPlayingBlock.load(), onMessageThread, restoreBetweenBlocks.load() == blocks + 1u };
+}
+
+void HostTeller::write (const char* id, float normalised, Gesture gesture)
 {
     auto* record = records.findWithParameter (id);
     if (record == nullptr)
-        return false;
+        return;
     // The newest write, then the parameter and the engine's value, then the mark: a host's edit landing in between is
     // either older than this write, which then stands and is told, or newer, and it stands.
-    record->writeOwn (normalised, passes.load());
-    record->markHostOwed();
-    return true;
+    record->writeOwn (normalised);
+    record->markOwed();
+    if (isMessageThread())
+        tellIfOwed (*record, gesture);
 }
 
-void HostTeller::writeAndTell (const char* id, float normalised, Gesture gesture)
+void HostTeller::beginGesture (const char* id)
 {
-    if (write (id, normalised))
-        tellIfOwed (*records.findWithParameter (id), gesture);
+    auto* record = records.findWithParameter (id);
+    if (record == nullptr || record->guiGestureActive)
+        return;
+    record->guiGestureActive = true;
+    record->parameter->beginChangeGesture();
+}
+
+void HostTeller::endGesture (const char* id)
+{
+    auto* record = records.findWithParameter (id);
+    if (record == nullptr || ! record->guiGestureActive)
+        return;
+    record->guiGestureActive = false;
+    record->parameter->endChangeGesture();
 }
 
 void HostTeller::tellPass()
 {
-    const auto pass = passes.fetch_add (1u) + 1u;
+    messageThread = juce::Thread::getCurrentThreadId();
+    // A host that plays no blocks delivers no input change: nothing is held back for one.
+    const auto blocks = blocksBegun.load();
+    const bool hostPlaysBlocks = blocksAtLastPass.exchange (blocks) != blocks;
     for (int i = 0; i < records.size(); ++i)
     {
-        records[i].forgetBefore (pass);
-        tellIfOwed (records[i]);
+        auto& record = records[i];
         // A host's edit racing a restore or a change of the organ's can leave the engine's value behind its parameter.
-        records[i].bringEngineToParameter();
+        record.bringEngineToParameter();
+        tellIfOwed (record, Gesture::own, hostPlaysBlocks);
     }
 }
 
-void HostTeller::tellIfOwed (RtParam& record, Gesture gesture)
+void HostTeller::tellIfOwed (WriteRecord& record, Gesture gesture, bool hostPlaysBlocks)
 {
-    if (record.parameter == nullptr)
-        return;
     // Counted from before the mark is taken: a restore that takes the marks after it waits for this tell to end.
     const TellUnderWay underWay (tellsUnderWay, tellingThread);
-    if (! record.takeHostOwed())
+    if (record.parameter == nullptr || ! record.takeOwed (blocksBegun.load(), hostPlaysBlocks))
         return;
 
-    // The newest write's value, sent to the parameter's listeners without being written: a write would undo a change
-    // made since it was read.
-    const bool ownGesture = gesture == Gesture::own && ! record.gestureOpen();
+    // A block running now has taken its input changes: the next one carries the told value, else the one after.
+    const auto blocks = blocksBegun.load();
+    const auto tell = record.beginTell (blocks + (blockThread.load() != nullptr ? 1u : 2u), blocks);
+    const bool ownGesture = gesture == Gesture::own && ! record.guiGestureActive;
     if (ownGesture)
-        record.openTellGesture();
-    const auto tell = record.beginTell (passes.load());
+        record.parameter->beginChangeGesture();
+    // Sent to the parameter's listeners without a write: a write would undo a change made since it was read.
     record.parameter->sendValueChangedMessageToListeners (tell.value);
-    record.endTell (tell);
     if (ownGesture)
-        record.closeTellGesture();
+        record.parameter->endChangeGesture();
+    record.endTell (tell);
 }
 
 void HostTeller::beginRestore (std::chrono::steady_clock::time_point deadline)
 {
     for (int i = 0; i < records.size(); ++i)
-        records[i].takeHostOwed();
+        records[i].takeOwed (0, false);
     waitForTellsUnderWay (deadline);
+    // Where no block runs, the next one may carry input changes the host gathered before the restore.
+    restoreBetweenBlocks = blockThread.load() == nullptr ? blocksBegun.load() + 1u : 0u;
 }
 
 void HostTeller::restoreWrite (const char* id, float normalised) noexcept
 {
     if (auto* record = records.findWithParameter (id))
-        record->writeOwn (normalised, passes.load());
+        record->restore (normalised);
 }
 
 void HostTeller::waitForTellsUnderWay (std::chrono::steady_clock::time_point deadline) const
@@ -137,10 +173,22 @@ void HostTeller::waitForTellsUnderWay (std::chrono::steady_clock::time_point dea
         std::this_thread::sleep_for (std::chrono::microseconds (50));
 }
 
+void HostTeller::blockBegins (bool transportPlaying) noexcept
+{
+    const auto thread = juce::Thread::getCurrentThreadId();
+    blockThread = thread;
+    const auto blocks = blocksBegun.fetch_add (1u) + 1u;
+    if (transportPlaying)
+        lastPlayingBlock = blocks;
+    const auto now = cadence (false);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].blockBegins (thread, now);
+}
+
 bool HostTeller::anyOwed() const noexcept
 {
     for (int i = 0; i < records.size(); ++i)
-        if (records[i].hostOwed())
+        if (records[i].owed())
             return true;
     return false;
 }
@@ -148,23 +196,19 @@ bool HostTeller::anyOwed() const noexcept
 float HostTeller::standingValue (const juce::RangedAudioParameter& parameter) const noexcept
 {
     const auto* record = recordOf (parameter.getParameterIndex());
-    return record != nullptr && record->parameter == &parameter ? record->standingValue (passes.load()) : parameter.getValue();
+    return record != nullptr && record->parameter == &parameter ? record->standingValue() : parameter.getValue();
 }
 
 void HostTeller::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (auto* record = recordOf (parameterIndex))
-        record->hearWrite (newValue, passes.load(), blockThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId());
-}
-
-void HostTeller::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
-{
-    if (auto* record = recordOf (parameterIndex))
-        record->hearGesture (gestureIsStarting);
-}
-
-void HostTeller::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
-{
-    if (auto* record = recordOf (parameterIndex))
-        record->hearWriteDone (newValue);
+    auto* record = recordOf (parameterIndex);
+    if (record == nullptr)
+        return;
+    // The wrapper writing the told value back inside the tell.
+    if (tellingThread.load() == juce::Thread::getCurrentThreadId() && record->isWriteBackOf (newValue))
+    {
+        record->followNewestWrite();
+        return;
+    }
+    record->hear (newValue, cadence (isMessageThread()));
 }

@@ -43,7 +43,7 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
         hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
     for (auto* id : kExtraRtParamIds)
         hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
-    hostTeller.watch (*this);
+    hostTeller.watch();
 
     clearActiveMidiNotes();
 
@@ -69,9 +69,6 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
     screenKeyboardMidi.ensureSize (ScreenKeyboardQueue::kBufferBytes);
 
     stateLayout = apvts.copyState().createXml();
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        messageThreadId = juce::Thread::getCurrentThreadId();
 
     startTimerHz (60);
 }
@@ -171,8 +168,7 @@ void NewProjectAudioProcessor::applyMotorSpeedRatio() noexcept
 void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const BlockThreadScope blockThread (blockThreadId);
-    hostTeller.noteBlockThread();
+    const HostTeller::BlockScope blockScope (hostTeller, transportPlaying());
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -274,8 +270,7 @@ void NewProjectAudioProcessor::renderSlice (float* ch0, float* ch1, int pos, int
 void NewProjectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const BlockThreadScope blockThread (blockThreadId);
-    hostTeller.noteBlockThread();
+    const HostTeller::BlockScope blockScope (hostTeller, transportPlaying());
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -331,7 +326,7 @@ bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    noteMessageThread();
+    hostTeller.noteMessageThread();
     return new NewProjectAudioProcessorEditor (*this);
 }
 

@@ -402,10 +402,8 @@ private:
     // The stages after the preamp (SignalChain.cpp).
     void runOutputStage (float* ch0, float* ch1, int sliceLength, const MotorSliceOutput& motorSlice) noexcept;
 
-    bool onMessageThread() const noexcept;
-    // A host's call that never comes on the audio thread: if it comes on the message thread, the organ tells the host
-    // from there at once, though the timer has not run there yet.
-    void noteMessageThread() noexcept;
+    // Audio thread: whether the host's transport plays this block.
+    bool transportPlaying() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
     // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
     void letTheMessageThreadTellTheHost();
@@ -435,23 +433,6 @@ private:
     // The saved state's elements as the parameter tree lays them out, made once at construction: a save on a host
     // thread fills in a copy of it instead of reading the tree, which the message thread writes.
     std::unique_ptr<const juce::XmlElement> stateLayout;
-
-    // Thread the timer last ran on: a check without the message manager's lock, so that only this thread goes on
-    // to ask the manager whether it is still the message thread (onMessageThread).
-    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
-    // Thread inside processBlock right now: a host may render on its message thread, and changes
-    // made from MIDI there must still wait for the timer instead of notifying the host in the block.
-    std::atomic<juce::Thread::ThreadID> blockThreadId { nullptr };
-
-    struct BlockThreadScope
-    {
-        explicit BlockThreadScope (std::atomic<juce::Thread::ThreadID>& slot) noexcept : owner (slot)
-        {
-            owner.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
-        }
-        ~BlockThreadScope() { owner.store (nullptr, std::memory_order_relaxed); }
-        std::atomic<juce::Thread::ThreadID>& owner;
-    };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessor)
 };

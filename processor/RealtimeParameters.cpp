@@ -3,39 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
-
-bool NewProjectAudioProcessor::onMessageThread() const noexcept
-{
-    // juce::MessageManager::isThisTheMessageThread takes a mutex, which the audio thread must not: only the thread
-    // the timer last ran on asks it. That thread may no longer be the message thread: a Linux VST3 wrapper makes the
-    // host's thread the message thread while an editor is open and its own thread again once it closes, and passes a
-    // change on to the host at once only from the message thread of the moment.
-    const auto messageThread = messageThreadId.load (std::memory_order_relaxed);
-    const auto current = juce::Thread::getCurrentThreadId();
-    if (messageThread == nullptr || messageThread != current || blockThreadId.load (std::memory_order_relaxed) == current)
-        return false;
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
-
-void NewProjectAudioProcessor::noteMessageThread() noexcept
-{
-    // A Linux VST3 wrapper makes the host's thread the message thread when an editor opens: a program change or the
-    // editor made there must reach the host at once, as a host reads its values back right after.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        messageThreadId = juce::Thread::getCurrentThreadId();
-}
 
 void NewProjectAudioProcessor::setParamNormalizedRT (const char* id, float normalised)
 {
-    if (! std::isfinite (normalised))
-        return;
-    const float x = juce::jlimit (0.0f, 1.0f, normalised);
-    if (onMessageThread())
-        hostTeller.writeAndTell (id, x);
-    else
-        hostTeller.write (id, x);
+    if (std::isfinite (normalised))
+        hostTeller.write (id, juce::jlimit (0.0f, 1.0f, normalised));
 }
 
 void NewProjectAudioProcessor::setParamSteppedRT (const char* id, float value)
@@ -50,26 +22,21 @@ void NewProjectAudioProcessor::setParamSteppedRT (const char* id, float value)
 void NewProjectAudioProcessor::setParamNotifyingHost (const char* id, float normalised)
 {
     if (std::isfinite (normalised))
-        hostTeller.writeAndTell (id, juce::jlimit (0.0f, 1.0f, normalised), HostTeller::Gesture::none);
+        hostTeller.write (id, juce::jlimit (0.0f, 1.0f, normalised), HostTeller::Gesture::none);
 }
 
 void NewProjectAudioProcessor::beginGuiGesture (const char* id)
 {
-    const auto* record = hostTeller.find (id);
-    if (record != nullptr && ! record->gestureOpen())
-        record->parameter->beginChangeGesture();
+    hostTeller.beginGesture (id);
 }
 
 void NewProjectAudioProcessor::endGuiGesture (const char* id)
 {
-    const auto* record = hostTeller.find (id);
-    if (record != nullptr && record->gestureOpen())
-        record->parameter->endChangeGesture();
+    hostTeller.endGesture (id);
 }
 
 void NewProjectAudioProcessor::timerCallback()
 {
-    messageThreadId = juce::Thread::getCurrentThreadId();
     hostTeller.tellPass();
 }
 
@@ -79,10 +46,17 @@ float NewProjectAudioProcessor::standingValue (int index) const noexcept
     return parameter != nullptr ? hostTeller.standingValue (*parameter) : 0.0f;
 }
 
+bool NewProjectAudioProcessor::transportPlaying() const noexcept
+{
+    const auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    return position.hasValue() && position->getIsPlaying();
+}
+
 void NewProjectAudioProcessor::letTheMessageThreadTellTheHost()
 {
     // The audio thread never waits, and a save on the message thread cannot wait for it: the timer tells the host.
-    if (blockThreadId.load() == juce::Thread::getCurrentThreadId())
+    if (hostTeller.inBlock())
         return;
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())

@@ -47,7 +47,7 @@ void NewProjectAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= kNumClassicRegistrations)
         return;
 
-    noteMessageThread();
+    hostTeller.noteMessageThread();
     const auto& program = kClassicRegistrations[(size_t) index];
     currentProgram.store (index, std::memory_order_relaxed);
 

@@ -69,7 +69,8 @@ struct PedalDrawbar
     explicit PedalDrawbar (int initialStep)
     {
         parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) initialStep));
-        widget = std::make_unique<PhysicalDrawbarComponent> (parameter, "16'", Scheme::brown, [this] { ++beforeEditCalls; });
+        widget = std::make_unique<PhysicalDrawbarComponent> (parameter, ControlEdits::ofOrgan (processor, "pedal16"), "16'", Scheme::brown,
+                                                              [this] { ++beforeEditCalls; });
         widget->setSize (kWidth, kHeight);
         host = std::make_unique<qrvtest::HostRecorder> (processor);
     }

@@ -1,4 +1,6 @@
+#include "HostThread.h"
 #include "ProcessorHarness.h"
+#include "ui/controls/ControlAttachment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,51 +17,6 @@ namespace
 {
 using qrvtest::HostEvent;
 using qrvtest::HostRecorder;
-
-// One thread that plays every block, as a host's audio thread does: the organ knows it as the thread the host hands
-// its input changes over on.
-class AudioThread
-{
-public:
-    AudioThread() : worker ([this] { serve(); }) {}
-    ~AudioThread()
-    {
-        call (nullptr);
-        worker.join();
-    }
-    // Runs the work on the audio thread and waits for it; null ends the thread.
-    void call (std::function<void()> work)
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        pending = std::move (work);
-        posted = true;
-        changed.notify_all();
-        changed.wait (lock, [this] { return ! posted; });
-    }
-
-private:
-    void serve()
-    {
-        for (;;)
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-            changed.wait (lock, [this] { return posted; });
-            auto work = std::move (pending);
-            if (work)
-                work();
-            posted = false;
-            changed.notify_all();
-            if (! work)
-                return;
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::function<void()> pending;
-    bool posted = false;
-    std::thread worker;
-};
 
 // The organ with its timer run by the test on this thread, the message thread, and its host.
 struct OrganUnderHost
@@ -125,7 +82,7 @@ struct OrganUnderHost
     qrvtest::ProcessorHarness harness;
     NewProjectAudioProcessor& p = harness.processor();
     HostRecorder host { p };
-    AudioThread audio;
+    qrvtest::HostThread audio;  // the host's audio thread, which plays every block
 };
 } // namespace
 
@@ -150,37 +107,27 @@ TEST (HostTeller, ALateDeliveryNeverStandsAndTheHostsOwnEditDoes)
               o.audio.call ([&o] { o.host.applyBlockEdits(); });
           },
           0.7f },
-        { "the host's edit back to a told value, off its message thread", "percEnabled",
+        { "the host's edit back to a told value, off its message thread, after the tell's hand-back", "percEnabled",
           [] (OrganUnderHost& o) {
               o.restoreWithPercussionOff();
               o.controller ("percEnabled", 1.0f);
               o.pass();
+              o.block();
+              o.block();
               o.hostEditInTheNextBlock ("percEnabled", 0.0f);
               o.hostEditInTheNextBlock ("percEnabled", 1.0f);
               o.host.passOnEditsAtTick();
           },
           1.0f },
-        { "the host's edit back to a told value, on its message thread after its tick", "percEnabled",
+        { "the host's edit back to a told value, on its message thread", "percEnabled",
           [] (OrganUnderHost& o) {
               o.restoreWithPercussionOff();
               o.controller ("percEnabled", 1.0f);
               o.pass();
               o.host.edit (o.index ("percEnabled"), 0.0f);
-              for (std::uint32_t i = 0; i <= RtParam::kTellCrossingPasses; ++i)
-                  o.pass();
               o.host.edit (o.index ("percEnabled"), 1.0f);
           },
           1.0f },
-        { "a tell the host passes on again at its tick, over its own edit on its message thread", "drawbar16",
-          [] (OrganUnderHost& o) {
-              o.host.keepsTellsForItsTick = true;
-              o.audio.call ([&o] { o.harness.render (o.harness.blockSize(), { qrvtest::noteOn (0, 1, 30) }); });  // key 6: 16' at 0
-              o.pass();
-              o.host.edit (o.index ("drawbar16"), 0.5f);
-              o.block();
-              o.host.passOnEditsAtTick();
-          },
-          0.5f },
         { "automation passed on in a block and again at the host's tick, a controller between", "masterGain",
           [] (OrganUnderHost& o) {
               o.hostEditInTheNextBlock ("masterGain", 0.3f);
@@ -206,16 +153,17 @@ TEST (HostTeller, ALateDeliveryNeverStandsAndTheHostsOwnEditDoes)
               o.host.passOnEditsAtTick();
           },
           0.3f },
-        // Ambiguous: the host sending its own earlier value again on purpose, after the organ's newer write with
-        // nothing between, looks like a late delivery, and the organ's write stands.
-        { "the host sending again its value after the organ's newer write", "masterGain",
+        { "the host sending again its value after the organ's newer write, once the blocks of its first delivery pass",
+          "masterGain",
           [] (OrganUnderHost& o) {
               o.hostEditInTheNextBlock ("masterGain", 0.3f);
               o.controller ("masterGain", 0.6f);
               o.pass();
+              o.block();
+              o.block();
               o.hostEditInTheNextBlock ("masterGain", 0.3f);
           },
-          0.6f },
+          0.3f },
     };
 
     for (const auto& c : cases)
@@ -257,8 +205,8 @@ TEST (HostTeller, AHostsDragIsToldBackAtMostOnceAndOnlyAfterATellOfTheOrgans)
     }
 }
 
-// A drag of one of the organ's own controls (an attachment: one gesture, each step set notifying the host) is told
-// once a step, inside its own gesture, whatever came before it; and a reset tells each parameter it changed once.
+// A drag of one of the organ's own controls (its attachment: one gesture, each step through the organ) is told once a
+// step, inside its own gesture, whatever came before it; and a reset tells each parameter it changed once.
 TEST (HostTeller, TheOrgansOwnDragAndResetAreToldOnceAStepInOneGesture)
 {
     for (const bool tellFirst : { true, false })
@@ -275,14 +223,15 @@ TEST (HostTeller, TheOrgansOwnDragAndResetAreToldOnceAStepInOneGesture)
         organ.host.clear();
 
         constexpr int kSteps = 20;
-        gain->beginChangeGesture();
+        ControlAttachment control (*gain, ControlEdits::ofOrgan (organ.p, "masterGain"), [] (float) {});
+        control.beginGesture();
         for (int step = 0; step < kSteps; ++step)
         {
-            gain->setValueNotifyingHost (0.3f + 0.01f * (float) step);
+            control.setValueAsPartOfGesture (0.3f + 0.01f * (float) step);
             organ.pass();
             organ.block();
         }
-        gain->endChangeGesture();
+        control.endGesture();
         organ.settle();
 
         const auto events = organ.host.take();
@@ -311,11 +260,9 @@ TEST (HostTeller, TheOrgansOwnDragAndResetAreToldOnceAStepInOneGesture)
     }
 }
 
-// The layer hears a write once every host callback has run (JUCE calls a processor's listeners last added first, and
-// the layer is added at construction): a restore landing in a host's callback of a control's edit leaves the host
-// owed the restored value. A parameter listener added later, as the editor's are, is heard before the layer, and a
-// late delivery still leaves the engine and a save on the newest write.
-TEST (HostTeller, WhatTheLayerReliesOnInTheOrderOfListeners)
+// A restore inside the host's callback of a control's edit leaves the host owed the restored value; a save made inside
+// a late delivery's listeners, before the organ has heard it, stores the newest write.
+TEST (HostTeller, ARestoreInsideATellIsToldAndASaveInsideALateDeliveryStoresTheNewestWrite)
 {
     OrganUnderHost organ;
     auto* gain = organ.p.apvts.getParameter ("masterGain");
@@ -335,9 +282,10 @@ TEST (HostTeller, WhatTheLayerReliesOnInTheOrderOfListeners)
     } restoring;
     restoring.state = restored;
     organ.p.addListener (&restoring);
-    gain->beginChangeGesture();
-    gain->setValueNotifyingHost (0.8f);
-    gain->endChangeGesture();
+    {
+        ControlAttachment control (*gain, ControlEdits::ofOrgan (organ.p, "masterGain"), [] (float) {});
+        control.setValueAsCompleteGesture (0.8f);
+    }
     organ.p.removeListener (&restoring);
     organ.host.clear();
     organ.pass();

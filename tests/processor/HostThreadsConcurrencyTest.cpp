@@ -1,5 +1,6 @@
 #include "AudioThreadPlayer.h"
 #include "ProcessorHarness.h"
+#include "ui/controls/ControlAttachment.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST (Concurrency, ASaveOrRestoreReturnsWhileTheHostsCallbackWaitsForTheHostsOwn
 
         // The player's drag of the master volume, begun before the host's callback waits.
         auto* gain = p.apvts.getParameter ("masterGain");
-        juce::ParameterAttachment drag (*gain, [] (float) {}, nullptr);
+        ControlAttachment drag (*gain, ControlEdits::ofOrgan (p, "masterGain"), [] (float) {});
         if (c.held == Held::dragStep || c.held == Held::dragEnd)
             drag.beginGesture();
         if (c.held == Held::dragEnd)

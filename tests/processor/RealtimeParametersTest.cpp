@@ -1,3 +1,4 @@
+#include "HostThread.h"
 #include "ProcessorHarness.h"
 #include "processor/ClassicRegistrations.h"
 #include "support/AllocationGuard.h"
@@ -65,12 +66,12 @@ void spinUntil (Condition&& holds)
     }
 }
 
-// Runs a call on a thread of its own, as the audio thread would.
+// Runs a call on the host's audio thread, which lives as long as the tests do.
 template <typename Fn>
 void onAudioThread (Fn&& fn)
 {
-    std::thread audio (std::forward<Fn> (fn));
-    audio.join();
+    static qrvtest::HostThread audio;
+    audio.call (std::forward<Fn> (fn));
 }
 
 int hostIndex (NewProjectAudioProcessor& p, const char* id)
@@ -783,26 +784,32 @@ TEST (RealtimeParameters, ASaveOnTheMessageThreadReturnsBeforeOwedChangesAreTold
     expectBracket (host.take(), gain, 0.3f);
 }
 
-// What the host was told can come back from it only for a few timer passes; after them, its edits of the same value
-// are its own. A host's automation that leaves a value the organ told long before, and comes back to it, stands.
-TEST (RealtimeParameters, AHostsEditBackToAValueToldLongBeforeStands)
+// What the host was told comes back from it only in its next blocks; after them, its edits of the same value are its
+// own. A host's automation that leaves a value the organ told before, and comes back to it, stands, and the host, which
+// knows its own edits, is told nothing.
+TEST (RealtimeParameters, AHostsEditBackToAValueToldBeforeStands)
 {
-    OrganAndHost organ;
-    auto& [p, host] = organ;
+    qrvtest::ProcessorHarness harness;
+    auto& p = organTimedOnThisThread (harness);
+    HostRecorder host (p);
+    harness.handBackEditsOf (&host);
     const int gain = hostIndex (p, "masterGain");
+    const auto block = [&] { onAudioThread ([&] { harness.render (harness.blockSize()); }); };
 
     onAudioThread ([&] { p.setParamNormalizedRT ("masterGain", 0.2f); });
     p.timerCallback();  // tells it
-    for (std::uint32_t pass = 0; pass <= RtParam::kRememberPasses; ++pass)
-        p.timerCallback();
+    for (int i = 0; i < 3; ++i)
+        block();
     ASSERT_FLOAT_EQ (host.lastKnown (gain), 0.2f);
     host.take();
 
-    std::thread ([&] {
-        host.edit (gain, 0.6f);
-        host.edit (gain, 0.2f);
-    }).join();
+    host.editOffTheMessageThread (gain, 0.6f);
+    block();
+    host.editOffTheMessageThread (gain, 0.2f);
+    block();
+    host.passOnEditsAtTick();
     p.timerCallback();
+    harness.handBackEditsOf (nullptr);
 
     EXPECT_FLOAT_EQ (p.apvts.getParameter ("masterGain")->getValue(), 0.2f) << "the host's edit was taken for the tell";
     EXPECT_FLOAT_EQ (raw (p, "masterGain"), p.apvts.getParameter ("masterGain")->convertFrom0to1 (0.2f));
@@ -947,22 +954,24 @@ TEST (RealtimeParameters, AProgramChangeOnTheMessageThreadIsToldAtOnceBeforeTheT
 }
 
 // JUCE's own VST3 host passes an edit made off its message thread to the edit controller at its next tick: a tell of
-// the organ's in between leaves the host holding the told value. An edit heard on the thread of the tell within a
-// host's tick of it stands, and the host is told it; any other edit of the host's is its own and is never told back.
+// the organ's in between leaves the host holding the told value. The host's first edit through the controller after a
+// tell of the organ's stands and is told back to it once, however late it comes; a block's input change crossed no
+// tell and is not; a write of a controller off the message thread is told back once the next block shows it was not one.
 TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheHost)
 {
+    enum class Via { hostsTick, block, hostThread };
     struct Case
     {
         const char* name;
-        bool atTheHostsTick;
+        Via via;
         int passesBetween;
         bool toldBack;
     };
     const Case cases[] {
-        { "passed on at the host's next tick", true, 0, true },
-        { "made on a host thread", false, 0, false },
-        { "passed on at the end of the host's tick", true, (int) RtParam::kTellCrossingPasses, true },
-        { "passed on after the host's tick", true, (int) RtParam::kTellCrossingPasses + 1, false },
+        { "passed on at the host's next tick", Via::hostsTick, 0, true },
+        { "passed on at a later tick", Via::hostsTick, 6, true },
+        { "a block's input change", Via::block, 0, false },
+        { "the controller's write on a host thread", Via::hostThread, 0, true },
     };
 
     for (const auto& c : cases)
@@ -971,30 +980,37 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
         qrvtest::ProcessorHarness harness;
         auto& p = organTimedOnThisThread (harness);
         const int upper16 = hostIndex (p, "drawbar16");
-        HostRecorder host (p);
+        HostRecorder host (p, HostRecorder::Echo::none);
 
         constexpr float kHostsValue = 0.9f;  // step 7
-        if (c.atTheHostsTick)
-            host.editOffTheMessageThread (upper16, kHostsValue);
         onAudioThread ([&] { p.setParamSteppedRT ("drawbar16", 3.0f); });
         p.timerCallback();
         ASSERT_FLOAT_EQ (host.lastKnown (upper16), 3.0f / 8.0f);
         for (int pass = 0; pass < c.passesBetween; ++pass)
             p.timerCallback();
 
-        if (c.atTheHostsTick)
-            host.passOnEditsAtTick();
+        const auto write = [&] {
+            auto* parameter = p.getParameters()[upper16];
+            parameter->setValueNotifyingHost (kHostsValue);
+        };
+        if (c.via == Via::hostsTick)
+            write();
+        else if (c.via == Via::block)
+            onAudioThread ([&] {
+                write();
+                harness.render (harness.blockSize());
+            });
         else
-            std::thread ([&] { host.edit (upper16, kHostsValue); }).join();
+        {
+            qrvtest::HostThread controller;
+            controller.call (write);
+            onAudioThread ([&] { harness.render (harness.blockSize()); });
+        }
         host.clear();
         p.timerCallback();
 
         EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 7.0f);
         EXPECT_EQ (host.count (qrvtest::HostEvent::change, upper16) > 0, c.toldBack);
-        if (c.toldBack)
-        {
-            EXPECT_FLOAT_EQ (std::round (host.lastKnown (upper16) * 8.0f), 7.0f) << "the host still holds the told value";
-        }
     }
 }
 

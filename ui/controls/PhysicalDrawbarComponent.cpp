@@ -56,16 +56,15 @@ float labelSizeFor (PhysicalDrawbarComponent::HandleColorScheme scheme, const ju
 }
 } // namespace
 
-PhysicalDrawbarComponent::PhysicalDrawbarComponent (juce::RangedAudioParameter& parameter, const juce::String& labelText,
-                                                    HandleColorScheme handleScheme, std::function<void()> beforeEdit)
-    : attachment (std::make_unique<juce::ParameterAttachment> (
-          parameter,
-          [this] (float value)
-          {
-              currentStep = clampStep (static_cast<int> (std::lround (value)));
-              repaint();
-          },
-          nullptr)),
+PhysicalDrawbarComponent::PhysicalDrawbarComponent (juce::RangedAudioParameter& parameter, ControlEdits edits,
+                                                    const juce::String& labelText, HandleColorScheme handleScheme,
+                                                    std::function<void()> beforeEdit)
+    : attachment (std::make_unique<ControlAttachment> (parameter, std::move (edits),
+                                                       [this] (float value)
+                                                       {
+                                                           currentStep = clampStep (static_cast<int> (std::lround (value)));
+                                                           repaint();
+                                                       })),
       label (labelText),
       scheme (handleScheme),
       onBeforeEdit (std::move (beforeEdit))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ControlAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,8 +22,8 @@ public:
         black = 2
     };
 
-    // Parameter form: the step follows the parameter and edits are written to it.
-    PhysicalDrawbarComponent (juce::RangedAudioParameter& parameter, const juce::String& label,
+    // Parameter form: the step follows the parameter and edits go out through the control's edits.
+    PhysicalDrawbarComponent (juce::RangedAudioParameter& parameter, ControlEdits edits, const juce::String& label,
                               HandleColorScheme scheme, std::function<void()> onBeforeEdit);
 
     // Function form: the step comes from getStep and goes to setStep; onGesture brackets drags.
@@ -54,7 +56,7 @@ public:
     // The footage text as engraved on the handle: the fractional footages lose their feet mark.
     static juce::String handleText (const juce::String& label);
 
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ControlAttachment> attachment;
     std::function<int()> getStep;
     std::function<void (int)> setStep;
     std::function<void (bool)> onGesture;

@@ -77,7 +77,8 @@ void NewProjectAudioProcessorEditor::wireDrawbarBanks()
     const char* pedalLabels[] { "16'", "8'" };
     for (size_t k = 0; k < pedalDrawbars.size(); ++k)
     {
-        pedalDrawbars[k] = std::make_unique<PhysicalDrawbarComponent> (*audioProcessor.apvts.getParameter (pedalIds[k]), pedalLabels[k],
+        pedalDrawbars[k] = std::make_unique<PhysicalDrawbarComponent> (*audioProcessor.apvts.getParameter (pedalIds[k]),
+                                                                       ControlEdits::ofOrgan (audioProcessor, pedalIds[k]), pedalLabels[k],
                                                                        Scheme::brown, std::function<void()>());
         pedalDrawbars[k]->onRightClick = [this, k] {
             const juce::String label (k == 0 ? "16'" : "8'");

@@ -10,6 +10,7 @@
 #include "engine/OrganConstants.h"
 #include "processor/PluginProcessor.h"
 #include "ui/controls/ConsoleReverbKnobComponent.h"
+#include "ui/controls/ControlAttachment.h"
 #include "ui/controls/HalfMoonSwitchComponent.h"
 #include "ui/controls/KestroLeftCheekPanelComponent.h"
 #include "ui/controls/KestroUnderReverbKnobComponent.h"
@@ -94,7 +95,7 @@ public:
         NewProjectAudioProcessorEditor* owner;
     };
 
-    using SliderAttachment = juce::SliderParameterAttachment;
+    using SliderAttachment = SliderControlAttachment;
     using DrawbarBank = std::array<std::unique_ptr<PhysicalDrawbarComponent>, qrv::kNumDrawbars>;
 
     QvHardwareBarLookAndFeel barLookAndFeel;

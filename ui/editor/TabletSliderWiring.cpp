@@ -76,7 +76,7 @@ void NewProjectAudioProcessorEditor::wireParameterSliders()
     auto record = [this, &p, styleKnob] (juce::Slider& slider, juce::Label& label, std::unique_ptr<SliderAttachment>& attachment,
                                          const char* id, bool accent, bool startHidden) {
         styleKnob (slider, label, accent, startHidden, id);
-        attachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter (id), slider);
+        attachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter (id), slider, ControlEdits::ofOrgan (p, id));
         tabletSliderAttachments.push_back (attachment.get());
     };
     auto tablet = [this] (std::unique_ptr<QvRockerTabletComponent>& t, const char* title, const char* onText, const char* offText,
@@ -107,7 +107,8 @@ void NewProjectAudioProcessorEditor::wireParameterSliders()
     record (velToClickSlider, velToClickLabel, velToClickAttachment, "velToClick", true, true);
     styleKnob (masterTuneSlider, masterTuneLabel, false, true, "masterTune");
     masterTuneSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, kTuneTextBoxWidth, kTextBoxHeight);
-    masterTuneAttachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter ("masterTune"), masterTuneSlider);
+    masterTuneAttachment = std::make_unique<SliderAttachment> (*p.apvts.getParameter ("masterTune"), masterTuneSlider,
+                                                              ControlEdits::ofOrgan (p, "masterTune"));
     tabletSliderAttachments.push_back (masterTuneAttachment.get());
     record (leakToneSlider, leakToneLabel, leakToneAttachment, "leakTone", true, true);
     record (leakFloorSlider, leakFloorLabel, leakFloorAttachment, "leakFloor", false, true);

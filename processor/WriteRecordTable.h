@@ -1,14 +1,14 @@
 #pragma once
 
-#include "processor/RtParam.h"
+#include "processor/WriteRecord.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-// Fixed table of RtParam records looked up by exact ID string; lookups never allocate or lock, and which records
+// Fixed table of the parameters' write records, looked up by exact ID string; lookups never allocate or lock, and which records
 // there are, with their IDs and objects, is fixed after construction.
-class RtParamCache
+class WriteRecordTable
 {
 public:
     static constexpr int kCapacity = 80;
@@ -17,13 +17,13 @@ public:
     void add (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept;
 
     // First record with this ID; null for an unknown or null ID.
-    RtParam* find (const char* id) noexcept;
+    WriteRecord* find (const char* id) noexcept;
     // First record with this ID that has a parameter object.
-    RtParam* findWithParameter (const char* id) noexcept;
+    WriteRecord* findWithParameter (const char* id) noexcept;
 
     int size() const noexcept { return count; }
-    RtParam& operator[] (int position) noexcept { return records[(size_t) position]; }
-    const RtParam& operator[] (int position) const noexcept { return records[(size_t) position]; }
+    WriteRecord& operator[] (int position) noexcept { return records[(size_t) position]; }
+    const WriteRecord& operator[] (int position) const noexcept { return records[(size_t) position]; }
 
 private:
     // Open-addressed index of the first record of each ID: a lookup, made per controller message on the
@@ -37,7 +37,7 @@ private:
         return slots;
     }
 
-    std::array<RtParam, kCapacity> records;
+    std::array<WriteRecord, kCapacity> records;
     int count = 0;
     std::array<std::int16_t, kIndexSlots> index = emptyIndex();
 };

@@ -1,4 +1,4 @@
-#include "processor/RtParamCache.h"
+#include "processor/WriteRecordTable.h"
 
 #include <cstring>
 
@@ -21,7 +21,7 @@ bool sameId (const char* recordId, const char* id) noexcept
 }
 } // namespace
 
-void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept
+void WriteRecordTable::add (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept
 {
     if (count >= kCapacity)
         return;
@@ -46,7 +46,7 @@ void RtParamCache::add (const char* id, juce::RangedAudioParameter* parameter, s
     }
 }
 
-RtParam* RtParamCache::find (const char* id) noexcept
+WriteRecord* WriteRecordTable::find (const char* id) noexcept
 {
     if (id == nullptr)
         return nullptr;
@@ -61,9 +61,9 @@ RtParam* RtParamCache::find (const char* id) noexcept
     }
 }
 
-RtParam* RtParamCache::findWithParameter (const char* id) noexcept
+WriteRecord* WriteRecordTable::findWithParameter (const char* id) noexcept
 {
-    RtParam* first = find (id);
+    WriteRecord* first = find (id);
     if (first == nullptr || first->parameter != nullptr)
         return first;
 
