@@ -475,7 +475,7 @@ void SoftwareZBuffer3D::exchangeBuffers (FrameBuffers& others)
 
     std::swap (buffers, others);
     released = ! buffers.holdsAny();
-    depthOfOwnFrame = false;
+    drawnDepthWidth = drawnDepthHeight = 0;
 }
 
 bool SoftwareZBuffer3D::holdsBuffers() const noexcept
@@ -525,7 +525,7 @@ void SoftwareZBuffer3D::growSurface (int width, int height)
     buffers.surface = juce::Image (new BorrowedPixels (buffers.surfaceRoom.get(), buffers.allocWidth, buffers.allocHeight));
     // The rows lie elsewhere in the room now: what the surface and the depths hold there is undefined.
     buffers.backgroundWidth = 0;
-    depthOfOwnFrame = false;
+    drawnDepthWidth = drawnDepthHeight = 0;
     released = false;
     buffers.reservePrimitiveStores();  // buffers given back come without them
 }
@@ -544,6 +544,8 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
     if (! allFinite ({ newViewport.getX(), newViewport.getY(), newViewport.getWidth(), newViewport.getHeight() }))
         newViewport = {};
     viewport = newViewport;
+    // The last frame's depths are not on this frame's mapping, and this frame's rows are not cleared yet.
+    drawnDepthWidth = drawnDepthHeight = 0;
 
     const float viewWidth = std::max (viewport.getWidth(), 1.0f);
     const float viewHeight = std::max (viewport.getHeight(), 1.0f);
@@ -555,7 +557,6 @@ void SoftwareZBuffer3D::openFrame (juce::Rectangle<float> newViewport, juce::Col
 
     surfaceWidth = w;
     surfaceHeight = h;
-    depthOfOwnFrame = hasFrameToDraw();
     pixelScaleX = (float) w / viewWidth;
     pixelScaleY = (float) h / viewHeight;
 
@@ -972,6 +973,9 @@ void SoftwareZBuffer3D::finishRender() noexcept
     if (started->frame->scene == nullptr && submissionGate.isOpen())
         closeSubmission (nullptr);
     workers.finish();
+    // The bands have cleared and drawn every row of the frame: its depths are read from now on.
+    drawnDepthWidth = started->frame->rows.width;
+    drawnDepthHeight = started->frame->rows.height;
     // Where nothing is painted beside the bands and the bands wait for no submission, they are begun as
     // fast as threads claim them: the delays are the system's moment, not the paint's, and the cut
     // follows the work alone.
@@ -1079,8 +1083,8 @@ SoftwareZBuffer3D::DrawnDepth SoftwareZBuffer3D::drawnDepthAt (juce::Point<float
     const auto x = std::floor ((viewPoint.x - viewport.getX()) * pixelScaleX);
     const auto y = std::floor ((viewPoint.y - viewport.getY()) * pixelScaleY);
     const juce::Point<float> centre { viewport.getX() + (x + 0.5f) / pixelScaleX, viewport.getY() + (y + 0.5f) / pixelScaleY };
-    const int width = std::min (surfaceWidth, buffers.allocWidth), height = std::min (surfaceHeight, buffers.allocHeight);
-    if (! depthOfOwnFrame || ! (x >= 0.0f && y >= 0.0f && x < (float) width && y < (float) height))
+    // Within the frame drawn, not the surface as prepared since: past it lie the depths of other frames.
+    if (! (x >= 0.0f && y >= 0.0f && x < (float) drawnDepthWidth && y < (float) drawnDepthHeight))
         return { 0.0f, centre };
     return { buffers.depthBuffer[(size_t) y * (size_t) buffers.allocWidth + (size_t) x], centre };
 }

@@ -121,8 +121,9 @@ public:
     // opaque surface there as the depth test kept it (with its bias, and a later submission nearer by a
     // few thousandths at most), and the view point of the pixel's centre, where a surface's own depth is
     // to be compared with it. The depth is 0 where the frame shows its background or a translucent
-    // primitive alone, outside the frame, and while the buffers are released or hold another z-buffer's
-    // frame. Between frames only.
+    // primitive alone, outside the frame (a surface prepared larger since holds no depth past it), from
+    // the opening of a frame until its bands have drawn it, and while the buffers are released or hold
+    // another z-buffer's frame. Between frames only.
     struct DrawnDepth
     {
         float inverseDepth = 0.0f;
@@ -305,7 +306,10 @@ private:
 
     FrameBuffers buffers;
     bool released = false;  // by releaseBuffers or empty buffers exchanged, until the next frame takes them
-    bool depthOfOwnFrame = false;  // the depth buffer holds a frame of this z-buffer, not of one it was lent by
+    // The surface of the last frame this z-buffer's bands drew, whose depths its rows hold; 0 while they hold
+    // no such frame's: from a frame's opening until its bands are done, and once the buffers are laid out
+    // anew or exchanged.
+    int drawnDepthWidth = 0, drawnDepthHeight = 0;
     int surfaceWidth = 0, surfaceHeight = 0;
     int supersample = kMaxSupersample;
     float pixelScaleX = 1.0f, pixelScaleY = 1.0f;

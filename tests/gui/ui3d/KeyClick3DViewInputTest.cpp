@@ -191,6 +191,37 @@ TEST_F (KeyClickInputTest, StrikeVelocityAndHitTestOnKeyShapes)
         EXPECT_EQ (inside.hitTestVisibleKey (p), -1) << p.toString();
 }
 
+// A click where a resize has just made the view larger, before a frame is drawn at the new size, lands on
+// nothing: the last frame showed nothing there, whatever an earlier and larger frame left in the depths.
+// Once a frame is drawn at that size, the key it shows there is struck.
+TEST_F (KeyClickInputTest, AClickWhereTheViewHasJustGrownStrikesOnlyWhatTheLastFrameShowed)
+{
+    const juce::Rectangle<float> box { 700.0f, 150.0f, 60.0f, 50.0f };
+    const auto at = box.getCentre();
+    // At full size a frame shows key 6 in the box. A narrower frame leaves the box outside its viewport,
+    // with key 4 lying there past the frame's edge, as a key may reach past a view's edge.
+    fakeKeyShapes ({ { 6, box, 1.5f } });
+    ASSERT_EQ (inside.hitTestVisibleKey (at), 6);
+    const auto fullSize = view.getBounds();
+    view.setSize (800, fullSize.getHeight());
+    ASSERT_LT (inside.viewportRect().getRight(), box.getX());
+    fakeKeyShapes ({ { 4, box, 1.5f } });
+    EXPECT_EQ (inside.hitTestVisibleKey (at), -1);
+
+    view.setBounds (fullSize);
+    ASSERT_TRUE (inside.viewportRect().contains (box));
+    recorder.calls.clear();
+    mouse.click (at);
+    EXPECT_EQ (recorder.auditions (true), 0) << "struck through the depth of a frame no longer on screen";
+    EXPECT_EQ (inside.hitTestVisibleKey (at), -1);
+
+    fakeKeyShapes ({ { 4, box, 1.5f } });
+    recorder.calls.clear();
+    mouse.click (at);
+    ASSERT_EQ (recorder.auditions (true), 1);
+    EXPECT_EQ (recorder.calls[0].note, inside.keyWindowOrigin() + 36 + 4);
+}
+
 TEST_F (KeyClickInputTest, GlissandoSendsOneReleaseAndPressPerKey)
 {
     mouse.press (keyPoint (0));

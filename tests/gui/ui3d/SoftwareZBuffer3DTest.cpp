@@ -649,6 +649,76 @@ TEST (SoftwareZBuffer3DPresent, TheDrawnDepthIsReadAtTheSurfacePixelUnderAViewPo
     }
 }
 
+// A surface made larger after a frame holds, past that frame, the depths of an earlier and larger frame,
+// of another z-buffer's, or of rows laid out elsewhere: only the last frame drawn is read, within its
+// own surface, until a frame is drawn at the new size.
+TEST (SoftwareZBuffer3DPresent, NoDepthIsReadPastTheLastDrawnFrameAfterTheSurfaceGrows)
+{
+    const juce::Rectangle<float> large { 0.0f, 0.0f, 200.0f, 100.0f }, small { 0.0f, 0.0f, 100.0f, 50.0f };
+    // A frame opened on v and covered by one opaque surface at a camera depth.
+    const auto begin = [] (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> v, float depth) {
+        zbuffer.beginFrame (v, juce::Colours::black, juce::Colours::black);
+        const Vert all[4] = { { v.getX(), v.getY(), depth }, { v.getRight(), v.getY(), depth },
+                              { v.getRight(), v.getBottom(), depth }, { v.getX(), v.getBottom(), depth } };
+        zbuffer.drawConvexPoly (all, 4, juce::Colours::white, 0.0f);
+    };
+    // The same, in a view resized to v and presented.
+    const auto frame = [&] (SoftwareZBuffer3D& zbuffer, juce::Rectangle<float> v, float depth) {
+        zbuffer.prepare ((int) v.getWidth(), (int) v.getHeight(), 2);
+        begin (zbuffer, v, depth);
+        qrvtest::presentFrame (zbuffer, (int) v.getRight(), (int) v.getBottom());
+    };
+
+    enum class Grown { withinItsRoom, withinLentRoom, laidOutAnewByAFrameNotDrawn };
+    struct Case
+    {
+        const char* name;
+        Grown grown;
+        float depthInside;  // at a point of the small frame: the last frame's, or none when a frame was begun since
+    };
+    const Case cases[] = {
+        { "prepared larger within its room, after a larger frame and a smaller one", Grown::withinItsRoom, 0.25f },
+        { "prepared larger within buffers lent by a z-buffer that drew a larger frame", Grown::withinLentRoom, 0.25f },
+        { "laid out anew by a frame begun at the larger size and not drawn yet", Grown::laidOutAnewByAFrameNotDrawn, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SoftwareZBuffer3D zbuffer, lender;
+        switch (c.grown)
+        {
+            case Grown::withinItsRoom:
+                frame (zbuffer, large, 2.0f);
+                frame (zbuffer, small, 4.0f);
+                zbuffer.prepare ((int) large.getWidth(), (int) large.getHeight(), 2);
+                break;
+            case Grown::withinLentRoom:
+            {
+                frame (lender, large, 2.0f);
+                SoftwareZBuffer3D::FrameBuffers lent;
+                lender.exchangeBuffers (lent);
+                zbuffer.exchangeBuffers (lent);
+                frame (zbuffer, small, 4.0f);
+                zbuffer.prepare ((int) large.getWidth(), (int) large.getHeight(), 2);
+                break;
+            }
+            case Grown::laidOutAnewByAFrameNotDrawn:
+                zbuffer.setBands (1);  // one band starts at the close: nothing has drawn a frame only begun
+                frame (zbuffer, small, 4.0f);
+                begin (zbuffer, large, 2.0f);
+                break;
+        }
+        EXPECT_NEAR (zbuffer.drawnDepthAt ({ 40.0f, 20.0f }).inverseDepth, c.depthInside, 1e-4f) << "within the small frame";
+        for (const auto p : { juce::Point<float> (150.0f, 20.0f), juce::Point<float> (40.0f, 75.0f), juce::Point<float> (190.0f, 95.0f) })
+            EXPECT_EQ (zbuffer.drawnDepthAt (p).inverseDepth, 0.0f) << "past it, at " << p.toString();
+
+        // Once a frame is drawn at the larger size, all of it is read.
+        frame (zbuffer, large, 5.0f);
+        for (const auto p : { juce::Point<float> (40.0f, 20.0f), juce::Point<float> (190.0f, 95.0f) })
+            EXPECT_NEAR (zbuffer.drawnDepthAt (p).inverseDepth, 0.2f, 1e-4f) << p.toString();
+    }
+}
+
 // At twice the view size the surface is reduced by its own 2x2 average: the same picture as the
 // framework's medium-quality downscale of the whole surface.
 TEST (SoftwareZBuffer3DPresent, OwnDownsampleMatchesTheFrameworkResampler)
