@@ -43,7 +43,6 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
         hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
     for (auto* id : kExtraRtParamIds)
         hostTeller.add (id, apvts.getParameter (id), apvts.getRawParameterValue (id));
-    hostTeller.watch();
 
     clearActiveMidiNotes();
 
@@ -265,6 +264,13 @@ void NewProjectAudioProcessor::renderSlice (float* ch0, float* ch1, int pos, int
     preamp.processSlice (out0, out1, dryBus, percussionBus, sliceLength, motorSlice, engine.keyStrikeEnergy,
                          kestroBassEqDb.load (std::memory_order_relaxed), kestroTrebleEqDb.load (std::memory_order_relaxed));
     runOutputStage (out0, out1, sliceLength, motorSlice);
+}
+
+bool NewProjectAudioProcessor::transportPlaying() const noexcept
+{
+    const auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    return position.hasValue() && position->getIsPlaying();
 }
 
 void NewProjectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -76,7 +76,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Passes parameter changes made off the message thread to the host, 60 times a second.
-    void timerCallback() override;
+    void timerCallback() override { hostTeller.tellPass(); }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -92,14 +92,14 @@ public:
 
     // Any thread: the organ's write, which the parameter and the engine take at once; told to the host now on the
     // message thread, otherwise at the next timer tick. Unknown IDs and non-finite values are ignored.
-    void setParamNormalizedRT (const char* id, float normalised);
-    void setParamSteppedRT (const char* id, float value);
+    void setParamNormalizedRT (const char* id, float normalised) { hostTeller.write (id, normalised); }
+    void setParamSteppedRT (const char* id, float value) { hostTeller.writeInUnits (id, value); }
     // Message thread: the organ's own edit told through the parameter's listeners at once, in no gesture of its own
     // (a factory reset brackets its own, a voicing condition none). Unknown IDs and non-finite values are ignored.
-    void setParamNotifyingHost (const char* id, float normalised);
+    void setParamNotifyingHost (const char* id, float normalised) { hostTeller.write (id, normalised, HostTeller::Gesture::none); }
     // Message thread: brackets a GUI drag in one gesture, inside which the changes told open none of their own.
-    void beginGuiGesture (const char* id);
-    void endGuiGesture (const char* id);
+    void beginGuiGesture (const char* id) { hostTeller.gesture (id, true); }
+    void endGuiGesture (const char* id) { hostTeller.gesture (id, false); }
 
     // Audio thread: one incoming MIDI message.
     void handleMidiEvent (const juce::MidiMessage& message);
@@ -182,7 +182,10 @@ public:
     juce::RangedAudioParameter* parameterAt (int index) const noexcept;
     // The parameter's normalised value as a save stores it, by declaration position: a value handed back late by the
     // host, which the parameter holds for a moment, does not count.
-    float standingValue (int index) const noexcept;
+    float standingValue (int index) const noexcept
+    {
+        return parameterAt (index) != nullptr ? hostTeller.standingValue (*parameterAt (index)) : 0.0f;
+    }
 
     // Typed controls (ControlSurface.cpp): setters clamp and write through the real-time path,
     // ignoring values that are not finite; getters read the raw values. Message thread, except the
@@ -405,13 +408,6 @@ private:
     // Audio thread: whether the host's transport plays this block.
     bool transportPlaying() const noexcept;
     void restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values);
-    // A save on a host thread: waits a bounded time for the message thread to tell the host what it is owed.
-    void letTheMessageThreadTellTheHost();
-    // How long a save on a host thread waits for the message thread to tell the host what it is owed, and a save or a
-    // restore off the telling thread for a tell under way to end: a message thread that nobody runs, or one blocked
-    // in a host callback that waits for the saving or restoring host, must not hang either. A save on the message
-    // thread or the audio thread waits for nothing and returns before owed changes are told: the next pass tells them.
-    static constexpr auto kHostHandOverTime = std::chrono::milliseconds (150);
 
     // Render buses: sized in prepareToPlay, never on the audio thread.
     std::vector<float> dryBusBuffer, percussionBusBuffer;

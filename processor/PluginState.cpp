@@ -374,7 +374,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The parameters hold every change already, told to the host or not: a save reads them and tells nobody from its
     // own thread. It gives the message thread a bounded time to tell the host what it is owed first.
-    letTheMessageThreadTellTheHost();
+    hostTeller.tellBeforeSave();
 
     const std::lock_guard<std::mutex> document (stateDocumentLock);
     auto xml = std::make_unique<juce::XmlElement> (*stateLayout);
@@ -566,7 +566,7 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
 // notifications for the player's edits), and a change the host was still owed goes, since the state replaced it.
 void NewProjectAudioProcessor::restoreParameters (const std::array<float, ParameterSet::kNumParameters>& values)
 {
-    hostTeller.beginRestore (std::chrono::steady_clock::now() + kHostHandOverTime);
+    hostTeller.beginRestore();
     for (int i = 0; i < ParameterSet::kNumParameters; ++i)
     {
         const char* id = ParameterSet::kTable[(size_t) i].id;

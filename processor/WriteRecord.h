@@ -19,31 +19,24 @@ public:
 
     void start (const char* id, juce::RangedAudioParameter* parameter, std::atomic<float>* rawValue) noexcept;
 
-    // Where the host stands when a value arrives.
+    // Where the host stands when a value arrives; beforeBlockAfterRestore: a restore came between blocks, no block since.
     struct Cadence
     {
-        std::uint32_t blocksBegun = 0;
-        std::uint32_t lastPlayingBlock = 0;      // the last block begun with the transport playing
-        bool onMessageThread = false;
-        bool beforeBlockAfterRestore = false;    // a restore came between blocks and no block has begun since
+        std::uint32_t blocksBegun = 0, lastPlayingBlock = 0;  // the last block begun with the transport playing
+        bool onMessageThread = false, beforeBlockAfterRestore = false;
     };
 
-    // The organ's write (its own or a control's), or a restore's: the newest write.
-    void writeOwn (float normalised) noexcept;
-    void restore (float normalised) noexcept;
+    // The organ's write (its own, a control's or a restore's): the newest write.
+    void writeOwn (float normalised, bool restoring = false) noexcept;
     // A value the host hands over, heard through the parameter's listeners.
     void hear (float normalised, const Cadence& cadence) noexcept;
-    // A block begins on this thread: a value heard on it since the last block was that block's input change, and one
-    // heard on another thread was not.
+    // A block begins on this thread: a value heard on it since the last block was the block's input change, one heard
+    // on another thread was not.
     void blockBegins (juce::Thread::ThreadID thread, const Cadence& cadence) noexcept;
 
-    // Around a tell: the value told (the newest write, on the parameter's grid) and the deliveries it makes pending;
+    // Around a tell: the value told (the newest write on the parameter's grid), and the deliveries it makes pending;
     // after it, a newer write that landed meanwhile is owed.
-    struct Tell
-    {
-        std::uint64_t write = 0;
-        float value = 0.0f;
-    };
+    struct Tell { std::uint64_t write = 0; float value = 0.0f; };
     Tell beginTell (std::uint32_t lastCarrier, std::uint32_t blocksBegun) noexcept;
     void endTell (const Tell& tell) noexcept;
     bool isWriteBackOf (float normalised) const noexcept { return sameSetting (normalised, toldValue.load()); }
@@ -51,7 +44,7 @@ public:
     // Whether the host is owed the newest write. A late delivery's tell waits for the blocks that may carry a
     // deliberate edit of the same value, unless the host plays none. Each change of the mark moves it on.
     void markOwed() noexcept;
-    bool owed() const noexcept;
+    bool owed() const noexcept { return (owedMark.load() & 1u) != 0; }
     bool takeOwed (std::uint32_t blocksBegun, bool hostPlaysBlocks) noexcept;
 
     void followNewestWrite() noexcept;
@@ -60,55 +53,43 @@ public:
     float standingValue() const noexcept;
 
 private:
-    enum class Side : std::uint64_t { organ = 0, host = 1 };
-    struct Write
-    {
-        std::uint32_t count = 0;
-        Side side = Side::organ;
-        float value = 0.0f;
-    };
-    // A block's input change (a tell's hand-back, or the input copy of an edit the controller brought), or the
-    // controller's copy of the host's value (of a tell, or of an edit a block brought).
-    enum class Kind : std::uint64_t { none = 0, inputChange = 1, toldCopy = 2, editCopy = 3 };
-    enum class Path { any, input, controller };
-    struct Delivery
+    // A write (its count in the stamp) or a delivery the host may still make (an input change: the last block that
+    // may carry it; a copy through the controller: the block it was made in), in one word.
+    enum class Kind : std::uint8_t { none, organ, host, inputChange, toldCopy, editCopy };
+    struct Entry
     {
         Kind kind = Kind::none;
-        std::uint32_t stamp = 0;  // an input change: the last block that may carry it; a copy: the block it was made in
+        std::uint32_t stamp = 0;
         float value = 0.0f;
-        bool offThreadToo = true;  // a copy that may come through a controller on another thread than the message thread
+        bool offThreadToo = true;  // a copy that may come through a controller off the message thread
     };
-    // What a value heard off the message thread turns out to be once the next block begins.
+    enum class Path { any, input, controller };
+    // What a value heard off the message thread waits on the next block to decide.
     enum Awaiting : std::uint8_t { late = 1, lateByCopy = 2, tellBack = 4, afterRestore = 8 };
 
-    static std::uint64_t pack (const Write& write) noexcept;
-    static std::uint64_t pack (const Delivery& delivery) noexcept;
-    static Write writeIn (std::uint64_t word) noexcept;
-    static Delivery deliveryIn (std::uint64_t word) noexcept;
-
+    static std::uint64_t pack (const Entry& entry) noexcept;
+    static Entry unpack (std::uint64_t word) noexcept;
     bool sameSetting (float a, float b) const noexcept;
-    void expect (const Delivery& delivery, std::uint32_t blocksBegun) noexcept;
+    void expect (const Entry& delivery, std::uint32_t blocksBegun) noexcept;
+    template <typename Change>
+    void revise (Change&& change) noexcept;
     int explaining (float normalised, const Cadence& cadence, Path path) const noexcept;
     void settle (int slot) noexcept;
     bool recordHostEdit (std::uint64_t& newestWord, float normalised, const Cadence& cadence, std::uint32_t markBefore,
                          bool& crossedATell) noexcept;
-    void takeLate (const Write& current, float normalised, const Cadence& cadence, bool byCopy) noexcept;
-    void awaitBlock (const Write& judgement, std::uint8_t awaiting) noexcept;
 
     std::atomic<std::uint64_t> newest { 0 };
     std::array<std::atomic<std::uint64_t>, 8> pending {};  // well above what one parameter has in flight
-    std::atomic<std::uint32_t> nextSlot { 0 };
-    std::atomic<std::uint32_t> owedMark { 0 }, holdOwedUntilBlock { 0 };
-    std::atomic<bool> holdingOwed { false };
+    std::atomic<std::uint32_t> nextSlot { 0 }, owedMark { 0 }, holdOwedUntilBlock { 0 };
     std::atomic<float> toldValue { -1.0f };
-    // Armed by a tell of the organ's own write; spent by the host's first edit after it, which may have crossed it.
-    std::atomic<bool> tellBackArmed { false };
-    // A value taken for a controller's copy that may have been the host's edit: its other delivery shows it was, while
-    // no newer write has come (the count is the newest write's when it came; 0: none).
+    // tellBackArmed: by a tell of the organ's own write; spent by the host's first edit after it, which may have crossed it.
+    std::atomic<bool> holdingOwed { false }, tellBackArmed { false };
+    // A value taken for a controller's copy that may be the host's edit: its other delivery, with no newer write since
+    // (its stamp is the newest write's count then), shows it is.
     std::atomic<std::uint64_t> maybeEdit { 0 };
-    // A value heard off the message thread, and what it waits on the next block to decide.
-    std::atomic<std::uint64_t> awaited { 0 };
+    // A value heard off the message thread (against the newest write's count then), what it waits on the next block to
+    // decide and the thread it came on; the last restored write.
+    std::atomic<std::uint64_t> awaited { 0 }, restored { 0 };
     std::atomic<std::uint8_t> awaitedFor { 0 };
     std::atomic<juce::Thread::ThreadID> awaitedOn { nullptr };
-    std::atomic<std::uint64_t> restored { 0 };
 };

@@ -43,7 +43,7 @@ struct RecordUnderTest
                 if (record.takeOwed (cadence.blocksBegun, false))
                     record.endTell (record.beginTell (cadence.blocksBegun + 2u, cadence.blocksBegun));
                 break;
-            case Step::restore: record.restore (step.value); break;
+            case Step::restore: record.writeOwn (step.value, true); break;
             case Step::inputChange:
                 audio.call ([&] { hear (step.value, false); });
                 block (false);
