@@ -56,6 +56,8 @@ file(GLOB QRV_HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cp
 list(REMOVE_ITEM QRV_HOST_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/host/JuceVst3Hosting.cpp)
 add_executable(vst3_host_tests ${QRV_HOST_TESTS})
 target_link_libraries(vst3_host_tests PRIVATE qrv_vst3_hosting GTest::gtest_main qrv_warnings)
+# The host's transport comes from the tests' shared support.
+target_include_directories(vst3_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # The library inside the bundle: the tests load the bundle two folders up, as built.
 target_compile_definitions(vst3_host_tests PRIVATE QRV_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Quorvane91_VST3>")
 add_dependencies(vst3_host_tests Quorvane91_VST3)

@@ -32,8 +32,9 @@ void spinFor (std::chrono::microseconds time)
 }
 } // namespace
 
-HostedOrgan::HostedOrgan()
+HostedOrgan::HostedOrgan (Options o) : options (o), transport (o.transportPlaying)
 {
+    jassert (options.audioThreads >= 1 && options.audioThreads <= 3);
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, organBundle().getFullPathName());
@@ -49,36 +50,56 @@ HostedOrgan::HostedOrgan()
 
     instance->enableAllBuses();
     instance->setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
+    instance->setPlayHead (&transport);
     instance->prepareToPlay (kSampleRate, kBlockSize);
+    tellLog.watch (*instance);
     playing = true;
-    audioThread = std::thread ([this] { playBlocks(); });
+    for (int thread = 0; thread < options.audioThreads; ++thread)
+        audioThreads.emplace_back ([this, thread] { playBlocks (thread); });
+}
+
+HostedOrgan::HostedOrgan() : HostedOrgan (Options {})
+{
 }
 
 HostedOrgan::~HostedOrgan()
 {
     if (editWatch.watched != nullptr)
         editWatch.watched->removeListener (&editWatch);
-    if (audioThread.joinable())
     {
+        const std::lock_guard<std::mutex> lock (turnLock);
         playing = false;
-        audioThread.join();
     }
+    turnPassed.notify_all();
+    for (auto& thread : audioThreads)
+        thread.join();
+    tellLog.forget();
     if (instance != nullptr)
+    {
         instance->releaseResources();
+        instance->setPlayHead (nullptr);
+    }
 }
 
-void HostedOrgan::playBlocks()
+void HostedOrgan::playBlocks (int thread)
 {
     juce::AudioBuffer<float> buffer (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()),
                                      kBlockSize);
     juce::MidiBuffer midi;
-    std::mt19937 gaps (91);
+    std::mt19937 gaps ((unsigned) (91 + thread));
     std::uniform_int_distribution<int> gapMicroseconds (kShortestGapMicroseconds, kLongestGapMicroseconds);
 
-    while (playing.load())
+    for (;;)
     {
+        {
+            std::unique_lock<std::mutex> lock (turnLock);
+            turnPassed.wait (lock, [&] { return ! playing.load() || turn % options.audioThreads == thread; });
+            if (! playing.load())
+                return;
+        }
+
         midi.clear();
-        bool carriesMessage = false;
+        bool carriesMessage = false, intoTheTell = false;
         {
             std::unique_lock<std::mutex> lock (queueLock);
             if (! queue.empty())
@@ -86,15 +107,23 @@ void HostedOrgan::playBlocks()
                 const auto next = queue.front();
                 queue.pop_front();
                 lock.unlock();
-                if (next.waitsForTheTell)
+                intoTheTell = next.waitsForTheTell;
+                if (intoTheTell)
                     waitForTheTell();
-                midi.addEvent (next.message, 0);
+                // A host's automation sets the parameter on the audio thread, right before the block it plays in.
+                if (next.automated != nullptr)
+                    next.automated->setValueNotifyingHost (next.automatedValue);
+                if (next.message.has_value())
+                    midi.addEvent (*next.message, 0);
                 carriesMessage = true;
             }
         }
         buffer.clear();
+        if (intoTheTell)
+            blockBeganInTheTell = tellCue.begun.load() && ! tellCue.ended.load();
         ++blocksBegun;
         instance->processBlock (buffer, midi);
+        transport.advance (kBlockSize);
         if (carriesMessage)
             ++messagesPlayed;
         ++blocksPlayed;
@@ -107,6 +136,12 @@ void HostedOrgan::playBlocks()
         }
         if (! nextWaitsForTheTell)
             std::this_thread::sleep_for (std::chrono::microseconds (gapMicroseconds (gaps)));
+
+        {
+            const std::lock_guard<std::mutex> lock (turnLock);
+            ++turn;
+        }
+        turnPassed.notify_all();
     }
 }
 
@@ -114,30 +149,44 @@ void HostedOrgan::play (const std::vector<juce::MidiMessage>& messages)
 {
     const std::lock_guard<std::mutex> lock (queueLock);
     for (const auto& message : messages)
-        queue.push_back ({ message, false });
+        queue.push_back ({ message });
     messagesQueued += (int) messages.size();
 }
 
 void HostedOrgan::playIntoTheTell (const juce::MidiMessage& first, const juce::MidiMessage& second,
                                    juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime)
 {
+    queueIntoTheTell (first, { second, true }, told, hostsTime, CueAt::theTellsStart);
+}
+
+void HostedOrgan::automateIntoTheTell (const juce::MidiMessage& first, juce::AudioProcessorParameter& automated, float value,
+                                       juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime)
+{
+    queueIntoTheTell (first, { std::nullopt, true, &automated, value }, told, hostsTime, CueAt::theToldValue);
+}
+
+void HostedOrgan::queueIntoTheTell (const juce::MidiMessage& first, const Queued& second, juce::AudioProcessorParameter& told,
+                                    std::chrono::microseconds hostsTime, CueAt at)
+{
     // Armed before the first plays: nothing else is owed to the host, so the next tell is the first's.
-    armTheTellCue (told, hostsTime);
+    armTheTellCue (told, hostsTime, at);
     {
         const std::lock_guard<std::mutex> lock (queueLock);
-        queue.push_back ({ first, false });
-        queue.push_back ({ second, true });
+        queue.push_back ({ first });
+        queue.push_back (second);
         messagesQueued += 2;
     }
     waitUntilPlayed();
     disarmTheTellCue (told);
 }
 
-void HostedOrgan::armTheTellCue (juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime)
+void HostedOrgan::armTheTellCue (juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime, CueAt at)
 {
     tellCue.hostsMicroseconds = (int) hostsTime.count();
     tellCue.begun = false;
     tellCue.ended = false;
+    tellCue.atTheValue = at == CueAt::theToldValue;
+    tellCue.tellingThread = nullptr;
     told.addListener (&tellCue);
     tellCue.armed = true;
 }
@@ -156,6 +205,23 @@ void HostedOrgan::TellCue::parameterGestureChanged (int, bool starting)
             ended = true;
         return;
     }
+    if (! armed.load())
+        return;
+    if (atTheValue.load())
+        tellingThread = juce::Thread::getCurrentThreadId();
+    else
+        cue();
+}
+
+void HostedOrgan::TellCue::parameterValueChanged (int, float)
+{
+    // Only the value handed over inside the armed tell's gesture: the host's own edits come on other threads.
+    if (atTheValue.load() && tellingThread.load() == juce::Thread::getCurrentThreadId())
+        cue();
+}
+
+void HostedOrgan::TellCue::cue()
+{
     if (! armed.exchange (false))
         return;
     begun = true;
@@ -245,6 +311,18 @@ void HostedOrgan::pauseFor (std::chrono::microseconds time)
     if (time > spunStretch)
         std::this_thread::sleep_until (end - spunStretch);
     while (std::chrono::steady_clock::now() < end) {}
+}
+
+void HostedOrgan::keepTheMessageThreadBusy (std::chrono::microseconds time, const std::function<void()>& meanwhile)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    onAHostThread (
+        [&] {
+            if (meanwhile)
+                meanwhile();
+            pauseFor (std::chrono::duration_cast<std::chrono::microseconds> (end - std::chrono::steady_clock::now()));
+        },
+        true);
 }
 
 void HostedOrgan::onAHostThread (const std::function<void()>& work, bool messageThreadBusy)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "TellLog.h"
+#include "support/TransportPlayHead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,8 +19,9 @@
 namespace qrvtest
 {
 // The organ's built VST3 bundle, loaded in this process through the framework's own VST3 host and played as a host
-// plays it: a thread of the fixture's own is the host's audio thread, running blocks a little apart with the MIDI it
-// is given, and the thread that made the fixture is the host's message thread, turned whenever the test waits.
+// plays it: threads of the fixture's own are the host's audio threads, taking turns a block at a time as a host's
+// thread pool does, running blocks a little apart with the MIDI it is given, with the transport stopped or playing;
+// the thread that made the fixture is the host's message thread, turned whenever the test waits.
 // Saves and restores are made on the message thread, as the framework's host requires; the host's edits there or on
 // a thread of its own (see onAHostThread). With no editor open the organ's wrapper runs a message thread of its own,
 // and the organ's timer tells the host from it, whether or not the host's message thread turns.
@@ -26,7 +31,14 @@ public:
     static constexpr double kSampleRate = 48000.0;
     static constexpr int kBlockSize = 64;
 
-    // Loads and prepares the bundle and starts the audio thread; on the message thread, the framework initialised.
+    struct Options
+    {
+        int audioThreads = 1;  // 1 to 3
+        bool transportPlaying = false;
+    };
+
+    // Loads and prepares the bundle and starts the audio threads; on the message thread, the framework initialised.
+    explicit HostedOrgan (Options options);
     HostedOrgan();
     ~HostedOrgan();
 
@@ -39,10 +51,25 @@ public:
     // thread plays `second` the moment the tell begins.
     void playIntoTheTell (const juce::MidiMessage& first, const juce::MidiMessage& second, juce::AudioProcessorParameter& told,
                           std::chrono::microseconds hostsTime);
-    // The organ opens a gesture on the host's parameter before it reads the value it tells the host: the host's next
-    // gesture callback on `told` marks the tell begun and takes `hostsTime` before it returns, so that what the host
-    // does the moment the tell begins happens while the organ tells.
-    void armTheTellCue (juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime);
+    // Queues `first`, then the host's automation of `automated` to `value` timed into the organ's telling the host of
+    // `told`: the audio thread sets it the moment the host has the told value (CueAt::theToldValue) and begins its
+    // block while the tell is under way (see theBlockIntoTheTellBeganInIt). The organ's parameter holds its listeners'
+    // lock while it tells, so that block's input change reaches the organ once the told value's callbacks return.
+    void automateIntoTheTell (const juce::MidiMessage& first, juce::AudioProcessorParameter& automated, float value,
+                              juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime);
+    // Whether the last block timed into a tell began before the tell ended.
+    bool theBlockIntoTheTellBeganInIt() const noexcept { return blockBeganInTheTell.load(); }
+    // Where in a tell the cue marks it begun and takes the host's time: the organ opens a gesture on the host's
+    // parameter before it reads the value it tells, then hands the host that value.
+    enum class CueAt
+    {
+        theTellsStart,
+        theToldValue
+    };
+    // The host's next gesture callback on `told` (or its callback with the value then told) marks the tell begun and
+    // takes `hostsTime` before it returns, so that what the host does the moment the tell begins happens while the
+    // organ tells.
+    void armTheTellCue (juce::AudioProcessorParameter& told, std::chrono::microseconds hostsTime, CueAt at = CueAt::theTellsStart);
     void disarmTheTellCue (juce::AudioProcessorParameter& told);
     // Spins, without turning the message loop, until the armed tell has begun; after a few of the organ's timer periods
     // without one, returns anyway.
@@ -65,6 +92,10 @@ public:
     // Waits this long without turning the message loop, to within a few microseconds; any thread.
     static void pauseFor (std::chrono::microseconds time);
 
+    // Keeps the host's message thread busy for this long, its loop not turned (its 60 Hz tick waits), while the audio
+    // threads and the organ's own message thread go on; `meanwhile` runs on a thread of the host's own from the start.
+    void keepTheMessageThreadBusy (std::chrono::microseconds time, const std::function<void()>& meanwhile);
+
     // Runs `work` on a thread of the host's own, not its message thread: JUCE's host hands an edit made there to the
     // organ in its next block, and to the organ's edit controller at its next 60 Hz tick on the message thread. This
     // thread turns the message loop until the work is done, or, with the message thread busy, waits without turning
@@ -79,6 +110,15 @@ public:
     // organ's message thread replaces both, so the edit never reaches the organ and the host shows the told value.
     bool theHostDroppedItsEdit() const noexcept { return editWatch.dropped.load(); }
 
+    // The time and the count of blocks begun (a block counts from before the host hands it its input changes); any
+    // thread.
+    HostMoment now() const noexcept { return { std::chrono::steady_clock::now(), blocksBegun.load() }; }
+    // The organ's tells of a parameter that ended since a moment, oldest first.
+    std::vector<TellLog::Tell> tellsSince (const juce::AudioProcessorParameter& told, const HostMoment& from) const
+    {
+        return tellLog.since (told, from.at);
+    }
+
     // The host's parameter object of the parameter with this display name; null if the plug-in has none.
     juce::AudioProcessorParameter* parameter (const juce::String& name) const;
 
@@ -89,14 +129,16 @@ public:
     static std::optional<float> savedValue (const juce::MemoryBlock& hostState, const char* parameterId);
 
 private:
-    // The host's gesture callback on the told parameter: cues the audio thread once when armed.
+    // The host's callbacks on the told parameter: cue the audio thread once when armed.
     struct TellCue final : juce::AudioProcessorParameter::Listener
     {
-        void parameterValueChanged (int, float) override {}
+        void parameterValueChanged (int, float) override;
         void parameterGestureChanged (int, bool starting) override;
+        void cue();
 
-        std::atomic<bool> armed { false }, begun { false }, ended { false };
+        std::atomic<bool> armed { false }, begun { false }, ended { false }, atTheValue { false };
         std::atomic<int> hostsMicroseconds { 0 };
+        std::atomic<juce::Thread::ThreadID> tellingThread { nullptr };  // where the armed tell's gesture opened
     };
 
     // The host's listener on the parameter of the watched edit.
@@ -114,25 +156,37 @@ private:
         std::atomic<bool> dropped { false };
     };
 
+    // A block's MIDI, or the host's automation of a parameter, which it sets right before the block.
     struct Queued
     {
-        juce::MidiMessage message;
+        std::optional<juce::MidiMessage> message;
         bool waitsForTheTell = false;
+        juce::AudioProcessorParameter* automated = nullptr;
+        float automatedValue = 0.0f;
     };
 
-    void playBlocks();
+    void playBlocks (int thread);
+    void queueIntoTheTell (const juce::MidiMessage& first, const Queued& second, juce::AudioProcessorParameter& told,
+                           std::chrono::microseconds hostsTime, CueAt at);
     void turnMessageLoop();
 
+    const Options options;
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    TransportPlayHead transport;
 
     std::mutex queueLock;  // the host's own lock: the audio thread takes it between the organ's blocks
     std::deque<Queued> queue;
     std::atomic<int> messagesQueued { 0 }, messagesPlayed { 0 };
     std::atomic<int> blocksBegun { 0 }, blocksPlayed { 0 };
-    std::atomic<bool> playing { false };
+    std::atomic<bool> playing { false }, blockBeganInTheTell { false };
     TellCue tellCue;
     EditWatch editWatch { blocksBegun };
-    std::thread audioThread;
+    TellLog tellLog { blocksBegun };
+
+    std::mutex turnLock;  // the audio threads' turns, one block each
+    std::condition_variable turnPassed;
+    int turn = 0;
+    std::vector<std::thread> audioThreads;
 };
 } // namespace qrvtest

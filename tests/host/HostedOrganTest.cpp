@@ -1,109 +1,12 @@
-#include "HostedOrgan.h"
+#include "Vst3HostFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <numeric>
-#include <random>
 
 namespace
 {
 using namespace std::chrono_literals;
-
-// Long enough for the organ's 60 Hz timer to tell the host, and for the host to hand that back to the organ, several
-// times over.
-constexpr auto kSettleTime = 150ms;
-// A machine too loaded to settle in that time gets this much longer, a little at a time, before a round counts as
-// lost: a lost value never comes back by itself, a late one does.
-constexpr auto kLateGrace = 500ms;
-constexpr auto kLateStep = 50ms;
-
-constexpr int kUpperChannel = 1;
-constexpr int kVolumeController = 7;
-constexpr int kPercussionController = 80;   // the generic profile's percussion on/off switch
-constexpr int kPresetKeyBNote = 35;     // upper 16' back to 8 from the B set
-constexpr int kPresetKey6Note = 30;     // fixed key 6: upper 16' at 0
-constexpr float kHostsDrawbarEdit = 0.5f;   // step 4 of the drawbar's 0..8
-constexpr float kHostsDrawbarStep = 4.0f;
-
-const juce::String kVolumeName ("Master Volume (Swell)");
-const juce::String kUpper16Name ("Upper Drawbar 16'");
-const juce::String kPercussionName ("Percussion On");
-
-class Vst3Host : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        organ = std::make_unique<qrvtest::HostedOrgan>();
-        ASSERT_TRUE (organ->loadError().isEmpty()) << organ->loadError();
-    }
-    void TearDown() override { organ.reset(); }
-
-    // What the host shows (its parameter's normalised value) and what the organ plays (the value in the state the host
-    // saves, in the parameter's own units).
-    struct Reading
-    {
-        float host = -1.0f;
-        float saved = -1.0f;
-    };
-
-    // Turns the loop for the settling time, then reads. A reading that does not hold yet is read again a little later
-    // until the grace for a loaded machine runs out; the last reading is returned.
-    template <typename Holds>
-    Reading settle (const juce::AudioProcessorParameter& hosted, const char* id, Holds&& holds)
-    {
-        organ->runFor (kSettleTime);
-        for (auto waited = 0ms;; waited += kLateStep)
-        {
-            const Reading reading { hosted.getValue(), qrvtest::HostedOrgan::savedValue (organ->save(), id).value_or (-1.0f) };
-            if (holds (reading) || waited >= kLateGrace)
-                return reading;
-            organ->runFor (kLateStep);
-        }
-    }
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    std::unique_ptr<qrvtest::HostedOrgan> organ;
-};
-
-juce::MidiMessage volume (int value)
-{
-    return juce::MidiMessage::controllerEvent (kUpperChannel, kVolumeController, value);
-}
-
-std::vector<juce::MidiMessage> pressPresetKey (int note)
-{
-    return { juce::MidiMessage::noteOn (kUpperChannel, note, (juce::uint8) 100), juce::MidiMessage::noteOff (kUpperChannel, note) };
-}
-
-std::vector<juce::MidiMessage> percussion (bool on)
-{
-    return { juce::MidiMessage::controllerEvent (kUpperChannel, kPercussionController, on ? 127 : 0) };
-}
-
-int asController (float normalised)
-{
-    return (int) std::lround (normalised * 127.0f);
-}
-
-// Values for the volume controller, each different from the one before it.
-int nextVolume (std::mt19937& values, std::initializer_list<int> notThese)
-{
-    std::uniform_int_distribution<int> any (0, 127);
-    for (;;)
-    {
-        const int value = any (values);
-        if (std::find (notThese.begin(), notThese.end(), value) == notThese.end())
-            return value;
-    }
-}
-
-std::string lostRounds (const std::vector<juce::String>& lost)
-{
-    return juce::StringArray (lost.data(), (int) lost.size()).joinIntoString ("\n").toStdString();
-}
+using namespace qrvtest;
 
 // Controller 7 drives the master volume as value / 127 through the organ's real-time path, which tells the host on
 // its message thread. Streams of values, one a block, as a controller sends them; and pairs whose second value comes
@@ -226,7 +129,8 @@ TEST_F (Vst3Host, AHostsEditAfterTheOrgansOwnChangeStandsInTheHostAndTheSavedSta
 // a preset key), and within 200 ms of the tell the host moves the parameter away and back to the told value: from a
 // thread of its own, which JUCE's host hands the organ in its next block and at its next tick, or from its message
 // thread, which it hands the organ's edit controller at once and again in its next block. The host's edit back is its
-// own, not the tell coming back late: the host's parameter and the state it saves end on the told value, every round.
+// own, not the tell coming back late: the host's parameter and the state it saves end on the told value, in every
+// round but those where the host's edit back may be taken for a delivery of the tell still on its way (counted apart).
 TEST_F (Vst3Host, AHostsEditBackToAValueTheOrganToldStands)
 {
     struct Case
@@ -262,6 +166,7 @@ TEST_F (Vst3Host, AHostsEditBackToAValueTheOrganToldStands)
         const auto holds = [&] (const Reading& r) { return std::abs (r.host - c.told) < 1.0e-4f && r.saved == c.toldInUnits; };
 
         std::vector<juce::String> lost;
+        int ambiguous = 0;
         for (int round = 0; round < kRounds; ++round)
         {
             organ->play (c.before);
@@ -269,16 +174,18 @@ TEST_F (Vst3Host, AHostsEditBackToAValueTheOrganToldStands)
             organ->runFor (kSettleTime / 2);
 
             const auto first = gap(), second = gap();
+            const auto roundBegan = organ->now();
+            HostsEdit back;
             organ->armTheTellCue (*hosted, 0us);
             organ->play (c.tell);
             if (c.fromAHostThread)
             {
                 organ->onAHostThread ([&] {
                     organ->waitForTheTellToEnd();
-                    qrvtest::HostedOrgan::pauseFor (first);
+                    HostedOrgan::pauseFor (first);
                     hosted->setValueNotifyingHost (c.away);
-                    qrvtest::HostedOrgan::pauseFor (second);
-                    hosted->setValueNotifyingHost (c.told);
+                    HostedOrgan::pauseFor (second);
+                    back = edit (*hosted, c.told);
                 });
             }
             else
@@ -287,19 +194,24 @@ TEST_F (Vst3Host, AHostsEditBackToAValueTheOrganToldStands)
                 organ->runFor (first);
                 hosted->setValueNotifyingHost (c.away);
                 organ->runFor (second);
-                hosted->setValueNotifyingHost (c.told);
+                back = edit (*hosted, c.told);
             }
             organ->waitUntilPlayed();
             organ->disarmTheTellCue (*hosted);
 
             const auto reading = settle (*hosted, c.id, holds);
-            if (! holds (reading))
+            const auto tells = organ->tellsSince (*hosted, roundBegan);
+            if (isAlikeAPendingTell (back, tells))
+                ++ambiguous;
+            else if (! holds (reading))
                 lost.push_back ("round " + juce::String (round) + ": edits " + juce::String (first.count()) + " us and "
                                 + juce::String (second.count() + first.count()) + " us after the tell; the host shows "
-                                + juce::String (reading.host) + ", the state holds " + juce::String (reading.saved));
+                                + juce::String (reading.host) + ", the state holds " + juce::String (reading.saved)
+                                + "; from the edit back, " + describeTells (back.made, tells));
         }
-        EXPECT_TRUE (lost.empty()) << lost.size() << " of " << kRounds << " rounds lost the host's edit back to the told value:\n"
-                                   << lostRounds (lost);
+        std::printf ("%s: %d rounds, %d ambiguous, %d lost\n", c.name, kRounds, ambiguous, (int) lost.size());
+        EXPECT_TRUE (lost.empty()) << lost.size() << " of " << kRounds - ambiguous << " rounds lost the host's edit back to the "
+                                   << "told value (" << ambiguous << " ambiguous not counted):\n" << lostRounds (lost);
     }
 }
 

@@ -26,20 +26,8 @@ bool sameSetting (const juce::RangedAudioParameter& p, float a, float b)
 }
 } // namespace
 
-struct SimulatedHost::PlayHead final : juce::AudioPlayHead
-{
-    explicit PlayHead (bool p) : playing (p) {}
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-    const bool playing;
-};
-
 SimulatedHost::SimulatedHost (NewProjectAudioProcessor& p, Traits t)
-    : organ (p), traits (t), buffer (2, kRenderedSamples), playHead (std::make_unique<PlayHead> (t.transportPlaying))
+    : organ (p), traits (t), buffer (2, kRenderedSamples), playHead (t.transportPlaying)
 {
     organ.stopTimer();
     organ.timerCallback();
@@ -53,7 +41,7 @@ SimulatedHost::SimulatedHost (NewProjectAudioProcessor& p, Traits t)
         hostShows[(size_t) i] = controllerHolds[(size_t) i] = parameter != nullptr ? parameter->getValue() : 0.0f;
     }
     midi.ensureSize (1024);
-    organ.setPlayHead (playHead.get());
+    organ.setPlayHead (&playHead);
     organ.addListener (this);
 }
 

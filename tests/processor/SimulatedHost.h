@@ -2,6 +2,7 @@
 
 #include "HostThread.h"
 #include "processor/PluginProcessor.h"
+#include "support/TransportPlayHead.h"
 
 #include <array>
 #include <functional>
@@ -151,7 +152,6 @@ private:
 
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    struct PlayHead;
-    std::unique_ptr<PlayHead> playHead;
+    TransportPlayHead playHead;
 };
 } // namespace qrvtest
