@@ -127,7 +127,7 @@ void HostTeller::beginRestore()
 void HostTeller::restoreWrite (const char* id, float normalised) noexcept
 {
     if (auto* record = find (id))
-        record->writeOwn (normalised, true);
+        record->writeOwn (normalised, true, blocksBegun.load());
 }
 
 // A tell under way on this thread is further up its own stack.

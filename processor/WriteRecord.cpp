@@ -47,15 +47,18 @@ void WriteRecord::start (const char* newId, juce::RangedAudioParameter* newParam
     newest = pack ({ Kind::organ, 1u, parameter != nullptr ? parameter->getValue() : 0.0f });
 }
 
-void WriteRecord::writeOwn (float normalised, bool restoring) noexcept
+void WriteRecord::writeOwn (float normalised, bool restoring, std::uint32_t blocksBegun) noexcept
 {
     if (parameter == nullptr)
         return;
     if (restoring)
     {
-        tellBackArmed = false;  // nothing before a restore waits on what comes after it
+        // Nothing before a restore waits on what comes after it; the host, which reads the restored values back, may
+        // hand them over again in its next blocks.
+        tellBackArmed = false;
         maybeEdit = 0;
         awaitedOn = nullptr;
+        expect ({ Kind::inputChange, blocksBegun + 2u, normalised }, blocksBegun);
     }
     auto word = newest.load();
     while (! newest.compare_exchange_weak (word, pack ({ Kind::organ, unpack (word).stamp + 1u, normalised }))) {}
@@ -162,7 +165,7 @@ void WriteRecord::settle (int slot) noexcept
     });
 }
 
-// A late delivery never stands: the newest write stays, and the host is told it once the blocks that may carry a
+// A late delivery never stands: the newest write stays, and the host is told it again once the blocks that may carry a
 // deliberate edit of the same value have begun. A controller's copy may have been the host's own edit: its other
 // delivery, with no newer write since, shows it was. Off the message thread, the next block shows a value's path.
 void WriteRecord::hear (float normalised, const Cadence& cadence) noexcept
@@ -184,21 +187,24 @@ void WriteRecord::hear (float normalised, const Cadence& cadence) noexcept
         auto awaiting = (std::uint8_t) (late | (byCopy ? lateByCopy : 0));
         if (slot >= 0 && ! itsEdit)
         {
+            // A tell of a write the host has yet to hear of waits for nothing.
+            const bool hostKnows = current.kind == Kind::host || toldWrite.load() == word;
             markOwed();
             holdOwedUntilBlock = stamp (cadence.blocksBegun + 2u);
-            holdingOwed = done = true;
+            holdingOwed = hostKnows;
+            done = true;
             if (byCopy)
                 maybeEdit = pack (judgement);
             if (byCopy && cadence.onMessageThread)
                 expect ({ Kind::inputChange, cadence.blocksBegun + 2u, normalised }, cadence.blocksBegun);
             followNewestWrite();
         }
-        else if (bool crossedATell = false; (done = recordHostEdit (word, normalised, cadence, markBefore, crossedATell)))
+        else if ((done = recordHostEdit (word, normalised, cadence, markBefore)))
         {
             judgement = { Kind::organ, current.stamp + 1u, unpack (restored.load()).value };
-            awaiting = (std::uint8_t) ((crossedATell ? tellBack : 0) | (cadence.beforeBlockAfterRestore ? afterRestore : 0));
+            awaiting = cadence.beforeBlockAfterRestore ? afterRestore : 0;
         }
-        if (done && ! cadence.onMessageThread)
+        if (done && ! cadence.onMessageThread && awaiting != 0)
         {
             awaited = pack (judgement);
             awaitedFor = awaiting;
@@ -207,8 +213,7 @@ void WriteRecord::hear (float normalised, const Cadence& cadence) noexcept
     }
 }
 
-bool WriteRecord::recordHostEdit (std::uint64_t& word, float normalised, const Cadence& cadence, std::uint32_t markBefore,
-                                  bool& crossedATell) noexcept
+bool WriteRecord::recordHostEdit (std::uint64_t& word, float normalised, const Cadence& cadence, std::uint32_t markBefore) noexcept
 {
     const Entry edit { Kind::host, unpack (word).stamp + 1u, normalised };
     if (! newest.compare_exchange_strong (word, pack (edit)))
@@ -230,10 +235,10 @@ bool WriteRecord::recordHostEdit (std::uint64_t& word, float normalised, const C
     if (! cadence.onMessageThread)
         expect ({ Kind::editCopy, cadence.blocksBegun, normalised }, cadence.blocksBegun);
     followNewestWrite();
-    // After a tell of the organ's, an edit through the controller may have crossed it: the host, which then took the
-    // tell after its edit, is told it back once. A block's input change crossed nothing.
-    crossedATell = tellBackArmed.exchange (false);
-    if (crossedATell && cadence.onMessageThread)
+    // After a tell of the organ's, an edit through a controller on the message thread may have crossed it: the host, which
+    // then took the tell after its edit, is told it back once. A block's input change crossed nothing, and a tell from
+    // the message thread replaces a crossed edit a host keeps for a controller on another thread.
+    if (tellBackArmed.exchange (false) && cadence.onMessageThread)
         markOwed();
     else if ((markBefore & 1u) != 0 && unpack (newest.load()).stamp == stamp (edit.stamp))
         owedMark.compare_exchange_strong (markBefore, markBefore + 1u);  // its edit settles what the host was owed
@@ -258,21 +263,19 @@ void WriteRecord::blockBegins (juce::Thread::ThreadID thread, const Cadence& cad
     // Taken for a controller's copy, and one it was: the host's own edit of the same value would come as an input change.
     if (wasLate && ! inputChange && (awaiting & lateByCopy) != 0)
         expect ({ Kind::inputChange, cadence.blocksBegun + 2u, judgement.value }, cadence.blocksBegun);
-    if (unpack (word).stamp != stamp (judgement.stamp))
+    if (unpack (word).stamp != stamp (judgement.stamp) || ! inputChange)
         return;
-    bool crossedATell = false;
-    if (wasLate && inputChange && slot < 0)
-        recordHostEdit (word, judgement.value, before, owedMark.load(), crossedATell);  // the host's edit after all
-    else if (! wasLate && inputChange && (awaiting & afterRestore) != 0)
+    if (wasLate && slot < 0)
+        recordHostEdit (word, judgement.value, before, owedMark.load());  // the host's edit after all
+    else if ((awaiting & afterRestore) != 0)
         writeOwn (judgement.value);  // the host gathered it before the restore
-    else if (! wasLate && ! inputChange && (awaiting & tellBack) != 0)
-        markOwed();
 }
 
 WriteRecord::Tell WriteRecord::beginTell (std::uint32_t lastCarrier, std::uint32_t blocksBegun) noexcept
 {
     followNewestWrite();
     Tell tell { newest.load() };
+    toldWrite = tell.write;
     const auto told = unpack (tell.write);
     // The value the parameter holds, on its grid: what the host then shows is what the organ plays.
     toldValue = tell.value = parameter->convertTo0to1 (parameter->convertFrom0to1 (told.value));

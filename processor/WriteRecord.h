@@ -27,7 +27,7 @@ public:
     };
 
     // The organ's write (its own, a control's or a restore's): the newest write.
-    void writeOwn (float normalised, bool restoring = false) noexcept;
+    void writeOwn (float normalised, bool restoring = false, std::uint32_t blocksBegun = 0) noexcept;
     // A value the host hands over, heard through the parameter's listeners.
     void hear (float normalised, const Cadence& cadence) noexcept;
     // A block begins on this thread: a value heard on it since the last block was the block's input change, one heard
@@ -65,7 +65,7 @@ private:
     };
     enum class Path { any, input, controller };
     // What a value heard off the message thread waits on the next block to decide.
-    enum Awaiting : std::uint8_t { late = 1, lateByCopy = 2, tellBack = 4, afterRestore = 8 };
+    enum Awaiting : std::uint8_t { late = 1, lateByCopy = 2, afterRestore = 4 };
 
     static std::uint64_t pack (const Entry& entry) noexcept;
     static Entry unpack (std::uint64_t word) noexcept;
@@ -75,8 +75,7 @@ private:
     void revise (Change&& change) noexcept;
     int explaining (float normalised, const Cadence& cadence, Path path) const noexcept;
     void settle (int slot) noexcept;
-    bool recordHostEdit (std::uint64_t& newestWord, float normalised, const Cadence& cadence, std::uint32_t markBefore,
-                         bool& crossedATell) noexcept;
+    bool recordHostEdit (std::uint64_t& newestWord, float normalised, const Cadence& cadence, std::uint32_t markBefore) noexcept;
 
     std::atomic<std::uint64_t> newest { 0 };
     std::array<std::atomic<std::uint64_t>, 8> pending {};  // well above what one parameter has in flight
@@ -88,8 +87,8 @@ private:
     // (its stamp is the newest write's count then), shows it is.
     std::atomic<std::uint64_t> maybeEdit { 0 };
     // A value heard off the message thread (against the newest write's count then), what it waits on the next block to
-    // decide and the thread it came on; the last restored write.
-    std::atomic<std::uint64_t> awaited { 0 }, restored { 0 };
+    // decide and the thread it came on; the last restored write; the write last told.
+    std::atomic<std::uint64_t> awaited { 0 }, restored { 0 }, toldWrite { 0 };
     std::atomic<std::uint8_t> awaitedFor { 0 };
     std::atomic<juce::Thread::ThreadID> awaitedOn { nullptr };
 };

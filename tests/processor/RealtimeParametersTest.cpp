@@ -954,9 +954,10 @@ TEST (RealtimeParameters, AProgramChangeOnTheMessageThreadIsToldAtOnceBeforeTheT
 }
 
 // JUCE's own VST3 host passes an edit made off its message thread to the edit controller at its next tick: a tell of
-// the organ's in between leaves the host holding the told value. The host's first edit through the controller after a
-// tell of the organ's stands and is told back to it once, however late it comes; a block's input change crossed no
-// tell and is not; a write of a controller off the message thread is told back once the next block shows it was not one.
+// the organ's in between leaves the host holding the told value. The host's first edit through the controller on the
+// message thread after a tell of the organ's stands and is told back to it once, however late it comes; a block's input
+// change crossed no tell and is not, nor an edit through a controller on another thread, whose host the tell, made on
+// the message thread, left holding no crossed edit of its own.
 TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheHost)
 {
     enum class Via { hostsTick, block, hostThread };
@@ -971,7 +972,7 @@ TEST (RealtimeParameters, AHostsEditThatMayHaveCrossedATellStandsAndIsToldToTheH
         { "passed on at the host's next tick", Via::hostsTick, 0, true },
         { "passed on at a later tick", Via::hostsTick, 6, true },
         { "a block's input change", Via::block, 0, false },
-        { "the controller's write on a host thread", Via::hostThread, 0, true },
+        { "the controller's write on a host thread, whose host the tell replaced a crossed edit in", Via::hostThread, 0, false },
     };
 
     for (const auto& c : cases)
