@@ -26,12 +26,13 @@ void HostTeller::add (const char* id, juce::RangedAudioParameter* parameter, std
     }
 }
 
-// The callers mostly pass the parameter table's own strings, which match before any text is compared.
+// The callers mostly pass the parameter table's own strings: a pass over the pointers finds them before any text is compared.
 WriteRecord* HostTeller::find (const char* id) noexcept
 {
-    for (int i = 0; i < count && id != nullptr; ++i)
-        if (auto& r = records[(size_t) i]; r.parameter != nullptr && (r.id == id || std::strcmp (r.id, id) == 0))
-            return &r;
+    for (const bool byText : { false, true })
+        for (int i = 0; i < count && id != nullptr; ++i)
+            if (auto& r = records[(size_t) i]; r.parameter != nullptr && (r.id == id || (byText && std::strcmp (r.id, id) == 0)))
+                return &r;
     return nullptr;
 }
 
@@ -69,7 +70,7 @@ void HostTeller::write (const char* id, float normalised, Gesture gesture)
 void HostTeller::writeInUnits (const char* id, float value)
 {
     if (auto* record = find (id); record != nullptr && std::isfinite (value))
-        write (id, record->parameter->convertTo0to1 (value));
+        write (record->id, record->parameter->convertTo0to1 (value));  // the record's own ID string: found by its pointer
 }
 
 void HostTeller::gesture (const char* id, bool starting)

@@ -76,8 +76,8 @@ void WriteRecord::followNewestWrite() noexcept
         const float value = unpack (word).value;
         if (parameter->getValue() != value)
             parameter->setValue (value);
-        if (rawValue != nullptr && rawValue->load() != parameter->convertFrom0to1 (value))
-            rawValue->store (parameter->convertFrom0to1 (value));
+        if (const float units = parameter->convertFrom0to1 (value); rawValue != nullptr && rawValue->load() != units)
+            rawValue->store (units);
         if (newest.load() == word)
             return;
     }
