@@ -29,9 +29,9 @@
 // |                                                  | thread); a tell of the organ's write arms one       |
 // |                                                  | tell-back                                           |
 // | the told value written back inside the tell      | the newest write stays                              | a tell is no write
-// | from the host, a value a pending delivery        | late: never stands. The newest write stays and the  | a value handed
-// | explains: an input change off the message thread;| host is told it once two more blocks have begun (at | over again after
-// | a controller's copy while stopped, off it only   | the next pass where none run)                       | a newer write
+// | from the host, a value a pending delivery        | late: never stands. The newest write stays and is   | a value handed
+// | explains: an input change off the message thread;| told: at once if never told, else once two more     | over again after
+// | a controller's copy while stopped, off it only   | blocks have begun (the next pass where none run)    | a newer write
 // | until a tell from it                             |                                                     |
 // | ...taken for a copy, then the same value as an   | the host's edit after all                           | an edit comes
 // | input change with no newer write between         |                                                     | twice
@@ -40,7 +40,7 @@
 // |                                                  | before a restore between blocks, it gives way       | the block's thread
 // | any other value from the host                    | the host's edit: the newest write, its other        | the host moved on
 // |                                                  | delivery pending; settles what it was owed; the     |
-// |                                                  | first through the controller after an armed tell is |
+// |                                                  | first on the message thread after an armed tell is  |
 // |                                                  | told back once                                      |
 // | the setting the newest write has                 | nothing                                             | nothing moved
 // | a block with the transport playing               | the controller's copies made before it end          | none is written
