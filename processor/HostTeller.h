@@ -40,8 +40,8 @@
 // |                                                  | before a restore between blocks, it gives way       | the block's thread
 // | any other value from the host                    | the host's edit: the newest write, its other        | the host moved on
 // |                                                  | delivery pending; settles what it was owed; the     |
-// |                                                  | first on the message thread after an armed tell is  |
-// |                                                  | told back once                                      |
+// |                                                  | first after an armed tell, on the message thread or |
+// |                                                  | the tell's own, is told back once                   |
 // | the setting the newest write has                 | nothing                                             | nothing moved
 // | a block with the transport playing               | the controller's copies made before it end          | none is written
 //

@@ -55,7 +55,7 @@ void WriteRecord::writeOwn (float normalised, bool restoring, std::uint32_t bloc
     {
         // Nothing before a restore waits on what comes after it; the host, which reads the restored values back, may
         // hand them over again in its next blocks.
-        tellBackArmed = false;
+        tellBackArmedOn = nullptr;
         maybeEdit = 0;
         awaitedOn = nullptr;
         expect ({ Kind::inputChange, blocksBegun + 2u, normalised }, blocksBegun);
@@ -235,10 +235,12 @@ bool WriteRecord::recordHostEdit (std::uint64_t& word, float normalised, const C
     if (! cadence.onMessageThread)
         expect ({ Kind::editCopy, cadence.blocksBegun, normalised }, cadence.blocksBegun);
     followNewestWrite();
-    // After a tell of the organ's, an edit through a controller on the message thread may have crossed it: the host, which
-    // then took the tell after its edit, is told it back once. A block's input change crossed nothing, and a tell from
-    // the message thread replaces a crossed edit a host keeps for a controller on another thread.
-    if (tellBackArmed.exchange (false) && cadence.onMessageThread)
+    // After a tell of the organ's, an edit through a controller on the message thread, or on the thread the tell was made
+    // on (a wrapper moves its message thread away when the editor closes), may have crossed it: the host, which then took
+    // the tell after its edit, is told it back once. A block's input change crossed nothing, and a tell from the message
+    // thread replaces a crossed edit a host keeps for a controller on another thread.
+    const auto armedOn = tellBackArmedOn.exchange (nullptr);
+    if (armedOn != nullptr && (cadence.onMessageThread || armedOn == juce::Thread::getCurrentThreadId()))
         markOwed();
     else if ((markBefore & 1u) != 0 && unpack (newest.load()).stamp == stamp (edit.stamp))
         owedMark.compare_exchange_strong (markBefore, markBefore + 1u);  // its edit settles what the host was owed
@@ -288,7 +290,7 @@ WriteRecord::Tell WriteRecord::beginTell (std::uint32_t lastCarrier, std::uint32
     expect ({ Kind::inputChange, lastCarrier, tell.value }, blocksBegun);
     expect ({ Kind::toldCopy, blocksBegun, tell.value }, blocksBegun);
     // A tell that only echoes the host's own edit tells it nothing it could have crossed.
-    tellBackArmed = told.kind == Kind::organ;
+    tellBackArmedOn = told.kind == Kind::organ ? juce::Thread::getCurrentThreadId() : nullptr;
     return tell;
 }
 

@@ -81,8 +81,8 @@ private:
     std::array<std::atomic<std::uint64_t>, 8> pending {};  // well above what one parameter has in flight
     std::atomic<std::uint32_t> nextSlot { 0 }, owedMark { 0 }, holdOwedUntilBlock { 0 };
     std::atomic<float> toldValue { -1.0f };
-    // tellBackArmed: by a tell of the organ's own write; spent by the host's first edit after it, which may have crossed it.
-    std::atomic<bool> holdingOwed { false }, tellBackArmed { false };
+    std::atomic<bool> holdingOwed { false };
+    std::atomic<juce::Thread::ThreadID> tellBackArmedOn { nullptr };  // where a tell of the organ's own write was made
     // A value taken for a controller's copy that may be the host's edit: its other delivery, with no newer write since
     // (its stamp is the newest write's count then), shows it is.
     std::atomic<std::uint64_t> maybeEdit { 0 };

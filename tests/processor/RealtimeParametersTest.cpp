@@ -590,6 +590,15 @@ TEST (RealtimeParameters, AnEngineValueBehindItsParameterIsSavedAsTheParameterAn
     }
 }
 
+// The message thread moved to another thread for a test's length, as a Linux VST3 wrapper moves it back to its own
+// thread when the editor closes; the calling thread is the message thread again afterwards.
+struct MessageThreadMovedAway
+{
+    MessageThreadMovedAway() { std::thread ([] { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }).join(); }
+    ~MessageThreadMovedAway() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
+    JUCE_DECLARE_NON_COPYABLE (MessageThreadMovedAway)
+};
+
 // The thread the timer last ran on can stop being the message thread: a Linux VST3 wrapper makes the host's thread the
 // message thread while an editor is open and its own thread again once the editor closes, and a change told to it
 // from any other thread waits for the next audio block. A program picked on the old thread before the timer's next
@@ -605,12 +614,7 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
     ASSERT_TRUE (messageManager->isThisTheMessageThread());
 
     p.timerCallback();  // the timer has run on this thread
-    std::thread ([messageManager] { messageManager->setCurrentThreadAsMessageThread(); }).join();
-    struct MessageThreadBack
-    {
-        juce::MessageManager* manager;
-        ~MessageThreadBack() { manager->setCurrentThreadAsMessageThread(); }
-    } back { messageManager };
+    const MessageThreadMovedAway moved;
 
     const auto program = programWithUpper16Off();
     ASSERT_NE (program, kClassicRegistrations.end());
@@ -630,6 +634,37 @@ TEST (RealtimeParameters, AProgramPickedOnAThreadNoLongerTheMessageThreadReaches
     const auto told = lastChangeTold (events, upper16, [] (const HostEvent& e) { return e.onMessageThread; });
     ASSERT_NE (told, events.rend()) << "the host still shows the 16' it had before the program";
     EXPECT_EQ (told->value, 0.0f);
+}
+
+// The host's edit made off its message thread before a program's tell landed, which it passes to the controller at its
+// next tick on the thread the tell came from, once the editor has closed and the wrapper's message thread has moved
+// away: the edit stands, and the host, which took the tell after its edit, is told it back from the new message thread.
+TEST (RealtimeParameters, AHostsEditThatCrossedATellIsToldBackAfterTheMessageThreadMovedAway)
+{
+    qrvtest::ProcessorHarness harness;
+    auto& p = harness.processor();
+    p.stopTimer();
+    p.timerCallback();  // the timer has run on this thread
+    const int upper16 = hostIndex (p, "drawbar16");
+    const auto program = programWithUpper16Off();
+    ASSERT_NE (program, kClassicRegistrations.end());
+    HostRecorder host (p, HostRecorder::Echo::none);
+
+    constexpr float kHostsValue = 3.0f / 8.0f;
+    host.editOffTheMessageThread (upper16, kHostsValue);
+    p.setCurrentProgram ((int) (program - kClassicRegistrations.begin()));
+    ASSERT_FLOAT_EQ (host.lastKnown (upper16), 0.0f) << "the program's tell landed after the host's edit";
+
+    const MessageThreadMovedAway moved;
+    host.passOnEditsAtTick();
+    std::thread ([&p] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        p.timerCallback();
+    }).join();
+
+    EXPECT_FLOAT_EQ (raw (p, "drawbar16"), 3.0f);
+    EXPECT_FLOAT_EQ (host.lastKnown (upper16), kHostsValue) << "the host still shows the program's 16'";
+    EXPECT_FLOAT_EQ (savedValue (qrvtest::saveState (p), "drawbar16"), 3.0f);
 }
 
 // The timer's pass tells the host of the parameters it is owed one by one. A change that lands while the host's

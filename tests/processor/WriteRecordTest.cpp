@@ -10,12 +10,15 @@ namespace
 // One step as the record meets it, named as the layer's table names the deliveries.
 struct Step
 {
-    enum Kind { organ, tell, restore, inputChange, controllerCopy, controllerOffTheMessageThread, blocks, playingBlock } kind;
+    enum Kind { organ, tell, tellOnTheControllersThread, restore, inputChange, controllerCopy, controllerOffTheMessageThread, blocks, playingBlock } kind;
     float value = 0.0f;  // normalised; for blocks, how many
 };
 
 Step organ (float v) { return { Step::organ, v }; }
 Step tell() { return { Step::tell }; }
+// A tell made on the thread a controller later writes on off the message thread: the wrapper's message thread was
+// there while its editor was open.
+Step tellOnTheControllersThread() { return { Step::tellOnTheControllersThread }; }
 Step restore (float v) { return { Step::restore, v }; }
 // A block's input change: heard on the audio thread, which then begins the block.
 Step inputChange (float v) { return { Step::inputChange, v }; }
@@ -39,10 +42,8 @@ struct RecordUnderTest
                 record.writeOwn (step.value);
                 record.markOwed();
                 break;
-            case Step::tell:
-                if (record.takeOwed (cadence.blocksBegun, false))
-                    record.endTell (record.beginTell (cadence.blocksBegun + 2u, cadence.blocksBegun));
-                break;
+            case Step::tell: tellIfOwed(); break;
+            case Step::tellOnTheControllersThread: controllerThread.call ([&] { tellIfOwed(); }); break;
             case Step::restore: record.writeOwn (step.value, true); break;
             case Step::inputChange:
                 audio.call ([&] { hear (step.value, false); });
@@ -59,6 +60,12 @@ struct RecordUnderTest
                 break;
             case Step::playingBlock: block (true); break;
         }
+    }
+
+    void tellIfOwed()
+    {
+        if (record.takeOwed (cadence.blocksBegun, false))
+            record.endTell (record.beginTell (cadence.blocksBegun + 2u, cadence.blocksBegun));
     }
 
     // As a wrapper writes: the parameter, then its listeners.
@@ -113,6 +120,8 @@ TEST (WriteRecord, ALateDeliveryNeverStandsAndTheHostsEditDoes)
         { "...once only", { organ (0.3f), tell(), controllerCopy (0.9f), tell(), controllerCopy (0.5f) }, 0.5f, false },
         { "...not through a controller off the message thread, whose host a tell has replaced a crossed edit in",
           { organ (0.3f), tell(), controllerOffTheMessageThread (0.9f) }, 0.9f, false },
+        { "...but through a controller on the thread the tell was made on, which the message thread has left: told back",
+          { organ (0.3f), tellOnTheControllersThread(), controllerOffTheMessageThread (0.9f) }, 0.9f, true },
         { "a block's input change after a tell crossed nothing: not told back", { organ (0.3f), tell(), inputChange (0.9f) }, 0.9f, false },
         { "the host's edit back to a told value", { organ (1.0f), tell(), blocks (2), inputChange (0.0f), inputChange (1.0f) }, 1.0f, false },
         { "a told value's copy over the host's edit, through a controller off the message thread",
