@@ -1,13 +1,9 @@
 #include "HostRecorder.h"
 
+#include "WrapperWrite.h"
+
 namespace qrvtest
 {
-namespace
-{
-// Set while the wrapper writes a value it holds for the host: the parameter's listeners hear it, the host does not
-// (the wrapper's own listener returns at once).
-thread_local bool inWrapperWrite = false;
-} // namespace
 
 HostRecorder::HostRecorder (juce::AudioProcessor& p, Echo e) : processor (p), echo (e)
 {
@@ -33,7 +29,7 @@ HostRecorder::~HostRecorder()
 
 void HostRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (inWrapperWrite || ! juce::isPositiveAndBelow (index, kMaxParameters))
+    if (wrapperWriting() || ! juce::isPositiveAndBelow (index, kMaxParameters))
         return;
     record (HostEvent::change, index, value);
     know (index, value);
@@ -142,13 +138,8 @@ void HostRecorder::readBack()
 
 void HostRecorder::setValueAndNotifyIfChanged (int index, float value)
 {
-    auto* parameter = processor.getParameters()[index];
-    if (parameter == nullptr || parameter->getValue() == value)
-        return;
-    const bool outer = inWrapperWrite;
-    inWrapperWrite = true;
-    parameter->setValueNotifyingHost (value);
-    inWrapperWrite = outer;
+    if (auto* parameter = processor.getParameters()[index])
+        writeAsTheWrapper (*parameter, value);
 }
 
 void HostRecorder::know (int index, float value)

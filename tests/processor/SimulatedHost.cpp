@@ -1,5 +1,7 @@
 #include "SimulatedHost.h"
 
+#include "WrapperWrite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,9 +17,6 @@ constexpr double kFirstPassMs = 7.0, kFirstTickMs = 2.0;
 // A block lasts blockSize samples of virtual time, of which the organ renders only a few: what the organ tells the host
 // and what stands do not depend on the sound, and the sweeps play thousands of blocks.
 constexpr int kRenderedSamples = 16;
-
-// Set while the wrapper writes a value it holds: the organ's listeners hear it, the wrapper's own listener does not.
-thread_local bool inWrapperWrite = false;
 
 bool sameSetting (const juce::RangedAudioParameter& p, float a, float b)
 {
@@ -178,13 +177,7 @@ void SimulatedHost::delivered (const Source& source)
 
 void SimulatedHost::wrapperWrite (int index, float value)
 {
-    auto* parameter = organ.getParameters()[index];
-    if (parameter->getValue() == value)
-        return;
-    const bool outer = inWrapperWrite;
-    inWrapperWrite = true;
-    parameter->setValueNotifyingHost (value);
-    inWrapperWrite = outer;
+    writeAsTheWrapper (*organ.getParameters()[index], value);
 }
 
 // The host setting the edit controller's value: the wrapper writes it where the controller held another value and
@@ -217,7 +210,7 @@ void SimulatedHost::performEdit (int index, float value, bool onHostsMessageThre
 
 void SimulatedHost::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (inWrapperWrite || ! juce::isPositiveAndBelow (index, kParameters))
+    if (wrapperWriting() || ! juce::isPositiveAndBelow (index, kParameters))
         return;
     // The organ tells: only from its message thread does the wrapper pass a change on to the host as an edit.
     if (! juce::MessageManager::existsAndIsCurrentThread())
