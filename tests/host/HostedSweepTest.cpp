@@ -8,7 +8,8 @@
 // and the organ's built bundle: after a settling time the host's parameter and the organ's value in the state the host
 // saves hold the last edit of either side as it reached the organ. A row whose last edit is the host's, of a value a
 // tell's delivery may still bring (isAlikeAPendingTell), is the one case the organ cannot tell apart: counted, not
-// judged.
+// judged. A row whose last edit the host dropped itself (a tell replaced it before its next block, so it reached the
+// organ by no path) is counted apart, and the host and the state must hold the same value.
 namespace
 {
 using namespace std::chrono_literals;
@@ -158,7 +159,7 @@ protected:
         auto* hosted = organ->parameter (sweep.watched.name);
         ASSERT_NE (hosted, nullptr) << sweep.watched.name;
         int rows = 0;
-        juce::StringArray ambiguous, lost;
+        juce::StringArray ambiguous, dropped, lost;
         for (double delay : sweep.delays)
         {
             if (sweep.prepare)
@@ -173,16 +174,20 @@ protected:
             const auto tells = organ->tellsSince (*hosted, journal.start());
             ++rows;
             const auto row = juce::String (delay, 1) + " ms";
+            const auto sameInHostAndState = std::abs (reading.host - reading.saved / sweep.watched.unitsInRange) < kSameSetting;
             if (round.back.has_value() && isAlikeAPendingTell (*round.back, tells))
                 ambiguous.add (row);
+            else if (round.back.has_value() && organ->theHostDroppedItsEdit() && sameInHostAndState)
+                dropped.add (row);
             else if (! holds (reading))
                 lost.add (row + ": expected " + juce::String (round.stands, 4) + ", the host shows " + juce::String (reading.host, 4)
                           + ", the state holds " + juce::String (reading.saved, 4) + "; " + journal.text (tells));
         }
-        std::printf ("%s: %d rows, %d ambiguous%s, %d lost\n", sweep.name.toRawUTF8(), rows, ambiguous.size(),
-                     ambiguous.isEmpty() ? "" : (" (" + ambiguous.joinIntoString (", ") + ")").toRawUTF8(), lost.size());
+        const auto listed = [] (const juce::StringArray& r) { return r.isEmpty() ? juce::String() : " (" + r.joinIntoString (", ") + ")"; };
+        std::printf ("%s: %d rows, %d ambiguous%s, %d dropped by the host%s, %d lost\n", sweep.name.toRawUTF8(), rows,
+                     ambiguous.size(), listed (ambiguous).toRawUTF8(), dropped.size(), listed (dropped).toRawUTF8(), lost.size());
         std::fflush (stdout);
-        EXPECT_TRUE (lost.isEmpty()) << sweep.name << ": " << lost.size() << " of " << rows - ambiguous.size()
+        EXPECT_TRUE (lost.isEmpty()) << sweep.name << ": " << lost.size() << " of " << rows - ambiguous.size() - dropped.size()
                                      << " rows lost:\n" << lost.joinIntoString ("\n");
     }
 

@@ -112,11 +112,12 @@ protected:
         }
     }
 
-    // The host's edit, made on the calling thread, as its editor (on its message thread) or its automation makes it.
+    // The host's edit, made on the calling thread, as its editor (on its message thread) or its automation makes it;
+    // watched for the host dropping it (HostedOrgan::theHostDroppedItsEdit).
     HostsEdit edit (juce::AudioProcessorParameter& edited, float value)
     {
         const HostsEdit made { value, organ->now(), juce::MessageManager::existsAndIsCurrentThread() };
-        edited.setValueNotifyingHost (value);
+        organ->editWatched (edited, value);
         return made;
     }
 
